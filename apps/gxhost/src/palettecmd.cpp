@@ -8,6 +8,7 @@
 // drawing saved, the palette terminated and the application ended before the module is freed.
 #include "palettecmd.h"
 #include "palettekeys.h"
+#include "builderroad.h"
 
 #include "commands.h"
 #include "palettechoice.h"
@@ -125,10 +126,8 @@ void PrintFrameEvents(std::ostream& out) {
 } // namespace
 
 int Palettes(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "gxhost: palettes takes no arguments\n";
-        return kExitUsage;
-    }
+    BuilderOptions builder;
+    if (!ParseBuilderOptions(args, builder, err)) return kExitUsage;
     HostSetPlugInDir(moduleDir);
     const PaletteScan scan = ScanPalettes(moduleDir);
     for (const auto& palette : scan.palettes) {
@@ -143,7 +142,8 @@ int Palettes(const std::string& moduleDir, const std::vector<std::string>& args,
     }
     for (const PaletteScan::Failure& f : scan.failures)
         err << "gxhost: " << f.message << "\n";
-    return scan.failures.empty() ? kExitOk : kExitFailed;
+    const int road = PaletteBuilderRoad(moduleDir, builder, out, err);
+    return scan.failures.empty() ? road : kExitFailed;
 }
 
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,6 +1,7 @@
 // gxhost palettes and gxhost palette with the console module as a user runs them: the palette
 // libraries listed with their answers, the console started with the host's main frame, lines typed
-// into the host's own input field and commands chosen from its menu, each with the host's events.
+// into the host's own input field and commands chosen from its menu, each with the host's events; the
+// palette builder's road.
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -85,6 +86,54 @@ TEST_F(PalettesRuns, RefusesWhatItCannotDo) {
         EXPECT_EQ(r.exit, row.exit) << row.args << "\n" << r.output;
         EXPECT_NE(r.output.find(row.message), std::string::npos) << row.args << "\n" << r.output;
     }
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The palette builder, first unregistered, then registered with gxhost register, scanning the fixtures'
+// Palettes folder, running the probe palette into the host's frame and writing the docked pane and the
+// button strips, which pngcheck reads.
+TEST_F(PalettesRuns, TheRegisteredBuilderDocksAPaletteAndWritesItsPictures) {
+    TempDir out;
+    const std::string plugins = " --plugins " GXHOST_TEST_PLUGINS_DIR;
+    ConsoleRun r = RunGxhost(home_, "palettes" + plugins + " --run \"Probe Palette\"");
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "KvTool.Palettes.1 is not registered: gxhost register PaletteBuilder\n")) << r.output;
+
+    r = RunGxhost(home_, "register PaletteBuilder");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    r = RunGxhost(home_, "palettes" + plugins + " --run \"probe palette\" --snapshot " + out.Path());
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(Has(r.output, "  Tools|Palettes|Probe Palette#CMD_PLTPROBE  \"Probe palette for tests\"  tip \"Probe "
+                              "Palette\"  help 7\n"))
+        << r.output;
+    EXPECT_TRUE(Has(r.output, "builder: not taken: r8v71.so: ")) << r.output;
+    EXPECT_TRUE(Has(r.output, "builder: not taken: truncated.so: cannot be loaded")) << r.output;
+    EXPECT_TRUE(Has(r.output, "docked: \"Probe Palette\" 150 x 150, command ")) << r.output;
+
+    gxhost_test::Image pane, small, large;
+    ASSERT_TRUE(gxhost_test::ReadPng(out.File("Probe Palette.png"), pane)) << r.output;
+    EXPECT_EQ(pane.width, 150u);
+    EXPECT_EQ(pane.height, 150u);
+    ASSERT_TRUE(gxhost_test::ReadPng(out.File("buttons-16.png"), small)) << r.output;
+    ASSERT_TRUE(gxhost_test::ReadPng(out.File("buttons-24.png"), large)) << r.output;
+    EXPECT_EQ(small.height, 16u);
+    EXPECT_EQ(large.height, 24u);
+    EXPECT_GT(small.width, 0u);
+    EXPECT_EQ(small.width % 16, 0u);
+    EXPECT_EQ(large.width / 24, small.width / 16) << "one cell a palette in both strips";
+    if (translatortest::HaveTool("pngcheck"))
+        for (const char* name : {"Probe Palette.png", "buttons-16.png", "buttons-24.png"}) {
+            std::string check;
+            EXPECT_EQ(RunCommand("pngcheck -q \"" + out.File(name) + "\"", check), 0) << name << ": " << check;
+        }
+
+    // A name no palette has.
+    r = RunGxhost(home_, "palettes" + plugins + " --run Absent");
+    EXPECT_NE(r.exit, 0);
+    EXPECT_TRUE(Has(r.output, "gxhost: palettes: the builder has no palette named Absent\n")) << r.output;
 }
 
 } // namespace

@@ -1,0 +1,221 @@
+// The palette builder's road of gxhost palettes: the builder is an add-in tool of the host, created by
+// its program id in an application whose automation Application hands each call its Tool.
+#include "builderroad.h"
+
+#include "commands.h"
+
+#include <coredb.h>
+#include <gxole.h>
+#include <gxwin.h>
+#include <hostapp.h>
+#include <hostcommands.h>
+#include <hostframe.h>
+#include <hosttools.h>
+#include <objbase.h>
+#include <olectl.h>
+#include <tracelib.h>
+#include <windows.h>
+
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+
+namespace gxhost {
+
+namespace {
+
+constexpr const char* kBuilderProgId = "KvTool.Palettes.1";
+
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A picture's bitmap saved as PNG.
+bool SavePicture(IDispatch* picture, const std::string& path, std::string& error) {
+    IPicture* p = nullptr;
+    if (!picture || FAILED(picture->QueryInterface(IID_IPicture, reinterpret_cast<void**>(&p)))) {
+        error = "no picture";
+        return false;
+    }
+    OLE_HANDLE handle = 0;
+    const bool saved = SUCCEEDED(p->get_Handle(&handle)) && handle &&
+                       gx::SavePng(reinterpret_cast<HBITMAP>(static_cast<uintptr_t>(handle)), path, &error);
+    p->Release();
+    return saved;
+}
+
+// Until nothing is due (the idle messages too).
+void PumpIdle() {
+    for (int i = 0; i < 1000 && gx::PumpMessages() > 0; ++i) {
+    }
+}
+
+} // namespace
+
+bool ParseBuilderOptions(const std::vector<std::string>& args, BuilderOptions& options, std::ostream& err) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            err << "gxhost: palettes takes no arguments\n";
+            return false;
+        }
+        if (a != "--plugins" && a != "--run" && a != "--snapshot" && a != "--open") {
+            err << "gxhost: unknown option '" << a << "' of the palettes command\n";
+            return false;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            err << "gxhost: " << a << " needs a value\n";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (a == "--plugins") options.plugins = value;
+        else if (a == "--run") options.runs.push_back(value);
+        else if (a == "--snapshot") options.snapshot = value;
+        else options.opens.push_back(value);
+    }
+    return true;
+}
+
+int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& options, std::ostream& out,
+                       std::ostream& err) {
+    CLSID clsid{};
+    BSTR progId = gx::BstrFromAnsi(kBuilderProgId);
+    const bool registered = SUCCEEDED(CLSIDFromProgID(progId, &clsid));
+    SysFreeString(progId);
+    if (!registered) {
+        err << kBuilderProgId << " is not registered: gxhost register PaletteBuilder\n";
+        return options.Any() ? kExitFailed : kExitOk;
+    }
+    const std::string plugins = options.plugins.empty() ? moduleDir : options.plugins;
+    // The host's application with the automation Application hooked in, its built-in commands first.
+    HMODULE automation = LoadLibraryA((std::filesystem::path(moduleDir) / "GxAutomation.so").c_str());
+    IUnknown* appObject = nullptr;
+    AppStruct* app = AppNewEx(automation, 0, "", 0, "gxhost", 0, nullptr, &appObject);
+    if (!app || !appObject) {
+        err << "gxhost: the host made no application\n";
+        if (automation) FreeLibrary(automation);
+        return kExitFailed;
+    }
+    HostSetPlugInDir(plugins);
+    HostAddBuiltInCommands(app);
+    IDispatch* application = nullptr;
+    appObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&application));
+    HWND frame = AppGetWindow(app);
+    ShowWindow(frame, SW_SHOW);
+    int result = kExitOk;
+
+    std::vector<DrawingStruct*> drawings;
+    for (const std::string& file : options.opens) {
+        DrawingStruct* d = AppDrawingNewEx(app, 0);
+        char error[1024] = "";
+        if (!d || !GraphicFileOpenEx(nullptr, d, app, file.c_str(), 0, error, sizeof error, 35)) {
+            err << "gxhost: " << (error[0] ? error : ("cannot open " + file).c_str()) << "\n";
+            if (d) HostDrawingClose(&d);
+            result = kExitFailed;
+            break;
+        }
+        drawings.push_back(d);
+        AppRecSetActiveDrawing(app, d);
+        HostOpenViewWindow(d);
+    }
+
+    HostAddIn* builder = nullptr;
+    if (result == kExitOk) {
+        // The scan writes its log lines to standard output itself: what is printed before goes first.
+        out.flush();
+        std::cout.flush();
+        const size_t firstTrace = HostTraceLines().size();
+        std::string message;
+        builder = HostAddInLoad(kBuilderProgId, application, &message);
+        std::fflush(stdout);
+        if (!builder) {
+            err << "gxhost: " << message << "\n";
+            result = kExitFailed;
+        }
+        const std::vector<HostAddInCommand>& commands = HostAddInCommands(builder);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            const HostAddInCommand& c = commands[i];
+            out << "builder " << i << "  " << c.path << "  \"" << c.caption << "\"  tip \"" << c.tooltip << "\"  help "
+                << c.help << "\n";
+        }
+        const std::vector<HostTraceLine> traces = HostTraceLines();
+        for (size_t i = firstTrace; i < traces.size(); ++i)
+            if (traces[i].text.rfind("not taken: ", 0) == 0) out << "builder: " << traces[i].text << "\n";
+    }
+
+    for (const std::string& name : options.runs) {
+        if (!builder) break;
+        const HostAddInCommand* chosen = nullptr;
+        for (const HostAddInCommand& c : HostAddInCommands(builder))
+            if (SameText(c.tooltip, name)) chosen = &c;
+        if (!chosen) {
+            err << "gxhost: palettes: the builder has no palette named " << name << "\n";
+            result = kExitFailed;
+            continue;
+        }
+        bool answer = false;
+        const HRESULT hr = HostAddInRun(builder, chosen->commandId, &answer);
+        if (FAILED(hr)) {
+            err << "gxhost: palettes: running " << name << " failed (" << std::hex << std::uppercase << "0x" << hr
+                << std::dec << std::nouppercase << ")\n";
+            result = kExitFailed;
+        }
+    }
+    if (builder) {
+        PumpIdle();
+        for (const HostDockedPane& pane : HostDockedPanes(frame))
+            if (pane.visible)
+                out << "docked: \"" << pane.title << "\" " << pane.width << " x " << pane.height << ", command "
+                    << pane.commandId << "\n";
+    }
+
+    if (builder && !options.snapshot.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.snapshot, ec);
+        PumpIdle();
+        for (const HostDockedPane& pane : HostDockedPanes(frame)) {
+            if (!pane.visible) continue;
+            UpdateWindow(pane.window);
+            const std::string path = (std::filesystem::path(options.snapshot) / (pane.title + ".png")).string();
+            std::string error = "no picture of the pane";
+            HBITMAP shot = gx::WindowSnapshot(pane.window);
+            if (shot && gx::SavePng(shot, path, &error)) {
+                out << "snapshot: " << path << "\n";
+            } else {
+                err << "gxhost: cannot write " << path << ": " << error << "\n";
+                result = kExitFailed;
+            }
+            if (shot) DeleteObject(shot);
+        }
+        for (const bool large : {false, true}) {
+            const std::string path =
+                (std::filesystem::path(options.snapshot) / (large ? "buttons-24.png" : "buttons-16.png")).string();
+            IDispatch* strip = HostAddInPicture(builder, large);
+            std::string error;
+            if (SavePicture(strip, path, error)) {
+                out << "snapshot: " << path << "\n";
+            } else {
+                err << "gxhost: cannot write " << path << ": " << error << "\n";
+                result = kExitFailed;
+            }
+            if (strip) strip->Release();
+        }
+    }
+
+    HostAddInUnload(&builder);
+    for (DrawingStruct*& d : drawings)
+        HostDrawingClose(&d);
+    // The Application ends with the object's last release, before the host's record goes.
+    if (application) application->Release();
+    appObject->Release();
+    HostResetApplication();
+    if (automation) FreeLibrary(automation);
+    return result;
+}
+
+} // namespace gxhost
