@@ -764,6 +764,9 @@ class AppComObject;
 
 namespace hostdb {
 struct AppTools;
+struct PropertyMarkState;
+// Frees the application's property-mark service (propertymarks.cpp).
+void DisposePropertyMarks(AppStruct* app);
 }
 
 struct AppStruct {
@@ -799,6 +802,8 @@ struct AppStruct {
     // The active drawing (null when none) and the number the next new drawing's title takes.
     DrawingStruct* activeDrawing = nullptr;
     int nextTitle = 1;
+    // The property-mark service (propertymarks.cpp): made on first request, freed with the application.
+    hostdb::PropertyMarkState* propertyMarks = nullptr;
 };
 
 namespace hostdb {
