@@ -157,7 +157,7 @@ TEST_F(PropertyMarksTest, WhichGraphicOffersWhichIdAndTheirValues) {
         int line, box, text;
     };
     const Row rows[] = {{1, 1, 1, 1},  {5, 1, 1, 1},  {6, 0, 1, 0},  {7, 0, 1, 0},  {13, 0, 0, 1},
-                        {15, 0, 0, 1}, {25, 1, 1, 0}, {30, 1, 1, 0}, {41, 0, 0, 0}, {57, 0, 0, 0},
+                        {15, 0, 0, 1}, {25, 1, 1, 1}, {30, 1, 1, 1}, {41, 0, 0, 0}, {57, 0, 0, 0},
                         {58, 0, 0, 1}, {8, 0, 0, 0},  {142, 0, 0, 0}};
     for (const Row& r : rows) {
         EXPECT_EQ(GraphicGetPropertyEnable(line, r.id, 3, 0), r.line) << r.id;

@@ -2,6 +2,7 @@
 // material, text style), which graphic offers which id, the class property count, the work-plane copy
 // and the log of property sets.
 #include "records.h"
+#include "regenmodules.h"
 
 #include <coredb/geometry.h>
 #include <coredb/graphicprops.h>
