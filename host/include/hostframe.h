@@ -73,3 +73,38 @@ GX_API int HostVbtEventSinkCount(AppStruct* app);
 // object) with the arguments as given (argument 0 the drawing, as the host sends the application's
 // codes 9, 59 and 98 to 108); answers how many were called.
 GX_API int HostNotifyApplication(AppStruct* app, int code, int flag, const std::vector<VARIANT*>& args);
+
+// ---- docked panes --------------------------------------------------------------------------------
+// Message 4529, wParam 0: lParam is a DockPaneRecord (the sender's): the frame docks its pane window
+// in the dock column at the right edge of the frame's client area, below the panes docked before, at
+// the record's width and height, and shows it; a pane docked again keeps its place and takes the new
+// record. Answers 1, 0 for a record without a window. Message 4530, wParam 1: lParam is a command id:
+// the pane docked for it leaves the column and is hidden (the window stays its owner's); the panes
+// below move up. Answers 1 when there was one. Both go to the main window's log and the frame's events
+// ("dock 1000 \"Format Painter\" 150x250", "undock 1000").
+#define HOST_MSG_DOCK_PANE 4529
+#define HOST_MSG_REMOVE_PANE 4530
+
+// The record of message 4529: 76 bytes, little-endian 32-bit words after the title.
+struct DockPaneRecord {
+    char title[32];  // zero-terminated ANSI text
+    DWORD style;     // docking style
+    DWORD reserved[2];
+    LONG valueA;
+    LONG valueB;
+    LONG width;
+    LONG height;
+    DWORD window;    // the pane window's 32-bit handle
+    LONG commandId;
+    LONG hint1;
+    LONG hint2;
+};
+static_assert(sizeof(DockPaneRecord) == 76, "the dock record is 76 bytes");
+
+// A window handle as the 32-bit word of a record, and back.
+inline DWORD HostWindowToDword(HWND window) {
+    return DWORD(reinterpret_cast<UINT_PTR>(window));
+}
+inline HWND HostDwordToWindow(DWORD word) {
+    return reinterpret_cast<HWND>(static_cast<UINT_PTR>(word));
+}

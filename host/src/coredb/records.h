@@ -4,6 +4,7 @@
 #include "coredb.h"
 #include "hostapp.h"
 #include "hostcommands.h"
+#include "notifymanager.h"
 #include "coredb/drawingdb.h"
 #include "coredb/geometry_records.h"
 #include "coredb/redraw.h"
@@ -754,7 +755,8 @@ struct DrawingStruct {
     // handles of the graphics whose edit points are shown.
     DWORD changeCounter = 0;
     DWORD toolState = 0;
-    std::vector<INT32> editPoints;
+    std::vector<INT32> editPoints;    // The drawing's notify manager (DrawingGetNotifyManager), made on first request.
+    std::unique_ptr<CNotifyManager> notifyManager;
 };
 
 struct IWrapperNotifySink;
@@ -801,7 +803,8 @@ struct AppStruct {
     hostdb::AppTools* tools = nullptr;
     // The active drawing (null when none) and the number the next new drawing's title takes.
     DrawingStruct* activeDrawing = nullptr;
-    int nextTitle = 1;
+    int nextTitle = 1;    // The application's notify manager (AppGetNotifyManager), made on first request.
+    std::unique_ptr<CNotifyManager> notifyManager;
     // The property-mark service (propertymarks.cpp): made on first request, freed with the application.
     hostdb::PropertyMarkState* propertyMarks = nullptr;
 };

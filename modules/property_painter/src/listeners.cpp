@@ -1,0 +1,28 @@
+// The listeners of the brush tools and the brush-style editor. Their owners' reactions to the codes
+// come with the owners' classes; until then a code reaches no owner.
+#include "listeners.h"
+
+CBrushEditorListener::CBrushEditorListener(BrushEditorDragger* owner) : m_owner(owner) {}
+CBrushEditorListener::CBrushEditorListener(const CBrushEditorListener& other) = default;
+CBrushEditorListener& CBrushEditorListener::operator=(const CBrushEditorListener& other) = default;
+void CBrushEditorListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
+void CBrushEditorListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
+
+CPickListener::CPickListener(PickDragger* owner) : m_pick(owner), m_pickSel(nullptr) {}
+CPickListener::CPickListener(PickSelDragger* owner) : m_pick(nullptr), m_pickSel(owner) {}
+CPickListener::CPickListener(const CPickListener& other) = default;
+CPickListener& CPickListener::operator=(const CPickListener& other) = default;
+void CPickListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
+void CPickListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
+
+CGBEListener::CGBEListener(GradBrushEditDragger* owner) : m_owner(owner) {}
+CGBEListener::CGBEListener(const CGBEListener& other) = default;
+CGBEListener& CGBEListener::operator=(const CGBEListener& other) = default;
+void CGBEListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
+void CGBEListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
+
+CEditBrushstyleListener::CEditBrushstyleListener(CEditBrushstyleDlg* owner) : m_owner(owner) {}
+CEditBrushstyleListener::CEditBrushstyleListener(const CEditBrushstyleListener& other) = default;
+CEditBrushstyleListener& CEditBrushstyleListener::operator=(const CEditBrushstyleListener& other) = default;
+void CEditBrushstyleListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
+void CEditBrushstyleListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
