@@ -87,7 +87,8 @@ void CPropertyTree::Fill(GraphicStruct* graphic, PropertyMarksMap* marks, int li
             const BOOL check = groupCheck || (itemFlags & kPropertyMarked) != 0;
             InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, text, 0, 0, INDEXTOSTATEIMAGEMASK(check ? 2u : 1u),
                        TVIS_STATEIMAGEMASK, static_cast<LPARAM>(id), group, TVI_LAST);
-            if (marks) (*marks)[id] = check ? 1 : 0;
+            // Only the live pane's boxes are the map's; the dialog's reach it on OK.
+            if (marks && live) (*marks)[id] = check ? 1 : 0;
         }
     }
     service->Release();
