@@ -284,3 +284,15 @@ GX_API int kvNotifyEngineAddLayerDeleteNotify(DrawingStruct* drawing);
 GX_API int kvNotifyEngineAddLayerSetAddNotify(DrawingStruct* drawing);
 } // extern "C"
 #include "constraintapi.h"
+
+// ---- property values preset ------------------------------------------------------------------------
+// The drawing's preset graphic for the class of `source`: the graphic whose properties new graphics of
+// that class take (the first child of the drawing's default tree, which carries its named properties).
+// Null without a drawing or source, or while HostSetPropValuesPreset(false). The flags are accepted as
+// the host takes them; every call is counted (HostPropValuesPresetCalls).
+extern "C" {
+GX_API GraphicStruct* kvMakePropValuesPreset(DrawingStruct* drawing, GraphicStruct* source, int flag1 = 1,
+                                             int flag2 = 0);
+} // extern "C"
+GX_API void HostSetPropValuesPreset(bool present);
+GX_API int HostPropValuesPresetCalls();

@@ -480,7 +480,9 @@ GX_API TableEntry FontGetID(void* handle, const char* name = nullptr, int reserv
 // The face name of font `id` (handle: the font table or null).
 GX_API int FontGetName(void* handle, TableEntry id, char* buf, int size, int reserved1 = 0,
                        int reserved2 = 1);
-// Ascent, descent and cap height of font `id`; non-zero when the font exists.
+// Ascent, descent and cap height of font `id`; non-zero when the font exists. In the host's font
+// record these are the doubles at byte offsets 24 (m24, ascent), 32 (m32, descent) and 16 (m16, cap
+// height).
 GX_API int FontGetData(void* handle, TableEntry id, double* ascent, double* descent, double* capHeight);
 GX_API int FontIsDummy(TableEntry id);
 GX_API TableEntry FontGetDefaultId();

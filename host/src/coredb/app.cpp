@@ -7,6 +7,7 @@
 
 #include "hostcom.h"
 
+#include <appapi.h>
 #include <gxwin.h>
 #include <hostframe.h>
 
@@ -80,6 +81,7 @@ void DestroyApp(AppStruct* app) {
     hostdb::DisposeTable(app->namedColors);
     hostdb::DisposeTable(app->tieServers);
     hostdb::DisposeTable(app->renderEngines);
+    hostdb::DisposePropertyMarks(app);
     HostHandleRelease(app);
     delete app;
 }
@@ -182,6 +184,7 @@ void HostResetApplication() {
     HostResetNotifyEngine();
     HostSetDrawingComObjects(true);
     HostSetViewportComObjects(true);
+    HostSetPropValuesPreset(true);
     HostResetFrameSettings();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())

@@ -6,6 +6,8 @@
 #include "records.h"
 #include "regenmodules.h"
 
+#include <coredb/propertyextras.h>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ const BuiltinProperty kBuiltinProperties[] = {
     {HOST_PROPERTY_LAYER, "Layer", VT_BSTR},            {HOST_PROPERTY_BRUSH_STYLE, "BrushStyle", VT_I4},
     {HOST_PROPERTY_BRUSH_COLOR, "BrushColor", VT_I4},
 };
+
+// GraphicSetProperty without its log.
+int SetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int reserved);
 
 const BuiltinProperty* Builtin(LONG id) {
     return id >= 1 && id <= HOST_PROPERTY_BUILTIN_COUNT ? &kBuiltinProperties[id - 1] : nullptr;
@@ -342,10 +347,23 @@ int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* 
         *out = graphicprops::BuiltinValue(g, id);
         return 1;
     }
+    if (int answer = 0; hostdb::ExtraPropertyGet(g, id, out, &answer)) return answer;
     return RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, out);
 }
 
-int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int) {
+int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int reserved) {
+    const int answer = graphicprops::SetProperty(g, id, type, value, reserved);
+    VARIANT shown;
+    VariantInit(&shown);
+    const bool typed = g && value && (type == VT_VARIANT || hostdb::TypedToVariant(type, value, 0, shown));
+    hostdb::LogSetProperty(g, id, !typed ? std::string("?") : hostdb::VariantText(type == VT_VARIANT ? *static_cast<const VARIANT*>(value) : shown), answer);
+    VariantClear(&shown);
+    return answer;
+}
+
+} // extern "C"
+
+int graphicprops::SetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int) {
     if (!g || !value) return 0;
     if (graphicprops::Builtin(id)) {
         if (type == VT_VARIANT) return graphicprops::SetBuiltinValue(g, id, static_cast<const VARIANT*>(value)) ? 1 : 0;
@@ -355,8 +373,12 @@ int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* valu
         VariantClear(&v);
         return ok ? 1 : 0;
     }
+    if (type == VT_VARIANT)
+        if (int answer = 0; hostdb::ExtraPropertySet(g, id, static_cast<const VARIANT*>(value), &answer)) return answer;
     return RegenMethodSetProperty(GraphicGetApp(g), g->regenId, g, id, type, value, 0);
 }
+
+extern "C" {
 
 int GraphicEnumerateProperties(GraphicStruct* g, SAFEARRAY** ids, SAFEARRAY** names, SAFEARRAY** types, int) {
     if (!ids || !names || !types) return 0;

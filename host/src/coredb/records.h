@@ -768,6 +768,9 @@ class AppComObject;
 
 namespace hostdb {
 struct AppTools;
+struct PropertyMarkState;
+// Frees the application's property-mark service (propertymarks.cpp).
+void DisposePropertyMarks(AppStruct* app);
 }
 
 struct AppStruct {
@@ -804,6 +807,8 @@ struct AppStruct {
     DrawingStruct* activeDrawing = nullptr;
     int nextTitle = 1;    // The application's notify manager (AppGetNotifyManager), made on first request.
     std::unique_ptr<CNotifyManager> notifyManager;
+    // The property-mark service (propertymarks.cpp): made on first request, freed with the application.
+    hostdb::PropertyMarkState* propertyMarks = nullptr;
 };
 
 namespace hostdb {

@@ -2,6 +2,8 @@
 // the relation between a font's cap height and its full height.
 #include "records.h"
 
+#include <coredb/propertyextras.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -159,6 +161,7 @@ int GraphicSetStyle(GraphicStruct* g, DrawingStruct* d, LONG styleId, int, int) 
     if (g && !d) d = hostdb::DrawingOfGraphic(g);
     bool ok = g && d && StyleRec(d->textStyles, styleId);
     hostdb::SetResult(ok);
+    hostdb::LogSetProperty(g, HOST_PROPERTY_STYLE, std::to_string(styleId), ok ? 1 : 0);
     if (!ok) return 0;
     GraphicRare& rare = hostdb::RareOf(g);
     rare.textStyles = hostdb::RefOf(d->textStyles);
