@@ -1060,3 +1060,7 @@ GX_API BOOL SetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEM
 GX_API BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA info);
 
 } // extern "C"
+
+// Extended window styles of an edge drawn around a window (kept in its GWL_EXSTYLE word).
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_STATICEDGE 0x00020000L
