@@ -112,6 +112,9 @@ public:
     UINT GetIndent() const;
     void SetIndent(UINT nIndent);
     int GetItemHeight() const;
+    // The check box of a tree with TVS_CHECKBOXES: state image 2 is checked, 1 unchecked.
+    BOOL GetCheck(HTREEITEM hItem) const;
+    BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
 };
 
 // ---- the list control ---------------------------------------------------------------------------

@@ -251,3 +251,11 @@ void CTreeCtrl::SetIndent(UINT nIndent) {
 int CTreeCtrl::GetItemHeight() const {
     return static_cast<int>(SendMessage(TVM_GETITEMHEIGHT));
 }
+
+BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const {
+    return static_cast<BOOL>(GetItemState(hItem, TVIS_STATEIMAGEMASK) >> 12) - 1;
+}
+
+BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
+    return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2u : 1u), TVIS_STATEIMAGEMASK);
+}

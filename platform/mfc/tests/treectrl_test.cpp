@@ -1,5 +1,5 @@
 // CImageList made from a bitmap resource, held, attached and drawn; CTreeCtrl over a dialog's tree
-// view and one made by Create, its members answering what the control holds.
+// view and one made by Create, its members answering what the control holds, check boxes included.
 #include <afxcmn.h>
 #include <gxwin.h>
 
@@ -163,6 +163,17 @@ TEST_F(TreeCtrlTest, CreateMakesAChildTree) {
     tree.SetIndent(24);
     EXPECT_EQ(tree.GetIndent(), 24u);
     EXPECT_GT(tree.GetItemHeight(), 0);
+    // Without check boxes an item has no check (state image 0); with them it starts unchecked.
+    EXPECT_EQ(tree.GetCheck(tree.GetRootItem()), -1);
+    CTreeCtrl boxes;
+    ASSERT_TRUE(boxes.Create(WS_CHILD | TVS_CHECKBOXES, RECT{0, 0, 150, 150}, CWnd::FromHandle(frame), 1008));
+    const HTREEITEM item = boxes.InsertItem("y");
+    EXPECT_EQ(boxes.GetCheck(item), FALSE);
+    EXPECT_TRUE(boxes.SetCheck(item));
+    EXPECT_EQ(boxes.GetCheck(item), TRUE);
+    EXPECT_EQ(boxes.GetItemState(item, TVIS_STATEIMAGEMASK), 0x2000u);
+    EXPECT_TRUE(boxes.SetCheck(item, FALSE));
+    EXPECT_EQ(boxes.GetItemState(item, TVIS_STATEIMAGEMASK), 0x1000u);
     DestroyWindow(frame);
     UnregisterClassA("TreeCtrlTestFrame", nullptr);
 }

@@ -254,7 +254,11 @@ GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, 
 // the caret; Right expands, then goes to the first child; Left collapses, then goes to the parent.
 // Deleting the caret moves it to the next sibling, else the previous one, else the parent (with
 // TVN_SELCHANGING/ED); collapsing an ancestor of the caret moves it there. The vertical scroll bar
-// (WS_VSCROLL requests, 32-bit tracking positions) shows while the rows do not fit.
+// (WS_VSCROLL requests, 32-bit tracking positions) shows while the rows do not fit. TVS_CHECKBOXES
+// (at creation) gives the control its own state images, 0 blank, 1 an unchecked box (state 0x1000),
+// 2 a checked one (0x2000); an item starts unchecked unless its insertion sets the state image, and a
+// left press on its state image steps it to the next image (unchecked and checked in turn): the
+// click's NM_CLICK follows on the release and moves no selection.
 struct _TREEITEM;
 typedef struct _TREEITEM* HTREEITEM;
 

@@ -199,6 +199,24 @@ void PaintPushButton(ControlPainter& p, bool isDefault) {
     }
 }
 
+} // namespace
+
+void PaintCheckBox(HDC dc, RECT box, UINT check, bool enabled) {
+    const COLORREF face = enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE);
+    const COLORREF mark = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    Sunken(dc, box);
+    Fill(dc, box, check == BST_INDETERMINATE ? GetSysColor(COLOR_BTNFACE) : face);
+    if (check == BST_UNCHECKED) return;
+    // A tick three pixels thick.
+    const COLORREF tick = check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : mark;
+    for (int dy = 0; dy < 3; ++dy) {
+        Line(dc, box.left + 1, box.top + 3 + dy, box.left + 3, box.top + 5 + dy, tick);
+        Line(dc, box.left + 3, box.top + 5 + dy, box.left + 8, box.top + dy, tick);
+    }
+}
+
+namespace {
+
 // A check box or radio button: its box or circle at the left, vertically centred, and the caption
 // after it.
 void PaintCheckable(ControlPainter& p, bool radio, UINT check) {
@@ -214,17 +232,7 @@ void PaintCheckable(ControlPainter& p, bool radio, UINT check) {
         Disc(dc, cx, cy, 5.5, face, GetSysColor(COLOR_BTNSHADOW));
         if (check == BST_CHECKED) Disc(dc, cx, cy, 2, mark, mark);
     } else {
-        RECT box{r.left, top, r.left + kBox, top + kBox};
-        Sunken(dc, box);
-        Fill(dc, box, check == BST_INDETERMINATE ? GetSysColor(COLOR_BTNFACE) : face);
-        if (check != BST_UNCHECKED) {
-            // A tick three pixels thick.
-            const COLORREF tick = check == BST_INDETERMINATE ? GetSysColor(COLOR_GRAYTEXT) : mark;
-            for (int dy = 0; dy < 3; ++dy) {
-                Line(dc, box.left + 1, box.top + 3 + dy, box.left + 3, box.top + 5 + dy, tick);
-                Line(dc, box.left + 3, box.top + 5 + dy, box.left + 8, box.top + dy, tick);
-            }
-        }
+        PaintCheckBox(dc, RECT{r.left, top, r.left + kBox, top + kBox}, check, p.enabled);
     }
     RECT text{r.left + kBox + 3, r.top, r.right, r.bottom};
     const RECT covered = p.DrawCaption(p.text, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, p.TextColor(COLOR_BTNTEXT));

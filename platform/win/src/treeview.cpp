@@ -20,6 +20,7 @@ TreeModel::TreeModel() {
 TreeModel::~TreeModel() {
     for (HBRUSH b : {brushes.window, brushes.text, brushes.highlight, brushes.face, brushes.lines})
         if (b) DeleteObject(b);
+    if (checkImages) ImageList_Destroy(checkImages);
 }
 
 namespace {
@@ -360,6 +361,11 @@ uint32_t Insert(HWND window, TreeModel& m, const TVINSERTSTRUCTA& is) {
     n.live = true;
     n.level = parent == kRoot ? 0 : m.N(parent).level + 1;
     ApplyFields(m, i, is.item, true);
+    // With check boxes an item starts unchecked unless the insertion gives its state image.
+    const Window* w = Find(window);
+    if (w && (w->style & TVS_CHECKBOXES) &&
+        !((is.item.mask & TVIF_STATE) && (is.item.stateMask & TVIS_STATEIMAGEMASK)))
+        n.state = (n.state & ~static_cast<UINT>(TVIS_STATEIMAGEMASK)) | INDEXTOSTATEIMAGEMASK(1);
     uint32_t after = m.N(parent).last;
     if (is.hInsertAfter == TVI_FIRST) {
         after = kNil;
@@ -571,6 +577,17 @@ BOOL ItemRect(HWND window, TreeModel& m, uint32_t i, bool textOnly, RECT& rect) 
 
 void ToggleByUser(HWND window, TreeModel& m, uint32_t i) {
     SetExpanded(window, m, i, !(m.N(i).state & TVIS_EXPANDED), true);
+}
+
+// A click on the state image of a tree with check boxes: the item shows the next state image, after
+// the last one the first that is no blank (with the check boxes: unchecked and checked in turn).
+void ToggleStateImage(HWND window, TreeModel& m, uint32_t i) {
+    const int images = m.stateImages ? ImageList_GetImageCount(m.stateImages) : 0;
+    if (images < 2) return;
+    Node& n = m.N(i);
+    const UINT index = ((n.state & TVIS_STATEIMAGEMASK) >> 12) % static_cast<UINT>(images - 1) + 1;
+    n.state = (n.state & ~static_cast<UINT>(TVIS_STATEIMAGEMASK)) | INDEXTOSTATEIMAGEMASK(index & 0xF);
+    Changed(window, m);
 }
 
 void KeyDown(HWND window, TreeModel& m, WPARAM key) {
@@ -813,6 +830,10 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case TVM_EDITLABELA:
         return 0; // no in-place editing
     case WM_CREATE:
+        if ((w->style & TVS_CHECKBOXES) && !m.checkImages) {
+            m.checkImages = MakeCheckImages();
+            if (!m.stateImages) m.stateImages = m.checkImages;
+        }
         Sync(window, m);
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_SIZE:
@@ -899,9 +920,12 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ToggleByUser(window, m, i);
             return 0;
         }
+        // A check box toggles as it is pressed; its click is told on the release but selects nothing.
+        const bool onBox = (info.flags & TVHT_ONITEMSTATEICON) && (w->style & TVS_CHECKBOXES);
+        if (onBox) ToggleStateImage(window, m, i);
         const bool onItem =
-            (info.flags & TVHT_ONITEM) ||
-            ((w->style & TVS_FULLROWSELECT) && (info.flags & (TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)));
+            !onBox && ((info.flags & TVHT_ONITEM) || ((w->style & TVS_FULLROWSELECT) &&
+                                                       (info.flags & (TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT))));
         m.pressing = true;
         m.pressItem = onItem ? i : kNil;
         m.pressPoint = info.pt;

@@ -61,6 +61,7 @@ struct TreeModel : ControlModel {
     uint32_t drop = kNil;
     HIMAGELIST normal = nullptr;
     HIMAGELIST stateImages = nullptr;
+    HIMAGELIST checkImages = nullptr; // the control's own check boxes (TVS_CHECKBOXES), freed with it
     int indent = kDefaultIndent;
     int itemHeight = 0; // set with TVM_SETITEMHEIGHT; 0: from the font and the images
     int textHeight = 0; // of the control's font; 0 until measured
@@ -109,6 +110,10 @@ RowLayout LayoutRow(HWND window, const Window& w, TreeModel& m, uint32_t i, HDC 
 // Brings the scroll position up to date (the top row's number, kept within the rows) and the
 // vertical bar with it.
 void Sync(HWND window, TreeModel& m);
+
+// The state images of TVS_CHECKBOXES (treeviewpaint.cpp): 16 x 16 images, 0 blank, 1 an unchecked
+// box, 2 a checked one, the box's surroundings transparent.
+HIMAGELIST MakeCheckImages();
 
 // WM_PAINT and WM_PRINTCLIENT (treeviewpaint.cpp).
 void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area);

@@ -194,6 +194,9 @@ namespace gx::win {
 // for an empty one), and a line from (x1, y1) up to, not including, (x2, y2) in a 1-pixel pen.
 void FillSolid(HDC dc, const RECT& r, COLORREF color);
 void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+// A check box's face in `box` (13 x 13 for a button's): the sunken frame, the inside white (grey when
+// indeterminate or disabled) and the tick for BST_CHECKED and BST_INDETERMINATE.
+void PaintCheckBox(HDC dc, RECT box, UINT check, bool enabled);
 } // namespace gx::win
 
 namespace gx::win {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -673,6 +674,88 @@ TEST_F(TreeViewTest, PaintsLinesBoxesImagesAndTheHighlightedCaret) {
     m_tree = nullptr;
     ImageList_Destroy(images);
     ImageList_Destroy(states);
+}
+
+TEST_F(TreeViewTest, CheckBoxesStartUncheckedToggleOnTheirClickAndPaint) {
+    MakeTree(kStyle | TVS_CHECKBOXES, 200, 10 * 16);
+    const auto states = reinterpret_cast<HIMAGELIST>(SendMessageA(m_tree, TVM_GETIMAGELIST, TVSIL_STATE, 0));
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(states), 3);
+    // An insertion that gives the state image keeps it; any other starts unchecked.
+    const HTREEITEM a = Add("Alpha");
+    const HTREEITEM a1 = Add("One", a);
+    TVINSERTSTRUCTA is{};
+    is.hParent = TVI_ROOT;
+    is.hInsertAfter = TVI_LAST;
+    is.item.mask = TVIF_TEXT | TVIF_STATE;
+    is.item.pszText = const_cast<char*>("Beta");
+    is.item.state = INDEXTOSTATEIMAGEMASK(2);
+    is.item.stateMask = TVIS_STATEIMAGEMASK;
+    const HTREEITEM b = TreeView_InsertItem(m_tree, &is);
+    EXPECT_EQ(State(a, TVIS_STATEIMAGEMASK), 0x1000u);
+    EXPECT_EQ(State(b, TVIS_STATEIMAGEMASK), 0x2000u);
+    TreeView_Expand(m_tree, a, TVE_EXPAND);
+    TreeView_SelectItem(m_tree, b);
+    SetFocus(m_tree);
+    g_notes.clear();
+    // Rows: Alpha (state image 19-35), One (38-54), Beta. A click on a box toggles it at the press,
+    // tells NM_CLICK at the release and leaves the selection; a click on a label toggles nothing.
+    struct Case {
+        POINT pt;
+        UINT hit;
+        HTREEITEM item;
+        UINT after;
+    };
+    const Case cases[] = {
+        {{27, 8}, TVHT_ONITEMSTATEICON, a, 0x2000u},
+        {{27, 8}, TVHT_ONITEMSTATEICON, a, 0x1000u},
+        {{46, 16 + 8}, TVHT_ONITEMSTATEICON, a1, 0x2000u},
+        {{60, 16 + 8}, TVHT_ONITEMLABEL, a1, 0x2000u},
+        {{27, 32 + 8}, TVHT_ONITEMSTATEICON, b, 0x1000u},
+    };
+    for (const Case& c : cases) {
+        TVHITTESTINFO hit{c.pt, 0, nullptr};
+        EXPECT_EQ(TreeView_HitTest(m_tree, &hit), c.item) << c.pt.x << "," << c.pt.y;
+        EXPECT_EQ(hit.flags, c.hit);
+        gx::MouseDown(gx::MouseButton::Left, Screen(c.pt.x, c.pt.y));
+        gx::PumpMessages();
+        EXPECT_EQ(State(c.item, TVIS_STATEIMAGEMASK), c.after) << c.pt.x << "," << c.pt.y;
+        gx::MouseUp(gx::MouseButton::Left, Screen(c.pt.x, c.pt.y));
+        gx::PumpMessages();
+        EXPECT_EQ(TreeView_GetSelection(m_tree), c.hit == TVHT_ONITEMLABEL ? a1 : b);
+        if (c.hit == TVHT_ONITEMLABEL) TreeView_SelectItem(m_tree, b);
+    }
+    const std::vector<UINT> codes = Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), static_cast<UINT>(NM_CLICK)), 5);
+    // A press on a box that moves starts no drag.
+    g_notes.clear();
+    gx::MouseDown(gx::MouseButton::Left, Screen(27, 8));
+    gx::MouseMove(Screen(40, 20), MK_LBUTTON);
+    gx::MouseUp(gx::MouseButton::Left, Screen(40, 20));
+    gx::PumpMessages();
+    EXPECT_EQ(Codes(), (std::vector<UINT>{NM_CLICK}));
+    // Painted: Alpha checked (the tick's middle at 25, 9 of its row), One checked, Beta unchecked; the
+    // box's frame grey and black; outside the box the row's white.
+    HBITMAP shot = gx::WindowSnapshot(m_tree);
+    ASSERT_NE(shot, nullptr);
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    auto at = [&](int x, int y) {
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    const COLORREF white = RGB(255, 255, 255), grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
+    EXPECT_EQ(at(25, 9), black);
+    EXPECT_EQ(at(25 + 19, 16 + 9), black);
+    EXPECT_EQ(at(25, 32 + 9), white);
+    EXPECT_EQ(at(20, 32 + 5), grey);
+    EXPECT_EQ(at(21, 32 + 5), black);
+    EXPECT_EQ(at(34, 32 + 5), white);
+    const std::string out = ::testing::TempDir() + "gx_treeview_checkboxes.png";
+    std::string error;
+    EXPECT_TRUE(gx::SavePng(shot, out, &error)) << error;
+    DeleteObject(shot);
 }
 
 TEST_F(TreeViewTest, CallbackTextsAndRegistration) {
