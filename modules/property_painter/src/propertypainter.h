@@ -84,6 +84,8 @@ public:
     GraphicStruct* PaintGraphic(GraphicStruct* target, GraphicStruct* source, int copy);
     // Sets the source's marked properties on the graphic; 1 when a property was set.
     int TransferProperties(GraphicStruct* graphic, GraphicStruct* source);
+    // Replaces the target by a painted copy of it in one undo step (nothing without a copy).
+    void PaintTarget(GraphicStruct* target);
     void ShowMarksPane(GraphicStruct* graphic);
     void RemoveMarksPane();
     void SetAllMarks(LONG mark);
@@ -113,7 +115,6 @@ private:
     // The value of the source's property 15 for the graphic's font.
     void RescaleTextHeight(GraphicStruct* graphic, GraphicStruct* source, VARIANT* value);
     void CopyProperty(GraphicStruct* graphic, GraphicStruct* source, LONG id);
-    void PaintTarget(GraphicStruct* target);
     void DropSource();
     int CancelAnswer(int answer);
     // The local menu's items in the current state.
