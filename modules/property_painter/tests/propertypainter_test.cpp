@@ -3,6 +3,7 @@
 // loads it, and on the tool object for the transfer's rules, read from the set-property log and the
 // notify and undo engines' logs.
 #include "propertypainter.h"
+#include "propertytree.h"
 #include "tooltable.h"
 
 #include <appapi.h>
@@ -15,6 +16,7 @@
 #include <draggers/exports.h>
 #include <gtest/gtest.h>
 #include <hostfixture.h>
+#include <hostframe.h>
 #include <hosttools.h>
 #include <notifymanager.h>
 #include <propertymarks.h>
@@ -240,6 +242,94 @@ TEST_F(PainterTest, WithoutTheServiceNothingIsCopied) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(GraphicGetPenColor(after[1]), kCircleColour);
     EXPECT_TRUE(IdsSetOn(HostTakeSetPropertyCalls(), after[1]).empty());
+}
+
+// A frame that keeps the pane messages it receives: 4529's record as it was, 4530's command id.
+struct PaneMessage {
+    UINT message;
+    WPARAM wParam;
+    std::string title;
+    DWORD style;
+    LONG width, height, commandId;
+    HWND window;
+};
+std::vector<PaneMessage> g_paneMessages;
+
+LRESULT CALLBACK PaneFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == HOST_MSG_DOCK_PANE && lParam) {
+        const auto* r = reinterpret_cast<const DockPaneRecord*>(lParam);
+        g_paneMessages.push_back({message, wParam, r->title, r->style, r->width, r->height, r->commandId,
+                                  HostDwordToWindow(r->window)});
+        return 1;
+    }
+    if (message == HOST_MSG_REMOVE_PANE) {
+        g_paneMessages.push_back({message, wParam, "", 0, 0, 0, LONG(lParam), nullptr});
+        return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The pane: docked at the first source with the tree of its properties, its checks written back when
+// the source goes, removed when the palette is switched off.
+TEST_F(PainterTest, TheMarksPaneIsDockedFilledWrittenBackAndRemoved) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = &PaneFrameProc;
+    wc.lpszClassName = "PainterPaneFrame";
+    RegisterClassA(&wc);
+    HWND frame = CreateWindowExA(0, "PainterPaneFrame", "frame", 0, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+    g_paneMessages.clear();
+    EDBaseDragger* tool = EDDCDragger(1000, 1000 + kToolPainter, nullptr);
+    tools_.push_back(tool);
+    EDDSetMainFrameWnd(tool, frame);
+    EDDreset(tool, drawing_);
+    auto* d = static_cast<PropertyPainterDragger*>(tool);
+    EXPECT_EQ(d->Pane(), nullptr);
+    d->OnPick(2.0, 0.0, 0.0);
+    ASSERT_NE(d->Pane(), nullptr);
+    const HWND pane = d->Pane()->GetSafeHwnd();
+    ASSERT_EQ(g_paneMessages.size(), 1u);
+    const PaneMessage& dock = g_paneMessages[0];
+    EXPECT_EQ(dock.message, UINT(HOST_MSG_DOCK_PANE));
+    EXPECT_EQ(dock.wParam, 0u);
+    EXPECT_EQ(dock.title, "Format Painter");
+    EXPECT_EQ(dock.style, 20498u);
+    EXPECT_EQ(dock.width, 150);
+    EXPECT_EQ(dock.height, 250);
+    EXPECT_EQ(dock.window, pane);
+    EXPECT_EQ(dock.commandId, 1000);
+    EXPECT_EQ(GetParent(pane), frame);
+    EXPECT_EQ(GetDlgCtrlID(pane), 10001);
+    char text[64] = "";
+    GetWindowTextA(pane, text, sizeof text);
+    EXPECT_STREQ(text, "Format Painter");
+    const LONG style = GetWindowLongA(pane, GWL_STYLE);
+    EXPECT_EQ(style & (TVS_CHECKBOXES | TVS_HASBUTTONS | WS_BORDER), TVS_CHECKBOXES | TVS_HASBUTTONS | WS_BORDER);
+    EXPECT_EQ(GetWindowLongA(pane, GWL_EXSTYLE) & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE),
+              WS_EX_STATICEDGE | WS_EX_CLIENTEDGE);
+    EXPECT_NE(SendMessageA(pane, WM_GETFONT, 0, 0), 0);
+    // The line's groups: the pen's three properties and the layer.
+    EXPECT_EQ(d->Pane()->GetCount(), 6u);
+    HostTakePropertyMarkWrites(app_);
+    // A cancel writes the pane's checks back and empties it; the pane stays docked.
+    d->Cancel();
+    EXPECT_FALSE(HostTakePropertyMarkWrites(app_).empty());
+    EXPECT_EQ(d->Pane()->GetCount(), 0u);
+    EXPECT_EQ(g_paneMessages.size(), 1u);
+    // Palette off: removed.
+    EXPECT_EQ(d->OnLocalMenu(0, 100, 0, 0), 65);
+    EXPECT_EQ(d->Pane(), nullptr);
+    EXPECT_FALSE(IsWindow(pane));
+    ASSERT_EQ(g_paneMessages.size(), 2u);
+    EXPECT_EQ(g_paneMessages[1].message, UINT(HOST_MSG_REMOVE_PANE));
+    EXPECT_EQ(g_paneMessages[1].wParam, 1u);
+    EXPECT_EQ(g_paneMessages[1].commandId, 1000);
+    // Picks without the palette show no pane.
+    d->OnPick(2.0, 0.0, 0.0);
+    EXPECT_EQ(d->Pane(), nullptr);
+    EXPECT_EQ(g_paneMessages.size(), 2u);
+    EDDDDragger(tool, 0);
+    tools_.clear();
+    DestroyWindow(frame);
 }
 
 // ---- on the tool object ------------------------------------------------------------------------------
