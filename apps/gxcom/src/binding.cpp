@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "hostapp.h"
+#include "hosttools.h"
 
 #include <gxwin.h>
 #include <objbase.h>
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -614,6 +616,25 @@ int KindOf(Object& o, const std::string& name) {
     return m.kind;
 }
 
+// The tool libraries of the module folders given to init join the tools of the application, as the
+// host takes them when it starts: once for each application and folder, kept for the process's life.
+std::vector<std::string>& ToolFolders() {
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+
+void LoadToolLibraries() {
+    static auto* loaded = new std::set<std::pair<AppStruct*, std::string>>;
+    static auto* libraries = new std::vector<std::unique_ptr<HostToolLibrary>>;
+    AppStruct* app = AppGetCurrentApp();
+    for (const std::string& folder : ToolFolders()) {
+        if (!app || !loaded->insert({app, folder}).second) continue;
+        ToolLibraryScan scan = ScanToolLibraries(folder, app);
+        for (auto& library : scan.libraries)
+            libraries->push_back(std::move(library));
+    }
+}
+
 py::object CreateObject(const std::string& progId) {
     CLSID clsid;
     const std::u16string w = Wide(progId);
@@ -623,6 +644,7 @@ py::object CreateObject(const std::string& progId) {
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                           reinterpret_cast<void**>(&unk));
     if (FAILED(hr)) Fail(hr, "cannot create " + progId);
+    LoadToolLibraries(); // the application the object may have started
     auto* o = new Object(unk);
     unk->Release();
     return g_proxyType(py::cast(o, py::return_value_policy::take_ownership));
@@ -638,6 +660,7 @@ void Init(const py::object& home, const py::object& modules) {
         const std::string m = py::str(modules);
         gx::AddModuleSearchDir(m);
         setenv("GX_MODULE_DIR", m.c_str(), 1);
+        ToolFolders().push_back(m);
     }
 }
 

@@ -9,11 +9,17 @@ import pytest
 import gxcom
 from conftest import GXHOST, host_env
 
+PAINTER_TOOLS = ["CMD_COPYPROPERTIES", "CMD_BRUSHEDITOR", "CMD_PICKPOINT", "CMD_PICKANGLE", "CMD_PICKOFFSET",
+                 "CMD_PICKANGLEOFFSET", "CMD_PICKLENGTH", "CMD_PICKSPACELENGTH", "CMD_PICKLINE", "CMD_PICKCIRCLE",
+                 "CMD_PICKCPL", "CMD_PICKDASHES", "CMD_PICKFENCE", "CMD_GBPATHEDIT"]
+
 
 def test_tools_properties_and_menus(registered_home, tmp_path):
     app = gxcom.CreateObject("ZEMOGX.Application")
     rows = [(t.ID, t.CommandName, t.MenuText, t.Enabled) for t in app.Tools]
-    assert [r[1] for r in rows] == ["LINE", "CIRCLE", "RECTANGLE", "TEXT"]
+    # The host's own tools, then those of the module folder's tool libraries.
+    assert [r[1] for r in rows] == ["LINE", "CIRCLE", "RECTANGLE", "TEXT"] + PAINTER_TOOLS
+    assert rows[4][2] == "For&mat Painter" and rows[5][2] == "&Brush Styles"
     assert rows[0][0] + 3 == rows[3][0] and rows[0][2] == "&Line" and rows[0][3] is True
     line = app.Tools.Item("LINE")
     assert line == app.Tools.Item(0) == app.Tools(0)
@@ -50,7 +56,9 @@ def test_the_example_script(registered_home, tmp_path):
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
     assert lines[0].split()[1:] == ["LINE", "&Line", "True"]
-    assert len(lines) == 4 + 2
-    assert lines[4] == "2.5"
-    assert lines[5] == "5001"
+    tools = 4 + len(PAINTER_TOOLS)
+    assert [line.split()[1] for line in lines[:tools]][4:] == PAINTER_TOOLS
+    assert len(lines) == tools + 2
+    assert lines[tools] == "2.5"
+    assert lines[tools + 1] == "5001"
     assert saved.read_text().startswith("gxbars 1\n")

@@ -4,6 +4,7 @@
 // answers their enable state; every message it handles itself goes to the main window's log as the
 // window procedure behind it logs the rest.
 #include "../coredb/mainwindow.h"
+#include "dockpanes.h"
 
 #include <afxwin.h>
 #include <coredb.h>
@@ -145,6 +146,7 @@ public:
 private:
     bool FrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) {
         FrameSettings& s = Settings();
+        if (DockPaneMessage(m_hWnd, message, wParam, lParam, answer)) return true;
         if (message == PretranslateMessageId()) {
             if (wParam == 2) m_callbacks.pretranslate = reinterpret_cast<HostInputPretranslateProc>(lParam);
             return true;

@@ -28,12 +28,13 @@ void RemoveToolPane(HWND frame, LONG commandId) {
 }
 
 bool PostToolCommandRequest(HWND frame, DWORD request, LONG commandId) {
+    if (!frame) return false; // a message to no window would reach no one and keep the request
     auto* r = static_cast<ToolCommandRequest*>(CoTaskMemAlloc(sizeof(ToolCommandRequest)));
     if (!r) return false;
     r->request = request;
     r->commandId = commandId;
     r->one = 1;
     if (PostMessageA(frame, TOOL_MSG_REQUEST, TOOL_REQ_COMMAND, reinterpret_cast<LPARAM>(r))) return true;
-    CoTaskMemFree(r); // no frame took it
+    CoTaskMemFree(r); // the window is gone
     return false;
 }

@@ -19,6 +19,6 @@ void DockToolPane(HWND frame, UINT titleId, HWND pane, LONG commandId);
 // Frame message 4530 (wParam 1) for the command id; the answer is not looked at.
 void RemoveToolPane(HWND frame, LONG commandId);
 // Posts frame message 4525 (wParam 20) with a new ToolCommandRequest {request, commandId, 1} from
-// CoTaskMemAlloc, which the frame frees. False, with nothing posted, when the allocation fails (or
-// when the frame takes no message: the request is freed).
+// CoTaskMemAlloc, which the frame frees. False, with nothing posted, when the allocation fails or
+// there is no frame window.
 bool PostToolCommandRequest(HWND frame, DWORD request, LONG commandId);

@@ -88,3 +88,9 @@ GX_API HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
 GX_API HRESULT StringFromIID(REFIID iid, LPOLESTR* text);
 
 } // extern "C"
+
+namespace gx {
+// Makes CoTaskMemAlloc fail as it does when memory runs out: the call after the next `skip` calls
+// answers null, once. A negative skip clears the request.
+GX_API void FailCoTaskMemAlloc(int skip = 0);
+} // namespace gx

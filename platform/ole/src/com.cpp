@@ -1,6 +1,7 @@
 // The task allocator and GUIDs as text.
 #include "objbase.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -62,9 +63,23 @@ bool parseGuid(LPCOLESTR text, GUID& guid) {
 
 } // namespace
 
+namespace {
+// Calls of CoTaskMemAlloc to let through before one fails; -1: none fails.
+std::atomic<int> g_allocFailure{-1};
+} // namespace
+
+void gx::FailCoTaskMemAlloc(int skip) {
+    g_allocFailure.store(skip < 0 ? -1 : skip);
+}
+
 extern "C" {
 
 LPVOID CoTaskMemAlloc(SIZE_T bytes) {
+    for (int n = g_allocFailure.load(); n >= 0;)
+        if (g_allocFailure.compare_exchange_weak(n, n - 1)) {
+            if (n == 0) return nullptr;
+            break;
+        }
     return std::malloc(bytes ? bytes : 1);
 }
 

@@ -59,6 +59,23 @@ TEST(TaskMemory, AllocateGrowAndFree) {
     CoTaskMemFree(nullptr);
 }
 
+// A requested failure hits the call after the skipped ones, once; a negative skip withdraws it.
+TEST(TaskMemory, RequestedFailureHitsOneCall) {
+    gx::FailCoTaskMemAlloc(1);
+    void* first = CoTaskMemAlloc(8);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(CoTaskMemAlloc(8), nullptr);
+    void* after = CoTaskMemAlloc(8);
+    EXPECT_NE(after, nullptr);
+    gx::FailCoTaskMemAlloc(0);
+    gx::FailCoTaskMemAlloc(-1);
+    void* withdrawn = CoTaskMemAlloc(8);
+    EXPECT_NE(withdrawn, nullptr);
+    CoTaskMemFree(first);
+    CoTaskMemFree(after);
+    CoTaskMemFree(withdrawn);
+}
+
 // An object that counts its references.
 struct CountedUnknown : IUnknown {
     LONG refs = 1;
