@@ -12,11 +12,12 @@ namespace {
 
 constexpr int kNameBuffer = 260;
 
-// A service name as a single-byte text (the BSTR is freed); empty when the call failed.
-CString NarrowName(HRESULT result, BSTR name) {
+// A name the service answered, as a single-byte text; the BSTR is freed. Empty when the call failed.
+CString NarrowName(HRESULT result, BSTR& name) {
     CString text;
     if (SUCCEEDED(result) && name) text = gx::WideToAnsi(std::u16string_view(name, SysStringLen(name))).c_str();
     SysFreeString(name);
+    name = nullptr;
     return text;
 }
 
@@ -70,7 +71,8 @@ void CPropertyTree::Fill(GraphicStruct* graphic, PropertyMarksMap* marks, int li
             if (!GraphicGetPropertyEnable(graphic, id, 3, 0)) continue;
             if (!group) {
                 BSTR name = nullptr;
-                const CString text = NarrowName(service->GetGroupName(g, 0, &name), name);
+                const HRESULT named = service->GetGroupName(g, 0, &name);
+                const CString text = NarrowName(named, name);
                 // Groups show their properties.
                 group = InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, text, 0, 0,
                                    INDEXTOSTATEIMAGEMASK(groupCheck ? 2u : 1u) | TVIS_EXPANDED,
@@ -79,7 +81,8 @@ void CPropertyTree::Fill(GraphicStruct* graphic, PropertyMarksMap* marks, int li
                 if (!group) break;
             }
             BSTR name = nullptr;
-            CString text = NarrowName(service->GetItemName(g, i, 0, &name), name);
+            const HRESULT named = service->GetItemName(g, i, 0, &name);
+            CString text = NarrowName(named, name);
             if (text == "%s") {
                 char own[kNameBuffer] = "";
                 if (GraphicGetPropertyName(graphic, 0, id, own, kNameBuffer) > 0) text = own;
@@ -87,7 +90,8 @@ void CPropertyTree::Fill(GraphicStruct* graphic, PropertyMarksMap* marks, int li
             const BOOL check = groupCheck || (itemFlags & kPropertyMarked) != 0;
             InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, text, 0, 0, INDEXTOSTATEIMAGEMASK(check ? 2u : 1u),
                        TVIS_STATEIMAGEMASK, static_cast<LPARAM>(id), group, TVI_LAST);
-            if (marks) (*marks)[id] = check ? 1 : 0;
+            // Only the live pane's boxes are the map's; the dialog's reach it on OK.
+            if (marks && live) (*marks)[id] = check ? 1 : 0;
         }
     }
     service->Release();

@@ -17,8 +17,8 @@ public:
     ~CPropertyTree() override;
 
     // Fills the tree for the graphic from the service: a group shows when one of its properties is
-    // offered by the graphic (and held by the map, when one is given); with a map, each shown property
-    // gets its check there. `live` 1 for the pane, 0 for the dialog.
+    // offered by the graphic (and held by the map, when one is given); in a live tree each shown
+    // property's check goes into the map. `live` 1 for the pane, 0 for the dialog.
     void Fill(GraphicStruct* graphic, PropertyMarksMap* marks, int live);
     // With `write` 1 and items in the tree, writes every group's and item's check to the service (even
     // unchanged) and every item's to the map; then deletes every item and forgets the map.

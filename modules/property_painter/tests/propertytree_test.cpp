@@ -1,133 +1,14 @@
 // The property-selection tree over test groups of the property-mark service: what Fill shows for a
 // line and a text, what SaveAndClear writes, the clicks of a user on its check boxes, Refresh and
 // Check All / Uncheck All.
-#include "propertytree.h"
+#include "treefixture.h"
 
-#include <coredb/geometry.h>
-#include <coredb/propertyextras.h>
-#include <coredb/text.h>
-#include <gxwin.h>
-#include <hostfixture.h>
-#include <propertymarks.h>
-
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The test groups: a line offers Pen, Layer and Own (id 4, named by the graphic); Brush it does not
-// offer; a text offers Text too. Layer is checked while its item is not.
-std::vector<HostPropertyMarkGroup> TestGroups() {
-    return {
-        {"Pen", 11, 0, {{"Color", 1, 1}, {"Style", 2, 0}, {"Width", 3, 1}}},
-        {"Brush", 12, 1, {{"Style", 6, 1}, {"Color", 7, 0}}},
-        {"Layer", 13, 1, {{"Layer", 5, 0}}},
-        {"Text", 14, 0, {{"Height", 15, 0}, {"Style", 58, 1}}},
-        {"Own", 15, 0, {{"%s", 4, 1}}},
-    };
-}
-
-using Marks = std::map<LONG, LONG>;
-
-Marks Contents(PropertyMarksMap& map) {
-    Marks out;
-    for (POSITION p = map.GetStartPosition(); p;) {
-        LONG id = 0, mark = 0;
-        map.GetNextAssoc(p, id, mark);
-        out[id] = mark;
-    }
-    return out;
-}
-
-void Load(PropertyMarksMap& map, const Marks& marks) {
-    map.RemoveAll();
-    for (const auto& [id, mark] : marks)
-        map[id] = mark;
-}
-
-class PropertyTreeTest : public DrawingTest {
-protected:
-    static constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES |
-                                    TVS_LINESATROOT | TVS_DISABLEDRAGDROP | TVS_NOTOOLTIPS | TVS_CHECKBOXES |
-                                    TVS_NONEVENHEIGHT;
-
-    void SetUp() override {
-        DrawingTest::SetUp();
-        line_ = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
-        for (double x : {0.0, 4.0}) {
-            VertexStruct* v = VertexNewEx(x, 1.0, 0.0);
-            GraphicVertexAdd(line_, v);
-            VertexDispose(&v);
-        }
-        GraphicAdd(DrawingGetModelRoot(drawing_), line_);
-        const TableEntry font = HostRegisterFont(app_, "Narrow", {0.8, 0.2, 0.7, 0, 0});
-        HostTextStyleNew(drawing_, 0x20002, "Narrow", font);
-        text_ = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
-        GraphicAdd(DrawingGetModelRoot(drawing_), text_);
-        TextSetVWHAEx(text_, nullptr, 0.0, 2.5, 0.0, "Ab", TEXT_JUST_LEFT);
-        GraphicSetStyle(text_, drawing_, 0x20002, 0, 0);
-        HostSetPropertyMarkGroups(app_, TestGroups());
-        HostTakePropertyMarkWrites(app_);
-
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "PropertyTreeTestFrame";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-        RegisterClassA(&wc);
-        frame_ = CreateWindowExA(0, "PropertyTreeTestFrame", "", WS_POPUP | WS_VISIBLE, 50, 40, 200, 240, nullptr,
-                                 nullptr, nullptr, nullptr);
-        ASSERT_NE(frame_, nullptr);
-        ASSERT_TRUE(tree_.Create(kStyle, RECT{7, 7, 180, 220}, CWnd::FromHandle(frame_), 10001));
-    }
-    void TearDown() override {
-        tree_.DestroyWindow();
-        DestroyWindow(frame_);
-        gx::PumpMessages();
-        CWnd::DeleteTempMap();
-        DrawingTest::TearDown();
-    }
-
-    // The tree as text: a group "Name[x]#data{...}", its properties "Name[x]#id", [ ] unchecked.
-    std::string Describe() const {
-        std::string out;
-        auto box = [&](HTREEITEM item) { return std::string(tree_.GetCheck(item) == TRUE ? "[x]" : "[ ]"); };
-        for (HTREEITEM g = tree_.GetRootItem(); g; g = tree_.GetNextSiblingItem(g)) {
-            out += (out.empty() ? "" : " ") + std::string(tree_.GetItemText(g)) + box(g) + "#" +
-                   std::to_string(tree_.GetItemData(g)) + "{";
-            for (HTREEITEM c = tree_.GetChildItem(g); c; c = tree_.GetNextSiblingItem(c))
-                out += std::string(c == tree_.GetChildItem(g) ? "" : " ") + std::string(tree_.GetItemText(c)) +
-                       box(c) + "#" + std::to_string(tree_.GetItemData(c));
-            out += "}";
-        }
-        return out;
-    }
-    HTREEITEM Find(const char* group, const char* property = nullptr) const {
-        for (HTREEITEM g = tree_.GetRootItem(); g; g = tree_.GetNextSiblingItem(g)) {
-            if (tree_.GetItemText(g) != group) continue;
-            if (!property) return g;
-            for (HTREEITEM c = tree_.GetChildItem(g); c; c = tree_.GetNextSiblingItem(c))
-                if (tree_.GetItemText(c) == property) return c;
-        }
-        return nullptr;
-    }
-    // A user's click on the item's check box (the state image just before its label) or its label.
-    void Click(HTREEITEM item, bool onBox = true) {
-        RECT label{};
-        ASSERT_TRUE(tree_.GetItemRect(item, &label, TRUE));
-        POINT p{onBox ? label.left - 8 : label.left + 4, (label.top + label.bottom) / 2};
-        tree_.ClientToScreen(&p);
-        gx::MouseDown(gx::MouseButton::Left, p);
-        gx::MouseUp(gx::MouseButton::Left, p);
-        gx::PumpMessages();
-    }
-
-    GraphicStruct* line_ = nullptr;
-    GraphicStruct* text_ = nullptr;
-    HWND frame_ = nullptr;
-    CPropertyTree tree_;
-    PropertyMarksMap map_{10};
-};
+using namespace propertytreetest;
 
 constexpr const char* kLineTree = "Pen[ ]#11{Color[x]#1 Style[ ]#2 Width[x]#3} Layer[x]#13{Layer[x]#5} "
                                   "Own[ ]#15{PenScale[x]#4}";
@@ -239,13 +120,13 @@ TEST_F(PropertyTreeTest, ClicksOnCheckBoxesKeepTheLiveMapWithTheTree) {
             EXPECT_EQ(marks[id], mark) << id;
     }
     EXPECT_TRUE(HostTakePropertyMarkWrites(app_).empty()); // the service hears nothing until saved
-    // A tree that is not live leaves the map alone.
+    // A tree that is not live leaves the map alone, filling and clicking.
     tree_.SaveAndClear(0);
     Load(map_, {{1, 1}, {2, 1}, {3, 1}});
     tree_.Fill(line_, &map_, 0);
     Click(Find("Pen"));
     EXPECT_EQ(Describe(), "Pen[x]#11{Color[x]#1 Style[x]#2 Width[x]#3}");
-    EXPECT_EQ(Contents(map_), (Marks{{1, 1}, {2, 0}, {3, 1}}));
+    EXPECT_EQ(Contents(map_), (Marks{{1, 1}, {2, 1}, {3, 1}}));
 }
 
 TEST_F(PropertyTreeTest, RefreshFollowsTheServiceAndCheckAllNeedsTheSecondInterface) {
