@@ -47,8 +47,8 @@ GX_API MatrixStruct* WorkPlaneGetMatrix(DrawingStruct* drawing);
 
 // Every GraphicSetProperty and GraphicSetStyle call in order: the graphic, the id (58 for
 // GraphicSetStyle), the value as text (VariantText's form; the style id for GraphicSetStyle) and the
-// answer. Taking them clears the log; it holds at most HostSetPropertyCapacity calls (the older
-// half goes).
+// answer. Taking them (and HostResetApplication) clears the log; it holds at most
+// HostSetPropertyCapacity calls (the older half goes).
 struct HostSetPropertyCall {
     GraphicStruct* graphic;
     LONG id;

@@ -8,6 +8,7 @@
 #include "hostcom.h"
 
 #include <appapi.h>
+#include <coredb/propertyextras.h>
 #include <gxwin.h>
 #include <hostframe.h>
 
@@ -185,6 +186,7 @@ void HostResetApplication() {
     HostSetDrawingComObjects(true);
     HostSetViewportComObjects(true);
     HostSetPropValuesPreset(true);
+    HostTakeSetPropertyCalls();
     HostResetFrameSettings();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())

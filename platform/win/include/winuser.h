@@ -1071,3 +1071,7 @@ typedef struct tagMINMAXINFO {
 } MINMAXINFO, *LPMINMAXINFO;
 
 } // extern "C"
+
+// Extended window styles of an edge drawn around a window (kept in its GWL_EXSTYLE word).
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_STATICEDGE 0x00020000L
