@@ -21,26 +21,15 @@ void RecordLine(const char* text) {
     g_printed.push_back(text ? text : "");
 }
 
+// The host's element types: command ids as VT_UI4 or as a number, names as VT_BSTR.
 VARIANT Ui4(ULONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UI4;
-    v.ulVal = value;
-    return v;
+    return kvlMakeUi4(value);
 }
-VARIANT I4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
+VARIANT Number(double value) {
+    return kvlMakeR8(value);
 }
 VARIANT Text(const char* text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = gx::BstrFromAnsi(text);
-    return v;
+    return kvlMakeBstr(text);
 }
 
 // A description as the host sends it: the elements in a one-dimensional array of VARIANTs (the
@@ -66,7 +55,7 @@ std::vector<VARIANT> LineTool() {
     return {Ui4(32800), Ui4(37010), Text("Close"), Ui4(0), Ui4(37011), Text("Undo"), Ui4(4)};
 }
 std::vector<VARIANT> CircleTool() {
-    return {I4(32801), I4(37020), Text("Diameter"), I4(1)};
+    return {Number(32801), Number(37020), Text("Diameter"), Number(1)};
 }
 
 class LocalMenus : public enginetest::EngineTest {
@@ -118,7 +107,7 @@ TEST_F(LocalMenus, ADescriptionIsRegisteredInTheHostsOrder) {
     EXPECT_EQ(line.m_optionIds[1], 37011u);
     EXPECT_EQ(line.m_states[1], 4u);
     EXPECT_STREQ(line.m_names.GetAt(0), "Close");
-    EXPECT_EQ(commandLocalMenus().GetAt(1).m_toolId, 32801u) << "ids of any integer type convert";
+    EXPECT_EQ(commandLocalMenus().GetAt(1).m_toolId, 32801u) << "ids of any number type convert";
     // Set again, the tool's record is replaced, not added.
     Menu again({Ui4(32800), Ui4(37012), Text("Exit"), Ui4(0)});
     commandLocalMenuAdd(&again.v);
@@ -225,7 +214,7 @@ TEST_F(LocalMenus, OptionsAreFoundByNameAcrossTools) {
 }
 
 TEST_F(LocalMenus, RemovalRows) {
-    VARIANT line = Ui4(32800), byOption = I4(37020), unknown = Ui4(32900), text = Text("x");
+    VARIANT line = Ui4(32800), byOption = Number(37020), unknown = Ui4(32900), text = Text("x");
     EXPECT_EQ(commandLocalMenuRemove(&unknown), 1) << "no records: nothing to remove";
     EXPECT_EQ(commandLocalMenuRemove(nullptr), 0);
     AddBoth();
@@ -245,7 +234,7 @@ TEST_F(LocalMenus, RemovalRows) {
     Menu circle(CircleTool());
     commandLocalMenuUpdate(&circle.v, 1);
     EXPECT_EQ(commandLocalMenus().GetCount(), 1);
-    VARIANT circleId = I4(32801);
+    VARIANT circleId = Number(32801);
     commandLocalMenuUpdate(&circleId, 0);
     EXPECT_EQ(commandLocalMenus().GetCount(), 0);
 }
