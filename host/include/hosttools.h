@@ -240,6 +240,13 @@ public:
     // (with or without "#", any case); -1 when none.
     int FindTool(LONG commandId) const;
     int FindTool(const std::string& menuPathOrName) const;
+    // The text of a string id of the library's string table (the host's own for the built-in tools);
+    // empty for none.
+    std::string LoadText(int id) const;
+    // The host's built-in tools "Draw|Line" and "Draw|Circle|CenterAndPoint" as a library whose tools
+    // carry the command ids of the application's built-in commands (HostAddBuiltInCommands); null
+    // when the application has none.
+    static HostToolLibrary* BuiltIn(AppStruct* app);
 
 private:
     HostToolLibrary() = default;
@@ -251,6 +258,7 @@ private:
     std::vector<std::string> defaulted_;
     LONG baseId_ = 0;
     std::vector<HostToolInfo> tools_;
+    bool builtIn_ = false;
 };
 
 struct ToolLibraryScan {
@@ -317,6 +325,8 @@ public:
         int id = 0;
         std::string text;
         bool locked = false;
+        std::string name; // EDDvarname's string id, loaded; "Field n" when the tool names none
+        int type = 2;     // EDDvarinfo: 1 a number, 2 a text (also for 0), 6 a number that locks
     };
     struct MenuItem {
         int hostId = 0;
@@ -331,6 +341,11 @@ public:
     LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
     // The running tool draws what it shows on its viewport (EDDpaint); false when none runs.
     bool Paint();
+    // Starts the tool of a command id on the drawing: a tool of a loaded library, or a built-in one of
+    // the drawing's application. False for no such tool or a refused one.
+    bool StartCommand(LONG commandId, DrawingStruct* drawing);
+    // A line of the log written for the runner's callers (the tool runner object's calls).
+    void Note(const std::string& line) const { Log(line); }
 
 private:
     HostToolRunner() = default;

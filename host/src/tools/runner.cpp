@@ -172,6 +172,14 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
     return true;
 }
 
+bool HostToolRunner::StartCommand(LONG commandId, DrawingStruct* drawing) {
+    for (HostToolLibrary* library : hosttools::LoadedLibraries())
+        if (const int index = library->FindTool(commandId); index >= 0) return Start(*library, index, drawing);
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(drawing ? DrawingGetApp(drawing) : AppGetCurrentApp());
+    const int index = builtIn ? builtIn->FindTool(commandId) : -1;
+    return index >= 0 && Start(*builtIn, index, drawing);
+}
+
 bool HostToolRunner::Paint() {
     Active* t = Top();
     if (!t) return false;
@@ -396,6 +404,14 @@ void HostToolRunner::ReadState() {
             f.id = int(id);
             for (const FieldState& old : fields_)
                 if (old.id == f.id) f = old;
+            // Its name (a string id of the library) and its kind of value.
+            const INT_PTR nameId = e.EDDvarname(t->dragger, f.id, 0);
+            f.name = t->library->LoadText(int(nameId));
+            if (f.name.empty()) f.name = "Field " + std::to_string(fields.size() + 1);
+            const INT_PTR info = e.EDDvarinfo(t->dragger, f.id);
+            f.type = info == 1 || info == 6 ? int(info) : 2;
+            Log("EDDvarname(" + me + ", " + std::to_string(f.id) + ", 0) -> " + std::to_string(nameId) + " \"" + f.name +
+                "\", EDDvarinfo -> " + std::to_string(info));
             fields.push_back(f);
             if (fields.size() == size_t(count) || fields.size() == toolrunner::kMaxFields) break;
             id = e.EDDgetnextID(t->dragger);
