@@ -131,6 +131,7 @@ HostToolLibrary::LoadResult HostToolLibrary::Load(const std::string& path, AppSt
             HostTool tool;
             tool.commandName = t.commandName;
             tool.menuText = t.menuText;
+            tool.menuPath = t.MenuPath();
             tool.prompt = t.prompt;
             tool.tooltip = t.toolTip;
             tool.helpId = t.helpId;

@@ -5,6 +5,7 @@
 
 #include <coredb.h>
 #include <coredb/arcs.h>
+#include <coredb/notify.h>
 #include <gxole.h>
 #include <gxwin.h>
 #include <hostapp.h>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -415,6 +417,123 @@ TEST_F(RunnerTest, ANamedPropertyOfAToolIsItsPropertyWhileItDoesNotRunAndTakesTe
     p->Release();
     properties->Release();
     command->Release();
+}
+
+} // namespace
+
+namespace {
+
+// What a listener advised on the application hears: "code: argument, argument ..." with argument 0
+// checked to be the drawing.
+std::vector<std::string>* g_heard = nullptr;
+DrawingStruct* g_drawing = nullptr;
+
+std::string Shown(const VARIANT& v) {
+    if (v.vt == (VT_ARRAY | VT_VARIANT)) {
+        std::string out = "[";
+        LONG lower = 0, upper = -1;
+        SafeArrayGetLBound(v.parray, 1, &lower);
+        SafeArrayGetUBound(v.parray, 1, &upper);
+        for (LONG i = lower; i <= upper; ++i) {
+            VARIANT e;
+            VariantInit(&e);
+            SafeArrayGetElement(v.parray, &i, &e);
+            out += (i > lower ? " " : "") + Shown(e);
+            VariantClear(&e);
+        }
+        return out + "]";
+    }
+    if (v.vt == VT_BSTR) return "\"" + gx::WideToAnsi(v.bstrVal ? v.bstrVal : u"") + "\"";
+    if (v.vt == VT_UI4) return std::to_string(v.ulVal);
+    return "?";
+}
+
+int Listener(int code, void*, int argc, DbNotifyRecord* record, int) {
+    std::string line = std::to_string(code) + ":";
+    for (int i = 1; i < argc; ++i)
+        line += " " + Shown(*record->args[i]);
+    const bool drawingFirst = argc > 0 && record->args[0]->vt == VT_UI4 &&
+                              I4ToHostHandle(INT32(record->args[0]->ulVal)) == g_drawing;
+    g_heard->push_back(drawingFirst ? line : "no drawing " + line);
+    return 0;
+}
+
+TEST_F(RunnerTest, TheApplicationHearsTheToolsPromptMenuFieldsChosenItemsAndTheAcceleratorTable) {
+    std::vector<std::string> heard;
+    g_heard = &heard;
+    g_drawing = d_;
+    const int cookie = NotifyEngineAdviseDbNotify(app_, &Listener, nullptr, 8, 98, 99, 100, 101, 102, 103, 104, 108);
+    ASSERT_GT(cookie, 0);
+    const std::string line = std::to_string(Id("Draw|Line"));
+    ASSERT_EQ(Run("Draw|Line"), S_OK);
+    Click(0, 0);
+    // Chosen in the host's local menu: 104 first, then the item closes the outline and ends the tool.
+    EXPECT_TRUE(HostChooseLocalMenuItem(37001));
+    ACCEL keys[] = {{FVIRTKEY, VK_RETURN, 37001}};
+    HACCEL table = CreateAcceleratorTableA(keys, 1);
+    EXPECT_EQ(HostSendAccelerators(app_, table), 1);
+    const std::vector<std::string> expected = {
+        "102: " + line + " \"First point of the line\"",
+        "100: [" + line + " 37001 \"Close\" 0] 1",
+        "98: " + line + " 1",
+        "102: " + line + " \"Next point of the line\"",
+        "104: " + line + " 100",
+        "99: " + line + " 0",
+        "101: " + line + " 0",
+        "108: " + std::to_string(gx::HandleValue(table)),
+    };
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(HostToolRunner::Instance().Running());
+    DestroyAcceleratorTable(table);
+    NotifyEngineUnadviseDbNotify(app_, cookie, nullptr, 0);
+    g_heard = nullptr;
+}
+
+TEST_F(RunnerTest, ALocalMenuCommandToTheMainWindowReachesTheRunningToolsItem) {
+    ASSERT_EQ(Run("Draw|Line"), S_OK);
+    Click(0, 0);
+    Click(10, 0);
+    log_.clear();
+    // Ids outside the local menu's range are not the tool's.
+    SendMessageA(AppGetWindow(app_), WM_COMMAND, 36999, 0);
+    SendMessageA(AppGetWindow(app_), WM_COMMAND, 37500, 0);
+    EXPECT_TRUE(HostToolRunner::Instance().Running());
+    SendMessageA(AppGetWindow(app_), WM_COMMAND, 37001, 0);
+    EXPECT_FALSE(HostToolRunner::Instance().Running());
+    EXPECT_NE(std::find(log_.begin(), log_.end(), "EDDonLocalMenu(#1, 0, 1, 0, 0) -> 16384"), log_.end());
+    const std::vector<std::vector<double>> expected = {{0, 0, 10, 0}, {10, 0, 0, 0}};
+    EXPECT_EQ(Graphics(), expected);
+}
+
+std::vector<std::pair<std::string, int>>* g_typed = nullptr;
+
+int Pretranslate(const char* text, int phase) {
+    g_typed->emplace_back(text ? text : "(null)", phase);
+    return 0;
+}
+
+TEST_F(RunnerTest, AToolLibrarysFieldsAreNamedByItsStringsAndTheInspectorBarHandsTheConsoleWhatWasTyped) {
+    HostToolLibrary::LoadResult loaded = HostToolLibrary::Load(TESTTOOLS_MODULE, app_);
+    ASSERT_TRUE(loaded.library) << loaded.message;
+    std::vector<std::pair<std::string, int>> typed;
+    g_typed = &typed;
+    SendMessageA(AppGetWindow(app_), RegisterWindowMessageA("WM_INPUT_PRETRANSLATE"), 2,
+                 reinterpret_cast<LPARAM>(&Pretranslate));
+    ASSERT_EQ(Run("Test|Points"), S_OK);
+    const auto& fields = HostToolRunner::Instance().Fields();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].name, "PointX");
+    EXPECT_EQ(fields[1].name, "PointY");
+    EXPECT_EQ(fields[1].type, 6);
+    // No such field: nothing typed.
+    EXPECT_FALSE(HostTypeToolField(app_, "PointZ", "1"));
+    EXPECT_TRUE(HostTypeToolField(app_, "pointy", "7"));
+    EXPECT_EQ(fields[1].text, "7");
+    const std::vector<std::pair<std::string, int>> expected = {{"PointY\x01" "7", 0}, {"PointY\x01" "7", 2}};
+    EXPECT_EQ(typed, expected);
+    HostToolRunner::Instance().EndAll();
+    EXPECT_FALSE(HostTypeToolField(app_, "PointY", "7"));
+    g_typed = nullptr;
 }
 
 } // namespace
