@@ -2,11 +2,14 @@
 // keeps an option out of it), options found by name across tools, records removed, and an option
 // chosen in the menu echoed and recorded.
 #include "enginetest.h"
+#include "kvlapi_appmain.h"
 #include "kvlapi_cmd_lm.h"
 #include "kvlbridge.h"
 #include "prompt.h"
 #include "recent.h"
 
+#include <hostcommands.h>
+#include <hosttools.h>
 #include <tracelib.h>
 
 #include <gtest/gtest.h>
@@ -258,6 +261,27 @@ TEST_F(LocalMenus, AnOptionChosenInTheMenuIsEchoedAndRecorded) {
     }
     EXPECT_EQ(g_printed.size(), 1u);
     EXPECT_EQ(recentCount(1), 1);
+}
+
+// The host's line tool tells the console of its menu while it runs: its option is offered by name
+// and listed; chosen in the host's menu it is echoed; the tool's end drops the record.
+TEST_F(LocalMenus, TheHostsLineToolOffersCloseWhileItRuns) {
+    ASSERT_NE(HostAddBuiltInCommands(app_), 0);
+    HostCommandInfo line;
+    ASSERT_TRUE(HostFindCommandByPath(app_, "Draw|Line", &line));
+    ASSERT_GT(appAdviseDbNotify(1), 0);
+    ASSERT_TRUE(HostToolRunner::Instance().StartCommand(line.id, drawing_));
+    ASSERT_EQ(commandLocalMenus().GetCount(), 1);
+    EXPECT_EQ(Names(UINT(line.id)), "Close");
+    EXPECT_EQ(commandLocalMenuIsOption("close"), 1);
+    g_printed.clear();
+    EXPECT_TRUE(HostChooseLocalMenuItem(37001)); // 104, then the item ends the tool
+    EXPECT_EQ(g_printed, std::vector<std::string>{"Close"});
+    EXPECT_FALSE(HostToolRunner::Instance().Running());
+    EXPECT_EQ(commandLocalMenus().GetCount(), 0) << "the tool's end dropped its menu";
+    EXPECT_TRUE(Traces().empty());
+    appAdviseDbNotify(0);
+    HostToolRunner::Instance().EndAll();
 }
 
 } // namespace localmenu_test
