@@ -7,6 +7,7 @@
 #include "kvlbridge.h"
 #include "prompt.h"
 #include "recent.h"
+#include "runnertest.h"
 
 #include <hostcommands.h>
 #include <hosttools.h>
@@ -282,6 +283,63 @@ TEST_F(LocalMenus, TheHostsLineToolOffersCloseWhileItRuns) {
     EXPECT_TRUE(Traces().empty());
     appAdviseDbNotify(0);
     HostToolRunner::Instance().EndAll();
+}
+
+// Choosing goes to the running tool through the runner: ids of the host's local-menu range
+// (37000-37499) less 36901, other ids as they are, the state as given.
+class LocalMenuChoices : public enginetest::ToolRunTest {
+protected:
+    void TearDown() override {
+        commandLocalMenus().RemoveAll();
+        ToolRunTest::TearDown();
+    }
+};
+
+TEST_F(LocalMenuChoices, TypedOptionsReachTheToolWithTheirIds) {
+    StartWithRunner();
+    TakeRuns();
+    commandLocalMenus().RemoveAll();
+    Menu line(LineTool());
+    Menu edges({Ui4(32801), Ui4(36999), Text("Below"), Ui4(0), Ui4(37000), Text("First"), Ui4(0), Ui4(37499),
+                Text("Last"), Ui4(0), Ui4(37500), Text("Above"), Ui4(0), Ui4(120), Text("Own"), Ui4(2)});
+    commandLocalMenuAdd(&line.v);
+    commandLocalMenuAdd(&edges.v);
+    const struct {
+        const char* typed;
+        const char* run;
+    } rows[] = {
+        {"close", "option 109 0"}, // 37010 reaches the tool as 109
+        {"Undo", "option 110 4"},  // bit 2: chosen although not listed
+        {"Below", "option 36999 0"}, {"First", "option 99 0"}, {"Last", "option 598 0"},
+        {"Above", "option 37500 0"}, {"own", "option 120 2"}, // the second tool's options
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(commandLocalMenuChoose(r.typed), 1) << r.typed;
+        EXPECT_EQ(TakeRuns(), std::vector<std::string>{r.run}) << r.typed;
+    }
+    EXPECT_EQ(commandLocalMenuChoose("Nothing"), 0);
+    EXPECT_TRUE(TakeRuns().empty());
+    // A typed line that names an option is run as one.
+    EXPECT_EQ(commandRunText("C", nullptr, 1, -1, 0), 1);
+    EXPECT_EQ(TakeRuns(), std::vector<std::string>{"option 109 0"});
+}
+
+TEST_F(LocalMenuChoices, AnIdWithAnAcceleratorIsNoWrongInfo) {
+    Menu line(LineTool());
+    commandLocalMenuAdd(&line.v);
+    ACCEL entry{FVIRTKEY, VK_F1, 37050};
+    HACCEL table = CreateAcceleratorTableA(&entry, 1);
+    commandSetAccelerators(table);
+    HostTraceClear();
+    const int tracing = g_bKVDebugEnable;
+    g_bKVDebugEnable = 1;
+    commandLocalMenuCommand(37050);
+    commandLocalMenuCommand(37051);
+    g_bKVDebugEnable = tracing;
+    EXPECT_EQ(Traces("kvlapi_cmd_lm"), std::vector<std::string>{"Wrong Local Menu Info"}) << "37051 only";
+    EXPECT_TRUE(printed_.empty());
+    commandSetAccelerators(nullptr);
+    DestroyAcceleratorTable(table);
 }
 
 } // namespace localmenu_test
