@@ -40,6 +40,7 @@ GX_API bool HostFindCommandByPath(AppStruct* app, const std::string& menuPath, H
 
 // Runs a command as the frame does when its menu item is chosen: enabled commands only. The host's
 // own actions: "Edit|Undo" and "Edit|Redo" take back or redo the active drawing's last step,
-// "View|Redraw" repaints its views, "File|Close" closes it, a tool becomes the active one. Every run
+// "View|Redraw" repaints its views, "File|Close" closes it, a tool starts in the host's runner on the
+// active drawing (HostToolRunner::StartCommand). Every run
 // is logged as the frame event "run <id> <menu path>". False for an unknown or disabled command.
 GX_API bool HostRunCommand(AppStruct* app, LONG id);

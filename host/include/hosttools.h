@@ -240,6 +240,13 @@ public:
     // (with or without "#", any case); -1 when none.
     int FindTool(LONG commandId) const;
     int FindTool(const std::string& menuPathOrName) const;
+    // The text of a string id of the library's string table (the host's own for the built-in tools);
+    // empty for none.
+    std::string LoadText(int id) const;
+    // The host's built-in tools "Draw|Line" and "Draw|Circle|CenterAndPoint" as a library whose tools
+    // carry the command ids of the application's built-in commands (HostAddBuiltInCommands); null
+    // when the application has none.
+    static HostToolLibrary* BuiltIn(AppStruct* app);
 
 private:
     HostToolLibrary() = default;
@@ -251,6 +258,7 @@ private:
     std::vector<std::string> defaulted_;
     LONG baseId_ = 0;
     std::vector<HostToolInfo> tools_;
+    bool builtIn_ = false;
 };
 
 struct ToolLibraryScan {
@@ -317,6 +325,8 @@ public:
         int id = 0;
         std::string text;
         bool locked = false;
+        std::string name; // EDDvarname's string id, loaded; "Field n" when the tool names none
+        int type = 2;     // EDDvarinfo: 1 a number, 2 a text (also for 0), 6 a number that locks
     };
     struct MenuItem {
         int hostId = 0;
@@ -331,6 +341,14 @@ public:
     LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
     // The running tool draws what it shows on its viewport (EDDpaint); false when none runs.
     bool Paint();
+    // Starts the tool of a command id on the drawing: a tool of a loaded library, or a built-in one of
+    // the drawing's application. False for no such tool or a refused one.
+    bool StartCommand(LONG commandId, DrawingStruct* drawing);
+    // A line of the log written for the runner's callers (the tool runner object's calls).
+    void Note(const std::string& line) const { Log(line); }
+    // Tells the running tool's application one of the HOST_NOTIFY_TOOL_* codes (98 to 102, and 104 with
+    // the chosen item's host id as `value`); nothing when no tool runs.
+    void Notify(int code, int value = 0);
 
 private:
     HostToolRunner() = default;
@@ -343,6 +361,8 @@ private:
     void ReadPrompt();
     void EndTop(int deleteFlag);
     void ReadState();
+    // Tells the application of the running tool's prompt, menu and fields (102, 100, 98).
+    void Announce();
     Active* Top() { return chain_.empty() ? nullptr : chain_.back().get(); }
     bool CheckEnd(INT_PTR answer);
 
@@ -382,3 +402,37 @@ GX_API HWND HostViewWindowOf(DrawingStruct* drawing);
 GX_API bool HostViewWindowToWorkPlane(HWND window, POINT point, VertexStruct* out);
 // Destroys every view window (the viewports forget them).
 GX_API void HostCloseViewWindows();
+
+// ---- notifications of the running tool ----------------------------------------------------------
+// What the runner tells the running tool's application (HostNotifyApplication, hostframe.h), argument
+// 0 the tool's drawing, then numbers as VT_UI4 and texts as VT_BSTR; each is written to the runner's
+// log ("notify 102 ...").
+enum : int {
+    HOST_NOTIFY_TOOL_FIELDS = 98,       // (tool id, 1): the tool has edit fields; at its start or wake-up
+    HOST_NOTIFY_TOOL_FIELDS_GONE = 99,  // (tool id, 0): at its end
+    HOST_NOTIFY_TOOL_MENU = 100,        // (menu, 1): at its start or wake-up; the menu a VT_ARRAY|VT_VARIANT
+                                        // of the tool id, then per item its command id, name and state
+    HOST_NOTIFY_TOOL_MENU_GONE = 101,   // (tool id, 0): at its end
+    HOST_NOTIFY_TOOL_PROMPT = 102,      // (tool id, prompt): at its start and after each point
+    HOST_NOTIFY_TOOL_EXTRA_PROMPT = 103, // (text, number): not sent by the runner
+    HOST_NOTIFY_TOOL_MENU_CHOSEN = 104, // (tool id, item id + 99): HostChooseLocalMenuItem
+    HOST_NOTIFY_ACCELERATORS = 108,     // (accelerator table handle): HostSendAccelerators
+};
+// The command ids of the running tool's local-menu items: 37000 + the item's host id. The state word
+// sent with an item is its TOOL_LM_* flags shifted down by 16 (2 grayed, 8 checked).
+inline constexpr LONG kHostLocalMenuFirst = 37000;
+inline constexpr LONG kHostLocalMenuLast = 37499;
+// The main window's WM_COMMAND of an id in 37000..37499: the running tool's local-menu item of that id
+// (EDDonLocalMenu). False for other ids or when no tool runs.
+GX_API bool HostRunLocalMenuCommand(LONG commandId);
+// A user chooses the item of command id 37000..37499 in the host's local menu: 104 is sent, then the
+// item runs as above. False when it did not run.
+GX_API bool HostChooseLocalMenuItem(LONG commandId);
+// The host hands the application its accelerator table (108 with the table's handle; the drawing is
+// the active one). Answers the listeners called.
+GX_API int HostSendAccelerators(AppStruct* app, HACCEL table);
+// A value typed into the running tool's field `name` (any case) in the host's inspector bar: the host
+// sets it in the tool (HostToolRunner::Field), then hands the input callback registered with the
+// frame (WM_INPUT_PRETRANSLATE) the name, the character 1 and the value, with phase 0 and then phase 2.
+// False, with nothing done, when no tool runs or it has no such field.
+GX_API bool HostTypeToolField(AppStruct* app, const std::string& name, const std::string& value);

@@ -5,10 +5,13 @@
 // saved, the palette initialized with the main frame, the window asked for in a palette area as the
 // host docks it, the commands sent to it, the lines typed into the frame's input field and the menu
 // paths chosen (each with the frame's events), its area saved once the queue is idle, the active
-// drawing saved, the palette terminated and the application ended before the module is freed.
+// drawing saved, the palette terminated and the application ended before the module is freed. A run
+// that saves without opening a file starts with a new drawing; values typed into the running tool's
+// fields (--field) and the tool runner's calls are printed in order with the other inputs.
 #include "palettecmd.h"
 #include "palettekeys.h"
 #include "builderroad.h"
+#include "palettetools.h"
 
 #include "commands.h"
 #include "palettechoice.h"
@@ -115,6 +118,7 @@ struct PaletteInput {
     bool menu;
     std::string text;
     bool key = false; // --key: a key pressed in the input field (palettekeys.h)
+    bool field = false; // --field: a value typed into the running tool's field (palettetools.h)
 };
 
 // The frame's events since the last call, one a line.
@@ -202,12 +206,16 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 return kExitUsage;
             }
             answer = args[++i] == "ok" ? IDOK : IDCANCEL;
-        } else if (a == "--type" || a == "--menu" || a == "--key") {
+        } else if (a == "--type" || a == "--menu" || a == "--key" || a == "--field") {
+            if (a == "--field" && !(hasValue && IsPaletteFieldAssignment(args[i + 1]))) {
+                err << "gxhost: --field needs NAME=VALUE\n";
+                return kExitUsage;
+            }
             if (!hasValue || (a == "--key" && !PaletteKeyCode(args[i + 1]))) {
                 err << "gxhost: " << a << (a == "--type" ? " needs a LINE\n" : a == "--key" ? " needs a KEY (Up, Down, Escape ...)\n" : " needs a menu PATH\n");
                 return kExitUsage;
             }
-            inputs.push_back({a == "--menu", args[++i], a == "--key"});
+            inputs.push_back({a == "--menu", args[++i], a == "--key", a == "--field"});
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 err << "gxhost: --snapshot needs a FILE.png\n";
@@ -275,6 +283,14 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         AppRecSetActiveDrawing(app, d);
         // Each drawing shows in a view window of the main frame, as the host shows an opened file.
         HostOpenViewWindow(d);
+    }
+    if (files.empty() && !saveAs.empty()) {
+        DrawingStruct* d = AppDrawingNewEx(app, 0);
+        if (d) {
+            drawings.push_back(d);
+            AppRecSetActiveDrawing(app, d);
+            HostOpenViewWindow(d);
+        }
     }
     const PltQueryProc query = palette.query;
     const PltGetNameProc getName = palette.getName;
@@ -352,8 +368,11 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         // Lines typed into the frame's input field (Enter runs each) and menu paths chosen, as a user
         // does, each with the frame's events.
         const HWND field = HostFrameInputField(app);
+        const PaletteToolLog toolLog(out);
         for (const PaletteInput& input : inputs) {
-            if (input.key) {
+            if (input.field) {
+                if (!TypePaletteField(app, input.text, out, err)) result = kExitFailed;
+            } else if (input.key) {
                 PressPaletteKey(field, input.text, out);
             } else if (input.menu) {
                 HostCommandInfo command;

@@ -8,6 +8,7 @@
 #include <coredb.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <hostcommands.h>
 #include <hosttools.h>
 
 #include <charconv>
@@ -194,6 +195,12 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
             library = l.get();
             break;
         }
+    if (!library) {
+        // The host's own tools ("Draw|Line", "Draw|Circle|CenterAndPoint").
+        HostAddBuiltInCommands(app);
+        library = HostToolLibrary::BuiltIn(app);
+        if (library && (index = library->FindTool(wanted)) < 0) library = nullptr;
+    }
     if (!library) {
         err << "gxhost: no tool " << wanted << "\n";
         return kExitUsage;

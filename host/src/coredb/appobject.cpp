@@ -276,7 +276,9 @@ public:
     STDMETHODIMP SetToolPropertyValue(LONG f, LONG t, VARIANT* name, VARIANT* value) override {
         return hostdb::SetToolPropertyValue(m_app, f, t, name, value);
     }
-    STDMETHODIMP _slot57() override { return E_NOTIMPL; }
+    STDMETHODIMP GetToolPropertyType(LONG f, LONG t, VARIANT* index, SHORT* type) override {
+        return hostdb::GetToolPropertyType(m_app, f, t, index, type);
+    }
     STDMETHODIMP GetToolPropertyName(LONG f, LONG t, VARIANT* index, BSTR* name) override {
         return hostdb::GetToolPropertyName(m_app, f, t, index, name);
     }

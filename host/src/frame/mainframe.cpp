@@ -10,6 +10,7 @@
 #include <coredb.h>
 #include <hostcommands.h>
 #include <hostframe.h>
+#include <hosttools.h>
 
 #include <map>
 #include <mutex>
@@ -138,6 +139,7 @@ public:
             if (CCmdUI* ui = CCmdUI::Current()) ui->Enable(info.enabled != 0);
             return TRUE;
         }
+        if (nCode == CN_COMMAND && HostRunLocalMenuCommand(LONG(nID))) return TRUE;
         return CFrameWnd::OnCmdMsg(nID, nCode, pResult);
     }
 

@@ -4,6 +4,8 @@
 #include "hostapp.h"
 #include "hosttools.h"
 #include "tracelib.h"
+#include "tools/tooldefaults.h"
+#include "tools/toolframe.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,18 +15,6 @@
 #include <type_traits>
 
 namespace toollibrary {
-
-// The host's answer for an export a library lacks.
-template <typename Proc, INT_PTR Answer>
-struct HostDefault;
-template <typename R, typename... A, INT_PTR Answer>
-struct HostDefault<R (*)(A...), Answer> {
-    static R Call(A...) {
-        if constexpr (std::is_void_v<R>) return;
-        else if constexpr (std::is_pointer_v<R>) return nullptr;
-        else return static_cast<R>(Answer);
-    }
-};
 
 template <typename Proc>
 Proc Bind(HMODULE module, const char* name) {
@@ -141,6 +131,7 @@ HostToolLibrary::LoadResult HostToolLibrary::Load(const std::string& path, AppSt
             HostTool tool;
             tool.commandName = t.commandName;
             tool.menuText = t.menuText;
+            tool.menuPath = t.MenuPath();
             tool.prompt = t.prompt;
             tool.tooltip = t.toolTip;
             tool.helpId = t.helpId;
@@ -150,6 +141,7 @@ HostToolLibrary::LoadResult HostToolLibrary::Load(const std::string& path, AppSt
         if (library->app_) HostAddToolFamily(library->app_, family);
     }
     result.status = LoadStatus::Loaded;
+    hosttools::LoadedLibraries().push_back(library.get());
     result.library = std::move(library);
     return result;
 }
@@ -157,6 +149,7 @@ HostToolLibrary::LoadResult HostToolLibrary::Load(const std::string& path, AppSt
 HostToolLibrary::~HostToolLibrary() {
     // No tool of the library may outlive its code.
     HostToolRunner::Instance().LibraryGone(this);
+    std::erase(hosttools::LoadedLibraries(), this);
     if (baseId_) {
         if (app_) HostRemoveToolFamily(app_, baseId_);
         HostFreeCommandIds(baseId_);

@@ -2,6 +2,7 @@
 // by id, position and menu path, the run of a command as the frame's menu runs it, and the slots of
 // IHostApplication and IHostCommands over them with the command objects.
 #include "commandtable.h"
+#include "tools/unknownenum.h"
 
 #include "coredb/records.h"
 
@@ -87,55 +88,17 @@ public:
         if (!HostFindCommand(m_app, m_id, &info)) return E_FAIL;
         return AnswerText(info.aliases, aliases);
     }
+    GX_HIDDEN_SLOT(24) GX_HIDDEN_SLOT(25) GX_HIDDEN_SLOT(26)
+    STDMETHODIMP GetProperties(IHostToolProperties** properties) override {
+        return hostdb::GetCommandProperties(m_app, m_id, properties);
+    }
+    GX_HIDDEN_SLOT(28) GX_HIDDEN_SLOT(29)
+    STDMETHODIMP GetKind(LONG* kind) override { return hostdb::GetCommandKind(m_app, m_id, kind); }
 
 private:
     ~CommandObject() = default;
     AppStruct* m_app;
     LONG m_id;
-};
-
-// An enumerator over a snapshot of command objects (VT_UNKNOWN).
-class CommandEnum final : public gx::ole::SingleInterface<IEnumVARIANT, IID_IEnumVARIANT> {
-public:
-    explicit CommandEnum(std::vector<IUnknown*> items, size_t at = 0) : m_items(std::move(items)), m_at(at) {
-        for (IUnknown* u : m_items)
-            u->AddRef();
-    }
-    STDMETHODIMP Next(ULONG count, VARIANT* items, ULONG* fetched) override {
-        if (fetched) *fetched = 0;
-        if (!items) return E_POINTER;
-        ULONG got = 0;
-        for (; got < count && m_at < m_items.size(); ++got, ++m_at) {
-            VariantInit(&items[got]);
-            items[got].vt = VT_UNKNOWN;
-            items[got].punkVal = m_items[m_at];
-            m_items[m_at]->AddRef();
-        }
-        if (fetched) *fetched = got;
-        return got == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override {
-        const size_t left = m_items.size() - m_at;
-        m_at += count < left ? count : left;
-        return count <= left ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override {
-        m_at = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(IEnumVARIANT** copy) override {
-        if (!copy) return E_POINTER;
-        *copy = new CommandEnum(m_items, m_at);
-        return S_OK;
-    }
-
-private:
-    ~CommandEnum() {
-        for (IUnknown* u : m_items)
-            u->Release();
-    }
-    std::vector<IUnknown*> m_items;
-    size_t m_at;
 };
 
 // IHostCommands of an application: a tear-off of its COM object.
@@ -160,7 +123,7 @@ public:
         std::vector<IUnknown*> items;
         for (const HostCommandInfo& c : HostListCommands(m_app))
             items.push_back(new CommandObject(m_app, c.id));
-        *enumerator = new CommandEnum(items);
+        *enumerator = new hosttools::UnknownEnum(items);
         for (IUnknown* u : items)
             u->Release();
         return S_OK;
@@ -272,6 +235,11 @@ bool HostRunCommand(AppStruct* app, LONG id) {
     if (!HostFindCommand(app, id, &info) || !info.enabled) return false;
     HostAddFrameEvent("run " + std::to_string(id) + " " + info.menuPath);
     DrawingStruct* d = AppRecActiveDrawing(app);
+    // A tool runs on the active drawing.
+    if (!info.plainCommand && info.id != kHostCommandEditSelect) {
+        HostToolRunner::Instance().StartCommand(id, d);
+        return true;
+    }
     if (!d) return true;
     if (hostdb::EqualNoCase(info.menuPath, "Edit|Undo"))
         UndoEngineUndo(d);

@@ -4,10 +4,15 @@
 #include "tools/toolframe.h"
 
 #include "hostapp.h"
+#include "hostframe.h"
 #include "hosttools.h"
 
 #include <afx.h>
+#include <coredb/notify.h>
+#include <gxole.h>
+#include <gxwin.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 #include <cstdio>
 #include <sstream>
@@ -145,7 +150,77 @@ bool HostToolRunner::Start(HostToolLibrary& library, int index, DrawingStruct* d
     CheckEnd(answer);
     if (!endPending_) ReadState();
     Settle();
+    if (Top() && Top()->dragger == d) Announce();
     return true;
+}
+
+void HostToolRunner::Announce() {
+    Notify(HOST_NOTIFY_TOOL_PROMPT);
+    Notify(HOST_NOTIFY_TOOL_MENU);
+    if (!fields_.empty()) Notify(HOST_NOTIFY_TOOL_FIELDS);
+}
+
+void HostToolRunner::Notify(int code, int value) {
+    Active* t = Top();
+    if (!t) return;
+    AppStruct* app = t->drawing ? DrawingGetApp(t->drawing) : AppGetCurrentApp();
+    CDbnfGraphicVariant drawing(t->drawing);
+    VARIANT a1, a2;
+    VariantInit(&a1);
+    VariantInit(&a2);
+    a1.vt = a2.vt = VT_UI4;
+    a1.ulVal = ULONG(t->commandId);
+    a2.ulVal = 0;
+    std::string shown = std::to_string(t->commandId);
+    switch (code) {
+    case HOST_NOTIFY_TOOL_FIELDS:
+        a2.ulVal = 1;
+        break;
+    case HOST_NOTIFY_TOOL_MENU: {
+        // The tool id, then per item its command id, name and state.
+        SAFEARRAY* menu = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(1 + 3 * menu_.size()));
+        if (!menu) return;
+        auto put = [menu](LONG at, const VARIANT& v) { SafeArrayPutElement(menu, &at, const_cast<VARIANT*>(&v)); };
+        put(0, a1);
+        shown = "[" + shown;
+        for (size_t i = 0; i < menu_.size(); ++i) {
+            VARIANT id, name, state;
+            VariantInit(&id);
+            VariantInit(&name);
+            VariantInit(&state);
+            id.vt = state.vt = VT_UI4;
+            id.ulVal = ULONG(kHostLocalMenuFirst + menu_[i].hostId);
+            name.vt = VT_BSTR;
+            name.bstrVal = gx::BstrFromAnsi(menu_[i].text);
+            state.ulVal = menu_[i].flags >> 16;
+            put(LONG(1 + 3 * i), id);
+            put(LONG(2 + 3 * i), name);
+            put(LONG(3 + 3 * i), state);
+            VariantClear(&name);
+            shown += ", " + std::to_string(id.ulVal) + " \"" + menu_[i].text + "\" " + std::to_string(state.ulVal);
+        }
+        shown += "]";
+        a1.vt = VT_ARRAY | VT_VARIANT;
+        a1.parray = menu;
+        a2.ulVal = 1;
+        break;
+    }
+    case HOST_NOTIFY_TOOL_PROMPT:
+        a2.vt = VT_BSTR;
+        a2.bstrVal = gx::BstrFromAnsi(prompt_);
+        shown += ", \"" + prompt_ + "\"";
+        break;
+    case HOST_NOTIFY_TOOL_MENU_CHOSEN:
+        a2.ulVal = ULONG(value + 99);
+        break;
+    default: // 99, 101
+        break;
+    }
+    if (a2.vt == VT_UI4) shown += ", " + std::to_string(a2.ulVal);
+    const int heard = HostNotifyApplication(app, code, 0, {&drawing, &a1, &a2});
+    Log("notify " + std::to_string(code) + "(" + shown + ") -> " + std::to_string(heard));
+    VariantClear(&a1);
+    VariantClear(&a2);
 }
 
 bool HostToolRunner::Point(double x, double y, double z, bool click) {
@@ -169,7 +244,16 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
         }
     }
     Settle();
+    if (click) Notify(HOST_NOTIFY_TOOL_PROMPT);
     return true;
+}
+
+bool HostToolRunner::StartCommand(LONG commandId, DrawingStruct* drawing) {
+    for (HostToolLibrary* library : hosttools::LoadedLibraries())
+        if (const int index = library->FindTool(commandId); index >= 0) return Start(*library, index, drawing);
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(drawing ? DrawingGetApp(drawing) : AppGetCurrentApp());
+    const int index = builtIn ? builtIn->FindTool(commandId) : -1;
+    return index >= 0 && Start(*builtIn, index, drawing);
 }
 
 bool HostToolRunner::Paint() {
@@ -290,6 +374,8 @@ void HostToolRunner::EndTop(int deleteFlag) {
         e.EDDDDragger(t->dragger, deleteFlag);
     }
     Log("EDDDDragger(" + me + ", " + std::to_string(deleteFlag) + ")");
+    if (!fields_.empty()) Notify(HOST_NOTIFY_TOOL_FIELDS_GONE);
+    Notify(HOST_NOTIFY_TOOL_MENU_GONE);
     chain_.pop_back();
     prompt_.clear();
     fields_.clear();
@@ -309,7 +395,10 @@ void HostToolRunner::EndTop(int deleteFlag) {
         answer = p->E().EDDreset(p->dragger, p->drawing);
     }
     Log("EDDreset(" + it + ", " + toolrunner::DrawingName(p->drawing) + ") -> " + std::to_string(answer));
-    if (!CheckEnd(answer)) ReadState();
+    if (!CheckEnd(answer)) {
+        ReadState();
+        Announce();
+    }
 }
 
 bool HostToolRunner::End() {
@@ -396,6 +485,14 @@ void HostToolRunner::ReadState() {
             f.id = int(id);
             for (const FieldState& old : fields_)
                 if (old.id == f.id) f = old;
+            // Its name (a string id of the library) and its kind of value.
+            const INT_PTR nameId = e.EDDvarname(t->dragger, f.id, 0);
+            f.name = t->library->LoadText(int(nameId));
+            if (f.name.empty()) f.name = "Field " + std::to_string(fields.size() + 1);
+            const INT_PTR info = e.EDDvarinfo(t->dragger, f.id);
+            f.type = info == 1 || info == 6 ? int(info) : 2;
+            Log("EDDvarname(" + me + ", " + std::to_string(f.id) + ", 0) -> " + std::to_string(nameId) + " \"" + f.name +
+                "\", EDDvarinfo -> " + std::to_string(info));
             fields.push_back(f);
             if (fields.size() == size_t(count) || fields.size() == toolrunner::kMaxFields) break;
             id = e.EDDgetnextID(t->dragger);
@@ -557,4 +654,28 @@ LRESULT hosttools::FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>
 void hosttools::DrawingClosing(DrawingStruct* drawing) {
     HostToolRunner::Instance().DrawingClosing(drawing);
     hosttools::CloseViewWindows(drawing);
+}
+
+bool HostRunLocalMenuCommand(LONG commandId) {
+    if (commandId < kHostLocalMenuFirst || commandId > kHostLocalMenuLast) return false;
+    return HostToolRunner::Instance().Option(int(commandId - kHostLocalMenuFirst));
+}
+
+bool HostChooseLocalMenuItem(LONG commandId) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    if (commandId < kHostLocalMenuFirst || commandId > kHostLocalMenuLast || !runner.Running()) return false;
+    runner.Notify(HOST_NOTIFY_TOOL_MENU_CHOSEN, int(commandId - kHostLocalMenuFirst));
+    return HostRunLocalMenuCommand(commandId);
+}
+
+int HostSendAccelerators(AppStruct* app, HACCEL table) {
+    if (!app) app = AppGetCurrentApp();
+    CDbnfGraphicVariant drawing(AppRecActiveDrawing(app));
+    VARIANT handle;
+    VariantInit(&handle);
+    handle.vt = VT_UI4;
+    handle.ulVal = ULONG(gx::HandleValue(table));
+    const int heard = HostNotifyApplication(app, HOST_NOTIFY_ACCELERATORS, 0, {&drawing, &handle});
+    HostToolRunner::Instance().Note("notify 108(" + std::to_string(handle.ulVal) + ") -> " + std::to_string(heard));
+    return heard;
 }

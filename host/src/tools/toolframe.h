@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 namespace hosttools {
@@ -16,5 +17,16 @@ LRESULT FrameMessage(WPARAM wParam, LPARAM lParam, std::vector<INT32>& fields);
 void DrawingClosing(DrawingStruct* drawing);
 // The view windows of a drawing that closes are destroyed.
 void CloseViewWindows(DrawingStruct* drawing);
+
+} // namespace hosttools
+
+class HostToolLibrary;
+
+namespace hosttools {
+
+// The tool libraries loaded now, in load order (HostToolLibrary::Load adds, its end removes).
+std::vector<HostToolLibrary*>& LoadedLibraries();
+// The text of a string id of the built-in tools.
+std::string BuiltInText(int id);
 
 } // namespace hosttools

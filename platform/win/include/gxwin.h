@@ -479,3 +479,9 @@ namespace gx {
 // (HORZRES, VERTRES, HORZSIZE, VERTSIZE) answer it: 1920 x 1080 until set; sizes below 1 are taken as 1.
 GX_API void SetScreenSize(int width, int height);
 } // namespace gx
+
+namespace gx {
+// ---- the debugger's output ------------------------------------------------------------------------
+// What OutputDebugStringA wrote since the last call, in order, as one text; the kept text empties.
+GX_API std::string TakeDebugOutput();
+} // namespace gx

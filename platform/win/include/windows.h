@@ -297,6 +297,9 @@ GX_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The same with wide texts, kept wide in the log (MessageBoxRecord's wide fields); the responder
 // hears them as UTF-8.
 GX_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// The debugger's output: the text is kept for tests (gx::TakeDebugOutput) and written to standard
+// error only while the environment variable GX_TRACE is 1. A null text is nothing.
+GX_API void OutputDebugStringA(LPCSTR text);
 
 // ---- folder search (findfile.cpp) ----------------------------------------------------------------
 // FindFirstFileA takes "<folder>\\<pattern>" (either separator; '*' and '?' in the last part only) and

@@ -51,6 +51,7 @@ constexpr const char* kOwnHostLibraries[][2] = {
     {"dwgtranslator", "libgxdwgtranslator.so"},
     {"wininet", "libgxwininet.so"},
     {"uictrls", "libgxuictrls.so"},
+    {"wrapkvapp", "libgxwrapkvapp.so"},
 };
 
 std::string Lower(std::string_view s) {

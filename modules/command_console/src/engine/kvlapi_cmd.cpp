@@ -436,7 +436,7 @@ LRESULT CALLBACK commandKeyboardHook(int code, WPARAM key, LPARAM keyData) {
     return CallNextHookEx(Hooks().keyboard, code, key, keyData);
 }
 
-HRESULT commandGetToolCommand(UINT id, IUnknown** command) {
+HRESULT commandGetToolCommand(UINT id, IHostCommand** command) {
     if (!command) return E_POINTER;
     *command = nullptr;
     IHostApplication* app = kvlGetHostApplication();
@@ -444,29 +444,97 @@ HRESULT commandGetToolCommand(UINT id, IUnknown** command) {
     IHostCommands* commands = nullptr;
     HRESULT hr = app->QueryInterface(IID_IHostCommands, reinterpret_cast<void**>(&commands));
     if (SUCCEEDED(hr)) {
-        IHostCommand* found = nullptr;
-        hr = commands->GetCommand(kvlMakeUi4(id), &found);
-        if (SUCCEEDED(hr)) *command = found;
+        hr = commands->GetCommand(kvlMakeUi4(id), command);
         commands->Release();
     }
     app->Release();
     return hr;
 }
 
-HRESULT commandGetToolProperties(UINT, IUnknown** properties) {
-    if (properties) *properties = nullptr;
-    return E_NOTIMPL;
+HRESULT commandGetToolProperties(UINT id, IHostToolProperties** properties) {
+    if (!properties) return E_POINTER;
+    *properties = nullptr;
+    IHostCommand* command = nullptr;
+    HRESULT hr = commandGetToolCommand(id, &command);
+    if (FAILED(hr)) return hr;
+    hr = command->GetProperties(properties);
+    command->Release();
+    if (SUCCEEDED(hr) && !*properties) hr = E_FAIL;
+    return hr;
 }
 
-HRESULT commandGetPropertyInfo(UINT, int, WORD*) {
-    return E_NOTIMPL;
+namespace {
+
+// The host's type of a tool's property: the tool's informations 3 and 10, then the application's
+// property type by index.
+HRESULT HostPropertyType(UINT tool, int index, short* type) {
+    *type = 0;
+    IHostApplication* app = kvlGetHostApplication();
+    if (!app) return E_FAIL;
+    LONG family = 0, position = 0;
+    HRESULT hr = app->GetToolInt(static_cast<LONG>(tool), 0, 3, &family);
+    if (SUCCEEDED(hr)) hr = app->GetToolInt(static_cast<LONG>(tool), 0, 10, &position);
+    if (SUCCEEDED(hr)) {
+        VARIANT key;
+        VariantInit(&key);
+        key.vt = VT_I4;
+        key.lVal = index;
+        hr = app->GetToolPropertyType(family, position, &key, type);
+    }
+    app->Release();
+    return hr;
 }
 
-HRESULT commandGetPropertyValType(UINT, int, WORD*) {
-    return E_NOTIMPL;
+} // namespace
+
+HRESULT commandGetPropertyInfo(UINT tool, int index, WORD* type) {
+    short hostType = 0;
+    const HRESULT hr = HostPropertyType(tool, index, &hostType);
+    if (type) *type = SUCCEEDED(hr) ? static_cast<WORD>(hostType) : 0;
+    return hr;
 }
 
-HRESULT commandGetPropertyValue(UINT, int, CString* text) {
+HRESULT commandGetPropertyValType(UINT tool, int index, WORD* type) {
+    short hostType = 0;
+    const HRESULT hr = HostPropertyType(tool, index, &hostType);
+    if (FAILED(hr)) return hr;
+    WORD mapped = static_cast<WORD>(hostType);
+    if (commandIsDrawingTool(tool)) {
+        switch (hostType) {
+        case 1:
+        case 6: mapped = VT_R8; break;
+        case 2: mapped = VT_BSTR; break;
+        default:
+            mapped = VT_BSTR;
+            if (g_bKVDebugEnable && hostType <= 100)
+                KVDebugLine(kCmdTraceSource, 752, "KVLAPI, commandGetPropertyValType: unexpected property type");
+            break;
+        }
+    }
+    if (type) *type = mapped;
+    return hr;
+}
+
+HRESULT commandGetPropertyValue(UINT id, int index, CString* text) {
     if (text) text->Empty();
-    return E_NOTIMPL;
+    IHostToolProperties* properties = nullptr;
+    HRESULT hr = commandGetToolProperties(id, &properties);
+    if (FAILED(hr)) return hr;
+    VARIANT key;
+    VariantInit(&key);
+    key.vt = VT_I4;
+    key.lVal = index;
+    IHostToolProperty* property = nullptr;
+    hr = properties->Item(key, &property);
+    properties->Release();
+    if (FAILED(hr) || !property) return FAILED(hr) ? hr : E_FAIL;
+    VARIANT value;
+    VariantInit(&value);
+    hr = property->GetValue(0, &value);
+    property->Release();
+    CString converted;
+    if (SUCCEEDED(hr) && !VariantAsText(value, &converted)) hr = E_FAIL;
+    VariantClear(&value);
+    if (SUCCEEDED(hr) && text) *text = converted;
+    return hr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afx.h>
+#include <hostcom.h>
 #include <oaidl.h>
 #include <windows.h>
 
@@ -25,8 +26,8 @@ LRESULT CALLBACK commandKeyboardHook(int code, WPARAM key, LPARAM keyData);
 LRESULT CALLBACK commandGetMessageHook(int code, WPARAM wParam, LPARAM message);
 LRESULT CALLBACK commandCallWndProcHook(int code, WPARAM wParam, LPARAM message);
 
-HRESULT commandGetToolCommand(UINT id, IUnknown** command);
-HRESULT commandGetToolProperties(UINT id, IUnknown** properties);
+HRESULT commandGetToolCommand(UINT id, IHostCommand** command);
+HRESULT commandGetToolProperties(UINT id, IHostToolProperties** properties);
 HRESULT commandGetPropertyInfo(UINT tool, int index, WORD* type);
 HRESULT commandGetPropertyValType(UINT tool, int index, WORD* type);
 HRESULT commandGetPropertyValue(UINT id, int index, CString* text);

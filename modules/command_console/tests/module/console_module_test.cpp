@@ -10,6 +10,9 @@
 #include <hostpalette.h>
 #include <hosttools.h>
 
+#include "kvlapi_app.h"
+#include "kvlhost.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -163,6 +166,11 @@ TEST_F(ConsoleModuleTest, LinesTypedIntoTheHostsFieldRunThroughTheConsole) {
     p->initialize(nullptr, frame_);
     const HWND field = HostFrameInputField(app_);
     ASSERT_TRUE(field);
+    // Plain values: a word is no point for the running tool.
+    IHostApplication* host = kvlGetHostApplication();
+    ASSERT_NE(host, nullptr);
+    host->SetModeWord(KVL_MODE_PLAIN_VALUES);
+    host->Release();
     HostTakeFrameEvents();
     struct Row {
         const char* line;

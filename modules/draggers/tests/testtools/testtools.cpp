@@ -27,6 +27,15 @@ public:
     }
 
     int VarNumber() override { return 2; }
+    // The fields' names (string ids of the module) and their kind: numbers that lock.
+    int VarName(int fieldId, int) override {
+        const int index = fieldId - MyFirstIDIs();
+        return index == 0 ? IDS_FIELD_X : index == 1 ? IDS_FIELD_Y : 0;
+    }
+    int VarInfo(int fieldId) override {
+        const int index = fieldId - MyFirstIDIs();
+        return index == 0 || index == 1 ? 6 : 0;
+    }
     int GetFieldContents(int index, CString* text, int*) override {
         DoubleToText(m_next[index], text);
         return 1;
