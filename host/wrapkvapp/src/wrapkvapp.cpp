@@ -11,6 +11,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
