@@ -525,17 +525,7 @@ HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFII
     // class object.
     static const CLSID matrix = {0x6A481005, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
     static const CLSID xmatrix = {0x6A481805, 0xE531, 0x11CF, {0xA1, 0x15, 0x00, 0xA0, 0x24, 0x15, 0x8D, 0xAF}};
-    const CLSID& created = IsEqualCLSID(clsid, matrix) ? xmatrix : clsid;
-    HRESULT hr = CoCreateInstance(created, outer, context, riid, out);
-    // A class registered only among the user's classes (a registration made under the remapped root)
-    // is found there, as the merged classes root of Windows finds it.
-    if (hr == REGDB_E_CLASSNOTREG) {
-        DWORD depth = 0;
-        DBAPIRemapHKCR(TRUE, &depth);
-        hr = CoCreateInstance(created, outer, context, riid, out);
-        DBAPIRemapHKCR(FALSE, &depth);
-    }
-    return hr;
+    return CoCreateInstance(IsEqualCLSID(clsid, matrix) ? xmatrix : clsid, outer, context, riid, out);
 }
 
 } // extern "C"
