@@ -57,3 +57,32 @@ TEST(BuiltInTools, TheCircleToolSavesTheCircleThroughItsPoint) {
 }
 
 } // namespace
+
+namespace {
+
+// `gxhost palette --field`: the line tool chosen from the host's menu takes a value typed into its
+// field as the inspector bar takes it; a field the tool lacks fails the run, and a value without a
+// name is refused.
+TEST(BuiltInTools, APaletteRunTypesAFieldOfTheRunningToolAndPrintsTheRunnersNotifications) {
+    gxhost_test::TempDir home;
+    const std::string dgn = home.File("field.dgn");
+    std::string output;
+    const int exit = translatortest::RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                                " palette CommandConsole --save-as " + dgn +
+                                                    " --menu 'Draw|Line' --field Length=30 --field Depth=1 2>&1",
+                                                output);
+    EXPECT_EQ(exit, 1) << output;
+    EXPECT_NE(output.find("notify 102(32773, \"First point of the line\")"), std::string::npos) << output;
+    EXPECT_NE(output.find("notify 100([32773, 37001 \"Close\" 0], 1)"), std::string::npos) << output;
+    EXPECT_NE(output.find("field Length=30\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("the running tool has no field Depth"), std::string::npos) << output;
+
+    EXPECT_EQ(translatortest::RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                         " palette CommandConsole --field =1 2>&1",
+                                         output),
+              2)
+        << output;
+    EXPECT_NE(output.find("--field needs NAME=VALUE"), std::string::npos) << output;
+}
+
+} // namespace

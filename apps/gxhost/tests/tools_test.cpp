@@ -268,16 +268,17 @@ protected:
         ToolLibraryTest::TearDown();
     }
     // The export names of the calls logged since the last look, the re-reading of the state and the
-    // prompt left out unless `all`.
+    // prompt (and the notifications to the application) left out unless `all`.
     std::vector<std::string> Calls(bool all = false) {
         static const std::set<std::string> reading = {
-            "EDDvarnumber",        "EDDgetfirstID",        "EDDgetnextID",         "EDDgetfirstchangedcontents",
+            "EDDvarnumber",        "EDDgetfirstID",        "EDDgetnextID",  "EDDvarname", "EDDgetfirstchangedcontents",
             "EDDgetnextchangedcontents", "EDDgetfirstLMIDS", "EDDgetnextLMIDS",   "EDDLoadLMString",
             "EDDgetpromptID",      "EDDLoadPromptString"};
         std::vector<std::string> names;
         for (const std::string& line : log_) {
             const std::string name = line.substr(0, line.find('('));
-            if (all || (!reading.count(name) && line.find("(echo)") == std::string::npos)) names.push_back(name);
+            if (all || (!reading.count(name) && line.find("(echo)") == std::string::npos && line.rfind("notify ", 0) != 0))
+                names.push_back(name);
         }
         log_.clear();
         return names;

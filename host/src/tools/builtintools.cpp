@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace builtintools {
 
@@ -326,7 +327,7 @@ INT_PTR Copy(char* buffer, int size, int id) {
 }
 
 INT_PTR LoadMenuString(EDBaseDragger* d, char* buffer, int hostId, int size) {
-    return Copy(buffer, size, Of(d)->kind == Kind::Line && hostId == kMenuClose ? kTextClose : 0);
+    return Copy(buffer, size, Of(d)->kind == Kind::Line && hostId == kMenuClose ? int(kTextClose) : 0);
 }
 
 INT_PTR OnLocalMenu(EDBaseDragger* d, int, int hostId, int, int) {

@@ -133,7 +133,7 @@ public:
         VariantInit(&typed);
         HRESULT hr = Name(name);
         if (SUCCEEDED(hr)) hr = hostdb::GetToolPropertyValue(m_app, m_family, m_tool, &name, &old);
-        if (SUCCEEDED(hr)) hr = VariantChangeType(&typed, value, 0, old.vt == VT_EMPTY ? VT_BSTR : old.vt);
+        if (SUCCEEDED(hr)) hr = VariantChangeType(&typed, value, 0, old.vt == VT_EMPTY ? VARTYPE(VT_BSTR) : old.vt);
         if (SUCCEEDED(hr)) hr = hostdb::SetToolPropertyValue(m_app, m_family, m_tool, &name, &typed);
         VariantClear(&name);
         VariantClear(&old);

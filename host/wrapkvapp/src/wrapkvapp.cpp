@@ -11,6 +11,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -195,22 +197,27 @@ GX_EXPORT HRESULT DllCanUnloadNow() {
     return wrapkvapp::g_objects == 0 ? S_OK : S_FALSE;
 }
 
-// Writes the class's in-process server (this library's file) under the classes root.
+// Writes the class's in-process server (this library's file) under the classes root, and, since the
+// class is the host's own, among the machine's classes too: a registration made while the root is
+// remapped to the user's classes is then found by a creation made after the remap.
 GX_EXPORT HRESULT DllRegisterServer() {
     char path[1040] = "";
     const DWORD n = GetModuleFileNameA(wrapkvapp::g_instance, path, sizeof path);
     if (!wrapkvapp::g_instance || n == 0 || n >= sizeof path) return SELFREG_E_CLASS;
     const std::string key = std::string(wrapkvapp::kClassKey);
-    if (RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, "Host tool runner", 0) != ERROR_SUCCESS ||
-        RegSetValueA(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str(), REG_SZ, path, 0) != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
+    for (const auto& [root, prefix] : {std::pair{HKEY_CLASSES_ROOT, ""}, std::pair{HKEY_LOCAL_MACHINE, "Software\\Classes\\"}})
+        if (RegSetValueA(root, (prefix + key).c_str(), REG_SZ, "Host tool runner", 0) != ERROR_SUCCESS ||
+            RegSetValueA(root, (prefix + key + "\\InprocServer32").c_str(), REG_SZ, path, 0) != ERROR_SUCCESS)
+            return SELFREG_E_CLASS;
     return S_OK;
 }
 
 GX_EXPORT HRESULT DllUnregisterServer() {
     const std::string key = std::string(wrapkvapp::kClassKey);
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str());
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, key.c_str());
+    for (const auto& [root, prefix] : {std::pair{HKEY_CLASSES_ROOT, ""}, std::pair{HKEY_LOCAL_MACHINE, "Software\\Classes\\"}}) {
+        RegDeleteKeyA(root, (prefix + key + "\\InprocServer32").c_str());
+        RegDeleteKeyA(root, (prefix + key).c_str());
+    }
     return S_OK;
 }
 

@@ -44,14 +44,10 @@ std::string GuidText(REFGUID guid) {
     return gx::WideToAnsi(text);
 }
 
-// The default value of <path> in the classes as text, false when the key or value is missing. As in
-// Windows' merged view of the classes root, the user's classes (HKCU\Software\Classes, where a
-// registration made under the remapped root went) come before HKCR.
+// The default value of HKCR\<path> as text, false when the key or value is missing.
 bool ReadClassesText(const std::string& path, std::string& value) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\Classes\\" + path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS &&
-        RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD type = 0, size = 0;
     bool ok = RegQueryValueExA(key, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
               (type == REG_SZ || type == REG_EXPAND_SZ);

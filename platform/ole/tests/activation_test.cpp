@@ -135,24 +135,6 @@ TEST_F(Activation, FailuresHaveTheirCodes) {
     EXPECT_EQ(GetModuleHandleA(kNoClassObject.c_str()), nullptr);
 }
 
-// A class registered under the user's classes, where a registration under the remapped classes root
-// goes, is found, and before the machine's entry of the same class.
-TEST_F(Activation, TheUsersClassesComeBeforeTheClassesRoot) {
-    const std::string server = "CLSID\\" + GuidText(CLSID_MissingFile) + "\\InprocServer32";
-    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, server.c_str(), REG_SZ, "/nowhere/Missing.dll", 0), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueA(HKEY_CURRENT_USER, ("Software\\Classes\\" + server).c_str(), REG_SZ, kServer.c_str(), 0),
-              ERROR_SUCCESS);
-    IClassFactory* factory = nullptr;
-    EXPECT_EQ(CoGetClassObject(CLSID_MissingFile, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               reinterpret_cast<void**>(&factory)),
-              CLASS_E_CLASSNOTAVAILABLE);
-    // The user's key gone, the machine's entry is read again.
-    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, ("Software\\Classes\\" + server).c_str()), ERROR_SUCCESS);
-    EXPECT_EQ(CoGetClassObject(CLSID_MissingFile, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                               reinterpret_cast<void**>(&factory)),
-              CO_E_DLLNOTFOUND);
-}
-
 TEST_F(Activation, ServerUnloadsOnlyWhenItAllows) {
     IGxTestThing* thing = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_GxTestThing, nullptr, CLSCTX_INPROC_SERVER, IID_IGxTestThing,
