@@ -32,6 +32,8 @@ int PaletteKeyCode(const std::string& name) {
 }
 
 void PressPaletteKey(HWND field, const std::string& name, std::ostream& out) {
+    // The user sees the frame and its field: a hidden field leaves history keys to the host.
+    if (HWND frame = GetParent(field)) ShowWindow(frame, SW_SHOW);
     SetFocus(field);
     gx::PressKey(PaletteKeyCode(name));
     MSG msg;

@@ -13,8 +13,8 @@
 // another name.
 int PaletteKeyCode(const std::string& name);
 
-// Presses the key in the host's input field, as a user does with the focus there, lets the queue run
-// and prints "key KEY: " and the field's text.
+// Presses the key in the host's input field, as a user does with the frame shown and the focus there,
+// lets the queue run and prints "key KEY: " and the field's text.
 void PressPaletteKey(HWND field, const std::string& name, std::ostream& out);
 
 // Prints, when it goes, the host's trace lines written while it lived ("trace SOURCE(LINE): TEXT"),

@@ -43,11 +43,24 @@ TEST(PaletteKeys, AnAliasRunsAKeyIsPressedAndTheDumpIsWritten) {
     const KeyRun r = RunConsole(home, "--type r --type \"a=2+3\" --key Up --type kvlsavecmdinfo");
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_NE(r.output.find("> r\nrun 32775 View|Redraw\nhandled\n"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("> a=2+3\nhandled\nkey Up: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("> a=2+3\nhandled\nkey Up: a=2+3\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("> kvlsavecmdinfo\nhandled\n"), std::string::npos) << r.output;
     const std::string dump = ReadText(home.File("Profiles/kvlmenucmdinfo.txt"));
     EXPECT_NE(dump.find("Draw|Line=l#???#Draws_a_line\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("View|Redraw=r#???#Redraws_the_views\n"), std::string::npos) << dump;
+}
+
+// Up and Down in the host's field walk the inputs typed there, around the ends; commands are not
+// recalled; Escape empties the field.
+TEST(PaletteKeys, UpAndDownRecallTheInputsTypedInTheField) {
+    TempDir home;
+    const KeyRun r = RunConsole(home, "--key Up --type \"a=2+3\" --type r --type \"b=1\" --key Up --key Up --key Up "
+                                      "--key Down --key Escape");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(r.output.find("window: none\nkey Up: \n"), std::string::npos) << "nothing to recall\n" << r.output;
+    EXPECT_NE(r.output.find("key Up: b=1\nkey Up: a=2+3\nkey Up: b=1\nkey Down: a=2+3\nkey Escape: \n"),
+              std::string::npos)
+        << r.output;
 }
 
 TEST(PaletteKeys, AnAliasAddedToTheFileRunsAtTheNextStart) {

@@ -91,11 +91,16 @@ int appInitialize(HINSTANCE self, HWND mainFrame) {
     const std::string path = appModulePath(self);
     if (!s.self && !path.empty()) s.self = LoadLibraryA(path.c_str());
     commandLoadAliases();
+    // The keys of the host's own input field (Escape, history on Up and Down) are the keyboard hook's:
+    // it serves that field with or without a console window.
+    commandInstallHooks(0);
     return commandStartSpy();
 }
 
 int appTerminate() {
     AppState& s = State();
+    // No hook may outlive the module.
+    commandRemoveHooks();
     if (!s.self) return 0;
     HMODULE self = s.self;
     s.self = nullptr;

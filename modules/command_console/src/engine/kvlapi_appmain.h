@@ -40,10 +40,10 @@ UINT appMsgInputFocus();
 // The module's own file name, whatever its length (empty when the module is unknown).
 std::string appModulePath(HINSTANCE module);
 // The frame stored, the callbacks registered with it (pretranslate, the alias page, the history and
-// repeat menus), the module loaded again by its own path (`self`), the aliases loaded; answers
-// commandStartSpy.
+// repeat menus), the module loaded again by its own path (`self`), the aliases loaded, the hooks
+// installed; answers commandStartSpy.
 int appInitialize(HINSTANCE self, HWND mainFrame);
-// Frees the self-reference: FreeLibrary's answer, 0 when there is none.
+// Removes the hooks and frees the self-reference: FreeLibrary's answer, 0 when there is none.
 int appTerminate();
 // The alias page id the host answered (-1 until then).
 int appGetAliasPageId();

@@ -5,6 +5,8 @@
 #include "kvlapi_cmd.h"
 #include "kvlapi_settings.h"
 #include "kvlbridge.h"
+#include "recent.h"
+#include "recentmenus.h"
 
 #include <calculator.h>
 #include <hostcommands.h>
@@ -240,6 +242,34 @@ TEST_F(Hooks, UpAndDownAreSwallowedInTheHostsField) {
     gx::PumpMessages();
     EXPECT_EQ(g_keys, (std::vector<std::string>{"up:38"}));
     EXPECT_EQ(ExternalRequests(), (std::vector<std::string>{"21", "11:0"}));
+}
+
+// Up and Down walk the recorded inputs (newest first, around the ends), skipping commands.
+TEST_F(Hooks, UpInTheHostsFieldRecallsInputsAndWraps) {
+    recentClear();
+    recentMenus().ResetBrowsing();
+    SetFocus(field_);
+    auto press = [&](int key) {
+        gx::PressKey(key);
+        gx::PumpMessages();
+        char text[64] = "";
+        GetWindowTextA(field_, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(press(VK_UP), "") << "nothing recorded, nothing recalled";
+    recentAdd(8, 0, "a=2+3");
+    recentAdd(1, 32800, "Draw|Line");
+    recentAdd(8, 0, "b=1");
+    const struct {
+        int key;
+        const char* recalled;
+    } rows[] = {{VK_UP, "b=1"}, {VK_UP, "a=2+3"}, {VK_UP, "b=1"}, {VK_DOWN, "a=2+3"}, {VK_DOWN, "b=1"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(press(r.key), r.recalled) << r.key;
+    EXPECT_EQ(GetFocus(), field_);
+    EXPECT_EQ(std::string(recentMenus().MapRecalledText("B=1")), "b=1");
+    recentClear();
+    recentMenus().ResetBrowsing();
 }
 
 TEST_F(Hooks, EscapeEmptiesTheHostsFieldAndGoesOn) {

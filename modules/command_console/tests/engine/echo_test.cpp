@@ -5,6 +5,7 @@
 #include "kvlapi_settings.h"
 #include "kvlbridge.h"
 #include "prompt.h"
+#include "recent.h"
 
 #include <hostcommands.h>
 #include <hostframe.h>
@@ -71,6 +72,35 @@ TEST_F(Echo, MenuChoicesAndHostRunsShowTheFirstAliasOrThePath) {
     SendMessageA(HostFrameInputField(app_), WM_COMMAND, Id("View|Redraw"), 0);
     gx::PumpMessages();
     EXPECT_TRUE(g_echoed.empty());
+}
+
+// With the default aliases a menu choice shows the command's first alias as the prompt line and
+// records it as a command action; the same choice again is one recent action more in the
+// all-actions list only, and the shown line is not printed twice.
+TEST_F(Echo, AMenuChoiceIsShownAndRecordedAsItsFirstDefaultAlias) {
+    commandLoadAliases();
+    char first[64] = "";
+    const UINT redraw = Id("View|Redraw");
+    ASSERT_GT(commandGetText(redraw, first, sizeof first, 1, nullptr, 0), 0);
+    EXPECT_STREQ(first, "redraw"); // the table's "redraw,r"
+    recentClear();
+    const HWND frame = AppGetWindow(app_);
+    for (int i = 0; i < 2; ++i) {
+        PostMessageA(frame, WM_COMMAND, redraw, 0);
+        gx::PumpMessages();
+    }
+    EXPECT_EQ(g_echoed, (std::vector<std::string>{"redraw"}));
+    EXPECT_EQ(std::string(commandPrompt().m_shownLine), "redraw");
+    EXPECT_EQ(recentCount(1), 2);
+    ASSERT_EQ(recentCount(0), 1);
+    POSITION head = recentFirst(0);
+    int kind = 0, id = 0;
+    CString text;
+    ASSERT_TRUE(recentNext(&head, &kind, &id, &text, 0));
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(UINT(id), redraw);
+    EXPECT_EQ(std::string(text), "redraw");
+    recentClear();
 }
 
 TEST_F(Echo, TheWindowMenusCloseIsEchoedAsFileClose) {

@@ -2,6 +2,7 @@
 // events, the event answers), the attachment of a console window, the database notifications'
 // rules and the host input's phases. What later console work still owes is listed at the end.
 #include "kvlapi_appmain.h"
+#include "kvlapi_cmd.h"
 #include "kvlbridge.h"
 #include "kvlhostsink.h"
 
@@ -228,14 +229,21 @@ TEST_F(ConsoleSinkTest, TheMainWindowIsTheStoredFrameElseTheApplicationsWindow) 
     appTerminate();
 }
 
-// What the console still owes until its later parts are built: no window, so no drag site, no alias
-// page, and a window attaching itself passes its own handlers (appAttachConsoleWindow).
+// The host's field has its keys from the start, without a console window; none outlives the module.
+TEST_F(ConsoleSinkTest, TheHooksComeWithTheStartAndGoWithTheEnd) {
+    appInitialize(nullptr, AppGetWindow(app_));
+    EXPECT_EQ(commandInstallHooks(0), 0) << "already installed";
+    appTerminate();
+    EXPECT_NE(commandInstallHooks(0), 0) << "removed at the end";
+    commandRemoveHooks();
+}
+
+// What the console still owes until its window is built: the alias editor page. (Without a window
+// there is rightly no drag site and no console window: the bridge and attachment tests above.)
 TEST(ConsoleStillOwes, WhatLaterConsoleWorkBuilds) {
     void* page = reinterpret_cast<void*>(1);
     EXPECT_EQ(appOnAliasPage(&page, 1), 0);
     EXPECT_EQ(page, nullptr) << "the alias editor page comes with the console window";
-    EXPECT_EQ(bridgeQueryDragSite(), nullptr) << "the drag site comes with the console window";
-    EXPECT_EQ(appGetConsoleWindow(), nullptr);
 }
 
 } // namespace
