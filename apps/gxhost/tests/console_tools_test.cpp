@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace console_tools_test {
 
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
@@ -23,7 +23,7 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun RunConsole(const TempDir& home, const std::string& args) {
+ToolRun RunConsoleTools(const TempDir& home, const std::string& args) {
     ToolRun r;
     r.exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
                         " palette CommandConsole " + args,
@@ -33,7 +33,7 @@ ToolRun RunConsole(const TempDir& home, const std::string& args) {
 
 TEST(ConsoleTools, TypedPointsAFieldAndAnOptionDrawAClosedOutline) {
     TempDir home;
-    const ToolRun r = RunConsole(home, "--type line --type 0,0 --type 100,50 --field Length=30 --type 100,100 --type Close"
+    const ToolRun r = RunConsoleTools(home, "--type line --type 0,0 --type 100,50 --field Length=30 --type 100,100 --type Close"
                                        " --save-as lines.dgn");
     ASSERT_EQ(r.exit, 0) << r.output;
     // The tool starts through the runner; each point is a move and a click; the field's value is
@@ -59,11 +59,11 @@ TEST(ConsoleTools, TypedPointsAFieldAndAnOptionDrawAClosedOutline) {
 
 TEST(ConsoleTools, TheDefaultAliasOfTheLineToolStartsIt) {
     TempDir home;
-    const ToolRun r = RunConsole(home, "--type l");
+    const ToolRun r = RunConsoleTools(home, "--type l");
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_NE(r.output.find("> l\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("runner Run(\"Draw|Line\", owner) -> S_OK\nrun 32773 Draw|Line\nhandled\n"), std::string::npos)
         << r.output;
 }
 
-} // namespace
+} // namespace console_tools_test
