@@ -63,8 +63,13 @@ TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices
                         "handled\n"
                         "> a=2+3\n"
                         "handled\n"
+                        // In points mode the host's field hands words to the running tool as a
+                        // point; with no tool running the runner refuses each call.
                         "> nothing here\n"
-                        "not handled\n"
+                        "runner Move(0, 0, 0, 0) -> 0x80004005\n"
+                        "runner Button(0, 0, 0, 1) -> 0x80004005\n"
+                        "runner Button(0, 0, 0, 0) -> 0x80004005\n"
+                        "handled\n"
                         "menu Edit|Undo\n"
                         "run 32776 Edit|Undo\n"
                         "menu Edit|Paste\n");

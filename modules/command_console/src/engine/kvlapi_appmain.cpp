@@ -94,6 +94,9 @@ int appInitialize(HINSTANCE self, HWND mainFrame) {
     // The keys of the host's own input field (Escape, history on Up and Down) are the keyboard hook's:
     // it serves that field with or without a console window.
     commandInstallHooks(0);
+    // So are the running tool's notifications (its fields, options and prompts): typed values and
+    // options reach the tool without a console window too.
+    appAdviseDbNotify(1);
     return commandStartSpy();
 }
 
@@ -101,6 +104,7 @@ int appTerminate() {
     AppState& s = State();
     // No hook may outlive the module.
     commandRemoveHooks();
+    appAdviseDbNotify(0);
     if (!s.self) return 0;
     HMODULE self = s.self;
     s.self = nullptr;

@@ -163,7 +163,7 @@ std::unique_ptr<Info> BuildRecord(UINT toolId) {
                               SUCCEEDED(property->GetAvailable(&available));
             if (read) {
                 r->propertyIds.Add(static_cast<DWORD>(id));
-                r->flags.Add(available ? Info::kAvailable : 0);
+                r->flags.Add(available ? DWORD(Info::kAvailable) : DWORD(0));
                 r->names.Add(gx::BstrToAnsi(fieldName).c_str());
             }
             SysFreeString(fieldName);
