@@ -3,6 +3,7 @@
 #include "builderroad.h"
 
 #include "commands.h"
+#include "palettecmd.h"
 
 #include <coredb.h>
 #include <gxole.h>
@@ -110,19 +111,7 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     int result = kExitOk;
 
     std::vector<DrawingStruct*> drawings;
-    for (const std::string& file : options.opens) {
-        DrawingStruct* d = AppDrawingNewEx(app, 0);
-        char error[1024] = "";
-        if (!d || !GraphicFileOpenEx(nullptr, d, app, file.c_str(), 0, error, sizeof error, 35)) {
-            err << "gxhost: " << (error[0] ? error : ("cannot open " + file).c_str()) << "\n";
-            if (d) HostDrawingClose(&d);
-            result = kExitFailed;
-            break;
-        }
-        drawings.push_back(d);
-        AppRecSetActiveDrawing(app, d);
-        HostOpenViewWindow(d);
-    }
+    if (!OpenAnnouncedDrawings(app, options.opens, drawings, err)) result = kExitFailed;
 
     HostAddIn* builder = nullptr;
     if (result == kExitOk) {

@@ -150,6 +150,23 @@ int Palettes(const std::string& moduleDir, const std::vector<std::string>& args,
     return scan.failures.empty() ? road : kExitFailed;
 }
 
+bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::vector<DrawingStruct*>& drawings,
+                           std::ostream& err) {
+    for (const std::string& file : files) {
+        DrawingStruct* d = AppDrawingNewEx(app, 0);
+        char error[1024] = "";
+        if (!d || !GraphicFileOpenEx(nullptr, d, app, file.c_str(), 0, error, sizeof error, 35)) {
+            err << "gxhost: " << (error[0] ? error : ("cannot open " + file).c_str()) << "\n";
+            if (d) HostDrawingClose(&d);
+            return false;
+        }
+        drawings.push_back(d);
+        AppRecSetActiveDrawing(app, d);
+        HostOpenViewWindow(d);
+    }
+    return true;
+}
+
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string name;
     std::vector<std::string> files;
@@ -268,22 +285,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     }
     const HostPalette& palette = *loaded.palette;
     std::vector<DrawingStruct*> drawings;
-    for (const std::string& file : files) {
-        // A drawing the application announces (as a new one is), so that the palette follows it
-        // whatever reads it.
-        DrawingStruct* d = AppDrawingNewEx(app, 0);
-        char error[1024] = "";
-        if (!d || !GraphicFileOpenEx(nullptr, d, app, file.c_str(), 0, error, sizeof error, 35)) {
-            err << "gxhost: " << (error[0] ? error : ("cannot open " + file).c_str()) << "\n";
-            if (d) HostDrawingClose(&d);
-            result = kExitFailed;
-            break;
-        }
-        drawings.push_back(d);
-        AppRecSetActiveDrawing(app, d);
-        // Each drawing shows in a view window of the main frame, as the host shows an opened file.
-        HostOpenViewWindow(d);
-    }
+    if (!OpenAnnouncedDrawings(app, files, drawings, err)) result = kExitFailed;
     if (files.empty() && !saveAs.empty()) {
         DrawingStruct* d = AppDrawingNewEx(app, 0);
         if (d) {

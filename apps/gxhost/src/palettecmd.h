@@ -9,9 +9,17 @@
 #include <string>
 #include <vector>
 
+struct AppStruct;
+struct DrawingStruct;
+
 namespace gxhost {
 
 int Palettes(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Reads each file into a drawing the application announces (as a new one is), so that palettes follow it
+// whatever reads it; each becomes the active drawing and shows in a view window of the main frame, as the
+// host shows an opened file. False, with the reason on err, at the first file that cannot be read.
+bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::vector<DrawingStruct*>& drawings,
+                           std::ostream& err);
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace gxhost
