@@ -29,6 +29,5 @@ enum PainterTool : int {
 inline constexpr LONG kPainterHelpId = 100695;
 inline constexpr LONG kBrushEditorHelpId = 100697;
 
-// The property painter's dragger, made by the painter's own source; the tool gives no dragger while
-// it is not linked in.
-EDBaseDragger* NewPropertyPainterDragger() __attribute__((weak));
+// The property painter's dragger (propertypainter.cpp).
+EDBaseDragger* NewPropertyPainterDragger();

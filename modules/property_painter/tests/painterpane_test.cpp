@@ -1,8 +1,6 @@
 // The Format Painter's pane as a user meets it: docked in the main frame's column at the first
 // source, the user's clicks on its check boxes (gx::MouseDown) deciding what the next paint copies,
 // and a picture of the frame with the pane.
-// Runs once the painter is in the module (its header is there).
-#if __has_include("propertypainter.h")
 #include "propertypainter.h"
 #include "tooltable.h"
 #include "treefixture.h"
@@ -129,5 +127,3 @@ TEST_F(PainterPaneTest, ClicksInTheDockedPaneDecideWhatIsPainted) {
 }
 
 } // namespace
-
-#endif

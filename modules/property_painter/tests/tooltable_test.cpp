@@ -130,6 +130,9 @@ TEST_F(LoadedPainter, FactoryRowsAndWhatIsOwed) {
         {1010, "PickSelDragger(10)"},        {1011, "PickDragger(11)"}, {1012, "PickDragger(12)"},
         {1013, "GradBrushEditDragger"},
     };
+    EDBaseDragger* painter = make(1000, 1000, nullptr);
+    EXPECT_NE(painter, nullptr);
+    if (painter) Bind<EDDDDraggerProc>("EDDDDragger")(painter, 0);
     for (const Owed& o : owed)
         EXPECT_EQ(make(1000, o.commandId, nullptr), nullptr) << o.toolClass << " is owed";
     EXPECT_EQ(make(1000, 1014, nullptr), nullptr);
