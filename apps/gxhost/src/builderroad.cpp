@@ -110,8 +110,7 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     ShowWindow(frame, SW_SHOW);
     int result = kExitOk;
 
-    std::vector<DrawingStruct*> drawings;
-    if (!OpenAnnouncedDrawings(app, options.opens, drawings, err)) result = kExitFailed;
+    if (!OpenAnnouncedDrawings(app, options.opens, err)) result = kExitFailed;
 
     HostAddIn* builder = nullptr;
     if (result == kExitOk) {
@@ -197,8 +196,7 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     }
 
     HostAddInUnload(&builder);
-    for (DrawingStruct*& d : drawings)
-        HostDrawingClose(&d);
+    CloseOpenDrawings(app);
     // The Application ends with the object's last release, before the host's record goes.
     if (application) application->Release();
     appObject->Release();

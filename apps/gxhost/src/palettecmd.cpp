@@ -150,8 +150,7 @@ int Palettes(const std::string& moduleDir, const std::vector<std::string>& args,
     return scan.failures.empty() ? road : kExitFailed;
 }
 
-bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::vector<DrawingStruct*>& drawings,
-                           std::ostream& err) {
+bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::ostream& err) {
     for (const std::string& file : files) {
         DrawingStruct* d = AppDrawingNewEx(app, 0);
         char error[1024] = "";
@@ -160,11 +159,21 @@ bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files
             if (d) HostDrawingClose(&d);
             return false;
         }
-        drawings.push_back(d);
         AppRecSetActiveDrawing(app, d);
         HostOpenViewWindow(d);
     }
     return true;
+}
+
+void CloseOpenDrawings(AppStruct* app) {
+    // A command run meanwhile (File|Close) may have closed some of the drawings opened here, and others
+    // made new ones: what closes is what the application holds now.
+    std::vector<DrawingStruct*> open;
+    HostPosition cookie = 0;
+    for (DrawingStruct* d = AppDrawingFirst(app, &cookie); d; d = AppDrawingNext(app, &cookie))
+        open.push_back(d);
+    for (DrawingStruct*& d : open)
+        HostDrawingClose(&d);
 }
 
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -284,12 +293,10 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         return kExitFailed;
     }
     const HostPalette& palette = *loaded.palette;
-    std::vector<DrawingStruct*> drawings;
-    if (!OpenAnnouncedDrawings(app, files, drawings, err)) result = kExitFailed;
+    if (!OpenAnnouncedDrawings(app, files, err)) result = kExitFailed;
     if (files.empty() && !saveAs.empty()) {
         DrawingStruct* d = AppDrawingNewEx(app, 0);
         if (d) {
-            drawings.push_back(d);
             AppRecSetActiveDrawing(app, d);
             HostOpenViewWindow(d);
         }
@@ -427,8 +434,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     // The palette lets go of its reference to itself before the application ends.
     if (palette.terminate) palette.terminate();
     // The application ends: its drawings close (10 each), then 7, and the palette disconnects.
-    for (DrawingStruct*& d : drawings)
-        HostDrawingClose(&d);
+    CloseOpenDrawings(app);
     HostResetApplication();
     appObject->Release();
     // Palettes the module left are closed with their areas before it goes.

@@ -18,8 +18,9 @@ int Palettes(const std::string& moduleDir, const std::vector<std::string>& args,
 // Reads each file into a drawing the application announces (as a new one is), so that palettes follow it
 // whatever reads it; each becomes the active drawing and shows in a view window of the main frame, as the
 // host shows an opened file. False, with the reason on err, at the first file that cannot be read.
-bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::vector<DrawingStruct*>& drawings,
-                           std::ostream& err);
+bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::ostream& err);
+// Closes every drawing the application holds (each announced), in the order they were made.
+void CloseOpenDrawings(AppStruct* app);
 int Palette(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace gxhost

@@ -75,6 +75,13 @@ TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices
                         "menu Edit|Paste\n");
 }
 
+// A command that closes the drawing the run opened leaves nothing for the run's end to close again.
+TEST_F(PalettesRuns, ADrawingClosedByACommandIsNotClosedAgain) {
+    const ConsoleRun r = RunGxhost(home_, "palette CommandConsole --open " GX_SAMPLES_DIR "/dgn/smalltest.dgn --type \"File|Close\"");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(r.output.find(" File|Close\nhandled\n"), std::string::npos) << r.output;
+}
+
 TEST_F(PalettesRuns, RefusesWhatItCannotDo) {
     struct Row {
         const char* args;
