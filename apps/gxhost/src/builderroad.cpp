@@ -202,6 +202,8 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     appObject->Release();
     HostResetApplication();
     if (automation) FreeLibrary(automation);
+    // The servers no one holds any more are unloaded, as the host does when its application ends.
+    CoFreeUnusedLibraries();
     return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 // The module's ShowDrawing (the manager leaves deferred mode and brings the drawing's collection up to
 // date), called before every paint.
@@ -24,9 +25,12 @@ static void ShowActiveDrawing() {
 
 // The palettes this module made: deleted when they are destroyed by DestroyPaletteWindows (a palette
 // the host destroyed stays until then). The list outlives the module's other statics, whose
-// destructors may still ask for it at exit.
+// destructors may still ask for it at exit: it is never destroyed, and lives in the module's own
+// storage so that nothing of it stays behind when the host unloads the module.
 static std::vector<std::unique_ptr<CNamedObjectDlg>>& MadePalettes() {
-    static auto* palettes = new std::vector<std::unique_ptr<CNamedObjectDlg>>;
+    using List = std::vector<std::unique_ptr<CNamedObjectDlg>>;
+    alignas(List) static unsigned char storage[sizeof(List)];
+    static List* palettes = new (storage) List;
     return *palettes;
 }
 
