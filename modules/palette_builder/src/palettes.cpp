@@ -40,8 +40,21 @@ void PutText(VARIANT* holder, LONG i, const std::string& text) {
     SysFreeString(value);
 }
 
+// A null text is stored as an empty string. The array copies a string by its length prefix, so the
+// empty string must be a real BSTR, not a literal.
+void PutText(VARIANT* holder, LONG* at, BSTR text) {
+    if (!holder) return;
+    if (text) {
+        SafeArrayPutElement(holder->parray, at, text);
+        return;
+    }
+    BSTR empty = SysAllocString(u"");
+    SafeArrayPutElement(holder->parray, at, empty);
+    SysFreeString(empty);
+}
+
 void PutText(VARIANT* holder, LONG i, BSTR text) {
-    if (holder) SafeArrayPutElement(holder->parray, &i, text ? text : const_cast<BSTR>(u""));
+    PutText(holder, &i, text);
 }
 
 void PutTrue(VARIANT* holder, LONG i) {
@@ -146,9 +159,9 @@ LONG CPalettes::GetToolInfo(VARIANT* commandNames, VARIANT* menuCaptions, VARIAN
         PutTrue(updates, i);
         if (prompts) {
             LONG at[2] = {i, 0};
-            SafeArrayPutElement(prompts->parray, at, record->description ? record->description : const_cast<BSTR>(u""));
+            PutText(prompts, at, record->description);
             at[1] = 1;
-            SafeArrayPutElement(prompts->parray, at, record->help ? record->help : const_cast<BSTR>(u""));
+            PutText(prompts, at, record->help);
         }
     }
     return count;

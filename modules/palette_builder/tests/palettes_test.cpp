@@ -225,6 +225,11 @@ TEST_F(PaletteBuilderTest, RefusedFilesAreFreedAndTracedWithTheirReason) {
     EXPECT_EQ(arrays.Column(3),
               (std::vector<std::string>{"Bare", "Minus One", "Probe Palette", "Quiet", "Fifteen", "Windowless"}));
     EXPECT_EQ(count, 6);
+    // Quiet answers a null description: an empty caption.
+    ASSERT_EQ(arrays.Column(1).size(), 6u);
+    EXPECT_EQ(arrays.Column(1)[3], "");
+    EXPECT_EQ(arrays.Column(1)[2], "Probe palette for tests");
+    EXPECT_EQ(arrays.Column(2, 0)[3], "");
     std::vector<std::string> traced;
     for (const HostTraceLine& l : HostTraceLines())
         if (l.source == "palettebuilder") traced.push_back(l.text);
