@@ -193,9 +193,11 @@ void AskParent(HWND window, TreeModel& m, uint32_t i, UINT mask, TVITEMA& item, 
 
 // ---- selection, expansion and scrolling ---------------------------------------------------------
 
+// While WM_SETREDRAW holds the painting off, the scroll bar waits for it to come on again.
 void Changed(HWND window, TreeModel& m) {
-    if (Window* w = Find(window)) Invalidate(*w, nullptr, true);
-    Sync(window, m);
+    Window* w = Find(window);
+    if (w) Invalidate(*w, nullptr, true);
+    if (!w || !w->redrawOff) Sync(window, m);
 }
 
 // The scroll position after rows were added or removed: the first row stays first; anything else
@@ -845,12 +847,23 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         Changed(window, m);
         return result;
     }
-    case WM_ERASEBKGND:
-        return 1; // painting fills the background
+    case WM_ERASEBKGND: {
+        // The window colour; a subclass may paint over it before the rows are painted.
+        if (!wParam) return 0;
+        RECT client{};
+        GetClientRect(window, &client);
+        FillSolid(reinterpret_cast<HDC>(wParam), client, GetSysColor(COLOR_WINDOW));
+        return 1;
+    }
+    case WM_SETREDRAW: {
+        const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+        if (wParam) Changed(window, m);
+        return result;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         if (HDC dc = BeginPaint(window, &ps)) {
-            PaintTree(window, m, dc, ps.rcPaint);
+            PaintTree(window, m, dc, ps.rcPaint, ps.fErase != FALSE);
             EndPaint(window, &ps);
         }
         return 0;
@@ -1000,6 +1013,10 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 } // namespace
 
 // ---- shared with the painting -------------------------------------------------------------------
+
+HTREEITEM ItemHandle(const TreeModel& m, uint32_t i) {
+    return HandleOf(m, i);
+}
 
 bool Expanded(const TreeModel& m, uint32_t i) {
     return i == kRoot || (m.N(i).state & TVIS_EXPANDED);

@@ -115,7 +115,28 @@ void Sync(HWND window, TreeModel& m);
 // box, 2 a checked one, the box's surroundings transparent.
 HIMAGELIST MakeCheckImages();
 
-// WM_PAINT and WM_PRINTCLIENT (treeviewpaint.cpp).
-void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area);
+// WM_PAINT and WM_PRINTCLIENT (treeviewpaint.cpp): the rows in `area`, on the window colour when
+// `fillBackground` (else on what WM_ERASEBKGND left), told to the parent through NM_CUSTOMDRAW.
+void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area, bool fillBackground = true);
+
+} // namespace gx::win::treeview
+
+namespace gx::win::treeview {
+
+// ---- custom draw (treeview_customdraw.cpp) ------------------------------------------------------
+// The handle of a live item's slot.
+HTREEITEM ItemHandle(const TreeModel& m, uint32_t i);
+// NM_CUSTOMDRAW for the whole control at `stage` (CDDS_PREPAINT, CDDS_POSTPAINT): the parent's answer.
+LRESULT CustomDrawStage(HWND window, HDC dc, const RECT& client, DWORD stage);
+// An item's colours as the parent may change them at CDDS_ITEMPREPAINT: the text and its background,
+// preset to what the control would use.
+struct ItemColors {
+    COLORREF text = 0;
+    COLORREF back = 0;
+};
+// NM_CUSTOMDRAW for one item at `stage` (CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT) with the row's
+// rectangle: the parent's answer; `colors` comes back as the parent left them.
+LRESULT CustomDrawItem(HWND window, TreeModel& m, uint32_t i, HDC dc, const RECT& row, DWORD stage,
+                       ItemColors& colors);
 
 } // namespace gx::win::treeview

@@ -36,6 +36,7 @@ struct RowPaint {
     int right; // the client area's right edge
     bool focused;
     bool enabled;
+    bool notifyItems; // the parent asked for each row's custom draw
 };
 
 void PaintRow(const RowPaint& p, uint32_t i, int y) {
@@ -77,7 +78,20 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
     const RECT label{fullRow ? row.content : row.labelLeft, y,
                      fullRow ? std::max(p.right, row.labelRight) : row.labelRight, y + p.height};
     COLORREF color = GetSysColor(p.enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-    if (highlight) {
+    LRESULT itemAnswer = CDRF_DODEFAULT;
+    ItemColors colors;
+    const RECT whole{0, y, p.right, y + p.height};
+    if (p.notifyItems) {
+        // The parent may change the colours the row would have; the label takes its background.
+        colors = ItemColors{highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : color,
+                            GetSysColor(highlight ? COLOR_HIGHLIGHT : grey ? COLOR_BTNFACE : COLOR_WINDOW)};
+        const uint8_t generation = n.generation;
+        itemAnswer = CustomDrawItem(p.window, m, i, p.dc, whole, CDDS_ITEMPREPAINT, colors);
+        if (itemAnswer & CDRF_SKIPDEFAULT) return;
+        if (!n.live || n.generation != generation) return;
+        FillSolid(p.dc, label, colors.back);
+        color = colors.text;
+    } else if (highlight) {
         FillRect(p.dc, &label, m.brushes.highlight);
         color = GetSysColor(COLOR_HIGHLIGHTTEXT);
     } else if (grey) {
@@ -100,6 +114,7 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
                     static_cast<UINT>(row.length), nullptr);
     }
     if (i == m.caret && p.focused) DrawFocusRect(p.dc, &label);
+    if (itemAnswer & CDRF_NOTIFYPOSTPAINT) CustomDrawItem(p.window, m, i, p.dc, whole, CDDS_ITEMPOSTPAINT, colors);
 }
 
 } // namespace
@@ -133,7 +148,7 @@ HIMAGELIST MakeCheckImages() {
     return list;
 }
 
-void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area) {
+void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area, bool fillBackground) {
     Window* w = Find(window);
     if (!w) return;
     Sync(window, m);
@@ -144,7 +159,12 @@ void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area) {
     GetClientRect(window, &client);
     RECT fill{std::max(client.left, area.left), std::max(client.top, area.top),
               std::min(client.right, area.right), std::min(client.bottom, area.bottom)};
-    if (fill.left < fill.right && fill.top < fill.bottom) FillRect(dc, &fill, m.brushes.window);
+    if (fillBackground && fill.left < fill.right && fill.top < fill.bottom) FillRect(dc, &fill, m.brushes.window);
+    const LRESULT asked = CustomDrawStage(window, dc, client, CDDS_PREPAINT);
+    if (asked & CDRF_SKIPDEFAULT) {
+        if (oldFont) SelectObject(dc, oldFont);
+        return;
+    }
     const RowPaint p{window,
                      *w,
                      m,
@@ -152,10 +172,12 @@ void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area) {
                      RowHeight(window, m),
                      static_cast<int>(client.right),
                      GetFocus() == window,
-                     IsWindowEnabled(window) != FALSE};
+                     IsWindowEnabled(window) != FALSE,
+                     (asked & CDRF_NOTIFYITEMDRAW) != 0};
     int y = 0;
     for (uint32_t i = m.top; i != kNil && y < client.bottom; i = NextRow(m, i), y += p.height)
         if (y + p.height > area.top && y < area.bottom) PaintRow(p, i, y);
+    if (asked & CDRF_NOTIFYPOSTPAINT) CustomDrawStage(window, dc, client, CDDS_POSTPAINT);
     if (oldFont) SelectObject(dc, oldFont);
 }
 

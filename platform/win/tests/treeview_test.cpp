@@ -32,6 +32,8 @@ std::function<void(HTREEITEM)> g_onDelete;        // what the parent does on TVN
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        // Painting's custom draw has tests of its own (treeview_customdraw_test.cpp).
+        if (header->code == static_cast<UINT>(NM_CUSTOMDRAW)) return 0;
         Note note;
         note.code = header->code;
         if (header->code == TVN_SELCHANGINGA || header->code == TVN_SELCHANGEDA ||
