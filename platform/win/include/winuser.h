@@ -603,6 +603,7 @@ GX_API BOOL HideCaret(HWND window);
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_MENUTEXT 7
 // The classic scheme's colours (white window, black text, navy highlight with white text, a light
 // grey face with white highlights, grey shadows and black dark shadows, grey text of disabled
 // controls).

@@ -166,9 +166,11 @@ CString CActionsTree::GetTextToRun(HTREEITEM item) const {
     if (!item || !ReadAction(reinterpret_cast<POSITION>(GetItemData(item)), &kind, &id, &text, &older))
         return CString();
     if (kind != 5) return text;
-    // A field value runs with its field name, the action recorded just before it.
+    // A field value runs with its field name, the action recorded just before it; a value that
+    // follows anything else has no name and runs nothing.
+    int nameKind = 0;
     CString name;
-    if (!ReadAction(older, nullptr, nullptr, &name) || name.IsEmpty()) return CString();
+    if (!ReadAction(older, &nameKind, nullptr, &name) || nameKind != 3 || name.IsEmpty()) return CString();
     return name + ":" + text;
 }
 
