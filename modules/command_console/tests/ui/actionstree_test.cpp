@@ -152,7 +152,9 @@ TEST_F(ActionsTreeTest, ItemsHangBelowTheirCommandColouredByKind) {
         EXPECT_EQ(tree_.GetItemColor(Row(k)), rows[k].color) << rows[k].text;
         EXPECT_GT(shot.Count(rows[k].color, 16 * k), 5) << rows[k].text;
         for (const auto& r : rows)
-            if (r.color != rows[k].color) EXPECT_EQ(shot.Count(r.color, 16 * k), 0) << rows[k].text;
+            if (r.color != rows[k].color) {
+                EXPECT_EQ(shot.Count(r.color, 16 * k), 0) << rows[k].text;
+            }
     }
     // A position that reads nothing takes the menu text colour.
     const HTREEITEM stray = tree_.InsertItem("stray");
