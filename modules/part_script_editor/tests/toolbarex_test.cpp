@@ -3,6 +3,7 @@
 #include "resource.h"
 #include "toolbarex.h"
 
+#include <dibcanvas.h>
 #include <gxwin.h>
 
 #include <gtest/gtest.h>
@@ -244,23 +245,10 @@ TEST_F(ToolBarExTest, MovingToAnotherButtonAsksTheTipAgain) {
 
 TEST_F(ToolBarExTest, PaintsTheFaceColourAndTheUpdateModePressed) {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    // The erase fills what it is given with the face colour and says so.
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 40, 20, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP canvas = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(canvas, nullptr);
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, canvas);
-    CDC::FromHandle(dc)->FillSolidRect(0, 0, 40, 20, kWhite);
-    EXPECT_EQ(main_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 1);
-    DIBSECTION section{};
-    gx::FlushBitmap(canvas, &section);
-    const auto* p = static_cast<const BYTE*>(section.dsBm.bmBits) + 10 * section.dsBm.bmWidthBytes + 3 * 20;
-    EXPECT_EQ(RGB(p[2], p[1], p[0]), face);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    ::DeleteObject(canvas);
+    // The erase fills what it is given (white) with the face colour and says so.
+    gxtest::DibCanvas canvas(40, 20);
+    EXPECT_EQ(main_.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0), 1);
+    EXPECT_EQ(canvas.At(20, 10), face);
 
     // In the white palette: the bar, wider than its buttons, in the face colour beside them; update
     // mode (the fifth button, at 92) sunken, New at rest.

@@ -364,28 +364,17 @@ TEST_F(Toolbar, PaintsCheckedIndeterminateAndPressedStates) {
         {"indeterminate", TBSTATE_ENABLED | TBSTATE_INDETERMINATE, face, face, shadow, shadow},
         {"disabled", 0, face, face, shadow, shadow},
     };
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP canvas = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(canvas, nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, canvas);
+    gditest::Canvas canvas(200, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(SendMessageA(bar_, TB_SETSTATE, 101, MAKELONG(c.state, 0)));
         EXPECT_EQ(SendMessageA(bar_, TB_GETSTATE, 101, 0), c.state);
-        SendMessageA(bar_, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-        EXPECT_EQ(Pixel(canvas, 0, 0), c.corner);
-        EXPECT_EQ(Pixel(canvas, 2, 3), c.beside);
-        EXPECT_EQ(Pixel(canvas, 3, 3), c.before);
-        EXPECT_EQ(Pixel(canvas, 11, 11), c.middle);
+        SendMessageA(bar_, WM_PAINT, reinterpret_cast<WPARAM>(canvas.dc()), 0);
+        EXPECT_EQ(canvas.At(0, 0), c.corner);
+        EXPECT_EQ(canvas.At(2, 3), c.beside);
+        EXPECT_EQ(canvas.At(3, 3), c.before);
+        EXPECT_EQ(canvas.At(11, 11), c.middle);
     }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(canvas);
 }
 
 // ---- tooltips -----------------------------------------------------------------------------------
