@@ -845,8 +845,11 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (Multiline(window)) code |= DLGC_WANTALLKEYS;
         return code;
     }
+    case WM_CREATE:
+        RegisterOwnDropTarget(window);
+        return 0;
     case WM_NCDESTROY:
-        ReleaseOle(m);
+        ReleaseOle(window, m);
         WindowGone(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct IRichEditOleCallback;
-struct IUnknown;
+struct IRichEditOle;
 
 namespace gx::win::richedit {
 
@@ -60,7 +60,7 @@ struct Model : ControlModel {
     bool ownBackground = false;
     int firstLine = 0, xOffset = 0;
     IRichEditOleCallback* callback = nullptr;
-    IUnknown* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
+    IRichEditOle* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
     int frozen = 0;               // ITextDocument::Freeze count: no repainting while above 0
 };
 
@@ -112,6 +112,8 @@ void WindowGone(HWND window);
 // of a paste or a drop of the clipboard's text (true without a callback).
 void* OleInterface(HWND window, Model& m);
 bool AcceptClipboard(HWND window, Model& m);
-void ReleaseOle(Model& m);
+void ReleaseOle(HWND window, Model& m);
+// Registers the control's own drop target (text dropped goes in at the drop point).
+void RegisterOwnDropTarget(HWND window);
 
 } // namespace gx::win::richedit

@@ -230,6 +230,10 @@ void Paint(HWND window, Model& m) {
                 SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                           : (look.effects & CFE_AUTOCOLOR) ? ink : look.color);
                 ExtTextOutA(dc, x, y, ETO_CLIPPED, &client, m.text.data() + a, static_cast<UINT>(b - a), nullptr);
+                // Bold is drawn again one pixel to the right, as a face without a bold form is
+                // emboldened.
+                if (look.effects & CFE_BOLD)
+                    ExtTextOutA(dc, x + 1, y, ETO_CLIPPED, &client, m.text.data() + a, static_cast<UINT>(b - a), nullptr);
                 x += static_cast<int>(size.cx);
             }
         });
