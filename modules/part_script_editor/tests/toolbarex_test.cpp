@@ -181,7 +181,7 @@ TEST_F(ToolBarExTest, IdleUpdatesGoToThePalettesHandlers) {
         const char* name;
         BOOL enableNew, updateMode;
         int openCheck;
-        bool pressNew; // New pressed before the update
+        bool pressNew; // New pressed and checked before the update
         UINT newStyle, openStyle, updateStyle;
     };
     const UINT base = TBBS_BUTTON;
@@ -192,17 +192,21 @@ TEST_F(ToolBarExTest, IdleUpdatesGoToThePalettesHandlers) {
         // Save has no handler and no command: disabled; Play has a command: enabled.
         {"first", TRUE, FALSE, 0, false, base, open, TBBS_CHECKBOX},
         {"update mode", TRUE, TRUE, 1, false, base, open | TBBS_CHECKED, TBBS_CHECKBOX | TBBS_CHECKED},
-        // Disabled while pressed: no longer pressed.
-        {"disabled", FALSE, TRUE, 2, true, TBBS_DISABLED, open | TBBS_INDETERMINATE, TBBS_CHECKBOX | TBBS_CHECKED},
+        // Disabled while pressed: no longer pressed, still checked.
+        {"disabled", FALSE, TRUE, 2, true, TBBS_DISABLED | TBBS_CHECKED, open | TBBS_INDETERMINATE,
+         TBBS_CHECKBOX | TBBS_CHECKED},
         // Enabled again: the disabled style goes, the check stays.
-        {"enabled again", TRUE, FALSE, 2, false, base, open | TBBS_INDETERMINATE, TBBS_CHECKBOX},
+        {"enabled again", TRUE, FALSE, 2, false, TBBS_CHECKED, open | TBBS_INDETERMINATE, TBBS_CHECKBOX},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         palette_.m_bEnableNew = s.enableNew;
         palette_.m_bUpdateMode = s.updateMode;
         palette_.m_nOpenCheck = s.openCheck;
-        if (s.pressNew) main_.GetToolBarCtrl().PressButton(ID_PPM_NEW, TRUE);
+        if (s.pressNew) {
+            main_.GetToolBarCtrl().PressButton(ID_PPM_NEW, TRUE);
+            main_.GetToolBarCtrl().CheckButton(ID_PPM_NEW, TRUE);
+        }
         gx::PumpMessages();
         EXPECT_EQ(Style(ID_PPM_NEW), s.newStyle);
         EXPECT_EQ(Style(ID_PPM_OPEN), s.openStyle);
@@ -218,7 +222,7 @@ TEST_F(ToolBarExTest, IdleUpdatesGoToThePalettesHandlers) {
     ::EnableWindow(button_, TRUE);
     palette_.m_bEnableNew = FALSE;
     gx::PumpMessages();
-    EXPECT_EQ(Style(ID_PPM_NEW), static_cast<UINT>(TBBS_DISABLED));
+    EXPECT_EQ(Style(ID_PPM_NEW), static_cast<UINT>(TBBS_DISABLED | TBBS_CHECKED));
 }
 
 TEST_F(ToolBarExTest, MovingToAnotherButtonAsksTheTipAgain) {
