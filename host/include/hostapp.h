@@ -585,3 +585,9 @@ struct HostDockedPane {
 };
 // The panes of a frame's column in docking order (null: the current application's main window).
 GX_API std::vector<HostDockedPane> HostDockedPanes(HWND frame = nullptr);
+
+// ---- part-script operations ---------------------------------------------------------------------
+// Operations the host adds to the part-script language: the reader (exprlib.h) classes their calls as
+// external operations. Names are compared without case; HostClearScriptOperations removes them all.
+GX_API void HostRegisterScriptOperation(const std::string& name);
+GX_API void HostClearScriptOperations();

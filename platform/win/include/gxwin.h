@@ -443,7 +443,8 @@ struct HIMAGELIST__;
 namespace gx {
 // How a toolbar button shows (bits of PaintToolButton's `look`).
 enum ToolLook : unsigned { kToolHot = 0x01, kToolDisabled = 0x02, kToolChecked = 0x08, kToolPressed = 0x10 };
-// A toolbar button as the toolbar control paints it: the face colour, a thin raised frame when hot, a
+// A toolbar button as the toolbar control paints it: the face colour (inside the frame a checker of
+// face and highlight when checked and neither pressed nor hot), a thin raised frame when hot, a
 // sunken one when pressed or checked, the image of the list centred (one pixel down and right when
 // pressed or checked, in the shadow colour when disabled). No image for a null list or an index out
 // of its range.
@@ -485,4 +486,11 @@ namespace gx {
 // ---- the debugger's output ------------------------------------------------------------------------
 // What OutputDebugStringA wrote since the last call, in order, as one text; the kept text empties.
 GX_API std::string TakeDebugOutput();
+} // namespace gx
+
+namespace gx {
+// ---- top-level windows ----------------------------------------------------------------------------
+// Every top-level window alive, in the order they were made (the class library's idle update walks
+// them).
+GX_API std::vector<HWND> TopLevelWindows();
 } // namespace gx

@@ -1,0 +1,98 @@
+// CPsmEdit: the script's rich-edit control. It keeps the text plain, asks the palette to colour it,
+// offers Find, Go To and the value menu, and undoes and redoes past the formatting steps. It reaches
+// its parent, the palette window, only through the registered messages below.
+#pragma once
+
+#include <afxcmn.h>
+#include <afxole.h>
+#include <richole.h>
+
+class CGoToDlg;
+class CPsmEdit;
+
+// The registered messages between the control and the palette (registered at module load).
+extern const UINT WM_SETPPMCARET;
+extern const UINT WM_UPDATEPPMFORMAT;
+extern const UINT WM_GOTO;
+extern const UINT WM_DOPPMCONTEXTMENU;
+extern const UINT WM_DOPPMDROP;
+extern const UINT WM_FINDREPLACE_PPM; // "commdlg_FindReplace"
+
+// The drop target registered on the palette window: asks the control's callback whether it takes the
+// data, and inserts a dropped text at the drop point.
+class CPPMDropTarget : public COleDropTarget {
+public:
+    explicit CPPMDropTarget(CPsmEdit* edit) : m_pEdit(edit) {}
+
+    DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                        CPoint point) override;
+    void OnDragLeave(CWnd* pWnd) override;
+    DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point) override;
+
+    CPsmEdit* m_pEdit;
+};
+
+class CPsmEdit : public CRichEditCtrl {
+public:
+    CPsmEdit();
+    ~CPsmEdit() override;
+
+    BEGIN_INTERFACE_PART(RichEditOleCallback, IRichEditOleCallback)
+        STDMETHOD(GetNewStorage)(LPSTORAGE* lplpstg) override;
+        STDMETHOD(GetInPlaceContext)(LPOLEINPLACEFRAME* lplpFrame, LPOLEINPLACEUIWINDOW* lplpDoc,
+                                     LPOLEINPLACEFRAMEINFO lpFrameInfo) override;
+        STDMETHOD(ShowContainerUI)(BOOL fShow) override;
+        STDMETHOD(QueryInsertObject)(LPCLSID lpclsid, LPSTORAGE lpstg, LONG cp) override;
+        STDMETHOD(DeleteObject)(LPOLEOBJECT lpoleobj) override;
+        STDMETHOD(QueryAcceptData)(LPDATAOBJECT lpdataobj, CLIPFORMAT* lpcfFormat, DWORD reco, BOOL fReally,
+                                   HGLOBAL hMetaPict) override;
+        STDMETHOD(ContextSensitiveHelp)(BOOL fEnterMode) override;
+        STDMETHOD(GetClipboardData)(CHARRANGE* lpchrg, DWORD reco, LPDATAOBJECT* lplpdataobj) override;
+        STDMETHOD(GetDragDropEffect)(BOOL fDrag, DWORD grfKeyState, LPDWORD pdwEffect) override;
+        STDMETHOD(GetContextMenu)(WORD seltype, LPOLEOBJECT lpoleobj, CHARRANGE* lpchrg, HMENU* lphmenu) override;
+    END_INTERFACE_PART(RichEditOleCallback)
+
+    HACCEL m_hAccel = nullptr;     // Ctrl+G Go To (2103), Ctrl+F Find (2102)
+    LONG m_bBusy = 0;              // set while an undo or redo sequence runs
+    CFindReplaceDialog* m_pFindDlg = nullptr;
+    CHARRANGE m_crSaved{0, 0};
+    CGoToDlg* m_pGoToDlg = nullptr;
+    CPPMDropTarget* m_pDropTarget = nullptr;
+
+    // Operations the palette uses.
+    void SetText(LPCSTR text);
+    void RecolourRequest();
+    void InsertText(LPCSTR text);
+    void CloseDialogs();
+    void RegisterDropTarget(CWnd* palette);
+
+    void Find();
+    void GoTo();
+    void Undo();
+    void Redo();
+    void ContextMenu(CPoint point);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
+    void PreSubclassWindow() override;
+
+    afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnDestroy();
+    afx_msg BOOL OnChange();
+    afx_msg void OnFindCommand();
+    afx_msg void OnGoToCommand();
+    afx_msg LRESULT OnSetPpmCaret(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnUpdatePpmFormat(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGoToRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFindReplace(WPARAM wParam, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+    DECLARE_INTERFACE_MAP()
+};
