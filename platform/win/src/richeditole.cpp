@@ -127,7 +127,10 @@ public:
     STDMETHODIMP Unfreeze(LONG* count) override {
         Model* m = Live();
         if (!m) return E_FAIL;
-        if (m->frozen > 0 && --m->frozen == 0) RepaintControl(window_);
+        if (m->frozen > 0 && --m->frozen == 0) {
+            if (m->scrollPending) ScrollToCaret(window_, *m);
+            RepaintControl(window_);
+        }
         if (count) *count = m->frozen;
         return S_OK;
     }

@@ -241,6 +241,16 @@ TEST_F(RichEditOleTest, TheTextDocumentFreezesAndTypesOverTheSelection) {
     EXPECT_EQ(SendMessageA(edit_, EM_GETUNDONAME, 0, 0), UID_TYPING);
     selection->GetStart(&start);
     EXPECT_EQ(start, 15);
+    // While frozen the caret's moves do not scroll; thawing scrolls to it.
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line\n";
+    SetWindowTextA(edit_, lines.c_str());
+    doc->Freeze(&count);
+    SendMessageA(edit_, EM_SETSEL, 295, 295);
+    EXPECT_EQ(SendMessageA(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    doc->Unfreeze(&count);
+    EXPECT_GT(SendMessageA(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 40);
     selection->Release();
     doc->Release();
     // The object outlives its window, failing.
