@@ -415,7 +415,9 @@ TEST_F(RichEditTest, FindingTextWithItsFlags) {
         SCOPED_TRACE(r.what + std::string(" from ") + std::to_string(r.min));
         FINDTEXTEXA find{{r.min, r.max}, r.what, {-5, -5}};
         EXPECT_EQ(Send(EM_FINDTEXTEX, r.flags, reinterpret_cast<LPARAM>(&find)), r.found);
-        if (r.found >= 0) EXPECT_EQ(find.chrgText.cpMin, r.found);
+        if (r.found >= 0) {
+            EXPECT_EQ(find.chrgText.cpMin, r.found);
+        }
     }
 }
 
