@@ -3,6 +3,8 @@
 #include <gxwin.h>
 
 #include <gtest/gtest.h>
+#include <tom.h>
+#include <richole.h>
 
 #include <cstring>
 #include <string>
@@ -84,6 +86,18 @@ TEST_F(RichEditCtrlTest, MembersSpeakTheControlsMessages) {
     EXPECT_EQ(edit_.GetEventMask(), static_cast<DWORD>(ENM_CHANGE | ENM_MOUSEEVENTS));
     edit_.SetModify(FALSE);
     EXPECT_FALSE(edit_.GetModify());
+
+    // The OLE interface leads to the text document.
+    IRichEditOle* ole = edit_.GetIRichEditOle();
+    ASSERT_NE(ole, nullptr);
+    ITextDocument* doc = nullptr;
+    ASSERT_EQ(ole->QueryInterface(IID_ITextDocument, reinterpret_cast<void**>(&doc)), S_OK);
+    LONG frozen = 0;
+    EXPECT_EQ(doc->Freeze(&frozen), S_OK);
+    EXPECT_EQ(doc->Unfreeze(&frozen), S_OK);
+    EXPECT_EQ(frozen, 0);
+    doc->Release();
+    ole->Release();
 }
 
 } // namespace mfc_richedit_test

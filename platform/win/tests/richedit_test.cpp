@@ -227,6 +227,15 @@ TEST_F(RichEditTest, MouseAndKeyMessagesGoToTheParentWhenAskedFor) {
     Send(WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
     Send(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     EXPECT_EQ(Selection().cpMin, 0);
+    // Keys when asked for: a non-zero answer keeps the character out.
+    Send(EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
+    g_log.clear();
+    g_filterAnswer = 1;
+    Send(WM_CHAR, 'x');
+    g_filterAnswer = 0;
+    Send(WM_CHAR, 'y');
+    EXPECT_EQ(g_log, std::vector<std::string>(2, "filter:" + std::to_string(WM_CHAR)));
+    EXPECT_EQ(Text(), "yxhello"); // the first x came before keys were asked for
 }
 
 TEST_F(RichEditTest, ReadOnlyRefusesTheUserButNotTheProgram) {
