@@ -87,6 +87,18 @@ TEST_F(RichEditCtrlTest, MembersSpeakTheControlsMessages) {
     edit_.SetModify(FALSE);
     EXPECT_FALSE(edit_.GetModify());
 
+    // A default format with a face gives the control its font in that face; the runs keep theirs.
+    CHARFORMATA face{};
+    face.dwMask = CFM_FACE;
+    lstrcpynA(face.szFaceName, "Courier New", LF_FACESIZE);
+    EXPECT_TRUE(edit_.SetDefaultCharFormat(face));
+    CHARFORMATA now{};
+    edit_.GetDefaultCharFormat(now);
+    EXPECT_STREQ(now.szFaceName, "Courier New");
+    edit_.SetSel(0, 5);
+    EXPECT_EQ(edit_.GetSelectionCharFormat(now) & CFM_COLOR, static_cast<DWORD>(CFM_COLOR));
+    EXPECT_EQ(now.crTextColor, RGB(0, 0, 200));
+
     // The OLE interface leads to the text document.
     IRichEditOle* ole = edit_.GetIRichEditOle();
     ASSERT_NE(ole, nullptr);

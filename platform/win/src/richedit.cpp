@@ -390,13 +390,26 @@ Look Changed(Look base, const CHARFORMATA& f) {
     return base;
 }
 
+void ChangeFont(HWND window, Model& m, const CHARFORMATA& f) {
+    LOGFONTA font{};
+    HFONT present = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    if (!present) present = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    GetObjectA(present, sizeof font, &font);
+    if ((f.dwMask & CFM_FACE) && f.szFaceName[0]) lstrcpynA(font.lfFaceName, f.szFaceName, LF_FACESIZE);
+    if ((f.dwMask & CFM_SIZE) && f.yHeight > 0) font.lfHeight = -std::max<LONG>(1, f.yHeight / 15); // twips to pixels
+    HFONT made = CreateFontIndirectA(&font);
+    if (!made) return;
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+    if (m.ownFont) DeleteObject(m.ownFont);
+    m.ownFont = made;
+}
+
 // EM_SETCHARFORMAT: the selection's characters (one undoable formatting step) or the typing look.
 LRESULT SetFormat(HWND window, Model& m, WPARAM scope, const CHARFORMATA* f) {
     if (!f || f->cbSize < sizeof(CHARFORMATA)) return 0;
-    // The face and size are the control's font: the dialog's font with the face asked for.
-    if ((f->dwMask & CFM_FACE) && f->szFaceName[0] && !(scope & SCF_SELECTION)) {
-        // Left to the font the window was given; the runs keep colour and effects only.
-    }
+    // Face and size belong to the whole control (its font), not to runs: the default or whole-text
+    // format makes the control a font of its present one with the face or size asked for.
+    if ((f->dwMask & (CFM_FACE | CFM_SIZE)) && !(scope & SCF_SELECTION)) ChangeFont(window, m, *f);
     int from = 0, to = Length(m);
     if (scope & SCF_SELECTION) {
         from = std::min(m.anchor, m.caret);
@@ -851,6 +864,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCDESTROY:
         ReleaseOle(window, m);
+        if (m.ownFont) DeleteObject(m.ownFont);
+        m.ownFont = nullptr;
         WindowGone(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:

@@ -64,6 +64,7 @@ struct Model : ControlModel {
     IRichEditOle* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
     int frozen = 0;               // ITextDocument::Freeze count: no repainting while above 0
     bool scrollPending = false;   // the caret moved while frozen
+    HFONT ownFont = nullptr;      // the font a face or size change made
 };
 
 // The most undo steps kept; the oldest go first.

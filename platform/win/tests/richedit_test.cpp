@@ -430,6 +430,41 @@ TEST_F(RichEditTest, FindingTextWithItsFlags) {
     }
 }
 
+TEST_F(RichEditTest, TheControlsFontGivesTheLinesTheirHeightAndTheFormatsTheirFace) {
+    SetText("a\nb");
+    struct Row {
+        LONG height;
+        const char* face;
+    };
+    for (const Row& r : {Row{-12, "Courier New"}, Row{-30, "Courier New"}, Row{-20, "Arial"}}) {
+        LOGFONTA lf{};
+        lf.lfHeight = r.height;
+        lstrcpynA(lf.lfFaceName, r.face, LF_FACESIZE);
+        HFONT font = CreateFontIndirectA(&lf);
+        LOGFONTA back{};
+        ASSERT_EQ(GetObjectA(font, sizeof back, &back), static_cast<int>(sizeof back));
+        EXPECT_STREQ(back.lfFaceName, r.face);
+        Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // The second line starts one line height down: the font's cell height.
+        HDC dc = GetDC(edit_);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(edit_, dc);
+        POINTL second{};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&second), 2);
+        EXPECT_EQ(second.y, tm.tmHeight);
+        CHARFORMATA f{};
+        f.cbSize = sizeof f;
+        Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&f));
+        EXPECT_STREQ(f.szFaceName, r.face);
+        EXPECT_EQ(f.yHeight, -r.height * 15);
+        Send(WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
+    }
+}
+
 TEST_F(RichEditTest, PositionsAndCharactersAtPointsAgree) {
     SetText("abc\ndefgh");
     POINTL a{}, b{}, e{};
