@@ -581,8 +581,15 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return std::max(m.anchor, m.caret);
     }
     case EM_REPLACESEL: {
+        // An undoable replacement is a typing step; one that cannot be undone leaves nothing to undo
+        // (older steps would no longer find their text).
         const char* text = reinterpret_cast<LPCSTR>(lParam);
         ReplaceSelection(window, m, Normalized(text, text ? std::strlen(text) : 0), wParam ? UID_TYPING : UID_UNKNOWN);
+        if (!wParam) {
+            m.undo.clear();
+            m.redo.clear();
+            m.groupTyping = false;
+        }
         return 0;
     }
     case EM_GETLINECOUNT:

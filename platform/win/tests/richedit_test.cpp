@@ -393,6 +393,11 @@ TEST_F(RichEditTest, UndoStepsCarryNamesAndFormattingStepsNone) {
     // A new change forgets what could be redone; setting the text forgets everything.
     Type("h");
     EXPECT_FALSE(Send(EM_CANREDO));
+    // A replacement that cannot be undone leaves nothing to undo.
+    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("i"));
+    EXPECT_FALSE(Send(EM_CANUNDO));
+    Type("j");
+    EXPECT_TRUE(Send(EM_CANUNDO));
     SetText("new");
     EXPECT_FALSE(Send(EM_CANUNDO));
     EXPECT_FALSE(Send(EM_GETMODIFY));
