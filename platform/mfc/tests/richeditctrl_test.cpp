@@ -3,6 +3,8 @@
 #include <gxwin.h>
 
 #include <gtest/gtest.h>
+#include <tom.h>
+#include <richole.h>
 
 #include <cstring>
 #include <string>
@@ -84,6 +86,30 @@ TEST_F(RichEditCtrlTest, MembersSpeakTheControlsMessages) {
     EXPECT_EQ(edit_.GetEventMask(), static_cast<DWORD>(ENM_CHANGE | ENM_MOUSEEVENTS));
     edit_.SetModify(FALSE);
     EXPECT_FALSE(edit_.GetModify());
+
+    // A default format with a face gives the control its font in that face; the runs keep theirs.
+    CHARFORMATA face{};
+    face.dwMask = CFM_FACE;
+    lstrcpynA(face.szFaceName, "Courier New", LF_FACESIZE);
+    EXPECT_TRUE(edit_.SetDefaultCharFormat(face));
+    CHARFORMATA now{};
+    edit_.GetDefaultCharFormat(now);
+    EXPECT_STREQ(now.szFaceName, "Courier New");
+    edit_.SetSel(0, 5);
+    EXPECT_EQ(edit_.GetSelectionCharFormat(now) & CFM_COLOR, static_cast<DWORD>(CFM_COLOR));
+    EXPECT_EQ(now.crTextColor, RGB(0, 0, 200));
+
+    // The OLE interface leads to the text document.
+    IRichEditOle* ole = edit_.GetIRichEditOle();
+    ASSERT_NE(ole, nullptr);
+    ITextDocument* doc = nullptr;
+    ASSERT_EQ(ole->QueryInterface(IID_ITextDocument, reinterpret_cast<void**>(&doc)), S_OK);
+    LONG frozen = 0;
+    EXPECT_EQ(doc->Freeze(&frozen), S_OK);
+    EXPECT_EQ(doc->Unfreeze(&frozen), S_OK);
+    EXPECT_EQ(frozen, 0);
+    doc->Release();
+    ole->Release();
 }
 
 } // namespace mfc_richedit_test

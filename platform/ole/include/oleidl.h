@@ -5,19 +5,13 @@
 #include "objidl.h"
 #include "unknwn.h"
 
+#include <richedit.h> // POINTL
 #include <windows.h>
 #include <winuser.h>
 
 typedef WORD CLIPFORMAT;
 typedef CLIPFORMAT* LPCLIPFORMAT;
 
-#ifndef POINTL_DEFINED
-#define POINTL_DEFINED
-typedef struct _POINTL {
-    LONG x;
-    LONG y;
-} POINTL;
-#endif
 
 #define DVASPECT_CONTENT 1
 #define TYMED_NULL 0

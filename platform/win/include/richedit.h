@@ -239,10 +239,8 @@ typedef struct _textrange {
 
 } // extern "C"
 
-#ifndef POINTL_DEFINED
-#define POINTL_DEFINED
+// A point of long coordinates (EM_POSFROMCHAR, EM_CHARFROMPOS, drops).
 typedef struct _POINTL {
     LONG x;
     LONG y;
 } POINTL;
-#endif

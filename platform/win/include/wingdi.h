@@ -293,7 +293,7 @@ GX_API UINT GetNearestPaletteIndex(HPALETTE h, COLORREF color);
 // The description of a GDI object. For a bitmap: with a null pv, sizeof(BITMAP); with c at least
 // sizeof(BITMAP), fills a BITMAP and answers sizeof(BITMAP); a smaller c answers 0 and writes nothing.
 // For a palette: its number of entries as a WORD (answers sizeof(WORD); with a null pv the same,
-// with c below it 0).
+// with c below it 0). For a font: its LOGFONTA (answers sizeof(LOGFONTA), or 0 for a smaller c).
 // 0 for a handle that is no GDI object.
 GX_API int GetObjectA(HANDLE h, int c, LPVOID pv);
 // OBJ_BITMAP ...; 0 for a handle that is no GDI object.

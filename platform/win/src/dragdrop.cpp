@@ -4,9 +4,9 @@
 // registers its own drop target.)
 #include "window.h"
 
+#include <gxunknown.h>
 #include <oleidl.h>
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -28,26 +28,10 @@ HGLOBAL CopyBlock(const void* bytes, size_t size) {
 }
 
 // A data object holding formats as bytes; each GetData hands out a copy the caller frees.
-class MemoryData final : public IDataObject {
+class MemoryData final : public gx::ole::SingleInterface<IDataObject, IID_IDataObject> {
 public:
     std::vector<std::pair<CLIPFORMAT, std::string>> formats;
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDataObject)) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     STDMETHODIMP GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!format || !medium) return E_INVALIDARG;
         const std::string* bytes = Find(*format);
@@ -78,7 +62,6 @@ private:
             if (cf == format.cfFormat) return &bytes;
         return nullptr;
     }
-    std::atomic<ULONG> refs_{1};
 };
 
 std::map<HWND, IDropTarget*>& Targets() {

@@ -129,6 +129,14 @@ int GetObjectA(HANDLE h, int c, LPVOID pv) {
         std::memcpy(pv, &bm, sizeof bm);
         return kSize;
     }
+    if (object->type == OBJ_FONT) {
+        // The font's description: a control that makes a font like its own (bold, another face).
+        constexpr int kSize = static_cast<int>(sizeof(LOGFONTA));
+        if (!pv) return kSize;
+        if (c < kSize) return 0;
+        std::memcpy(pv, &static_cast<const GdiFont&>(*object).logFont, sizeof(LOGFONTA));
+        return kSize;
+    }
     if (object->type == OBJ_PAL) {
         constexpr int kSize = static_cast<int>(sizeof(WORD));
         if (!pv) return kSize;

@@ -116,7 +116,7 @@ Step Splice(Model& m, int pos, int count, std::string_view text, const std::vect
     undo.length = static_cast<int>(text.size());
     undo.text.assign(m.text, static_cast<size_t>(pos), static_cast<size_t>(count));
     undo.runs = RunsOf(m, pos, pos + count);
-    const Look look = m.typingPending ? m.typing : count > 0 ? LookAt(m, pos) : LookAt(m, pos > 0 ? pos - 1 : 0);
+    const Look look = m.typingPending ? m.pending : count > 0 ? LookAt(m, pos) : LookAt(m, pos > 0 ? pos - 1 : 0);
     const int inserted = static_cast<int>(text.size());
     const int delta = inserted - count;
 
@@ -342,7 +342,7 @@ void FillFormat(HWND window, const Model& m, CHARFORMATA* out, bool selection) {
     const int from = std::min(m.anchor, m.caret), to = std::max(m.anchor, m.caret);
     if (selection && !m.runs.empty()) {
         if (from == to) {
-            look = from > 0 ? LookAt(m, from - 1) : LookAt(m, 0);
+            look = m.typingPending ? m.pending : from > 0 ? LookAt(m, from - 1) : LookAt(m, 0);
         } else {
             const std::vector<Run> runs = RunsOf(m, from, to);
             look = runs.front().look;
@@ -390,13 +390,26 @@ Look Changed(Look base, const CHARFORMATA& f) {
     return base;
 }
 
+void ChangeFont(HWND window, Model& m, const CHARFORMATA& f) {
+    LOGFONTA font{};
+    HFONT present = reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0));
+    if (!present) present = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    GetObjectA(present, sizeof font, &font);
+    if ((f.dwMask & CFM_FACE) && f.szFaceName[0]) lstrcpynA(font.lfFaceName, f.szFaceName, LF_FACESIZE);
+    if ((f.dwMask & CFM_SIZE) && f.yHeight > 0) font.lfHeight = -std::max<LONG>(1, f.yHeight / 15); // twips to pixels
+    HFONT made = CreateFontIndirectA(&font);
+    if (!made) return;
+    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(made), TRUE);
+    if (m.ownFont) DeleteObject(m.ownFont);
+    m.ownFont = made;
+}
+
 // EM_SETCHARFORMAT: the selection's characters (one undoable formatting step) or the typing look.
 LRESULT SetFormat(HWND window, Model& m, WPARAM scope, const CHARFORMATA* f) {
     if (!f || f->cbSize < sizeof(CHARFORMATA)) return 0;
-    // The face and size are the control's font: the dialog's font with the face asked for.
-    if ((f->dwMask & CFM_FACE) && f->szFaceName[0] && !(scope & SCF_SELECTION)) {
-        // Left to the font the window was given; the runs keep colour and effects only.
-    }
+    // Face and size belong to the whole control (its font), not to runs: the default or whole-text
+    // format makes the control a font of its present one with the face or size asked for.
+    if ((f->dwMask & (CFM_FACE | CFM_SIZE)) && !(scope & SCF_SELECTION)) ChangeFont(window, m, *f);
     int from = 0, to = Length(m);
     if (scope & SCF_SELECTION) {
         from = std::min(m.anchor, m.caret);
@@ -408,7 +421,7 @@ LRESULT SetFormat(HWND window, Model& m, WPARAM scope, const CHARFORMATA* f) {
     if (scope & SCF_ALL) m.typing = Changed(m.typing, *f);
     if (from == to) {
         if (scope & SCF_SELECTION) {
-            m.typing = Changed(LookAt(m, from > 0 ? from - 1 : 0), *f);
+            m.pending = Changed(m.typingPending ? m.pending : LookAt(m, from > 0 ? from - 1 : 0), *f);
             m.typingPending = true;
         }
         return 1;
@@ -500,6 +513,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<LPCSTR>(lParam);
         const std::string normalized = Normalized(text, text ? std::strlen(text) : 0);
+        m.typingPending = false;
         Splice(m, 0, n, normalized, {}, UID_UNKNOWN);
         m.undo.clear();
         m.redo.clear();
@@ -567,8 +581,15 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return std::max(m.anchor, m.caret);
     }
     case EM_REPLACESEL: {
+        // An undoable replacement is a typing step; one that cannot be undone leaves nothing to undo
+        // (older steps would no longer find their text).
         const char* text = reinterpret_cast<LPCSTR>(lParam);
         ReplaceSelection(window, m, Normalized(text, text ? std::strlen(text) : 0), wParam ? UID_TYPING : UID_UNKNOWN);
+        if (!wParam) {
+            m.undo.clear();
+            m.redo.clear();
+            m.groupTyping = false;
+        }
         return 0;
     }
     case EM_GETLINECOUNT:
@@ -850,6 +871,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCDESTROY:
         ReleaseOle(window, m);
+        if (m.ownFont) DeleteObject(m.ownFont);
+        m.ownFont = nullptr;
         WindowGone(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
@@ -890,9 +913,14 @@ std::string TextOf(const Model& m, int from, int to, bool crlf) {
 }
 
 void NotifyChange(HWND window, const Model& m) {
-    if (!(m.eventMask & ENM_CHANGE)) return;
-    if (const HWND parent = GetParent(window))
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE), reinterpret_cast<LPARAM>(window));
+    const HWND parent = GetParent(window);
+    if (!parent) return;
+    // EN_UPDATE before the change shows, EN_CHANGE after it.
+    const int id = GetDlgCtrlID(window);
+    if (m.eventMask & ENM_UPDATE)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(window));
+    if (m.eventMask & ENM_CHANGE)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(window));
 }
 
 void Select(HWND window, Model& m, int anchor, int caret) {

@@ -49,7 +49,8 @@ struct Model : ControlModel {
     std::vector<int> lineStarts{0}; // the first character of each line
     std::vector<Run> runs;          // empty for an empty text, else starting at 0, neighbours differ
     Look typing;                    // the look of text typed into an empty control
-    bool typingPending = false;     // typing takes that look (set for an empty selection)
+    Look pending;                   // the look set for an empty selection, which the next typing takes
+    bool typingPending = false;     // until the selection moves
     int anchor = 0, caret = 0;
     DWORD eventMask = 0;
     bool modified = false;
@@ -62,6 +63,8 @@ struct Model : ControlModel {
     IRichEditOleCallback* callback = nullptr;
     IRichEditOle* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
     int frozen = 0;               // ITextDocument::Freeze count: no repainting while above 0
+    bool scrollPending = false;   // the caret moved while frozen
+    HFONT ownFont = nullptr;      // the font a face or size change made
 };
 
 // The most undo steps kept; the oldest go first.
@@ -86,7 +89,7 @@ void Select(HWND window, Model& m, int anchor, int caret);
 bool UndoStep(HWND window, Model& m, bool redo);
 // The text of [from, to) with paragraph ends as "\r\n" (crlf) or '\r'.
 std::string TextOf(const Model& m, int from, int to, bool crlf);
-// Sends EN_CHANGE to the parent when the event mask asks for it.
+// Sends EN_UPDATE and EN_CHANGE to the parent as the event mask asks for them.
 void NotifyChange(HWND window, const Model& m);
 // The user's paste: CF_TEXT of the clipboard (up to its NUL) over the selection, when the OLE
 // callback accepts the data; answers whether text was inserted.

@@ -3,6 +3,7 @@
 // control's own drop target.
 #include "richeditmodel.h"
 
+#include <gxunknown.h>
 #include <richole.h>
 #include <tom.h>
 
@@ -127,7 +128,10 @@ public:
     STDMETHODIMP Unfreeze(LONG* count) override {
         Model* m = Live();
         if (!m) return E_FAIL;
-        if (m->frozen > 0 && --m->frozen == 0) RepaintControl(window_);
+        if (m->frozen > 0 && --m->frozen == 0) {
+            if (m->scrollPending) ScrollToCaret(window_, *m);
+            RepaintControl(window_);
+        }
         if (count) *count = m->frozen;
         return S_OK;
     }
@@ -315,25 +319,9 @@ std::string TextIn(IDataObject* data) {
 }
 
 // The control's own drop target: text goes in at the drop point as one drag-and-drop step.
-class DropTarget final : public IDropTarget {
+class DropTarget final : public gx::ole::SingleInterface<IDropTarget, IID_IDropTarget> {
 public:
     explicit DropTarget(HWND window) : window_(window) {}
-    STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropTarget)) {
-            *object = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
     STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL, DWORD* effect) override {
         Model* m = ModelFor(window_);
         accepted_ = m && !(GetWindowLongA(window_, GWL_STYLE) & ES_READONLY) && Accepts(*m, data, RECO_DROP, false);
@@ -383,7 +371,6 @@ private:
     }
     HWND window_;
     bool accepted_ = false;
-    std::atomic<ULONG> refs_{1};
 };
 
 } // namespace

@@ -165,6 +165,12 @@ void UpdateScrollBar(HWND window, Model& m) {
 }
 
 void ScrollToCaret(HWND window, Model& m) {
+    // A frozen document scrolls once, when it is thawed.
+    if (m.frozen > 0) {
+        m.scrollPending = true;
+        return;
+    }
+    m.scrollPending = false;
     const int line = LineOf(m, m.caret);
     const int visible = VisibleLines(window);
     if (line < m.firstLine) m.firstLine = line;

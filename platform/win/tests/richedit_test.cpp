@@ -18,8 +18,8 @@ std::vector<std::string> g_log; // what the parent heard: "change", "filter:<msg
 LRESULT g_filterAnswer = 0;
 
 LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {
-        g_log.push_back("change");
+    if (m == WM_COMMAND && (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE)) {
+        g_log.push_back(HIWORD(wp) == EN_CHANGE ? "change" : "update");
         return 0;
     }
     if (m == WM_NOTIFY) {
@@ -227,6 +227,15 @@ TEST_F(RichEditTest, MouseAndKeyMessagesGoToTheParentWhenAskedFor) {
     Send(WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
     Send(WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
     EXPECT_EQ(Selection().cpMin, 0);
+    // Keys when asked for: a non-zero answer keeps the character out.
+    Send(EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
+    g_log.clear();
+    g_filterAnswer = 1;
+    Send(WM_CHAR, 'x');
+    g_filterAnswer = 0;
+    Send(WM_CHAR, 'y');
+    EXPECT_EQ(g_log, std::vector<std::string>(2, "filter:" + std::to_string(WM_CHAR)));
+    EXPECT_EQ(Text(), "yxhello"); // the first x came before keys were asked for
 }
 
 TEST_F(RichEditTest, ReadOnlyRefusesTheUserButNotTheProgram) {
@@ -304,6 +313,11 @@ TEST_F(RichEditTest, ChangesNotifyInOrderOnlyWhenAskedFor) {
         r.act();
         EXPECT_EQ(g_log.size(), r.changes);
     }
+    // With updates asked for too, each change comes as EN_UPDATE, then EN_CHANGE.
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE);
+    g_log.clear();
+    Type("z");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"update", "change"}));
 }
 
 TEST_F(RichEditTest, RunsKeepColourAndEffectsThroughEdits) {
@@ -379,6 +393,11 @@ TEST_F(RichEditTest, UndoStepsCarryNamesAndFormattingStepsNone) {
     // A new change forgets what could be redone; setting the text forgets everything.
     Type("h");
     EXPECT_FALSE(Send(EM_CANREDO));
+    // A replacement that cannot be undone leaves nothing to undo.
+    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("i"));
+    EXPECT_FALSE(Send(EM_CANUNDO));
+    Type("j");
+    EXPECT_TRUE(Send(EM_CANUNDO));
     SetText("new");
     EXPECT_FALSE(Send(EM_CANUNDO));
     EXPECT_FALSE(Send(EM_GETMODIFY));
@@ -410,7 +429,44 @@ TEST_F(RichEditTest, FindingTextWithItsFlags) {
         SCOPED_TRACE(r.what + std::string(" from ") + std::to_string(r.min));
         FINDTEXTEXA find{{r.min, r.max}, r.what, {-5, -5}};
         EXPECT_EQ(Send(EM_FINDTEXTEX, r.flags, reinterpret_cast<LPARAM>(&find)), r.found);
-        if (r.found >= 0) EXPECT_EQ(find.chrgText.cpMin, r.found);
+        if (r.found >= 0) {
+            EXPECT_EQ(find.chrgText.cpMin, r.found);
+        }
+    }
+}
+
+TEST_F(RichEditTest, TheControlsFontGivesTheLinesTheirHeightAndTheFormatsTheirFace) {
+    SetText("a\nb");
+    struct Row {
+        LONG height;
+        const char* face;
+    };
+    for (const Row& r : {Row{-12, "Courier New"}, Row{-30, "Courier New"}, Row{-20, "Arial"}}) {
+        LOGFONTA lf{};
+        lf.lfHeight = r.height;
+        lstrcpynA(lf.lfFaceName, r.face, LF_FACESIZE);
+        HFONT font = CreateFontIndirectA(&lf);
+        LOGFONTA back{};
+        ASSERT_EQ(GetObjectA(font, sizeof back, &back), static_cast<int>(sizeof back));
+        EXPECT_STREQ(back.lfFaceName, r.face);
+        Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // The second line starts one line height down: the font's cell height.
+        HDC dc = GetDC(edit_);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(edit_, dc);
+        POINTL second{};
+        Send(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&second), 2);
+        EXPECT_EQ(second.y, tm.tmHeight);
+        CHARFORMATA f{};
+        f.cbSize = sizeof f;
+        Send(EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&f));
+        EXPECT_STREQ(f.szFaceName, r.face);
+        EXPECT_EQ(f.yHeight, -r.height * 15);
+        Send(WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
     }
 }
 

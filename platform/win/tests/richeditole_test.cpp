@@ -241,6 +241,16 @@ TEST_F(RichEditOleTest, TheTextDocumentFreezesAndTypesOverTheSelection) {
     EXPECT_EQ(SendMessageA(edit_, EM_GETUNDONAME, 0, 0), UID_TYPING);
     selection->GetStart(&start);
     EXPECT_EQ(start, 15);
+    // While frozen the caret's moves do not scroll; thawing scrolls to it.
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "line\n";
+    SetWindowTextA(edit_, lines.c_str());
+    doc->Freeze(&count);
+    SendMessageA(edit_, EM_SETSEL, 295, 295);
+    EXPECT_EQ(SendMessageA(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    doc->Unfreeze(&count);
+    EXPECT_GT(SendMessageA(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), 40);
     selection->Release();
     doc->Release();
     // The object outlives its window, failing.
@@ -310,6 +320,28 @@ TEST_F(RichEditOleTest, RunsArePaintedInTheirColours) {
     shot = gx::WindowSnapshot(edit_);
     ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
     EXPECT_GT(ink(5, 9), ink(0, 4) + 10);
+
+    // The selection shows without the focus only with ES_NOHIDESEL, and not while hidden.
+    struct Row {
+        bool noHide, hidden, shows;
+    };
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (const Row& r : {Row{false, false, false}, Row{true, false, true}, Row{true, true, false}}) {
+        const LONG style = GetWindowLongA(edit_, GWL_STYLE);
+        SetWindowLongA(edit_, GWL_STYLE, r.noHide ? (style | ES_NOHIDESEL) : (style & ~ES_NOHIDESEL));
+        SendMessageA(edit_, EM_HIDESELECTION, r.hidden, 0);
+        SendMessageA(edit_, EM_SETSEL, 0, 4);
+        UpdateWindow(parent_);
+        gx::PumpMessages();
+        DeleteObject(shot);
+        shot = gx::WindowSnapshot(edit_);
+        ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+        bool shown = false;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 20; ++x)
+                shown = shown || at(x, y) == highlight;
+        EXPECT_EQ(shown, r.shows) << r.noHide << r.hidden;
+    }
     DeleteObject(shot);
 }
 
