@@ -116,7 +116,7 @@ Step Splice(Model& m, int pos, int count, std::string_view text, const std::vect
     undo.length = static_cast<int>(text.size());
     undo.text.assign(m.text, static_cast<size_t>(pos), static_cast<size_t>(count));
     undo.runs = RunsOf(m, pos, pos + count);
-    const Look look = m.typingPending ? m.typing : count > 0 ? LookAt(m, pos) : LookAt(m, pos > 0 ? pos - 1 : 0);
+    const Look look = m.typingPending ? m.pending : count > 0 ? LookAt(m, pos) : LookAt(m, pos > 0 ? pos - 1 : 0);
     const int inserted = static_cast<int>(text.size());
     const int delta = inserted - count;
 
@@ -342,7 +342,7 @@ void FillFormat(HWND window, const Model& m, CHARFORMATA* out, bool selection) {
     const int from = std::min(m.anchor, m.caret), to = std::max(m.anchor, m.caret);
     if (selection && !m.runs.empty()) {
         if (from == to) {
-            look = from > 0 ? LookAt(m, from - 1) : LookAt(m, 0);
+            look = m.typingPending ? m.pending : from > 0 ? LookAt(m, from - 1) : LookAt(m, 0);
         } else {
             const std::vector<Run> runs = RunsOf(m, from, to);
             look = runs.front().look;
@@ -408,7 +408,7 @@ LRESULT SetFormat(HWND window, Model& m, WPARAM scope, const CHARFORMATA* f) {
     if (scope & SCF_ALL) m.typing = Changed(m.typing, *f);
     if (from == to) {
         if (scope & SCF_SELECTION) {
-            m.typing = Changed(LookAt(m, from > 0 ? from - 1 : 0), *f);
+            m.pending = Changed(m.typingPending ? m.pending : LookAt(m, from > 0 ? from - 1 : 0), *f);
             m.typingPending = true;
         }
         return 1;
@@ -500,6 +500,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<LPCSTR>(lParam);
         const std::string normalized = Normalized(text, text ? std::strlen(text) : 0);
+        m.typingPending = false;
         Splice(m, 0, n, normalized, {}, UID_UNKNOWN);
         m.undo.clear();
         m.redo.clear();
@@ -845,8 +846,11 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (Multiline(window)) code |= DLGC_WANTALLKEYS;
         return code;
     }
+    case WM_CREATE:
+        RegisterOwnDropTarget(window);
+        return 0;
     case WM_NCDESTROY:
-        ReleaseOle(m);
+        ReleaseOle(window, m);
         WindowGone(window);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
@@ -887,9 +891,14 @@ std::string TextOf(const Model& m, int from, int to, bool crlf) {
 }
 
 void NotifyChange(HWND window, const Model& m) {
-    if (!(m.eventMask & ENM_CHANGE)) return;
-    if (const HWND parent = GetParent(window))
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE), reinterpret_cast<LPARAM>(window));
+    const HWND parent = GetParent(window);
+    if (!parent) return;
+    // EN_UPDATE before the change shows, EN_CHANGE after it.
+    const int id = GetDlgCtrlID(window);
+    if (m.eventMask & ENM_UPDATE)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(window));
+    if (m.eventMask & ENM_CHANGE)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), reinterpret_cast<LPARAM>(window));
 }
 
 void Select(HWND window, Model& m, int anchor, int caret) {

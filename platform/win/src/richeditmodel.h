@@ -12,7 +12,7 @@
 #include <vector>
 
 struct IRichEditOleCallback;
-struct IUnknown;
+struct IRichEditOle;
 
 namespace gx::win::richedit {
 
@@ -49,7 +49,8 @@ struct Model : ControlModel {
     std::vector<int> lineStarts{0}; // the first character of each line
     std::vector<Run> runs;          // empty for an empty text, else starting at 0, neighbours differ
     Look typing;                    // the look of text typed into an empty control
-    bool typingPending = false;     // typing takes that look (set for an empty selection)
+    Look pending;                   // the look set for an empty selection, which the next typing takes
+    bool typingPending = false;     // until the selection moves
     int anchor = 0, caret = 0;
     DWORD eventMask = 0;
     bool modified = false;
@@ -60,8 +61,9 @@ struct Model : ControlModel {
     bool ownBackground = false;
     int firstLine = 0, xOffset = 0;
     IRichEditOleCallback* callback = nullptr;
-    IUnknown* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
+    IRichEditOle* document = nullptr; // the text document handed out by EM_GETOLEINTERFACE
     int frozen = 0;               // ITextDocument::Freeze count: no repainting while above 0
+    bool scrollPending = false;   // the caret moved while frozen
 };
 
 // The most undo steps kept; the oldest go first.
@@ -86,7 +88,7 @@ void Select(HWND window, Model& m, int anchor, int caret);
 bool UndoStep(HWND window, Model& m, bool redo);
 // The text of [from, to) with paragraph ends as "\r\n" (crlf) or '\r'.
 std::string TextOf(const Model& m, int from, int to, bool crlf);
-// Sends EN_CHANGE to the parent when the event mask asks for it.
+// Sends EN_UPDATE and EN_CHANGE to the parent as the event mask asks for them.
 void NotifyChange(HWND window, const Model& m);
 // The user's paste: CF_TEXT of the clipboard (up to its NUL) over the selection, when the OLE
 // callback accepts the data; answers whether text was inserted.
@@ -112,6 +114,8 @@ void WindowGone(HWND window);
 // of a paste or a drop of the clipboard's text (true without a callback).
 void* OleInterface(HWND window, Model& m);
 bool AcceptClipboard(HWND window, Model& m);
-void ReleaseOle(Model& m);
+void ReleaseOle(HWND window, Model& m);
+// Registers the control's own drop target (text dropped goes in at the drop point).
+void RegisterOwnDropTarget(HWND window);
 
 } // namespace gx::win::richedit

@@ -165,6 +165,12 @@ void UpdateScrollBar(HWND window, Model& m) {
 }
 
 void ScrollToCaret(HWND window, Model& m) {
+    // A frozen document scrolls once, when it is thawed.
+    if (m.frozen > 0) {
+        m.scrollPending = true;
+        return;
+    }
+    m.scrollPending = false;
     const int line = LineOf(m, m.caret);
     const int visible = VisibleLines(window);
     if (line < m.firstLine) m.firstLine = line;
@@ -230,6 +236,10 @@ void Paint(HWND window, Model& m) {
                 SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                           : (look.effects & CFE_AUTOCOLOR) ? ink : look.color);
                 ExtTextOutA(dc, x, y, ETO_CLIPPED, &client, m.text.data() + a, static_cast<UINT>(b - a), nullptr);
+                // Bold is drawn again one pixel to the right, as a face without a bold form is
+                // emboldened.
+                if (look.effects & CFE_BOLD)
+                    ExtTextOutA(dc, x + 1, y, ETO_CLIPPED, &client, m.text.data() + a, static_cast<UINT>(b - a), nullptr);
                 x += static_cast<int>(size.cx);
             }
         });

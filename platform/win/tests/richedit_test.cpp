@@ -18,8 +18,8 @@ std::vector<std::string> g_log; // what the parent heard: "change", "filter:<msg
 LRESULT g_filterAnswer = 0;
 
 LRESULT CALLBACK ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_COMMAND && HIWORD(wp) == EN_CHANGE) {
-        g_log.push_back("change");
+    if (m == WM_COMMAND && (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE)) {
+        g_log.push_back(HIWORD(wp) == EN_CHANGE ? "change" : "update");
         return 0;
     }
     if (m == WM_NOTIFY) {
@@ -304,6 +304,11 @@ TEST_F(RichEditTest, ChangesNotifyInOrderOnlyWhenAskedFor) {
         r.act();
         EXPECT_EQ(g_log.size(), r.changes);
     }
+    // With updates asked for too, each change comes as EN_UPDATE, then EN_CHANGE.
+    Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_UPDATE);
+    g_log.clear();
+    Type("z");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"update", "change"}));
 }
 
 TEST_F(RichEditTest, RunsKeepColourAndEffectsThroughEdits) {
