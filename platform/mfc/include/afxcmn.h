@@ -285,6 +285,8 @@ public:
     void Pop();
     void SetDelayTime(UINT nDelay);
     void SetDelayTime(DWORD dwDuration, int iTime);
+    // The rectangle of the tool nIDTool of pWnd (TTM_NEWTOOLRECT).
+    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
 
 protected:
     void FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const;

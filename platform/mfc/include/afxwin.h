@@ -658,6 +658,12 @@ protected:
     HWND m_hWndOwner = nullptr;
 
     friend class CDataExchange;
+
+public:
+    // Every child control is updated as a command of its id (CCmdUI with the control as m_pOther):
+    // by this window's own update handler when it has one, else by pTarget's; with
+    // bDisableIfNoHndler, a push button that pTarget has no handler for is disabled.
+    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 };
 
 // A scroll-bar control (the window's own bars have none).

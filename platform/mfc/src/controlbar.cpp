@@ -1,31 +1,34 @@
-// CControlBar: the bars that the idle point of the message queue updates through their owners.
+// CControlBar: the bars that the idle point of the message queue updates through their owners, and
+// that idle point's message to the windows.
 #include "afxext.h"
 
 #include <gxwin.h>
 
-#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 
 namespace {
 
-// Every control bar object alive, in the order they were made.
-std::vector<CControlBar*>& Bars() {
-    static auto* bars = new std::vector<CControlBar*>;
-    return *bars;
+// The window and every window inside it, parents before their children, each in the order made.
+void CollectTree(HWND window, std::vector<HWND>& out) {
+    out.push_back(window);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        CollectTree(child, out);
 }
 
-// The queue is empty: each bar with a visible window updates its elements (the bar itself decides
-// from its visibility and owner). A bar that goes while others update is skipped.
-void UpdateBarsWhenIdle() {
-    const std::vector<CControlBar*> bars = Bars();
-    for (CControlBar* bar : bars) {
-        const auto& live = Bars();
-        if (std::find(live.begin(), live.end(), bar) == live.end()) continue;
-        if (bar->m_hWnd && ::IsWindowVisible(bar->m_hWnd)) bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-    }
+// The queue is empty: every visible top-level window and every window inside it hears
+// WM_IDLEUPDATECMDUI (wParam TRUE: disable what has no handler); a control bar updates its elements
+// through its owner there. A window that goes while others update is skipped.
+void SendIdleUpdates() {
+    std::vector<HWND> windows;
+    for (HWND top : gx::TopLevelWindows())
+        if (::IsWindowVisible(top)) CollectTree(top, windows);
+    for (HWND window : windows)
+        if (::IsWindow(window)) ::SendMessageA(window, WM_IDLEUPDATECMDUI, TRUE, 0);
 }
+
+[[maybe_unused]] const bool idleUpdatesAdded = (gx::AddIdleHandler(&SendIdleUpdates), true);
 
 } // namespace
 
@@ -33,14 +36,9 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
-CControlBar::CControlBar() {
-    Bars().push_back(this);
-    gx::AddIdleHandler(&UpdateBarsWhenIdle);
-}
+CControlBar::CControlBar() = default;
 
 CControlBar::~CControlBar() {
-    auto& bars = Bars();
-    bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
     m_bAutoDelete = FALSE; // the object is going already
     if (m_hWnd) DestroyWindow();
 }

@@ -12,7 +12,8 @@ namespace {
 
 constexpr WORD kToolbarVersion = 1;
 
-// A button's update: enabling and checking change its TBBS_ style.
+// A button's update: enabling and checking change its TBBS_ style; a disabled button is no longer
+// pressed.
 class CToolCmdUI : public CCmdUI {
 public:
     void Enable(BOOL bOn) override {
@@ -20,7 +21,7 @@ public:
         auto* bar = static_cast<CToolBar*>(m_pOther);
         const int index = static_cast<int>(m_nIndex);
         UINT style = bar->GetButtonStyle(index) & ~static_cast<UINT>(TBBS_DISABLED);
-        if (!bOn) style |= TBBS_DISABLED;
+        if (!bOn) style = (style | TBBS_DISABLED) & ~static_cast<UINT>(TBBS_PRESSED);
         bar->SetButtonStyle(index, style);
     }
     void SetCheck(int nCheck) override {

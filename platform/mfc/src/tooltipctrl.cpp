@@ -77,3 +77,11 @@ void CToolTipCtrl::SetDelayTime(UINT nDelay) {
 void CToolTipCtrl::SetDelayTime(DWORD dwDuration, int iTime) {
     SendMessage(TTM_SETDELAYTIME, dwDuration, static_cast<LPARAM>(iTime));
 }
+
+void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect) {
+    if (!lpRect) return;
+    TOOLINFOA ti;
+    FillInToolInfo(ti, pWnd, nIDTool);
+    ti.rect = *lpRect;
+    SendMessage(TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&ti));
+}

@@ -106,6 +106,12 @@ TEST_F(ToolBarTest, LoadsItsButtonsAndImagesFromTheResources) {
     EXPECT_EQ(fixed.cx, 75 + 5);
     EXPECT_EQ(fixed.cy, 22 + 5);
     EXPECT_EQ(bar_.CalcFixedLayout(TRUE, TRUE).cx, 32767);
+    // A hidden button takes no room: the next one moves into its place and is hit there.
+    ctrl.HideButton(7102, TRUE);
+    EXPECT_EQ(bar_.CalcFixedLayout(FALSE, TRUE).cx, 52 + 5);
+    POINT where{35, 5};
+    EXPECT_EQ(ctrl.HitTest(&where), 3);
+    ctrl.HideButton(7102, FALSE);
 
     // A toolbar without its bitmap, or none at all, fails to load; one by name loads.
     EXPECT_FALSE(bar_.LoadToolBar(7002));
@@ -184,6 +190,23 @@ TEST_F(ToolBarTest, TipControlMakesTheBarWindowItsTool) {
     EXPECT_EQ(gx::TooltipLog()[0].id, reinterpret_cast<UINT_PTR>(bar_.m_hWnd));
     EXPECT_EQ(gx::TooltipLog()[0].code, TTN_NEEDTEXTA);
     tip.DelTool(&bar_);
+    EXPECT_EQ(tip.GetToolCount(), 0);
+    // A rectangle tool of the bar, moved: it answers only at its new place.
+    gx::ClearTooltipLog();
+    const RECT first{0, 0, 23, 22}, moved{29, 0, 52, 22};
+    EXPECT_TRUE(tip.AddTool(&bar_, LPSTR_TEXTCALLBACK, &first, 5));
+    tip.SetToolRect(&bar_, 5, &moved);
+    for (int x : {5, 35}) {
+        MSG at{bar_.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, 5), 0, {x, 5}};
+        tip.RelayEvent(&at);
+        gx::AdvanceClock(500);
+        gx::PumpMessages();
+        EXPECT_EQ(gx::TooltipLog().size(), x == 5 ? 0u : 1u);
+    }
+    ASSERT_EQ(gx::TooltipLog().size(), 1u);
+    EXPECT_EQ(gx::TooltipLog()[0].window, bar_.m_hWnd);
+    EXPECT_EQ(gx::TooltipLog()[0].id, 5u);
+    tip.DelTool(&bar_, 5);
     EXPECT_EQ(tip.GetToolCount(), 0);
 }
 

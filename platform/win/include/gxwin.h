@@ -328,7 +328,8 @@ struct MenuRecord {
 GX_API std::vector<MenuRecord> MenuLog();
 GX_API void ClearMenuLog();
 // A menu as text, an item a line: "<id> <text>", "-" for a separator, ">" and the text for a submenu
-// followed by its items indented by two blanks; " (grayed)" after a grayed item.
+// followed by its items indented by two blanks; " (grayed)" after a grayed item, " (disabled)" after one
+// that is disabled without being grayed.
 GX_API std::string DescribeMenu(HMENU menu);
 
 // ---- dialogs ------------------------------------------------------------------------------------
@@ -442,7 +443,8 @@ struct HIMAGELIST__;
 namespace gx {
 // How a toolbar button shows (bits of PaintToolButton's `look`).
 enum ToolLook : unsigned { kToolHot = 0x01, kToolDisabled = 0x02, kToolChecked = 0x08, kToolPressed = 0x10 };
-// A toolbar button as the toolbar control paints it: the face colour, a thin raised frame when hot, a
+// A toolbar button as the toolbar control paints it: the face colour (inside the frame a checker of
+// face and highlight when checked and neither pressed nor hot), a thin raised frame when hot, a
 // sunken one when pressed or checked, the image of the list centred (one pixel down and right when
 // pressed or checked, in the shadow colour when disabled). No image for a null list or an index out
 // of its range.
@@ -484,4 +486,11 @@ namespace gx {
 // ---- the debugger's output ------------------------------------------------------------------------
 // What OutputDebugStringA wrote since the last call, in order, as one text; the kept text empties.
 GX_API std::string TakeDebugOutput();
+} // namespace gx
+
+namespace gx {
+// ---- top-level windows ----------------------------------------------------------------------------
+// Every top-level window alive, in the order they were made (the class library's idle update walks
+// them).
+GX_API std::vector<HWND> TopLevelWindows();
 } // namespace gx

@@ -1,5 +1,5 @@
 // The idle point of the message pump: the handlers the class library adds to update its toolbars once
-// the queue is empty.
+// the queue is empty, and the top-level windows they are sent to.
 #include "window.h"
 
 #include <algorithm>
@@ -42,4 +42,11 @@ int RunIdleHandlers() {
 void gx::AddIdleHandler(void (*handler)()) {
     auto& handlers = gx::win::toolbaridle_impl::Handlers();
     if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end()) handlers.push_back(handler);
+}
+
+std::vector<HWND> gx::TopLevelWindows() {
+    std::vector<HWND> windows;
+    for (HWND w : gx::win::TopLevels())
+        if (IsWindow(w)) windows.push_back(w);
+    return windows;
 }

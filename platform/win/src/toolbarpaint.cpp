@@ -1,5 +1,6 @@
-// How a toolbar button looks: the face, a thin raised frame when hot, a sunken one when pressed or
-// checked, the image centred (greyed when disabled), and a separator's etched line. The toolbar's
+// How a toolbar button looks: the face (a checker of face and highlight when checked and neither
+// pressed nor hot), a thin raised frame when hot, a sunken one when pressed or checked, the image
+// centred (greyed when disabled or indeterminate), and a separator's etched line. The toolbar's
 // default painting and the host's control registry draw with these.
 #include "window.h"
 #include <commctrl.h>
@@ -62,8 +63,21 @@ void DrawGreyed(HDC dc, HIMAGELIST images, int image, int x, int y, int cx, int 
     DeleteObject(bitmap);
 }
 
+// A checked button at rest: its face in a checker of the face and highlight colours.
+void Dither(HDC dc, const RECT& r) {
+    HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left + ((y + r.left) & 1); x < r.right; x += 2) {
+            const RECT dot{x, y, x + 1, y + 1};
+            FillRect(dc, &dot, light);
+        }
+    DeleteObject(light);
+}
+
 void PaintButton(HDC dc, const RECT& rect, HIMAGELIST images, int image, unsigned look) {
     Fill(dc, rect, GetSysColor(COLOR_BTNFACE));
+    if ((look & kToolChecked) && !(look & (kToolPressed | kToolHot)))
+        Dither(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1});
     if (look & (kToolPressed | kToolChecked))
         Ring(dc, rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     else if (look & kToolHot)

@@ -7,6 +7,8 @@
 #include <imagestrip.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace toolbar_test {
 std::vector<std::string> g_commands;  // WM_COMMAND of the parent, as "id/code"
 std::vector<UINT> g_asked;            // the codes of the tip's text requests
 bool g_wideParent = false;            // the parent answers WM_NOTIFYFORMAT with NFR_UNICODE
-int g_answerKind = 0;                 // 0 into the buffer, 1 a text of its own, 2 nothing
+int g_answerKind = 0;                 // 0 into the buffer, 1 a text of its own, 2 nothing, 3 the buffer full
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -33,11 +35,13 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             const std::u16string wide = gx::AnsiToWide(text);
             std::copy(wide.begin(), wide.end(), info->szText);
             info->szText[wide.size()] = 0;
+            if (g_answerKind == 3) std::fill(std::begin(info->szText), std::end(info->szText), u'w');
         } else if (header->code == TTN_NEEDTEXTA) {
             auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
             static char own[] = "Own text";
             if (g_answerKind == 0) lstrcpynA(info->szText, text.c_str(), 80);
             if (g_answerKind == 1) info->lpszText = own;
+            if (g_answerKind == 3) std::fill(std::begin(info->szText), std::end(info->szText), 'a');
         }
         return 0;
     }
@@ -104,6 +108,11 @@ protected:
         POINT p{x, y};
         return static_cast<int>(SendMessageA(bar_, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
     }
+    SIZE MaxSize() {
+        SIZE size{-1, -1};
+        EXPECT_TRUE(SendMessageA(bar_, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size)));
+        return size;
+    }
     // The user's mouse at a point of the bar's client area.
     void Mouse(UINT message, int x, int y) {
         POINT p{x, y};
@@ -133,12 +142,17 @@ TEST_F(Toolbar, LaysButtonsOutInRowsAndHitTestsThem) {
     // or below) -1 - the last button before it in reading order.
     for (const Hit& h : {Hit{5, 5, 0}, Hit{25, 5, -2}, Hit{40, 21, 2}, Hit{60, 5, 4}, Hit{150, 5, -5}, Hit{5, 25, -5}})
         EXPECT_EQ(HitTest(h.x, h.y), h.index) << h.x << "," << h.y;
+    // The largest size: the extent of the shown buttons, whatever the window's size.
+    EXPECT_EQ(MaxSize().cx, 77);
+    EXPECT_EQ(MaxSize().cy, 22);
 
     // Wrapable and 60 wide: 104 goes to the second row; TBSTATE_WRAP ends a row of its own accord.
     SetWindowLongA(bar_, GWL_STYLE, GetWindowLongA(bar_, GWL_STYLE) | TBSTYLE_WRAPABLE);
     MoveWindow(bar_, 0, 0, 60, 50, FALSE);
     EXPECT_TRUE(ItemRect(4) == (RECT{0, 22, 23, 44}));
     EXPECT_EQ(HitTest(5, 30), 4);
+    EXPECT_EQ(MaxSize().cx, 54);
+    EXPECT_EQ(MaxSize().cy, 44);
     SendMessageA(bar_, TB_SETSTATE, 101, MAKELONG(TBSTATE_ENABLED | TBSTATE_WRAP, 0));
     EXPECT_TRUE(ItemRect(1) == (RECT{0, 22, 8, 44}));
     EXPECT_TRUE(ItemRect(4) == (RECT{31, 22, 54, 44}));
@@ -324,6 +338,56 @@ TEST_F(Toolbar, AddsBitmapsToItsImageListAndPaintsIntoAGivenContext) {
     DeleteObject(canvas);
 }
 
+// Each state of button 101 (a red image, 16 x 15 in the 23 x 22 button at 3, 3) painted on its own:
+// probes of the frame's corner, of the pixel just above-left of the resting image (the image moves
+// there one pixel down and right when sunken) and of the image's middle.
+TEST_F(Toolbar, PaintsCheckedIndeterminateAndPressedStates) {
+    HBITMAP strip = gx::test::SolidImageStrip({RGB(255, 0, 0)});
+    TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(strip)};
+    ASSERT_EQ(SendMessageA(bar_, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&add)), 0);
+    DeleteObject(strip);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   light = GetSysColor(COLOR_BTNHIGHLIGHT), red = RGB(255, 0, 0);
+    ASSERT_NE(face, light);
+    struct Case {
+        const char* name;
+        BYTE state;
+        COLORREF corner, beside, before, middle; // (0, 0), (2, 3), (3, 3), (11, 11)
+    };
+    const Case cases[] = {
+        {"plain", TBSTATE_ENABLED, face, face, red, red},
+        // Sunken, the image one pixel on, the face a checker of face and highlight.
+        {"checked", TBSTATE_ENABLED | TBSTATE_CHECKED, shadow, face, light, red},
+        {"pressed", TBSTATE_ENABLED | TBSTATE_PRESSED, shadow, face, face, red},
+        {"checked and pressed", TBSTATE_ENABLED | TBSTATE_CHECKED | TBSTATE_PRESSED, shadow, face, face, red},
+        // The image greyed in place.
+        {"indeterminate", TBSTATE_ENABLED | TBSTATE_INDETERMINATE, face, face, shadow, shadow},
+        {"disabled", 0, face, face, shadow, shadow},
+    };
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 200, 30, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(canvas, nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, canvas);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SendMessageA(bar_, TB_SETSTATE, 101, MAKELONG(c.state, 0)));
+        EXPECT_EQ(SendMessageA(bar_, TB_GETSTATE, 101, 0), c.state);
+        SendMessageA(bar_, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+        EXPECT_EQ(Pixel(canvas, 0, 0), c.corner);
+        EXPECT_EQ(Pixel(canvas, 2, 3), c.beside);
+        EXPECT_EQ(Pixel(canvas, 3, 3), c.before);
+        EXPECT_EQ(Pixel(canvas, 11, 11), c.middle);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(canvas);
+}
+
 // ---- tooltips -----------------------------------------------------------------------------------
 
 class Tooltip : public Toolbar {
@@ -391,6 +455,7 @@ TEST_F(Tooltip, AsksTheToolsWindowForTheTextAfterTheInitialDelay) {
 }
 
 TEST_F(Tooltip, TakesTheAnswerWhereTheWindowLeftIt) {
+    const std::string a80(80, 'a'), w80(80, 'w');
     struct Case {
         bool wide;
         int kind;
@@ -399,7 +464,9 @@ TEST_F(Tooltip, TakesTheAnswerWhereTheWindowLeftIt) {
         bool shown;
     };
     for (const Case& c : {Case{false, 0, TTN_NEEDTEXTA, "Tip 1", true}, Case{false, 1, TTN_NEEDTEXTA, "Own text", true},
-                          Case{false, 2, TTN_NEEDTEXTA, "", false}, Case{true, 0, TTN_NEEDTEXTW, "Tip 1", true}}) {
+                          Case{false, 2, TTN_NEEDTEXTA, "", false}, Case{true, 0, TTN_NEEDTEXTW, "Tip 1", true},
+                          // An answer that fills the 80 characters without ending is read that far.
+                          Case{false, 3, TTN_NEEDTEXTA, a80.c_str(), true}, Case{true, 3, TTN_NEEDTEXTW, w80.c_str(), true}}) {
         SCOPED_TRACE(c.text);
         g_asked.clear();
         gx::ClearTooltipLog();
@@ -469,6 +536,74 @@ TEST_F(Tooltip, BarWithTooltipsStyleAsksItsOwnerForEachButtonsTip) {
     EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
     DestroyWindow(bar);
     EXPECT_FALSE(IsWindow(tips));
+}
+
+TEST_F(Tooltip, TakesDelaysAndNewToolRectangles) {
+    // A rectangle tool of the bar over its first button; the bar's window answers for it.
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = bar_;
+    ti.uId = 7;
+    ti.rect = RECT{0, 0, 23, 22};
+    char text[] = "Rect";
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessageA(tip_, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELONG(200, 0));
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELONG(1, 0));
+    Relay(bar_, 40, 5); // outside the rectangle
+    Wait(1000);
+    EXPECT_TRUE(gx::TooltipLog().empty());
+    Relay(bar_, 5, 5);
+    Wait(199);
+    EXPECT_TRUE(gx::TooltipLog().empty());
+    Wait(1);
+    ASSERT_EQ(gx::TooltipLog().size(), 1u);
+    EXPECT_EQ(gx::TooltipLog()[0].text, "Rect");
+
+    // Moved over the second button: the old place is no tool any more, the new one is.
+    ti.rect = RECT{31, 0, 54, 22};
+    SendMessageA(tip_, TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
+    Relay(bar_, 5, 5);
+    Wait(1000);
+    EXPECT_EQ(gx::TooltipLog().size(), 1u);
+    Relay(bar_, 40, 5);
+    Wait(200);
+    EXPECT_EQ(gx::TooltipLog().size(), 2u);
+
+    // A negative delay brings the default back.
+    SendMessageA(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELONG(-1, 0));
+    Relay(parent_, 0, 0);
+    Wait(1000); // long after the last tip
+    gx::ClearTooltipLog();
+    Relay(bar_, 40, 5);
+    Wait(499);
+    EXPECT_TRUE(gx::TooltipLog().empty());
+    Wait(1);
+    EXPECT_EQ(gx::TooltipLog().size(), 1u);
+}
+
+// A tip without TTS_ALWAYSTIP shows only while its owner's window is the active one.
+TEST_F(Tooltip, ShowsForAnInactiveOwnerOnlyWithAlwaysTip) {
+    HWND other = MakeParent();
+    struct Case {
+        DWORD style;
+        HWND active;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, other, false}, Case{0, nullptr, true}, Case{TTS_ALWAYSTIP, other, true}}) {
+        SCOPED_TRACE(testing::Message() << c.style << (c.active ? " other active" : " parent active"));
+        DestroyWindow(tip_);
+        tip_ = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | c.style, 0, 0, 0, 0, parent_, nullptr, nullptr,
+                               nullptr);
+        AddBarTool();
+        SetActiveWindow(c.active ? c.active : parent_);
+        gx::ClearTooltipLog();
+        Relay(bar_, 5, 5);
+        Wait(500);
+        EXPECT_EQ(gx::TooltipLog().size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(IsWindowVisible(tip_) != FALSE, c.shown);
+    }
+    DestroyWindow(other);
 }
 
 } // namespace toolbar_test
