@@ -13,6 +13,7 @@
 #include <hostframe.h>
 #include <oleidl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -338,6 +339,72 @@ TEST_F(PaletteTest, DroppedTextIsInsertedAtTheDropPoint) {
     EXPECT_EQ(gx::DropData(palette_->m_hWnd, other, screen, 0), DROPEFFECT_NONE);
     other->Release();
     EXPECT_EQ(Text(), "a = 1;\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// The pixels of a window snapshot, read as COLORREFs.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<COLORREF> colours;
+    bool Has(COLORREF colour) const { return std::find(colours.begin(), colours.end(), colour) != colours.end(); }
+};
+
+Pixels ReadSnapshot(HBITMAP bitmap) {
+    Pixels pixels;
+    DIBSECTION section{};
+    if (!gx::FlushBitmap(bitmap, &section))
+        return pixels;
+    pixels.width = section.dsBm.bmWidth;
+    pixels.height = section.dsBm.bmHeight;
+    const auto* bits = static_cast<const BYTE*>(section.dsBm.bmBits);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x) {
+            const BYTE* p = bits + y * section.dsBm.bmWidthBytes + x * 3;
+            pixels.colours.push_back(RGB(p[2], p[1], p[0]));
+        }
+    return pixels;
+}
+
+TEST_F(PaletteTest, TypedScriptIsColouredOnScreen) {
+    HostRegisterScriptOperation("Bolt");
+    for (const char* line : {"// a parametric part", "Line(0, 0, 10, 10);", "Bolt(1);", "t = \"text\";",
+                             "SetProperties(t, \"Color\" = missing);", "x = 1 2 3;"}) {
+        Type(line);
+        ::SendMessageA(edit_, WM_CHAR, '\r', 0); // a new line as the control takes Enter
+    }
+    EXPECT_EQ(Text().substr(0, 22), "// a parametric part\r\n");
+    EXPECT_TRUE(::IsWindowVisible(edit_));
+    ::InvalidateRect(edit_, nullptr, TRUE);
+    ::UpdateWindow(edit_);
+    HBITMAP shot = gx::WindowSnapshot(edit_);
+    ASSERT_TRUE(shot);
+    const Pixels pixels = ReadSnapshot(shot);
+    struct Probe {
+        const char* what;
+        COLORREF colour;
+    } probes[] = {
+        {"comment green", 0x00C000}, {"operation blue", 0xFF0000},   {"external operation dark blue", 0xC00000},
+        {"string dark red", 0x000080}, {"read before set magenta", 0xFF00FF}, {"syntax error red", 0x0000FF},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_TRUE(pixels.Has(probe.colour)) << probe.what;
+    const std::filesystem::path folder =
+        std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "part_script_editor";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "colouring.png").string();
+    std::string error;
+    ASSERT_TRUE(gx::SavePng(shot, path, &error)) << error;
+    DeleteObject(shot);
+    // pngcheck reads the picture (skipped when it is missing, except under CI).
+    if (!std::filesystem::exists("/usr/bin/pngcheck")) {
+        if (std::getenv("CI"))
+            ADD_FAILURE() << "pngcheck is missing";
+        return;
+    }
+    EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path).c_str()), 0) << path;
 }
 
 } // namespace
