@@ -67,4 +67,16 @@ void BM_ColourAfterOneKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourAfterOneKey)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The host's reader alone over the same scripts: the part of the pass that does not touch the control.
+void BM_ReaderAlone(benchmark::State& state) {
+    const std::string script = Script(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        WORD* classes = PsmReadClasses(script.c_str(), static_cast<LONG>(script.size()));
+        benchmark::DoNotOptimize(classes);
+        delete[] classes;
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReaderAlone)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity();
+
 } // namespace
