@@ -25,6 +25,8 @@ BEGIN_MESSAGE_MAP(PartScriptEditorDlg, CDialog)
     ON_REGISTERED_MESSAGE(WM_DOPPMDROP, &PartScriptEditorDlg::OnDoPpmDrop)
     ON_REGISTERED_MESSAGE(WM_SETPPMCARET, &PartScriptEditorDlg::OnSetPpmCaret)
     ON_EN_CHANGE(IDC_PPM_EDIT, &PartScriptEditorDlg::OnEditChange)
+    ON_MESSAGE(WM_SHOWWINDOW, &PartScriptEditorDlg::OnShowWindowMessage)
+    ON_MESSAGE(WM_WINDOWPOSCHANGED, &PartScriptEditorDlg::OnWindowPosChangedMessage)
 END_MESSAGE_MAP()
 
 namespace {
@@ -82,6 +84,19 @@ void PartScriptEditorDlg::OnCancel() {}
 void PartScriptEditorDlg::OnEditChange() { m_edit.RecolourRequest(); }
 
 LRESULT PartScriptEditorDlg::OnSetPpmCaret(WPARAM, LPARAM) { return 0; }
+
+// A hidden palette closes the editor's Find and Go To dialogs.
+LRESULT PartScriptEditorDlg::OnShowWindowMessage(WPARAM wParam, LPARAM lParam) {
+    if (!wParam)
+        m_edit.CloseDialogs();
+    return DefWindowProc(WM_SHOWWINDOW, wParam, lParam);
+}
+
+LRESULT PartScriptEditorDlg::OnWindowPosChangedMessage(WPARAM wParam, LPARAM lParam) {
+    if (!::IsWindowVisible(m_hWnd))
+        m_edit.CloseDialogs();
+    return DefWindowProc(WM_WINDOWPOSCHANGED, wParam, lParam);
+}
 
 LRESULT PartScriptEditorDlg::OnDoPpmDrop(WPARAM, LPARAM) { return 0; }
 

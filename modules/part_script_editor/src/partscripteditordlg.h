@@ -56,6 +56,8 @@ protected:
     afx_msg LRESULT OnDoPpmDrop(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetPpmCaret(WPARAM wParam, LPARAM lParam);
     afx_msg void OnEditChange();
+    afx_msg LRESULT OnShowWindowMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWindowPosChangedMessage(WPARAM wParam, LPARAM lParam);
     void OnOK() override;
     void OnCancel() override;
 

@@ -296,6 +296,11 @@ TEST_F(PaletteTest, GoToLinesAndClasses) {
     EXPECT_EQ(selection.cpMax, 8);
     ::SendMessageA(dialog->m_hWnd, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(palette_->m_edit.m_pGoToDlg, nullptr);
+    // Hiding the palette closes an open Go To dialog.
+    Press('G', gx::kCtrl);
+    ASSERT_NE(palette_->m_edit.m_pGoToDlg, nullptr);
+    ::ShowWindow(palette_->m_hWnd, SW_HIDE);
+    EXPECT_EQ(palette_->m_edit.m_pGoToDlg, nullptr);
 }
 
 TEST_F(PaletteTest, FindSearchesFromTheSavedSelection) {
