@@ -591,3 +591,16 @@ GX_API std::vector<HostDockedPane> HostDockedPanes(HWND frame = nullptr);
 // external operations. Names are compared without case; HostClearScriptOperations removes them all.
 GX_API void HostRegisterScriptOperation(const std::string& name);
 GX_API void HostClearScriptOperations();
+
+// ---- the main window's pickers ("WM_PICKCOLOR", "WM_PICKBRUSH" of hostframe.h) -------------------
+// What the next pickers of a kind choose: `kind` is HOST_MSG_PICKCOLOR or HOST_MSG_PICKBRUSH, `value`
+// the colour or brush-style id chosen, or -1 to cancel (the answer until one is set, and again after
+// HostResetPickers). Every request is recorded: the kind, the current value and the rectangle.
+struct HostPickRequest {
+    std::string kind;
+    LONG current = 0;
+    RECT place{0, 0, 0, 0};
+};
+GX_API void HostSetPickAnswer(const std::string& kind, LONG value);
+GX_API std::vector<HostPickRequest> HostTakePickRequests();
+GX_API void HostResetPickers();

@@ -108,3 +108,19 @@ inline DWORD HostWindowToDword(HWND window) {
 inline HWND HostDwordToWindow(DWORD word) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(word));
 }
+
+// ---- the main window's pickers ------------------------------------------------------------------
+// "WM_PICKCOLOR" and "WM_PICKBRUSH" (registered messages): wParam points to a HostPickValue holding
+// the current colour (COLORREF) or brush-style id, lParam to a HostPickPlace with the screen rectangle
+// to show the picker at. The answer is -1 when the user cancels; else the choice is written into the
+// value record and the answer is 1. The stand-in's choice is scripted (hostapp.h: HostSetPickAnswer).
+#define HOST_MSG_PICKCOLOR "WM_PICKCOLOR"
+#define HOST_MSG_PICKBRUSH "WM_PICKBRUSH"
+struct HostPickValue {
+    LONG value;
+    LONG reserved; // 0
+};
+struct HostPickPlace {
+    RECT* rect;
+    LONG reserved; // 0
+};

@@ -5,6 +5,7 @@
 // window procedure behind it logs the rest.
 #include "../coredb/mainwindow.h"
 #include "dockpanes.h"
+#include "pickrequests.h"
 
 #include <afxwin.h>
 #include <coredb.h>
@@ -175,6 +176,7 @@ private:
             }
             return true;
         }
+        if (PickMessage(message, wParam, lParam, answer)) return true;
         if (message == HOST_MSG_REFERENCE_POINT) {
             if (auto* vertex = reinterpret_cast<VertexStruct*>(lParam)) {
                 std::lock_guard guard(s.lock);

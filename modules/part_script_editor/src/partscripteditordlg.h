@@ -3,6 +3,7 @@
 // colouring, class searches and value menu work on.
 #pragma once
 
+#include "psmcolouring.h"
 #include "psmedit.h"
 #include "toolbarex.h"
 
@@ -32,8 +33,7 @@ public:
     BOOL m_updateMode = FALSE;
     // The colour snapshot: the text as last coloured (CRs removed) and one class word per character
     // plus a terminating 0.
-    char* m_snapshotText = nullptr;
-    WORD* m_snapshotClasses = nullptr;
+    PsmColourSnapshot m_snapshot;
     CString m_runSnapshot;
 
     // Makes the two bars (ids 100 and 101 from toolbars 3020 and 3024), owned by and reporting to the
@@ -44,7 +44,8 @@ public:
     void ColourScript();
     LRESULT SearchClass(WPARAM direction, LPARAM record);
     LRESULT DoContextMenu(CHARRANGE* selection, char* buffer);
-    void FreeSnapshot();
+    // The number of formats the last colouring pass applied.
+    int m_lastFormats = 0;
 
     BOOL OnInitDialog() override;
 
@@ -54,6 +55,11 @@ protected:
     afx_msg LRESULT OnDoPpmContextMenu(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDoPpmDrop(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetPpmCaret(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnEditChange();
+    afx_msg LRESULT OnShowWindowMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnWindowPosChangedMessage(WPARAM wParam, LPARAM lParam);
+    void OnOK() override;
+    void OnCancel() override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <afxcmn.h>
+#include <afxdisp.h>
 #include <afxole.h>
 #include <richole.h>
 
@@ -41,18 +42,17 @@ public:
     ~CPsmEdit() override;
 
     BEGIN_INTERFACE_PART(RichEditOleCallback, IRichEditOleCallback)
-        STDMETHOD(GetNewStorage)(LPSTORAGE* lplpstg) override;
-        STDMETHOD(GetInPlaceContext)(LPOLEINPLACEFRAME* lplpFrame, LPOLEINPLACEUIWINDOW* lplpDoc,
-                                     LPOLEINPLACEFRAMEINFO lpFrameInfo) override;
-        STDMETHOD(ShowContainerUI)(BOOL fShow) override;
-        STDMETHOD(QueryInsertObject)(LPCLSID lpclsid, LPSTORAGE lpstg, LONG cp) override;
-        STDMETHOD(DeleteObject)(LPOLEOBJECT lpoleobj) override;
-        STDMETHOD(QueryAcceptData)(LPDATAOBJECT lpdataobj, CLIPFORMAT* lpcfFormat, DWORD reco, BOOL fReally,
-                                   HGLOBAL hMetaPict) override;
-        STDMETHOD(ContextSensitiveHelp)(BOOL fEnterMode) override;
-        STDMETHOD(GetClipboardData)(CHARRANGE* lpchrg, DWORD reco, LPDATAOBJECT* lplpdataobj) override;
-        STDMETHOD(GetDragDropEffect)(BOOL fDrag, DWORD grfKeyState, LPDWORD pdwEffect) override;
-        STDMETHOD(GetContextMenu)(WORD seltype, LPOLEOBJECT lpoleobj, CHARRANGE* lpchrg, HMENU* lphmenu) override;
+        STDMETHOD(GetNewStorage)(IStorage** storage) override;
+        STDMETHOD(GetInPlaceContext)(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** doc, tagOIFI* info) override;
+        STDMETHOD(ShowContainerUI)(BOOL show) override;
+        STDMETHOD(QueryInsertObject)(CLSID* clsid, IStorage* storage, LONG cp) override;
+        STDMETHOD(DeleteObject)(IOleObject* object) override;
+        STDMETHOD(QueryAcceptData)(IDataObject* data, CLIPFORMAT* format, DWORD reco, BOOL really,
+                                   HGLOBAL picture) override;
+        STDMETHOD(ContextSensitiveHelp)(BOOL enter) override;
+        STDMETHOD(GetClipboardData)(CHARRANGE* range, DWORD reco, IDataObject** data) override;
+        STDMETHOD(GetDragDropEffect)(BOOL drag, DWORD keys, DWORD* effect) override;
+        STDMETHOD(GetContextMenu)(WORD selectionType, IOleObject* object, CHARRANGE* range, HMENU* menu) override;
     END_INTERFACE_PART(RichEditOleCallback)
 
     HACCEL m_hAccel = nullptr;     // Ctrl+G Go To (2103), Ctrl+F Find (2102)
@@ -61,6 +61,9 @@ public:
     CHARRANGE m_crSaved{0, 0};
     CGoToDlg* m_pGoToDlg = nullptr;
     CPPMDropTarget* m_pDropTarget = nullptr;
+
+    // Binds the control of the palette's template and installs the OLE callback.
+    BOOL SubclassEdit(UINT nID, CWnd* pParent);
 
     // Operations the palette uses.
     void SetText(LPCSTR text);
@@ -74,12 +77,12 @@ public:
     void Undo();
     void Redo();
     void ContextMenu(CPoint point);
+    // Inserts a dropped text at a point of the control's client area (one undo step, recoloured).
+    void DropText(LPCSTR text, CPoint point);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
-    void PreSubclassWindow() override;
-
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
