@@ -280,6 +280,38 @@ TEST_F(ConsoleWindowTest, ARecentCommandChosenThroughTheHostRunsAgain) {
     EXPECT_EQ(NewestAction(), "line");
 }
 
+// A right-button release in the history shows menu 6002 at the cursor through the host, its recent
+// items turned into submenus.
+TEST_F(ConsoleWindowTest, ARightClickInTheHistoryShowsItsMenuThroughTheHost) {
+    Type("line");
+    Type("", VK_ESCAPE);
+    std::vector<std::string> shown;
+    UINT flags = 0;
+    POINT where{};
+    gx::MenuResponder previous = gx::SetMenuResponder([&](HMENU menu, UINT f, POINT at) {
+        flags = f;
+        where = at;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            char text[64] = "";
+            GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+            shown.push_back(std::string(text) + (GetSubMenu(menu, i) ? ">" : ""));
+        }
+        return 0u;
+    });
+    RECT history;
+    GetWindowRect(GetDlgItem(window_, IDC_CONSOLE_HISTORY), &history);
+    const POINT at{history.left + 10, history.top + 10};
+    gx::MouseDown(gx::MouseButton::Right, at);
+    gx::MouseUp(gx::MouseButton::Right, at);
+    gx::PumpMessages();
+    gx::SetMenuResponder(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Actions List", "", "Recent Commands...>", "Recent Input...", "", "",
+                                               "Edit Command Aliases"}));
+    EXPECT_EQ(flags & 0x1FF, 2u | 0x180u);
+    EXPECT_EQ(where.x, at.x);
+    EXPECT_EQ(where.y, at.y);
+}
+
 // The tip asks the console for the text of the button under the cursor.
 std::string AskTip(HWND console, HWND bar, UINT code) {
     const HWND tip = reinterpret_cast<HWND>(SendMessageA(bar, TB_GETTOOLTIPS, 0, 0));
