@@ -29,8 +29,8 @@ CConsoleDlg* g_attached = nullptr;
 
 // The window objects kept after their window was destroyed: the tracker may still hold their site.
 std::vector<CConsoleDlg*>& KeptSites() {
-    static auto* kept = new std::vector<CConsoleDlg*>;
-    return *kept;
+    static std::vector<CConsoleDlg*> kept;
+    return kept;
 }
 
 UINT ShowMenuMessage() {
