@@ -123,7 +123,7 @@ inline HWND HostDwordToWindow(DWORD word) {
 #define HOST_MSG_GET_COMMAND_STRING "WM_GET_COMMAND_STRING"
 // "WM_INPUT_FOCUS" also answers (0, 0) with the count of input-window slots (2), (0, int array) with
 // the slots (2 taken, 1 free; slot 1 is the frame's input field) and registers the window lParam in
-// slot N with wParam N * 65536 + 2 (frame event "input window in slot N").
+// slot N with wParam N * 65536 + 2.
 // The window of each slot (null when free) of a frame (null: the current application's).
 GX_API std::vector<HWND> HostFrameInputWindows(HWND frame = nullptr);
 // A palette area (gxhost's): when the frame lays its windows out again (CFrameWnd::RecalcLayout),

@@ -35,8 +35,9 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
                              "snapshot: 640 x 360 written to ", "saved: line.dgn\n"})
         EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
 
-    if (translatortest::HaveTool("pngcheck"))
+    if (translatortest::HaveTool("pngcheck")) {
         EXPECT_EQ(RunCommand("pngcheck -q " + png, output), 0) << output;
+    }
     if (translatortest::HavePythonModule("PIL")) {
         // The tree's command text in RGB(200, 0, 0) left of x 220, and dark history ink right of the
         // tree, both above the input row.

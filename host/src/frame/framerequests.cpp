@@ -86,7 +86,6 @@ LRESULT InputFocus(HWND frame, WPARAM wParam, LPARAM lParam, bool& handled) {
         const auto window = reinterpret_cast<HWND>(lParam);
         if (slot < 1 || slot > slots.size() || !window) return 0;
         slots[slot - 1] = window;
-        HostAddFrameEvent("input window in slot " + std::to_string(slot));
         return 1;
     }
     handled = false;

@@ -143,9 +143,15 @@ TEST_F(ConsoleWindowTest, EnterAndEscapeReachTheEngine) {
         Type("", VK_ESCAPE);
         if (*r.filled) dlg_->SetInputText(r.filled);
         Type(r.typed, r.key);
-        if (*r.printed) EXPECT_TRUE(Contains(History(), r.printed)) << History();
-        if (*r.notPrinted) EXPECT_FALSE(Contains(History(), r.notPrinted)) << History();
-        if (*r.action) EXPECT_EQ(NewestAction(), r.action);
+        if (*r.printed) {
+            EXPECT_TRUE(Contains(History(), r.printed)) << History();
+        }
+        if (*r.notPrinted) {
+            EXPECT_FALSE(Contains(History(), r.notPrinted)) << History();
+        }
+        if (*r.action) {
+            EXPECT_EQ(NewestAction(), r.action);
+        }
         EXPECT_EQ(Input(), r.input);
         EXPECT_EQ(dlg_->m_bInputModified, 0);
     }
@@ -191,8 +197,11 @@ TEST_F(ConsoleWindowTest, LaysOutItsControlsForSizeAndFlags) {
         EXPECT_EQ(bar.left, 2);
         EXPECT_EQ(bar.top, y0 + 1);
         EXPECT_EQ(label.top, y0 + 1);
-        if (r.actions) EXPECT_GE(label.right, 220);
-        else EXPECT_EQ(label.left, bar.right);
+        if (r.actions) {
+            EXPECT_GE(label.right, 220);
+        } else {
+            EXPECT_EQ(label.left, bar.right);
+        }
         EXPECT_EQ(input.left, label.right + 3);
         EXPECT_EQ(input.top, y0 + 2);
         EXPECT_EQ(input.right, client.right - 2);
