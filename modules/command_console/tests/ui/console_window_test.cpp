@@ -231,13 +231,18 @@ TEST_F(ConsoleWindowTest, LaysOutItsControlsForSizeAndFlags) {
     }
 }
 
+// The host's frame then lays its windows out again: the palette area fits the console.
 TEST_F(ConsoleWindowTest, HidingTheHistoryShrinksTheWindowToItsMinimum) {
+    HostRegisterPaletteArea(area_);
     MoveWindow(window_, 0, 0, 500, 200, TRUE); // wider than tall: the height changes
     SendMessageA(window_, WM_COMMAND, ID_CONSOLE_SHOW_HISTORY, 0);
-    RECT r;
+    RECT r, area;
     GetWindowRect(window_, &r);
     EXPECT_EQ(r.bottom - r.top, dlg_->m_minSize.cy);
     EXPECT_EQ(r.right - r.left, 500);
+    GetWindowRect(area_, &area);
+    EXPECT_EQ(area.bottom - area.top, dlg_->m_minSize.cy);
+    EXPECT_EQ(area.right - area.left, 500);
     MINMAXINFO limits{};
     limits.ptMaxTrackSize = POINT{2000, 2000};
     limits.ptMaxSize = POINT{2000, 2000};
