@@ -57,7 +57,7 @@ TEST(PaletteKeys, UpAndDownRecallTheInputsTypedInTheField) {
     const KeyRun r = RunConsole(home, "--key Up --type \"a=2+3\" --type r --type \"b=1\" --key Up --key Up --key Up "
                                       "--key Down --key Escape");
     ASSERT_EQ(r.exit, 0) << r.output;
-    EXPECT_NE(r.output.find("window: none\nkey Up: \n"), std::string::npos) << "nothing to recall\n" << r.output;
+    EXPECT_NE(r.output.find("window: made\nkey Up: \n"), std::string::npos) << "nothing to recall\n" << r.output;
     EXPECT_NE(r.output.find("key Up: b=1\nkey Up: a=2+3\nkey Up: b=1\nkey Down: a=2+3\nkey Escape: \n"),
               std::string::npos)
         << r.output;

@@ -57,7 +57,7 @@ TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices
                         "description: Bimerra Command Line Palette\n"
                         "help id: 6000\n"
                         "initialize: 0\n"
-                        "window: none\n"
+                        "window: made\n"
                         "> View|Redraw\n"
                         "run 32775 View|Redraw\n"
                         "handled\n"

@@ -42,7 +42,6 @@ public:
     static void FreeKeptSites();
 
     BOOL IsFrameWnd() const override;
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CRichEditCtrl m_history;
     CEdit m_input;
@@ -69,7 +68,7 @@ protected:
     BOOL OnCmdMsg(UINT nID, int nCode, LRESULT* pResult) override;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnDestroy();
     afx_msg void OnInputChange();
     afx_msg void OnAttach();
@@ -96,5 +95,11 @@ private:
     void ReadSettings();
     void WriteSettings();
 
+    // Whether the recent list holds a point or an expression result.
+    BOOL HasRecentInput() const;
+    // Runs the entry of a recent-command, Repeat or recent-input item; FALSE for no such item.
+    BOOL RunRecentItem(UINT nID);
+
     int m_bSiteHandedOut = 0;
+    int m_settingInput = 0; // the window itself changes the input
 };
