@@ -5,6 +5,7 @@
 // window procedure behind it logs the rest.
 #include "../coredb/mainwindow.h"
 #include "dockpanes.h"
+#include "optionsdialog.h"
 
 #include <afxwin.h>
 #include <coredb.h>
@@ -154,6 +155,7 @@ private:
             return true;
         }
         if (message == ExternalUiMessageId()) {
+            if (OptionsRequest(m_app, m_hWnd, m_callbacks.aliasPage, wParam, lParam, answer)) return true;
             if (wParam == MAKEWPARAM(2, 0xFFFF)) {
                 m_callbacks.aliasPage = reinterpret_cast<HostAliasPageProc>(lParam);
                 answer = kHostAliasPageId;
