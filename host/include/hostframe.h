@@ -109,3 +109,24 @@ inline DWORD HostWindowToDword(HWND window) {
 inline HWND HostDwordToWindow(DWORD word) {
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(word));
 }
+
+// ---- palette menus, input windows and command texts -------------------------------------------------
+// "WM_SHOWLM", wParam 0: lParam is a block of six 32-bit words (menu, track flags, x, y, chosen
+// command, owner window): the frame tracks the menu through the menu responder (TPM_RETURNCMD) and
+// writes the chosen command (0 for none) into the fifth word; answers 1. Frame event "menu chose N".
+#define HOST_MSG_SHOW_LOCAL_MENU "WM_SHOWLM"
+// "WM_GET_COMMAND_IMAGE": wParam 0 asks the picture size (16 x 16 into the first two words of the
+// LONG block at lParam; answers 1); the host's commands have no pictures (0).
+#define HOST_MSG_GET_COMMAND_IMAGE "WM_GET_COMMAND_IMAGE"
+// "WM_GET_COMMAND_STRING": wParam a command id of the host, lParam a 1024-character buffer: the
+// command's "prompt\ntooltip" (its description, else its menu path, and the last part of its menu
+// path), terminated within the buffer; answers 1, 0 for an id the host does not have.
+#define HOST_MSG_GET_COMMAND_STRING "WM_GET_COMMAND_STRING"
+// "WM_INPUT_FOCUS" also answers (0, 0) with the count of input-window slots (2), (0, int array) with
+// the slots (2 taken, 1 free; slot 1 is the frame's input field) and registers the window lParam in
+// slot N with wParam N * 65536 + 2 (frame event "input window in slot N").
+// The window of each slot (null when free) of a frame (null: the current application's).
+GX_API std::vector<HWND> HostFrameInputWindows(HWND frame = nullptr);
+// A palette area (gxhost's): when the frame lays its windows out again (CFrameWnd::RecalcLayout),
+// the area fits the palette window it holds.
+GX_API void HostRegisterPaletteArea(HWND area);

@@ -144,6 +144,18 @@ bool DockPaneMessage(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, LRE
     return false;
 }
 
+void RelayDockColumn(HWND frame) {
+    auto column = Columns().find(frame);
+    if (column == Columns().end()) return;
+    for (DockedPane& p : column->second) {
+        RECT r{};
+        if (p.hidden || !GetWindowRect(p.window, &r)) continue;
+        p.width = r.right - r.left;
+        p.height = r.bottom - r.top;
+    }
+    Layout(frame, column->second);
+}
+
 } // namespace hostframe
 
 std::vector<HostDockedPane> HostDockedPanes(HWND frame) {

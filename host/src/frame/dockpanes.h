@@ -9,4 +9,7 @@ namespace hostframe {
 // message or a form of them the column does not take (the frame's window procedure then logs it).
 bool DockPaneMessage(HWND frame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer);
 
+// The panes of the frame's column take their windows' present sizes and are placed again.
+void RelayDockColumn(HWND frame);
+
 } // namespace hostframe

@@ -5,6 +5,7 @@
 // window procedure behind it logs the rest.
 #include "../coredb/mainwindow.h"
 #include "dockpanes.h"
+#include "framerequests.h"
 #include "optionsdialog.h"
 
 #include <afxwin.h>
@@ -144,12 +145,14 @@ public:
         return CFrameWnd::OnCmdMsg(nID, nCode, pResult);
     }
 
+    void RecalcLayout(BOOL) override { RecalcFrameLayout(m_hWnd); }
     void PostNcDestroy() override { delete this; }
 
 private:
     bool FrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& answer) {
         FrameSettings& s = Settings();
         if (DockPaneMessage(m_hWnd, message, wParam, lParam, answer)) return true;
+        if (FrameRequestMessage(m_app, m_hWnd, message, wParam, lParam, answer)) return true;
         if (message == PretranslateMessageId()) {
             if (wParam == 2) m_callbacks.pretranslate = reinterpret_cast<HostInputPretranslateProc>(lParam);
             return true;

@@ -26,8 +26,16 @@ public:
     void Sleep(UINT toolId) override;
     void WakeUp(UINT toolId) override;
 
+    // Once inert, every slot does nothing (the window behind the site is gone while the tracker may
+    // still hold the site).
+    void MakeInert() { m_inert = 1; }
+    int IsInert() const { return m_inert; }
+
 protected:
     // Only as a base of the console window (or a test's object).
     CKvlDragSite() = default;
     ~CKvlDragSite() = default;
+
+private:
+    int m_inert = 0;
 };

@@ -72,6 +72,72 @@ def console(w, h):
     return im
 
 
+def tree(im, x, y):
+    """A small tree: a root and two children joined by dotted lines."""
+    im.fill(x + 1, y + 1, x + 4, y + 3, NAVY)
+    for k in range(y + 4, y + 12, 2):
+        im.set(x + 2, k, BLACK)
+    for k in range(x + 3, x + 7, 2):
+        im.set(k, y + 6, BLACK)
+        im.set(k, y + 11, BLACK)
+    im.fill(x + 7, y + 5, x + 13, y + 7, GREEN)
+    im.fill(x + 7, y + 10, x + 13, y + 12, (0xFF, 0, 0))
+
+
+def lines(im, x, y, colour, count):
+    for k in range(count):
+        im.fill(x + 2, y + 2 + 3 * k, x + 13 - 3 * (k % 2), y + 3 + 3 * k, colour)
+
+
+def points(im, x, y):
+    for px, py in ((3, 10), (7, 4), (11, 9), (12, 3)):
+        im.fill(x + px - 1, y + py - 1, x + px + 1, y + py + 1, BLUE)
+
+
+def arrow(im, x, y):
+    """A small down arrow in the picture's bottom right corner: a menu opens."""
+    for i in range(3):
+        im.fill(x + 10 + i, y + 10 + i, x + 14 - i, y + 10 + i, BLACK)
+
+
+def page(im, x, y, dx):
+    im.fill(x + dx + 2, y + 1, x + dx + 9, y + 10, WHITE)
+    im.rect(x + dx + 2, y + 1, x + dx + 9, y + 10, GREY)
+    for k in range(3):
+        im.fill(x + dx + 4, y + 3 + 2 * k, x + dx + 7, y + 3 + 2 * k, NAVY)
+
+
+def strip(height, pictures):
+    im = Image(16 * len(pictures), height, SILVER)
+    for k, draw in enumerate(pictures):
+        draw(im, 16 * k, 0)
+    for row in im.px:
+        for c in row:
+            assert c in PALETTE, c
+    return im
+
+
+def toolbar():
+    return strip(15, [
+        tree,
+        lambda im, x, y: lines(im, x, y, (0xFF, 0, 0), 3),
+        points,
+        lambda im, x, y: lines(im, x, y, GREEN, 3),
+        lambda im, x, y: (lines(im, x, y, BLACK, 2), arrow(im, x, y)),
+        lambda im, x, y: (points(im, x, y), arrow(im, x, y)),
+    ])
+
+
+def images():
+    return strip(16, [
+        tree,
+        lambda im, x, y: (lines(im, x, y, BLACK, 2), arrow(im, x, y)),
+        lambda im, x, y: (points(im, x, y), arrow(im, x, y)),
+        lambda im, x, y: (page(im, x, y, 0), page(im, x, y + 4, 4)),
+        lambda im, x, y: (im.fill(x + 2, y + 3, x + 11, y + 14, (0x80, 0x80, 0)), page(im, x, y + 4, 4)),
+    ])
+
+
 def write_bmp(im, path):
     row = (im.w * 3 + 3) & ~3
     data = bytearray()
@@ -90,6 +156,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(console(16, 16), os.path.join(here, "console_small.bmp"))
     write_bmp(console(32, 30), os.path.join(here, "console_large.bmp"))
+    write_bmp(toolbar(), os.path.join(here, "console_toolbar.bmp"))
+    write_bmp(images(), os.path.join(here, "console_images.bmp"))
 
 
 if __name__ == "__main__":

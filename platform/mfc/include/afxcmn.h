@@ -289,3 +289,6 @@ public:
 protected:
     void FillInToolInfo(TOOLINFOA& ti, CWnd* pWnd, UINT_PTR nIDTool) const;
 };
+
+// The rich edit control.
+#include "afxrichctrl.h"

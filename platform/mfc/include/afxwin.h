@@ -621,6 +621,8 @@ public:
     // ::SetWindowPos; pWndInsertAfter null or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost, or a
     // sibling.
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    // Whether the window presents itself to the class library as a frame window (frames answer TRUE).
+    virtual BOOL IsFrameWnd() const;
     static const CWnd wndTop;
     static const CWnd wndBottom;
     static const CWnd wndTopMost;
@@ -942,6 +944,10 @@ class GX_API CFrameWnd : public CWnd {
 public:
     CFrameWnd();
     ~CFrameWnd() override;
+    BOOL IsFrameWnd() const override;
+    // Lays the frame's docked windows out again (bNotify: they are told of their new places). A
+    // frame that docks windows overrides it; the base frame docks none.
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
 };
 
 class GX_API CMDIChildWnd : public CFrameWnd {

@@ -106,6 +106,12 @@ TEST_F(ToolBarTest, LoadsItsButtonsAndImagesFromTheResources) {
     EXPECT_EQ(fixed.cx, 75 + 5);
     EXPECT_EQ(fixed.cy, 22 + 5);
     EXPECT_EQ(bar_.CalcFixedLayout(TRUE, TRUE).cx, 32767);
+    // A hidden button takes no room: the next one moves into its place and is hit there.
+    ctrl.HideButton(7102, TRUE);
+    EXPECT_EQ(bar_.CalcFixedLayout(FALSE, TRUE).cx, 52 + 5);
+    POINT where{35, 5};
+    EXPECT_EQ(ctrl.HitTest(&where), 3);
+    ctrl.HideButton(7102, FALSE);
 
     // A toolbar without its bitmap, or none at all, fails to load; one by name loads.
     EXPECT_FALSE(bar_.LoadToolBar(7002));

@@ -328,7 +328,8 @@ struct MenuRecord {
 GX_API std::vector<MenuRecord> MenuLog();
 GX_API void ClearMenuLog();
 // A menu as text, an item a line: "<id> <text>", "-" for a separator, ">" and the text for a submenu
-// followed by its items indented by two blanks; " (grayed)" after a grayed item.
+// followed by its items indented by two blanks; " (grayed)" after a grayed item, " (disabled)" after one
+// that is disabled without being grayed.
 GX_API std::string DescribeMenu(HMENU menu);
 
 // ---- dialogs ------------------------------------------------------------------------------------

@@ -1075,3 +1075,24 @@ typedef struct tagMINMAXINFO {
 // Extended window styles of an edge drawn around a window (kept in its GWL_EXSTYLE word).
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_STATICEDGE 0x00020000L
+
+// ---- the clipboard --------------------------------------------------------------------------------
+// One clipboard for the process. A window opens it (OpenClipboard fails while another holds it open),
+// EmptyClipboard frees what it holds and makes the opener its owner, SetClipboardData hands it a
+// movable global block (the clipboard frees it when it is replaced or emptied), GetClipboardData lends
+// the block while the clipboard is open; CF_TEXT is text up to its NUL.
+#define CF_TEXT 1
+#define CF_BITMAP 2
+#define CF_OEMTEXT 7
+#define CF_UNICODETEXT 13
+extern "C" {
+GX_API BOOL OpenClipboard(HWND owner);
+GX_API BOOL CloseClipboard();
+GX_API BOOL EmptyClipboard();
+GX_API HANDLE SetClipboardData(UINT format, HANDLE data);
+GX_API HANDLE GetClipboardData(UINT format);
+GX_API BOOL IsClipboardFormatAvailable(UINT format);
+GX_API int CountClipboardFormats();
+GX_API HWND GetClipboardOwner();
+GX_API HWND GetOpenClipboardWindow();
+} // extern "C"

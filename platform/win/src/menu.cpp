@@ -69,6 +69,7 @@ void Describe(HMENU menu, const std::string& indent, std::string& out) {
         }
         out += (it.flags & MF_POPUP) ? ">" + it.text : std::to_string(it.id) + " " + it.text;
         if (it.flags & MF_GRAYED) out += " (grayed)";
+        else if (it.flags & MF_DISABLED) out += " (disabled)"; // not choosable, yet drawn as enabled
         out += "\n";
         if (it.flags & MF_POPUP) Describe(it.popup, indent + "  ", out);
     }

@@ -264,8 +264,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         t->owner = GetParent(window);
         // Its own tips: a tool per button, whose text the owner gives (idFrom the command).
         if (GetWindowLongA(window, GWL_STYLE) & TBSTYLE_TOOLTIPS) {
-            t->tips = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, window, nullptr, nullptr,
-                                      nullptr);
+            t->tips = CreateWindowExA(0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, window, nullptr,
+                                      nullptr, nullptr);
             t->ownsTips = t->tips != nullptr;
         }
         return 0;
@@ -419,6 +419,18 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
         SetHot(window, *t, Trackable(*t, index) ? index : -1);
         return previous;
+    }
+    case TB_GETMAXSIZE: {
+        // The extent of the shown buttons and separators as they are laid out now.
+        auto* size = reinterpret_cast<SIZE*>(lParam);
+        if (!size) return FALSE;
+        *size = SIZE{0, 0};
+        for (const RECT& r : Layout(window, *t)) {
+            if (r.right <= r.left) continue;
+            size->cx = std::max(size->cx, r.right);
+            size->cy = std::max(size->cy, r.bottom);
+        }
+        return TRUE;
     }
     case TB_HITTEST: {
         const auto* point = reinterpret_cast<const POINT*>(lParam);

@@ -123,9 +123,22 @@ std::string AskText(HWND tip, const Tool& tool, UINT* code) {
                                             [](const char* text, size_t n) { return std::string(text, n); });
 }
 
+// Without TTS_ALWAYSTIP a tip shows only while its owner's top-level window is the active one (or
+// while no window is active at all).
+bool OwnerActive(HWND tip) {
+    if (GetWindowLongA(tip, GWL_STYLE) & TTS_ALWAYSTIP) return true;
+    const HWND active = GetActiveWindow();
+    if (!active) return true;
+    HWND owner = GetWindow(tip, GW_OWNER);
+    if (!owner) owner = GetParent(tip);
+    while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD) && GetParent(owner))
+        owner = GetParent(owner);
+    return owner == active;
+}
+
 void Show(HWND tip, Tip& t) {
     KillTimer(tip, kShowTimer);
-    if (!t.active || t.current < 0) return;
+    if (!t.active || t.current < 0 || !OwnerActive(tip)) return;
     const Tool& tool = t.tools[static_cast<size_t>(t.current)];
     TooltipRecord record;
     record.tooltip = tip;
@@ -214,7 +227,12 @@ LRESULT Proc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!t->active) Pop(tip, *t);
         return 0;
     case TTM_SETDELAYTIME: {
-        const UINT value = LOWORD(lParam);
+        // A negative time brings the default back.
+        const int given = static_cast<SHORT>(LOWORD(lParam));
+        const UINT value = given >= 0 ? static_cast<UINT>(given)
+                           : wParam == TTDT_AUTOPOP ? 5000u
+                           : wParam == TTDT_RESHOW  ? 100u
+                                                    : 500u;
         if (wParam == TTDT_INITIAL) t->initial = value;
         else if (wParam == TTDT_AUTOPOP) t->autoPop = value;
         else if (wParam == TTDT_RESHOW) t->reshow = value;
@@ -257,6 +275,14 @@ LRESULT Proc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam) {
         if (index == t->current) Pop(tip, *t);
         else if (index < t->current) --t->current;
         t->tools.erase(t->tools.begin() + index);
+        return 0;
+    }
+    case TTM_NEWTOOLRECTA: {
+        // The tool keeps its text; only its rectangle moves.
+        const auto* info = reinterpret_cast<const TOOLINFOA*>(lParam);
+        if (!info) return 0;
+        const int index = FindTool(*t, info->hwnd, info->uId);
+        if (index >= 0) t->tools[static_cast<size_t>(index)].rect = info->rect;
         return 0;
     }
     case TTM_GETTOOLCOUNT:

@@ -7,6 +7,8 @@
 #include <imagestrip.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace toolbar_test {
 std::vector<std::string> g_commands;  // WM_COMMAND of the parent, as "id/code"
 std::vector<UINT> g_asked;            // the codes of the tip's text requests
 bool g_wideParent = false;            // the parent answers WM_NOTIFYFORMAT with NFR_UNICODE
-int g_answerKind = 0;                 // 0 into the buffer, 1 a text of its own, 2 nothing
+int g_answerKind = 0;                 // 0 into the buffer, 1 a text of its own, 2 nothing, 3 the buffer full
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -33,11 +35,13 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             const std::u16string wide = gx::AnsiToWide(text);
             std::copy(wide.begin(), wide.end(), info->szText);
             info->szText[wide.size()] = 0;
+            if (g_answerKind == 3) std::fill(std::begin(info->szText), std::end(info->szText), u'w');
         } else if (header->code == TTN_NEEDTEXTA) {
             auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
             static char own[] = "Own text";
             if (g_answerKind == 0) lstrcpynA(info->szText, text.c_str(), 80);
             if (g_answerKind == 1) info->lpszText = own;
+            if (g_answerKind == 3) std::fill(std::begin(info->szText), std::end(info->szText), 'a');
         }
         return 0;
     }
@@ -391,6 +395,7 @@ TEST_F(Tooltip, AsksTheToolsWindowForTheTextAfterTheInitialDelay) {
 }
 
 TEST_F(Tooltip, TakesTheAnswerWhereTheWindowLeftIt) {
+    const std::string a80(80, 'a'), w80(80, 'w');
     struct Case {
         bool wide;
         int kind;
@@ -399,7 +404,9 @@ TEST_F(Tooltip, TakesTheAnswerWhereTheWindowLeftIt) {
         bool shown;
     };
     for (const Case& c : {Case{false, 0, TTN_NEEDTEXTA, "Tip 1", true}, Case{false, 1, TTN_NEEDTEXTA, "Own text", true},
-                          Case{false, 2, TTN_NEEDTEXTA, "", false}, Case{true, 0, TTN_NEEDTEXTW, "Tip 1", true}}) {
+                          Case{false, 2, TTN_NEEDTEXTA, "", false}, Case{true, 0, TTN_NEEDTEXTW, "Tip 1", true},
+                          // An answer that fills the 80 characters without ending is read that far.
+                          Case{false, 3, TTN_NEEDTEXTA, a80.c_str(), true}, Case{true, 3, TTN_NEEDTEXTW, w80.c_str(), true}}) {
         SCOPED_TRACE(c.text);
         g_asked.clear();
         gx::ClearTooltipLog();

@@ -209,12 +209,6 @@ void appAttachConsoleWindow(CConsoleDlg* object, HWND window, const KVLCallbackT
     s.consoleWindow = nullptr;
 }
 
-void appAttachConsole(CConsoleDlg* window) {
-    // The console window attaches itself with its handlers (appAttachConsoleWindow); a null window
-    // detaches it.
-    if (!window) appAttachConsoleWindow(nullptr, nullptr, nullptr);
-}
-
 HWND appGetConsoleWindow() {
     return State().consoleWindow;
 }

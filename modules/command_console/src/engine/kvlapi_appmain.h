@@ -16,6 +16,7 @@ class CConsoleDlg;
 HWND appGetMainWindow();
 int appCountDrawingViews();
 void appOnDrawingsChanged(HWND window);
+// Defined with the console window: attaches it with its handlers, or detaches with null.
 void appAttachConsole(CConsoleDlg* window);
 // Attaches a console window (its object, its window and the handlers of the table's entries it
 // fills: PrintLine, SetInput, DrawingsChanged, ActionAdded, QueryDragSite) or, with a null object,

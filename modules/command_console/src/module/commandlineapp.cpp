@@ -1,6 +1,7 @@
 // The console module: its application object and the exports of the palette protocol.
 #include "commandlineapp.h"
 
+#include "consoledlg.h"
 #include "kvlapi_appmain.h"
 #include "kvlbridge.h"
 #include "resource.h"
@@ -63,6 +64,8 @@ BOOL CKVCommandLineApp::InitInstance() {
 }
 
 int CKVCommandLineApp::ExitInstance() {
+    // Console windows kept for a drag site the tracker held go with the module.
+    CConsoleDlg::FreeKeptSites();
     if (HINSTANCE resources = AfxGetResourceHandle(); resources && resources != m_hInstance) {
         AfxSetResourceHandle(m_hInstance);
         FreeLibrary(resources);
@@ -116,9 +119,16 @@ GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
     return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_CONSOLE_LARGE : IDB_CONSOLE_SMALL);
 }
 
-// The console window comes with its own dialog; until then no window is made.
-GX_EXPORT HWND PltCreateWindow(HWND, LONG) {
-    return nullptr;
+// The console window, made as a child of the host's palette area; it deletes itself when destroyed.
+GX_EXPORT HWND PltCreateWindow(HWND parent, LONG) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CResourceScope resources;
+    auto* window = new CConsoleDlg;
+    if (!window->Create(CWnd::FromHandle(parent))) {
+        delete window;
+        return nullptr;
+    }
+    return window->m_hWnd;
 }
 
 GX_EXPORT int PltInitialize(void*, HWND mainFrame) {
