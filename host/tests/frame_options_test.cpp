@@ -138,27 +138,32 @@ TEST_F(FrameOptionsTest, TheCommandMenuHasAPopupPerLevelAndARecordPerItem) {
     deep.tools.push_back(tool);
     HostAddToolFamily(app_, deep);
     CObArray records;
-    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(frame_, external_, 4, reinterpret_cast<LPARAM>(&records)));
+    HMENU menu =
+        reinterpret_cast<HMENU>(SendMessageA(frame_, external_, 4, reinterpret_cast<LPARAM>(&records)));
     ASSERT_TRUE(menu);
     const std::string id = std::to_string(base);
     auto at = [&](int k) { return std::to_string(base + k); };
-    EXPECT_EQ(gx::DescribeMenu(menu), ">Draw\n"
-                                      "  " + at(0) + " Line\n"
-                                      "  >Circle\n"
-                                      "    " + at(1) + " CenterAndPoint\n"
-                                      "    >More\n"
-                                      "      " + std::to_string(deep.baseId) + " Deep\n"
-                                      ">View\n"
-                                      "  " + at(2) + " Redraw\n"
-                                      ">Edit\n"
-                                      "  " + at(3) + " Undo\n"
-                                      "  " + at(4) + " Redo\n"
-                                      "  " + at(6) + " Paste\n"
-                                      "  " + std::to_string(kHostCommandEditSelect) + " ACSelect\n"
-                                      ">File\n"
-                                      "  " + at(5) + " Close\n"
-                                      ">Tools\n"
-                                      "  " + at(7) + " Sample\n");
+    const std::vector<std::string> lines = {">Draw",
+                                            "  " + at(0) + " Line",
+                                            "  >Circle",
+                                            "    " + at(1) + " CenterAndPoint",
+                                            "    >More",
+                                            "      " + std::to_string(deep.baseId) + " Deep",
+                                            ">View",
+                                            "  " + at(2) + " Redraw",
+                                            ">Edit",
+                                            "  " + at(3) + " Undo",
+                                            "  " + at(4) + " Redo",
+                                            "  " + at(6) + " Paste",
+                                            "  " + std::to_string(kHostCommandEditSelect) + " ACSelect",
+                                            ">File",
+                                            "  " + at(5) + " Close",
+                                            ">Tools",
+                                            "  " + at(7) + " Sample"};
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\n";
+    EXPECT_EQ(gx::DescribeMenu(menu), expected);
     // Every item's data is its record, in the order the items were made.
     std::vector<std::string> texts;
     for (INT_PTR i = 0; i < records.GetSize(); ++i) {
