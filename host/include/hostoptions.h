@@ -11,8 +11,8 @@
 // popups and commands alike, whose address is the item's data. The receiver owns both: it frees
 // each record and its text buffer (delete[]), and destroys the menu.
 struct HostMenuRecord : CObject {
-    UINT id = 0;            // the command id; 0 for a popup
-    char* text = nullptr;   // the item's text, new[] and zero-terminated
+    UINT id = 0;          // the command id; 0 for a popup
+    char* text = nullptr; // the item's text, new[] and zero-terminated
 };
 
 // Request 3 (lParam the page id the frame answered for a page callback): the frame asks the callback

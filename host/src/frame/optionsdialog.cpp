@@ -33,7 +33,8 @@ public:
     void Align() {
         if (words_.size() % 2) Word(0);
     }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal, const char* text) {
+    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
+              const char* text) {
         Align();
         Dword(style);
         Dword(0);
@@ -73,7 +74,8 @@ TemplateWriter OptionsTemplate() {
     t.Text("MS Sans Serif");
     t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, WORD(kTitleId), kStaticClass, "");
     t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, kButtonClass, "OK");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, kButtonClass, "Cancel");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, kButtonClass,
+           "Cancel");
     return t;
 }
 
@@ -106,7 +108,8 @@ public:
         ::GetWindowRect(m_hWnd, &outer);
         ::GetClientRect(m_hWnd, &client);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, clientW + (outer.right - outer.left) - client.right,
-                       clientH + (outer.bottom - outer.top) - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                       clientH + (outer.bottom - outer.top) - client.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         m_page->OnSetActive();
         return TRUE;
     }
@@ -130,7 +133,8 @@ private:
         return r;
     }
     void Place(int id, int x, int y, const RECT& size) const {
-        ::SetWindowPos(::GetDlgItem(m_hWnd, id), nullptr, x, y, size.right, size.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(::GetDlgItem(m_hWnd, id), nullptr, x, y, size.right, size.bottom,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     CPropertyPage* m_page;
@@ -181,7 +185,8 @@ HMENU Popup(HMENU menu, const std::string& text, CObArray* records) {
     for (int i = 0; i < count; ++i) {
         HMENU sub = GetSubMenu(menu, i);
         char found[256] = "";
-        if (sub && GetMenuStringA(menu, UINT(i), found, sizeof found, MF_BYPOSITION) && text == found) return sub;
+        if (sub && GetMenuStringA(menu, UINT(i), found, sizeof found, MF_BYPOSITION) && text == found)
+            return sub;
     }
     HMENU sub = CreatePopupMenu();
     AppendItem(menu, text, 0, sub, records);

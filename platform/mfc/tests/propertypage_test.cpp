@@ -79,7 +79,8 @@ TEST_F(PropertyPageTest, TitleAndMissingTemplate) {
     EXPECT_EQ(std::string(page.GetCaption()), "Page") << "the template's caption";
     CPropertyPage titled("IDD_MFC_PAGE", 7400);
     EXPECT_EQ(std::string(titled.GetCaption()), "Titled Page");
-    HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND parent =
+        CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     CWnd holder;
     holder.Attach(parent);
     CPropertyPage missing(9999u);

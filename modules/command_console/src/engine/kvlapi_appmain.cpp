@@ -254,10 +254,8 @@ int appOnAliasPage(void** page, int create) {
         // Made under the resource module, whose template and keys the page reads.
         CPropertyPage* made = nullptr;
         if (s.aliasPageClass && s.aliasPageClass->IsDerivedFrom(RUNTIME_CLASS(CPropertyPage))) {
-            HINSTANCE previous = AfxGetResourceHandle();
-            if (s.resources) AfxSetResourceHandle(s.resources);
+            CAppResourceScope resources;
             made = static_cast<CPropertyPage*>(s.aliasPageClass->CreateObject());
-            AfxSetResourceHandle(previous);
         }
         if (made) {
             delete s.aliasPage;

@@ -57,3 +57,18 @@ HINSTANCE appGetResourceModule();
 void appSetResourceModule(HINSTANCE module);
 // Forgets the stored state (tests start from a fresh engine).
 void appResetState();
+
+// The resource module as the class library's resource handle while the scope lasts (the handle is
+// left as it is while there is none).
+class CAppResourceScope {
+public:
+    CAppResourceScope() : m_previous(AfxGetResourceHandle()) {
+        if (HINSTANCE resources = appGetResourceModule()) AfxSetResourceHandle(resources);
+    }
+    ~CAppResourceScope() { AfxSetResourceHandle(m_previous); }
+    CAppResourceScope(const CAppResourceScope&) = delete;
+    CAppResourceScope& operator=(const CAppResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};

@@ -61,20 +61,6 @@ CString WithoutAmpersands(CString text) {
     return text;
 }
 
-// The resource module as the class library's resource handle while the scope lasts.
-class ResourceScope {
-public:
-    ResourceScope() : previous_(AfxGetResourceHandle()) {
-        if (HINSTANCE module = appGetResourceModule()) AfxSetResourceHandle(module);
-    }
-    ~ResourceScope() { AfxSetResourceHandle(previous_); }
-    ResourceScope(const ResourceScope&) = delete;
-    ResourceScope& operator=(const ResourceScope&) = delete;
-
-private:
-    HINSTANCE previous_;
-};
-
 } // namespace
 
 CCommandsPP::CCommandsPP() : CPropertyPage(IDD_COMMANDS_PP) {
@@ -115,7 +101,7 @@ void CCommandsPP::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCommandsPP::OnInitDialog() {
     {
-        ResourceScope resources;
+        CAppResourceScope resources;
         CPropertyPage::OnInitDialog();
     }
     FreeHostData();
@@ -295,7 +281,7 @@ int CCommandsPP::ApplyAliases(const char* newAlias) {
         if (!alias.IsEmpty() && commandFindAlias(alias, &owner) && owner != path) {
             CString question;
             {
-                ResourceScope resources;
+                CAppResourceScope resources;
                 CString format;
                 format.LoadString(IDS_CONSOLE_REASSIGN_ALIAS);
                 question.Format(format, owner.GetString());
