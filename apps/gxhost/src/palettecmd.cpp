@@ -10,6 +10,7 @@
 // fields (--field) and the tool runner's calls are printed in order with the other inputs.
 #include "palettecmd.h"
 #include "palettekeys.h"
+#include "paletteinput.h"
 #include "builderroad.h"
 #include "palettetools.h"
 
@@ -80,6 +81,7 @@ HWND NewPalette(PaletteRun& run) {
                                 nullptr, nullptr, nullptr);
     if (!area) return nullptr;
     run.areas.push_back(area);
+    HostRegisterPaletteArea(area);
     HWND palette = run.createWindow(area, 0);
     if (palette) {
         RECT client{};
@@ -119,6 +121,7 @@ struct PaletteInput {
     std::string text;
     bool key = false; // --key: a key pressed in the input field (palettekeys.h)
     bool field = false; // --field: a value typed into the running tool's field (palettetools.h)
+    bool line = false;  // --input / --press: typed or pressed in the palette's own input line (paletteinput.h)
 };
 
 // The frame's events since the last call, one a line.
@@ -242,6 +245,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 return kExitUsage;
             }
             inputs.push_back({a == "--menu", args[++i], a == "--key", a == "--field"});
+        } else if (a == "--input" || a == "--press") {
+            if (!hasValue || (a == "--press" && !PaletteKeyCode(args[i + 1]))) {
+                err << "gxhost: " << a << (a == "--input" ? " needs a TEXT\n" : " needs a KEY (Enter, Escape, Tab ...)\n");
+                return kExitUsage;
+            }
+            inputs.push_back({false, args[++i], a == "--press", false, true});
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 err << "gxhost: --snapshot needs a FILE.png\n";
@@ -379,7 +388,18 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         const HWND field = HostFrameInputField(app);
         const PaletteToolLog toolLog(out);
         for (const PaletteInput& input : inputs) {
-            if (input.field) {
+            if (input.line) {
+                const HWND line = PaletteInputLine(window);
+                if (!line) {
+                    err << "gxhost: the palette has no input line\n";
+                    result = kExitFailed;
+                    continue;
+                }
+                if (input.key)
+                    PressPaletteInputKey(line, input.text, out);
+                else
+                    TypePaletteInput(line, input.text, out);
+            } else if (input.field) {
                 if (!TypePaletteField(app, input.text, out, err)) result = kExitFailed;
             } else if (input.key) {
                 PressPaletteKey(field, input.text, out);

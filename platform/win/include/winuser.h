@@ -603,6 +603,7 @@ GX_API BOOL HideCaret(HWND window);
 #define COLOR_BTNTEXT 18
 #define COLOR_BTNHIGHLIGHT 20
 #define COLOR_3DDKSHADOW 21
+#define COLOR_MENUTEXT 7
 // The classic scheme's colours (white window, black text, navy highlight with white text, a light
 // grey face with white highlights, grey shadows and black dark shadows, grey text of disabled
 // controls).
@@ -789,6 +790,12 @@ typedef struct tagCOMPAREITEMSTRUCT {
 #define EM_LIMITTEXT 0x00C5
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_GETLIMITTEXT 0x00D5
+// The edit's left and right margins in pixels (EC_LEFTMARGIN, EC_RIGHTMARGIN of wParam take the low
+// and high word of lParam); EM_GETMARGINS answers them as MAKELONG(left, right).
+#define EM_SETMARGINS 0x00D3
+#define EM_GETMARGINS 0x00D4
+#define EC_LEFTMARGIN 0x0001
+#define EC_RIGHTMARGIN 0x0002
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200

@@ -25,6 +25,7 @@ struct EditModel : ControlModel {
     int anchor = 0; // where the selection started
     int caret = 0;  // where it ends: the caret
     int limit = kDefaultEditLimit;
+    int leftMargin = 0, rightMargin = 0;
 };
 
 int EditLength(const Window& w) {
@@ -195,6 +196,12 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case EM_GETLIMITTEXT:
         return m.limit;
+    case EM_SETMARGINS:
+        if (wParam & EC_LEFTMARGIN) m.leftMargin = LOWORD(lParam);
+        if (wParam & EC_RIGHTMARGIN) m.rightMargin = HIWORD(lParam);
+        return 0;
+    case EM_GETMARGINS:
+        return MAKELONG(m.leftMargin, m.rightMargin);
     case WM_SETFONT: {
         const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
         PlaceCaret(*w, m);

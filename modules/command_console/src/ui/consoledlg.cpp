@@ -163,9 +163,14 @@ void CConsoleDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CConsoleDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (!m_font.GetSafeHandle())
-        m_font.CreateFont(10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
+    if (!m_font.GetSafeHandle()) {
+        LOGFONTA font{};
+        font.lfHeight = 10;
+        font.lfWeight = FW_NORMAL;
+        font.lfCharSet = ANSI_CHARSET;
+        std::strcpy(font.lfFaceName, "Courier");
+        m_font.CreateFontIndirect(&font);
+    }
     m_history.SetFont(&m_font);
     m_input.SetFont(&m_font);
 
@@ -286,7 +291,8 @@ void CConsoleDlg::Layout() {
                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
         RECT treeRect;
         m_tree.GetWindowRect(&treeRect);
-        ScreenToClient(&treeRect);
+        ScreenToClient(reinterpret_cast<POINT*>(&treeRect.left));
+        ScreenToClient(reinterpret_cast<POINT*>(&treeRect.right));
         m_tree.SetWindowPos(nullptr, treeRect.left, treeRect.top, treeRect.right - treeRect.left, 1,
                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
         return;
@@ -385,7 +391,7 @@ void CConsoleDlg::OnOK() {
 }
 
 void CConsoleDlg::OnCancel() {
-    const BOOL wasEmpty = m_input.GetWindowTextLength() == 0;
+    const BOOL wasEmpty = ::GetWindowTextLengthA(m_input.m_hWnd) == 0;
     m_settingInput = 1;
     m_input.SetWindowText("");
     m_settingInput = 0;
@@ -419,13 +425,14 @@ void CConsoleDlg::PrintText(const char* text, int length) {
     m_lastPrinted = line;
     if (line.IsEmpty() || !::IsWindow(m_history.m_hWnd)) return;
     const auto stream = [this](const char* piece, LONG size) {
-        CHARRANGE end{-1, -1};
+        // Past the end: the caret goes to the end of the text.
+        CHARRANGE end{0x7FFFFFFF, 0x7FFFFFFF};
         m_history.SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
         StreamSource source{piece, size};
         EDITSTREAM es{reinterpret_cast<DWORD_PTR>(&source), 0, &ReadStream};
         m_history.SendMessage(EM_STREAMIN, SF_TEXT | SFF_SELECTION, reinterpret_cast<LPARAM>(&es));
     };
-    if (m_history.GetWindowTextLength() > 0) stream("\r\n", 2);
+    if (::GetWindowTextLengthA(m_history.m_hWnd) > 0) stream("\r\n", 2);
     stream(line, line.GetLength());
     const LRESULT lines = m_history.SendMessage(EM_GETLINECOUNT, 0, 0);
     const LONG start = static_cast<LONG>(m_history.SendMessage(EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0));

@@ -193,15 +193,23 @@ TEST_F(ConsoleModuleTest, LinesTypedIntoTheHostsFieldRunThroughTheConsole) {
     p->terminate();
 }
 
-// What later console work owes the module: the console window (PltCreateWindow answers null until
-// the window with its dialog is built, so no window attaches and there is no drag site).
-TEST_F(ConsoleModuleTest, StillOwedByTheConsoleWindow) {
+// The module makes the console window in the palette area; once it attached itself the drag site is
+// the window, and with the window gone the module answers no site.
+TEST_F(ConsoleModuleTest, MakesTheConsoleWindowWhichHandsOutTheDragSite) {
     std::unique_ptr<HostPalette> p = Load();
     ASSERT_TRUE(p);
+    p->initialize(nullptr, frame_);
     const HWND area = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 280, 520, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(p->createWindow(area, 0), nullptr);
-    EXPECT_EQ(p->queryDragSite(), nullptr);
+    const HWND window = p->createWindow(area, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetParent(window), area);
+    EXPECT_EQ(p->queryDragSite(), nullptr); // attached by the command it posted to itself
+    gx::PumpMessages();
+    CZOZOziDrag* site = p->queryDragSite();
+    EXPECT_NE(site, nullptr);
     DestroyWindow(area);
+    EXPECT_EQ(p->queryDragSite(), nullptr);
+    p->terminate();
 }
 
 } // namespace

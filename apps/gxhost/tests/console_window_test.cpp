@@ -1,0 +1,64 @@
+// gxhost palette with the console's own window: a command and its points typed into the console's
+// input line, the palette area written as a picture (kept in the build's test-output/console folder)
+// in which the actions tree shows the command in red and the history shows ink, and the drawing saved
+// and read back by ogrinfo.
+#include "test_util.h"
+
+#include <commandtest.h>
+#include <peer/ogrinfo.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace console_window_test {
+
+using gxhost_test::TempDir;
+using translatortest::RunCommand;
+
+TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
+    TempDir home;
+    const std::filesystem::path dir = std::filesystem::path(GXHOST_TEST_OUTPUT_DIR) / "console";
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "console.png").string();
+    std::filesystem::remove(png);
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
+                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
+                                " --input line --input 0,0 --input 100,50 --press Enter --snapshot " + png +
+                                    " --save-as line.dgn",
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    for (const char* step : {"window: made\n", "input line\n", "input 0,0\n", "input 100,50\n", "press Enter\n",
+                             "snapshot: 640 x 360 written to ", "saved: line.dgn\n"})
+        EXPECT_NE(output.find(step), std::string::npos) << step << "\n" << output;
+
+    if (translatortest::HaveTool("pngcheck"))
+        EXPECT_EQ(RunCommand("pngcheck -q " + png, output), 0) << output;
+    if (translatortest::HavePythonModule("PIL")) {
+        // The tree's command text in RGB(200, 0, 0) left of x 220, and dark history ink right of the
+        // tree, both above the input row.
+        const std::string probe =
+            "/usr/bin/python3 -c \"from PIL import Image\n"
+            "im = Image.open('" + png + "').convert('RGB')\n"
+            "w, h = im.size\n"
+            "px = im.load()\n"
+            "red = sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))\n"
+            "ink = sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)\n"
+            "print(red, ink)\"";
+        std::string counts;
+        ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
+        std::istringstream in(counts);
+        int red = 0, ink = 0;
+        in >> red >> ink;
+        EXPECT_GT(red, 0) << counts;
+        EXPECT_GT(ink, 0) << counts;
+    }
+    REQUIRE_OGRINFO();
+    const ogrinfo::Listing listing = ogrinfo::Run(home.Path() + "/line.dgn");
+    ASSERT_EQ(listing.features.size(), 1u) << listing.output << listing.errors;
+}
+
+} // namespace console_window_test
