@@ -279,9 +279,10 @@ TEST_F(AliasPageTest, AssigningAsksOnlyForAnAliasAnotherCommandOwns) {
             EXPECT_EQ(user.Cell(0, 1), shown) << row.typed;
         });
         EXPECT_EQ(questions_.size(), row.asked ? 1u : 0u) << row.typed;
-        if (row.asked && !questions_.empty())
+        if (row.asked && !questions_.empty()) {
             EXPECT_EQ(questions_[0], "\"This alias is currently assigned to command\n\"View|Redraw\"\n\n"
                                      "Do you want to re-assign this alias?\"\n");
+        }
         EXPECT_EQ(ListOf("Draw|Line"), row.line) << row.typed;
         EXPECT_EQ(ListOf("View|Redraw"), row.redraw) << row.typed;
     }
