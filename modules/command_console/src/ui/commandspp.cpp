@@ -184,15 +184,15 @@ UINT CCommandsPP::SelectedCommand() const {
     return row < 0 ? 0 : UINT(m_commands.GetItemData(row));
 }
 
-// The alias list from a comma-separated text, each piece as it stands; none from an empty text.
+// The alias list from a comma-separated text, each alias as it stands; none from an empty text.
 void CCommandsPP::FillAliases(const CString& list) {
     m_aliases.ResetContent();
     if (list.IsEmpty()) return;
     int start = 0;
     for (;;) {
         const int comma = list.Find(',', start);
-        const CString piece = comma < 0 ? list.Mid(start) : list.Mid(start, comma - start);
-        m_aliases.AddString(piece);
+        const CString alias = comma < 0 ? list.Mid(start) : list.Mid(start, comma - start);
+        m_aliases.AddString(alias);
         if (comma < 0) break;
         start = comma + 1;
     }
