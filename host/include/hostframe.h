@@ -21,7 +21,8 @@
 // "WM_EXTERNAL_UI", by wParam: MAKEWPARAM(2, 0xFFFF) keeps lParam as the page callback and answers
 // its page id (1); MAKEWPARAM(12, 0xFFFF) keeps lParam as a local-menu provider (in order); 21
 // stores the input field's handle at the HWND* lParam; 24 answers the per-key setting of the virtual
-// key lParam (0 unless set); 3 answers 0; every other request is only logged.
+// key lParam (0 unless set); 3 and 4 are the options dialog's (hostoptions.h); every other request is
+// only logged.
 #define HOST_MSG_EXTERNAL_UI "WM_EXTERNAL_UI"
 // "WM_INPUT_FOCUS": answers the focus setting (0 unless set) for wParam 7; other requests are logged.
 #define HOST_MSG_INPUT_FOCUS "WM_INPUT_FOCUS"

@@ -7,6 +7,7 @@
 #include "dockpanes.h"
 #include "pickrequests.h"
 #include "framerequests.h"
+#include "optionsdialog.h"
 
 #include <afxwin.h>
 #include <coredb.h>
@@ -158,6 +159,7 @@ private:
             return true;
         }
         if (message == ExternalUiMessageId()) {
+            if (OptionsRequest(m_app, m_hWnd, m_callbacks.aliasPage, wParam, lParam, answer)) return true;
             if (wParam == MAKEWPARAM(2, 0xFFFF)) {
                 m_callbacks.aliasPage = reinterpret_cast<HostAliasPageProc>(lParam);
                 answer = kHostAliasPageId;

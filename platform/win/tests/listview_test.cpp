@@ -234,6 +234,38 @@ TEST_F(ListViewTest, ItemsSubitemsStatesAndColumns) {
     EXPECT_FALSE(SendMessageA(list, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&back)));
 }
 
+// LVSCW_AUTOSIZE of a report column measures that column's own texts: a sub-item column its
+// sub-item texts (items without one count as empty), the first column the item texts.
+TEST_F(ListViewTest, AutosizeMeasuresEachColumnsOwnTexts) {
+    HWND list = MakeList(LVS_REPORT);
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<LPSTR>(c ? "Alias" : "Command");
+        column.cx = 10;
+        SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    Insert(list, 0, "x");
+    Insert(list, 1, "y");
+    LVITEMA sub{};
+    sub.iSubItem = 1;
+    sub.pszText = const_cast<LPSTR>("a long alias text, another");
+    SendMessageA(list, LVM_SETITEMTEXTA, 1, reinterpret_cast<LPARAM>(&sub));
+    auto width = [&](const char* s) {
+        return int(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(s)));
+    };
+    auto autosize = [&](int c) {
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, c, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+        return int(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    };
+    const int second = autosize(1);
+    EXPECT_GE(second, width("a long alias text, another"));
+    EXPECT_LT(second, width("a long alias text, another") + 16) << "margins only";
+    const int first = autosize(0);
+    EXPECT_GE(first, width("x"));
+    EXPECT_LT(first, second) << "the item texts, not the sub-items'";
+}
+
 TEST_F(ListViewTest, PaintsItsBackgroundAndEachViewsImages) {
     const COLORREF bk = RGB(200, 230, 210), red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
     struct Case {

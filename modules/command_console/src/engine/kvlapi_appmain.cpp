@@ -13,6 +13,7 @@
 #include "recentmenus.h"
 
 #include <afxdisp.h>
+#include <afxdlgs.h>
 #include <afxwin.h>
 #include <tracelib.h>
 
@@ -36,7 +37,8 @@ struct AppState {
     int aliasPageId = -1;
     CConsoleDlg* console = nullptr;
     HWND consoleWindow = nullptr;
-    void* aliasPage = nullptr;
+    CPropertyPage* aliasPage = nullptr;
+    const CRuntimeClass* aliasPageClass = nullptr;
     // Pending host input.
     bool pending = false;
     CString pendingText;
@@ -247,15 +249,29 @@ int appOnInputPretranslate(const char* text, int phase) {
 }
 
 int appOnAliasPage(void** page, int create) {
-    // The alias editor page comes with the console window; until then there is no page to make.
     AppState& s = State();
     if (create) {
-        if (page) *page = s.aliasPage;
+        // Made under the resource module, whose template and keys the page reads.
+        CPropertyPage* made = nullptr;
+        if (s.aliasPageClass && s.aliasPageClass->IsDerivedFrom(RUNTIME_CLASS(CPropertyPage))) {
+            CAppResourceScope resources;
+            made = static_cast<CPropertyPage*>(s.aliasPageClass->CreateObject());
+        }
+        if (made) {
+            delete s.aliasPage;
+            s.aliasPage = made;
+        }
+        if (page) *page = made;
     } else {
+        delete s.aliasPage;
         s.aliasPage = nullptr;
         if (page) *page = nullptr;
     }
     return 0;
+}
+
+void appSetAliasPageClass(const CRuntimeClass* pageClass) {
+    State().aliasPageClass = pageClass;
 }
 
 namespace {

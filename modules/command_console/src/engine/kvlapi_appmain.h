@@ -27,7 +27,11 @@ HWND appGetConsoleWindow();
 void appTrackInputFocus(int restore, HWND input, HWND previous);
 
 int appOnInputPretranslate(const char* text, int phase);
+// With create: makes the alias page (of the class set below, under the resource module) and stores
+// it, replacing one stored before; null without a class. Without: destroys the stored page. Returns 0.
 int appOnAliasPage(void** page, int create);
+// The alias page's class (a dynamically creatable page), which the module sets at its start.
+void appSetAliasPageClass(const CRuntimeClass* pageClass);
 int appOnHistoryMenu(int reserved, UINT first, UINT last, HMENU* menu, int* kind, HWND* owner);
 int appOnRepeatMenu(int reserved, UINT id, int reserved2, HMENU* menu, int* kind, HWND* owner);
 int appOnDbNotify(int code, void* context, int count, DbNotifyRecord* args, int flags);
@@ -53,3 +57,18 @@ HINSTANCE appGetResourceModule();
 void appSetResourceModule(HINSTANCE module);
 // Forgets the stored state (tests start from a fresh engine).
 void appResetState();
+
+// The resource module as the class library's resource handle while the scope lasts (the handle is
+// left as it is while there is none).
+class CAppResourceScope {
+public:
+    CAppResourceScope() : m_previous(AfxGetResourceHandle()) {
+        if (HINSTANCE resources = appGetResourceModule()) AfxSetResourceHandle(resources);
+    }
+    ~CAppResourceScope() { AfxSetResourceHandle(m_previous); }
+    CAppResourceScope(const CAppResourceScope&) = delete;
+    CAppResourceScope& operator=(const CAppResourceScope&) = delete;
+
+private:
+    HINSTANCE m_previous;
+};

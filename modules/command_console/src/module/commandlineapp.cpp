@@ -1,6 +1,7 @@
 // The console module: its application object and the exports of the palette protocol.
 #include "commandlineapp.h"
 
+#include "commandspp.h"
 #include "consoledlg.h"
 #include "kvlapi_appmain.h"
 #include "kvlbridge.h"
@@ -49,6 +50,7 @@ CKVCommandLineApp::~CKVCommandLineApp() = default;
 
 BOOL CKVCommandLineApp::InitInstance() {
     appSetResourceModule(m_hInstance);
+    appSetAliasPageClass(RUNTIME_CLASS(CCommandsPP));
     // The language library's resource module, when it has one for this module.
     if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
         typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);

@@ -1,11 +1,12 @@
 // The host notify sink and the bridge (the table empty, copied in and out, connected to the host's
 // events, the event answers), the attachment of a console window, the database notifications'
-// rules and the host input's phases. What later console work still owes is listed at the end.
+// rules, the host input's phases and the alias page's making.
 #include "kvlapi_appmain.h"
 #include "kvlapi_cmd.h"
 #include "kvlbridge.h"
 #include "kvlhostsink.h"
 
+#include <afxdlgs.h>
 #include <coredb.h>
 #include <hostapp.h>
 #include <hostframe.h>
@@ -238,12 +239,45 @@ TEST_F(ConsoleSinkTest, TheHooksComeWithTheStartAndGoWithTheEnd) {
     commandRemoveHooks();
 }
 
-// What the console still owes until its window is built: the alias editor page. (Without a window
-// there is rightly no drag site and no console window: the bridge and attachment tests above.)
-TEST(ConsoleStillOwes, WhatLaterConsoleWorkBuilds) {
+// The alias page comes from the class the module sets, made under the resource module; destroying
+// it drops the stored one. Without a class there is no page.
+class CCountedPage : public CPropertyPage {
+    DECLARE_DYNCREATE(CCountedPage)
+public:
+    CCountedPage() : madeUnder(AfxGetResourceHandle()) { ++alive; }
+    ~CCountedPage() override { --alive; }
+    HINSTANCE madeUnder;
+    static int alive;
+};
+int CCountedPage::alive = 0;
+IMPLEMENT_DYNCREATE(CCountedPage, CPropertyPage)
+
+TEST_F(ConsoleSinkTest, TheAliasPageIsMadeFromItsClassAndDestroyed) {
     void* page = reinterpret_cast<void*>(1);
     EXPECT_EQ(appOnAliasPage(&page, 1), 0);
-    EXPECT_EQ(page, nullptr) << "the alias editor page comes with the console window";
+    EXPECT_EQ(page, nullptr) << "no class set";
+    appSetAliasPageClass(RUNTIME_CLASS(CWnd));
+    EXPECT_EQ(appOnAliasPage(&page, 1), 0);
+    EXPECT_EQ(page, nullptr) << "a class that is no page";
+    const HINSTANCE resources = reinterpret_cast<HINSTANCE>(0x4000);
+    appSetResourceModule(resources);
+    appSetAliasPageClass(RUNTIME_CLASS(CCountedPage));
+    ASSERT_EQ(appOnAliasPage(&page, 1), 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(static_cast<CCountedPage*>(page)->madeUnder, resources);
+    EXPECT_NE(AfxGetResourceHandle(), resources) << "the handle is restored";
+    EXPECT_EQ(CCountedPage::alive, 1);
+    // A second page replaces the first.
+    void* second = nullptr;
+    appOnAliasPage(&second, 1);
+    EXPECT_EQ(CCountedPage::alive, 1);
+    EXPECT_EQ(appOnAliasPage(&second, 0), 0);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(CCountedPage::alive, 0);
+    appOnAliasPage(&second, 0);
+    EXPECT_EQ(CCountedPage::alive, 0) << "nothing stored any more";
+    appSetAliasPageClass(nullptr);
+    appSetResourceModule(nullptr);
 }
 
 } // namespace
