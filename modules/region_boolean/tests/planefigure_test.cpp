@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,28 @@ protected:
         for (int i = 0; i < 5; ++i)
             Get(vertices, u"Add", {moduletest::VarR8(xs[i]), moduletest::VarR8(ys[i]), moduletest::VarR8(0)});
         (void)m;
+    }
+
+    // Property `name` of graphic `index` of the drawing as a 32-bit integer.
+    LONG GraphicLong(LONG index, const char16_t* name) {
+        IDispatch* g = Obj(graphics_, u"Item", {VarI4(index)});
+        VARIANT n;
+        VariantInit(&n);
+        n.vt = VT_BSTR;
+        n.bstrVal = SysAllocString(name);
+        IDispatch* property = Obj(Obj(g, u"Properties"), u"Item", {n});
+        VariantClear(&n);
+        return property ? Long(property, u"Value") : -1;
+    }
+    // A left click at the view point, as the runner gives it.
+    HostAddInClickResult Click(double x, double y) { return HostAddInClick(drawing_, x, y, 1); }
+    // The two squares (0,0)-(2,2) and (1,1)-(3,3), the view zoomed to show them.
+    void Squares() {
+        Square(0, 0, 2);
+        Square(1, 1, 2);
+        IDispatch* view = Obj(Obj(graphics_, u"Drawing"), u"ActiveView");
+        ASSERT_NE(view, nullptr);
+        Get(view, u"ZoomToExtents");
     }
 
     HMODULE module_rb_ = nullptr;
@@ -320,6 +343,79 @@ TEST_F(PlaneFigureTool, ARightClickIsLeftToTheHost) {
     EXPECT_FALSE(click.cancelled);
     EXPECT_EQ(Sinks(), 1);
     EXPECT_EQ(HostToolPrompt(), "Select First graphic");
+}
+
+// Two picks: the first graphic is highlighted and the prompt asks for the second; the second runs the
+// operation, which leaves one region in one undo step and ends the run with the snap modes restored.
+TEST_F(PlaneFigureTool, TwoPicksRunTheOperation) {
+    Squares();
+    ASSERT_EQ(app_object_->put_SnapModes(1), S_OK);
+    Run(0);
+    EXPECT_TRUE(Click(0, 0).cancelled);
+    EXPECT_EQ(HostToolPrompt(), "Select second graphic");
+    EXPECT_EQ(GraphicLong(0, u"PenColor"), 16711935);
+    EXPECT_EQ(GraphicLong(0, u"BrushColor"), 16711935);
+    EXPECT_TRUE(Click(3, 3).cancelled);
+    EXPECT_EQ(Sinks(), 0);
+    EXPECT_EQ(HostToolPrompt(), "");
+    EXPECT_FALSE(HostToolLocalMenu().shown);
+    EXPECT_EQ(Long(graphics_, u"Count"), 1);
+    EXPECT_EQ(SnapModes(), 0);
+    EXPECT_TRUE(gx::MessageBoxLog().empty());
+}
+
+// Refused picks keep the run where it is: a click beside every graphic waits for the first figure; a
+// second click on the first figure alone is refused and the first stays highlighted.
+TEST_F(PlaneFigureTool, RefusedPicksStay) {
+    Squares();
+    Run(2);
+    EXPECT_TRUE(Click(40, 40).cancelled);
+    EXPECT_EQ(Sinks(), 1);
+    EXPECT_EQ(HostToolPrompt(), "Select First graphic");
+    EXPECT_TRUE(Click(0, 0).cancelled);
+    EXPECT_TRUE(Click(0, 0).cancelled);
+    EXPECT_EQ(Sinks(), 1);
+    EXPECT_EQ(HostToolPrompt(), "Select second graphic");
+    EXPECT_EQ(GraphicLong(0, u"PenColor"), 16711935);
+    const std::vector<gx::MessageBoxRecord> boxes = gx::MessageBoxLog();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Select an object for Boolean operation.");
+    EXPECT_EQ(boxes[1].text, "This object is already selected.");
+    EXPECT_EQ(boxes[1].caption, "2D Boolean Operations");
+}
+
+// Every way out of a run with the first figure picked gives that graphic its colours back, ends the
+// connection and restores the snap modes: Run again, BeforeExit, a tool change, Cancel and the local
+// menu's finish.
+TEST_F(PlaneFigureTool, EveryExitRestoresTheFirstGraphicAndTheSnapModes) {
+    Squares();
+    const LONG pen = GraphicLong(0, u"PenColor"), brush = GraphicLong(0, u"BrushColor");
+    struct Exit {
+        const char* name;
+        std::function<void()> leave;
+    };
+    VARIANT m = moduletest::VarMissing();
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    const Exit exits[] = {
+        {"Run", [&] { Run(0); }},
+        {"BeforeExit", [&] { HostAddInBeforeExit(record_, nullptr); }},
+        {"RunTool", [&] { HostAddInRunTool(record_, nullptr); }},
+        {"Cancel", [&] { HostAddInCancel(record_); }},
+        {"DoLMCommand", [&] { Get(Object(), u"DoLMCommand", {VarI4(0)}); }},
+        {"DrawingBeforeClose", [&] { Get(Object(), u"DrawingBeforeClose", {m, Ref(VT_BOOL, &cancel)}); }},
+    };
+    for (const Exit& e : exits) {
+        SCOPED_TRACE(e.name);
+        ASSERT_EQ(app_object_->put_SnapModes(1), S_OK);
+        Run(0);
+        ASSERT_TRUE(Click(0, 0).cancelled);
+        ASSERT_EQ(GraphicLong(0, u"PenColor"), 16711935);
+        e.leave();
+        EXPECT_EQ(Sinks(), 0);
+        EXPECT_EQ(GraphicLong(0, u"PenColor"), pen);
+        EXPECT_EQ(GraphicLong(0, u"BrushColor"), brush);
+        EXPECT_EQ(SnapModes(), 0);
+    }
 }
 
 } // namespace
