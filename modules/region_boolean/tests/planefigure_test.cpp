@@ -305,6 +305,15 @@ TEST_F(PlaneFigureTool, EachEventEndsTheRun) {
     }
 }
 
+// A new drawing made while the tool runs reaches it as DrawingNew from the host, which ends the run.
+TEST_F(PlaneFigureTool, ANewDrawingFromTheHostEndsTheRun) {
+    Run(0);
+    ASSERT_EQ(Sinks(), 1);
+    ASSERT_NE(Obj(Obj(app_object_, u"Drawings"), u"Add"), nullptr);
+    EXPECT_EQ(Sinks(), 0);
+    EXPECT_EQ(HostToolPrompt(), "");
+}
+
 // Escape gives Cancel(True, CanCancel): the run ends and CanCancel is set. "Finish Boolean 2D" of the
 // local menu (DoLMCommand 0) ends it too; other indexes do nothing. UpdateUndo refuses undo; a double
 // click and a mouse release are cancelled.

@@ -13,30 +13,13 @@ BEGIN_OBJECT_MAP(ObjectMap)
 OBJECT_ENTRY(CLSID_PlaneFigure, regionbool::CPlaneFigure)
 END_OBJECT_MAP()
 
+const GUID& kServerLibrary = LIBID_Area;
+
+// Nothing beyond the class and its type library.
+HRESULT ExtraLibraries(bool) {
+    return S_OK;
+}
+
 } // namespace
 
-extern "C" {
-
-GX_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        g_module.Init(ObjectMap, instance, &LIBID_Area);
-        DisableThreadLibraryCalls(instance);
-    } else if (reason == DLL_PROCESS_DETACH) {
-        g_module.Term();
-    }
-    return TRUE;
-}
-
-GX_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
-    return g_module.GetClassObject(clsid, riid, ppv);
-}
-
-GX_EXPORT HRESULT DllCanUnloadNow() {
-    return g_module.GetLockCount() == 0 ? S_OK : S_FALSE;
-}
-
-GX_EXPORT HRESULT DllRegisterServer() {
-    return g_module.RegisterServer(TRUE);
-}
-
-} // extern "C"
+#include <gxserverexports.h>

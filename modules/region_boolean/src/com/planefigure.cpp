@@ -6,6 +6,7 @@
 #include "tool/resultgraphic.h"
 #include "tool/snapmodes.h"
 
+#include <hostpalette.h>
 #include <hosttoolevents.h>
 
 #include <olectl.h>
@@ -125,19 +126,8 @@ HRESULT SetProperty(IGraphic* graphic, const char16_t* name, const VARIANT& valu
 }
 
 // Bitmap resource `id` of the module as a picture object; null when it cannot be loaded.
-IDispatch* LoadToolPicture(int id) {
-    HBITMAP bitmap = LoadBitmapA(_pAtlModule->GetModuleInstance(), MAKEINTRESOURCEA(id));
-    if (!bitmap) return nullptr;
-    PICTDESC description{};
-    description.cbSizeofstruct = sizeof description;
-    description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap;
-    IDispatch* picture = nullptr;
-    if (FAILED(OleCreatePictureIndirect(&description, IID_IDispatch, TRUE, reinterpret_cast<void**>(&picture)))) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return picture;
+IDispatch* LoadToolPicture(UINT id) {
+    return PaletteBitmapPicture(_pAtlModule->GetModuleInstance(), id);
 }
 
 } // namespace
@@ -228,7 +218,8 @@ void CPlaneFigure::EndRun() {
     ReleaseAll(m_figure, ModuleToolState());
 }
 
-void CPlaneFigure::Abandon() {
+HRESULT CPlaneFigure::Abandon(VARIANT* result) {
+    SetResultEmpty(result);
     ToolState& tool = ModuleToolState();
     RestoreGraphics();
     tool.PickState = 0;
@@ -237,6 +228,7 @@ void CPlaneFigure::Abandon() {
     ShowLocalMenu(false);
     if (tool.ActiveView) tool.ActiveView->Refresh();
     EndRun();
+    return S_OK;
 }
 
 // ---- the add-in tool protocol ------------------------------------------------------------------------------
@@ -394,9 +386,7 @@ STDMETHODIMP CPlaneFigure::GetToolInfo(VARIANT* CommandNames, VARIANT* MenuCapti
 // ---- the application's events ------------------------------------------------------------------------------
 
 STDMETHODIMP CPlaneFigure::RunTool(VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::BeforeExit(VARIANT*, VARIANT*, VARIANT* pResult) {
@@ -410,39 +400,27 @@ STDMETHODIMP CPlaneFigure::BeforeExit(VARIANT*, VARIANT*, VARIANT* pResult) {
 }
 
 STDMETHODIMP CPlaneFigure::DrawingNew(VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::DrawingOpen(VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::DrawingActivate(VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::DrawingDeactivate(VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::DrawingBeforeClose(VARIANT*, VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::DrawingBeforeSave(VARIANT*, VARIANT*, VARIANT*, VARIANT* pResult) {
-    SetResultEmpty(pResult);
-    Abandon();
-    return S_OK;
+    return Abandon(pResult);
 }
 
 STDMETHODIMP CPlaneFigure::MouseDown(VARIANT* WhichDrawing, VARIANT* WhichView, VARIANT*, VARIANT* Button, VARIANT*,

@@ -80,8 +80,8 @@ private:
     void RestoreSnapOnce();
     // Ends the run's hold on the host: the graphics and the snap modes restored, the references gone.
     void EndRun();
-    // The abandon sequence of the drawing and tool events.
-    void Abandon();
+    // The abandon sequence of the drawing and tool events, which answer an empty result.
+    HRESULT Abandon(VARIANT* result);
     IHostToolEvents* Service() const;
 
     PlaneFigureState m_figure;
