@@ -82,11 +82,23 @@ protected:
         EXPECT_EQ(app_object_->get_SnapModes(&word), S_OK);
         return word;
     }
-    // A closed square polyline of the drawing.
+    // A closed square polyline of the drawing, on its layer "0" as a file's graphics are.
     void Square(double x, double y, double side) {
         VARIANT m = moduletest::VarMissing();
         IDispatch* g = Obj(graphics_, u"Add", {moduletest::VarI2(11)});
         ASSERT_NE(g, nullptr);
+        VARIANT zero;
+        VariantInit(&zero);
+        zero.vt = VT_BSTR;
+        zero.bstrVal = SysAllocString(u"0");
+        IDispatch* layer = Obj(Obj(Obj(graphics_, u"Drawing"), u"Layers"), u"Item", {zero});
+        VariantClear(&zero);
+        ASSERT_NE(layer, nullptr);
+        VARIANT onLayer;
+        VariantInit(&onLayer);
+        onLayer.vt = VT_DISPATCH;
+        onLayer.pdispVal = layer;
+        ASSERT_EQ(gx::ole::DispatchPut(g, u"Layer", onLayer).hr, S_OK);
         IDispatch* vertices = Obj(g, u"Vertices");
         const double xs[] = {x, x + side, x + side, x, x}, ys[] = {y, y, y + side, y + side, y};
         for (int i = 0; i < 5; ++i)
