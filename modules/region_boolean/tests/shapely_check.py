@@ -68,34 +68,30 @@ def polygons_of(geometry):
     return list(geometry.geoms) if hasattr(geometry, "geoms") else [geometry]
 
 
-VERTEX = re.compile(r"vertex\s+\d+:?\s+\(?\s*(-?[\d.eE+-]+)\s*,\s*(-?[\d.eE+-]+)")
+VERTEX = re.compile(r"\(([^()]*)\)")
 
 
 def result_regions(dump):
-    """The result graphics of the dump: each graphic line that names a region or polyline kind opens
-    one, its vertex lines (loops split where the pen rises) follow. Answers a list of polygons."""
-    regions = []
-    loops = None
-    for line in dump.splitlines():
-        stripped = line.strip()
-        if stripped.startswith("graphic") or stripped.startswith("- graphic"):
-            if loops:
-                regions.append(loops)
-            loops = [[]]
-            continue
-        if loops is None:
-            continue
-        m = VERTEX.search(stripped)
-        if m:
-            point = (float(m.group(1)), float(m.group(2)))
-            if "pen up" in stripped and loops[-1]:
-                loops.append([])
-            loops[-1].append(point)
-    if loops:
-        regions.append(loops)
+    """The graphics of the dump's model space: each line with vertices is one graphic, its loops split
+    where a vertex is marked "up" (the pen rises). Answers a list of polygons, the first loop of each
+    the outer one, the others its holes."""
     polygons = []
-    for region in regions:
-        rings = [r for r in region if len(r) >= 3]
+    in_model = False
+    for line in dump.splitlines():
+        if line == "model space":
+            in_model = True
+            continue
+        if in_model and not line.startswith(" "):
+            break
+        if not in_model or " vertices " not in line:
+            continue
+        loops = []
+        for m in VERTEX.finditer(line.split(" vertices ", 1)[1]):
+            words = m.group(1).split()
+            if not loops or "up" in words[3:]:
+                loops.append([])
+            loops[-1].append((float(words[0]), float(words[1])))
+        rings = [r for r in loops if len(r) >= 3]
         if rings:
             polygons.append(Polygon(rings[0], rings[1:]))
     return polygons
