@@ -1,6 +1,7 @@
-// The host's add-in tools: COM objects that the host creates by program id and calls by member name
-// through IDispatch (ClassID, Description, GetToolInfo, CopyBitmap, GetPicture, Run, UpdateToolStatus,
-// Initialize, Terminate); their commands become one tool family of the current application, and each
+// The host's add-in tools: COM objects that the host creates by program id or class id and calls by
+// member name through IDispatch (ClassID, Description, GetToolInfo, CopyBitmap, GetPicture, Run,
+// UpdateToolStatus, Initialize, Terminate; a member an add-in lacks is passed over as absent); their
+// commands become one tool family of the current application, and each
 // call about a command hands the add-in the Application's Tools.Item of that command as ThisTool.
 #pragma once
 
@@ -24,8 +25,10 @@ struct HostAddInCommand {
 };
 
 struct HostAddIn;
+struct AppStruct;
 
-// Creates the add-in of `progId` (CLSIDFromProgID, CoCreateInstance in process, its IDispatch), calls
+// Creates the add-in of `progId` (CLSIDFromProgID, or CLSIDFromString for a "{...}" class id;
+// CoCreateInstance in process, its IDispatch), calls
 // GetToolInfo with six empty arrays (each a VARIANT by reference holding an empty one-dimensional
 // array: BSTR elements, VARIANT_BOOL for Enabled and WantsUpdates) and registers its commands as a
 // tool family of the current application (command ids from the host's allocator, in array order).
@@ -47,3 +50,25 @@ GX_API IDispatch* HostAddInPicture(HostAddIn* addIn, bool large);
 GX_API void HostAddInUnload(HostAddIn** addIn);
 // The calls made since the last take, one line each: "<member>[ <command id>] -> <answer or HRESULT>".
 GX_API std::vector<std::string> HostTakeAddInLog();
+
+// ---- the runner's input as events of the connected add-in tools -------------------------------------
+// Each event goes by name, its arguments by reference, to the sinks whose masks select it
+// (HostFireAppEvent); the counts say how many sinks had the member.
+struct DrawingStruct;
+struct HostAddInClickResult {
+    int sinks = 0;          // sinks that had MouseDown
+    bool cancelled = false; // a sink left MouseDown's Cancel True: the host's own handling is skipped
+    double screenX = 0, screenY = 0;
+};
+// A click of `button` (1 left, 2 right) at the view point (x, y) of the drawing's active view:
+// MouseDown(WhichDrawing, WhichView, WhichWindow, Button, Shift 0, x, y, Cancel) at the point's
+// screen position (the View's ViewToScreen), then MouseUp with a Cancel of its own.
+GX_API HostAddInClickResult HostAddInClick(DrawingStruct* drawing, double x, double y, short button);
+// Cancel(True, CanCancel): CanCancel as the sinks left it.
+GX_API bool HostAddInCancel(AppStruct* app, int* sinks = nullptr);
+// RunTool(tool), when another tool starts.
+GX_API int HostAddInRunTool(AppStruct* app, IDispatch* tool);
+// BeforeExit(application, Cancel) at the end of the run: Cancel as the sinks left it.
+GX_API bool HostAddInBeforeExit(AppStruct* app, IDispatch* application, int* sinks = nullptr);
+// How many sinks the application's event connections hold.
+GX_API int HostAppEventSinkCount(AppStruct* app);

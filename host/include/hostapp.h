@@ -604,3 +604,31 @@ struct HostPickRequest {
 GX_API void HostSetPickAnswer(const std::string& kind, LONG value);
 GX_API std::vector<HostPickRequest> HostTakePickRequests();
 GX_API void HostResetPickers();
+
+// ---- figures whose children carry the host's cosmetic outlines ------------------------------------
+// Fixtures of graphics as the host keeps wide lines and fills: an outline child whose "Info" names
+// it ("Line_Width_Cosmetic", "Brush_Cosmetic"). A point of such a fixture: where it lies and whether
+// the pen is down on the way to it.
+struct HostOutlinePoint {
+    double x = 0, y = 0;
+    bool penDown = true;
+};
+// Appends to `parent` a polyline child (Type "GRAPHIC") through `points` whose "Info" reads `info`
+// (null: none); answers the child, null on failure.
+GX_API GraphicStruct* HostAddOutlineChild(GraphicStruct* parent, const std::vector<HostOutlinePoint>& points,
+                                          const char* info);
+// A graphic of the registered class `kind` (null or empty: a plain polyline) through `points` at the
+// end of the drawing's model space, closed when asked; it is not regenerated, so its children are
+// the caller's. Null when the class is not registered.
+GX_API GraphicStruct* HostAddKindGraphic(DrawingStruct* drawing, const char* kind,
+                                         const std::vector<HostOutlinePoint>& points, bool closed);
+// A "KVW50IntProp" through `points` whose child 0 is the outline `outline` with the "Info" `info`.
+GX_API GraphicStruct* HostAddIntPropFigure(DrawingStruct* drawing, const std::vector<HostOutlinePoint>& points,
+                                           bool closed, const char* info,
+                                           const std::vector<HostOutlinePoint>& outline);
+// A curve or polyline object (`kind` "KVW30CURVE" or "KVW50Polyline") through `points`: child 0 a
+// polyline through the same points, child 1 a holder whose child 0 is `outline` with the "Info"
+// "Line_Width_Cosmetic".
+GX_API GraphicStruct* HostAddOutlinedCurve(DrawingStruct* drawing, const char* kind,
+                                           const std::vector<HostOutlinePoint>& points, bool closed,
+                                           const std::vector<HostOutlinePoint>& outline);

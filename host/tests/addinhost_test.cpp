@@ -1,11 +1,14 @@
 // The host's add-in tools: created by program id, called by name (the add-in's own dispatch ids),
 // GetToolInfo's arrays read into a tool family, and ThisTool taken from the Application's Tools.Item.
 #include "coredb_fixture.h"
+#include "hostcom.h"
 
 #include <coredb.h>
 #include <gxole.h>
 #include <gxwin.h>
 #include <hostaddin.h>
+#include <hostapp.h>
+#include <hosttoolevents.h>
 #include <hostcommands.h>
 #include <hosttools.h>
 #include <objbase.h>
@@ -274,6 +277,191 @@ TEST_F(AddInHost, UnregisteredOrFailingAddInsAreNotLoaded) {
     addIn_.names = {"Run"}; // no GetToolInfo
     EXPECT_EQ(HostAddInLoad("GxTest.AddIn.1", &application_, &message), nullptr);
     EXPECT_EQ(message, "GxTest.AddIn.1: GetToolInfo failed (0x80020006)");
+}
+
+// An add-in named by its class id; the members it lacks (here Initialize and Terminate) pass as absent;
+// GetToolInfo's VARIANT arrays, the captions and prompts (column, tool) over four tools, are read.
+TEST_F(AddInHost, ByClassIdWithVariantArraysAndAbsentMembers) {
+    addIn_.names = {"GetToolInfo", "Run"};
+    addIn_.handler = [this](const std::string& name, std::vector<VARIANT*>& args, VARIANT* result) -> HRESULT {
+        calls_.push_back(name);
+        if (name == "Run") {
+            result->vt = VT_BOOL;
+            result->boolVal = VARIANT_FALSE;
+            return S_OK;
+        }
+        auto text = [](const char* t) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_BSTR;
+            v.bstrVal = gx::BstrFromAnsi(t);
+            return v;
+        };
+        SAFEARRAYBOUND bounds[2] = {{3, 0}, {4, 0}};
+        for (int k = 0; k < 6; ++k) {
+            const bool twoD = k == 1 || k == 2;
+            SAFEARRAY* a = twoD ? SafeArrayCreate(VT_VARIANT, 2, bounds) : SafeArrayCreateVector(VT_VARIANT, 0, 4);
+            for (LONG i = 0; i < 2; ++i) {
+                const std::string n = std::to_string(i);
+                VARIANT v = k == 0 ? text(("Tools|Shape " + n).c_str()) : k == 3 ? text(("tip " + n).c_str()) : text("");
+                if (k >= 4) {
+                    VariantClear(&v);
+                    v.vt = VT_BOOL;
+                    v.boolVal = VARIANT_TRUE;
+                }
+                if (twoD) {
+                    VariantClear(&v);
+                    for (LONG column = 0; column < 2; ++column) {
+                        LONG index[2] = {column, i};
+                        VARIANT c = text(((k == 1 ? "caption " : "prompt ") + std::to_string(column) + n).c_str());
+                        SafeArrayPutElement(a, index, &c);
+                        VariantClear(&c);
+                    }
+                } else {
+                    SafeArrayPutElement(a, &i, &v);
+                    VariantClear(&v);
+                }
+            }
+            Replace(args[size_t(k)], a, VT_VARIANT);
+        }
+        result->vt = VT_I4;
+        result->lVal = 2;
+        return S_OK;
+    };
+    HostTakeAddInLog();
+    std::string message;
+    EXPECT_EQ(HostAddInLoad("{not a class}", &application_, &message), nullptr);
+    EXPECT_EQ(message, "{not a class} is not a class id");
+    HostAddIn* addIn = HostAddInLoad("{5EED0200-0001-0002-1020-304050607081}", &application_, &message);
+    ASSERT_NE(addIn, nullptr) << message;
+    const std::vector<HostAddInCommand>& commands = HostAddInCommands(addIn);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[1].path, "Tools|Shape 1");
+    EXPECT_EQ(commands[1].caption, "caption 01");
+    EXPECT_EQ(commands[1].category, "caption 11");
+    EXPECT_EQ(commands[1].prompt, "prompt 01");
+    EXPECT_EQ(commands[1].help, "prompt 11");
+    EXPECT_EQ(commands[1].tooltip, "tip 1");
+    EXPECT_TRUE(commands[1].enabled);
+    bool answer = true;
+    EXPECT_EQ(HostAddInRun(addIn, commands[0].commandId, &answer), S_OK);
+    EXPECT_FALSE(answer);
+    HostAddInUnload(&addIn);
+    const std::vector<std::string> log = HostTakeAddInLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1].substr(0, 11), "Initialize ");
+    EXPECT_EQ(log[1].substr(log[1].size() - 9), "-> absent");
+    EXPECT_EQ(log[3], "Terminate -> absent");
+}
+
+// A sink that records the events it is called with, by name, and answers Cancel's CanCancel and
+// MouseDown's Cancel.
+struct RunnerSink : NamedObject {
+    std::vector<std::string> seen;
+    RunnerSink() {
+        names = {"MouseDown", "MouseUp", "Cancel", "RunTool", "BeforeExit"};
+        handler = [this](const std::string& name, std::vector<VARIANT*>& args, VARIANT*) -> HRESULT {
+            std::string line = name;
+            for (VARIANT* a : args)
+                line += (a->vt & VT_BYREF) ? " ref" : " value";
+            seen.push_back(line);
+            if (name == "Cancel" && args.size() == 2 && args[1]->vt == (VT_BYREF | VT_BOOL))
+                *args[1]->pboolVal = *args[0]->pboolVal;
+            return S_OK;
+        };
+    }
+};
+
+// The runner's input goes to the connected sinks whose masks select the event, every argument by
+// reference; a sink's answer is read back.
+TEST_F(AddInHost, RunnerInputGoesToConnectedSinksByMask) {
+    IUnknown* object = nullptr;
+    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "gxhost", 0, nullptr, &object);
+    ASSERT_NE(app, nullptr);
+    IHostApplication* host = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IHostApplication, reinterpret_cast<void**>(&host)), S_OK);
+    RunnerSink all, cancelOnly;
+    LONG first = 0, second = 0;
+    EXPECT_EQ(HostAppEventSinkCount(app), 0);
+    ASSERT_EQ(host->ConnectEvents(&all, 0xFFFFFFFF, &first), S_OK);
+    ASSERT_EQ(host->ConnectEvents(&cancelOnly, 1u << 28, &second), S_OK);
+    EXPECT_EQ(HostAppEventSinkCount(app), 2);
+    int sinks = 0;
+    EXPECT_TRUE(HostAddInCancel(app, &sinks));
+    EXPECT_EQ(sinks, 2);
+    EXPECT_EQ(HostAddInRunTool(app, nullptr), 1);
+    EXPECT_FALSE(HostAddInBeforeExit(app, nullptr, &sinks));
+    EXPECT_EQ(sinks, 1);
+    EXPECT_EQ(all.seen, (std::vector<std::string>{"Cancel ref ref", "RunTool ref", "BeforeExit ref ref"}));
+    EXPECT_EQ(cancelOnly.seen, (std::vector<std::string>{"Cancel ref ref"}));
+    host->DisconnectEvents(first);
+    host->DisconnectEvents(second);
+    EXPECT_EQ(HostAppEventSinkCount(app), 0);
+    host->Release();
+    object->Release();
+}
+
+// The prompt and local-menu service answers the application object's QueryInterface; what the tools
+// set is kept and logged.
+TEST_F(AddInHost, PromptAndLocalMenuService) {
+    IUnknown* object = nullptr;
+    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "gxhost", 0, nullptr, &object);
+    ASSERT_NE(app, nullptr);
+    IHostToolEvents* service = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IHostToolEvents, reinterpret_cast<void**>(&service)), S_OK);
+    HostClearToolEvents();
+    BSTR text = gx::BstrFromAnsi("Pick a point");
+    EXPECT_EQ(service->SetPrompt(nullptr, text, 0), S_OK);
+    SysFreeString(text);
+    EXPECT_EQ(HostToolPrompt(), "Pick a point");
+
+    VARIANT captions, texts, enabled, checked;
+    for (VARIANT* v : {&captions, &texts, &enabled, &checked})
+        VariantInit(v);
+    captions.vt = texts.vt = VT_ARRAY | VT_BSTR;
+    captions.parray = SafeArrayCreateVector(VT_BSTR, 0, 2);
+    SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+    texts.parray = SafeArrayCreate(VT_BSTR, 2, bounds);
+    enabled.vt = checked.vt = VT_ARRAY | VT_BOOL;
+    enabled.parray = SafeArrayCreateVector(VT_BOOL, 0, 2);
+    checked.parray = SafeArrayCreateVector(VT_BOOL, 0, 2);
+    const char* items[2][3] = {{"Finish", "Finish the run", "501"}, {"Undo", "Undo the last", "502"}};
+    for (LONG i = 0; i < 2; ++i) {
+        Put(captions.parray, i, items[i][0]);
+        for (LONG c = 0; c < 2; ++c) {
+            LONG index[2] = {i, c};
+            BSTR b = gx::BstrFromAnsi(items[i][1 + c]);
+            SafeArrayPutElement(texts.parray, index, b);
+            SysFreeString(b);
+        }
+        VARIANT_BOOL on = i == 0 ? VARIANT_TRUE : VARIANT_FALSE, mark = i == 1 ? VARIANT_TRUE : VARIANT_FALSE;
+        SafeArrayPutElement(enabled.parray, &i, &on);
+        SafeArrayPutElement(checked.parray, &i, &mark);
+    }
+    EXPECT_EQ(service->SetLocalMenu(nullptr, 2, &captions, &texts, &enabled, &checked, -1), S_OK);
+    HostLocalMenu menu = HostToolLocalMenu();
+    EXPECT_TRUE(menu.shown);
+    EXPECT_EQ(menu.flag, -1);
+    ASSERT_EQ(menu.entries.size(), 2u);
+    EXPECT_EQ(menu.entries[1].caption, "Undo");
+    EXPECT_EQ(menu.entries[1].text, "Undo the last");
+    EXPECT_EQ(menu.entries[1].help, "502");
+    EXPECT_FALSE(menu.entries[1].enabled);
+    EXPECT_TRUE(menu.entries[1].checked);
+    VARIANT omitted;
+    VariantInit(&omitted);
+    omitted.vt = VT_ERROR;
+    omitted.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(service->SetLocalMenu(nullptr, 0, &omitted, &omitted, &omitted, &omitted, 0), S_OK);
+    EXPECT_FALSE(HostToolLocalMenu().shown);
+    EXPECT_EQ(service->SetPrompt(nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(HostTakeToolEventsLog(),
+              (std::vector<std::string>{"prompt: Pick a point", "local menu: Finish [501] Undo [502] (disabled) (checked)",
+                                        "local menu removed", "prompt cleared"}));
+    for (VARIANT* v : {&captions, &texts, &enabled, &checked})
+        VariantClear(v);
+    service->Release();
+    object->Release();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // calls is what the user reads.
 #include "toolscmd.h"
 
+#include "addintool.h"
 #include "commands.h"
 
 #include <coredb.h>
@@ -24,6 +25,7 @@ struct ToolArgs {
     // The inputs in command-line order: option name and its value.
     std::vector<std::pair<std::string, std::string>> inputs;
     std::string save;
+    bool dump = false;
 };
 
 // Splits the arguments; false (with the reason on err) for an option without its value or one the
@@ -33,7 +35,7 @@ bool ParseArgs(const std::vector<std::string>& args, bool inputs, ToolArgs& pars
         const std::string& a = args[i];
         const bool valued = a == "--tools" || (inputs && (a == "--point" || a == "--drag" || a == "--option" ||
                                                          a == "--field" || a == "--lock" || a == "--key" ||
-                                                         a == "--save" || a == "--snapshot"));
+                                                         a == "--save" || a == "--snapshot" || a == "--button"));
         if (valued) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "gxhost: " << a << " needs a value\n";
@@ -43,6 +45,8 @@ bool ParseArgs(const std::vector<std::string>& args, bool inputs, ToolArgs& pars
             if (a == "--tools") parsed.toolDirs.push_back(value);
             else if (a == "--save") parsed.save = value;
             else parsed.inputs.emplace_back(a, value);
+        } else if (inputs && a == "--dump") {
+            parsed.dump = true;
         } else if (a.size() > 1 && a[0] == '-') {
             err << "gxhost: unknown option '" << a << "' of the " << (inputs ? "tool" : "tools") << " command\n";
             return false;
@@ -166,6 +170,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         const size_t eq = value.find('=');
         const bool ok = option == "--point" || option == "--drag" ? ParsePoint(value, xyz)
                         : option == "--option" || option == "--lock" ? ParseInt(value, n) && n >= 1
+                        : option == "--button"                       ? ParseInt(value, n) && n >= 1 && n <= 3
                         : option == "--field" ? eq != std::string::npos && ParseInt(value.substr(0, eq), n) && n >= 1
                         : option == "--snapshot" ? true
                                                  : value == "Enter" || value == "Escape";
@@ -195,6 +200,11 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
             library = l.get();
             break;
         }
+    if (!library) {
+        // The registered add-in tools of the module folder, by their menu paths.
+        const int addIn = AddInTool(moduleDir, input, wanted, parsed.inputs, parsed.dump, out, err);
+        if (addIn >= 0) return addIn;
+    }
     if (!library) {
         // The host's own tools ("Draw|Line", "Draw|Circle|CenterAndPoint").
         HostAddBuiltInCommands(app);

@@ -3,7 +3,8 @@
 // gxhost [--tools DIR]... tool [IN] MENUPATH|NAME [--point X,Y[,Z]] [--drag X,Y[,Z]] [--option N]
 //   [--field N=TEXT] [--lock N] [--key Enter|Escape]... [--save OUT]: one tool run through the host's
 //   runner on IN (a new drawing without it), each protocol call printed with its answer and the prompt
-//   after each input; OUT written through its translator.
+//   after each input; OUT written through its translator. A registered add-in tool's command (found by
+//   its menu path) runs on the add-in road (addintool.h), which also takes --button N and --dump.
 #pragma once
 
 #include <iosfwd>

@@ -72,20 +72,46 @@ SAFEARRAY* ArrayOf(const VARIANT& v) {
     return (p->vt & VT_BYREF) ? (p->pparray ? *p->pparray : nullptr) : p->parray;
 }
 
-// Element (i) or (i, column) of a BSTR array; empty when missing.
-std::string Text(SAFEARRAY* a, LONG i, LONG column, bool* twoColumns = nullptr) {
+// The number of elements along dimension `dim` (1-based) of an array; 0 without one.
+LONG Extent(SAFEARRAY* a, UINT dim) {
+    LONG lower = 0, upper = -1;
+    if (!a || SafeArrayGetDim(a) < dim || FAILED(SafeArrayGetLBound(a, dim, &lower)) ||
+        FAILED(SafeArrayGetUBound(a, dim, &upper)))
+        return 0;
+    return upper - lower + 1;
+}
+
+// Element (i) or (i, column) of a text array (BSTR or VARIANT elements); empty when missing. A
+// two-dimensional array is addressed (tool, column), unless its second dimension is the one as long as
+// the command names (`tools`) and its first is not: then it is (column, tool).
+std::string Text(SAFEARRAY* a, LONG i, LONG column, bool* twoColumns = nullptr, LONG tools = -1) {
     if (twoColumns) *twoColumns = false;
     if (!a) return {};
     VARTYPE vt = VT_EMPTY;
-    if (FAILED(SafeArrayGetVartype(a, &vt)) || vt != VT_BSTR) return {};
+    if (FAILED(SafeArrayGetVartype(a, &vt)) || (vt != VT_BSTR && vt != VT_VARIANT)) return {};
     const UINT dims = SafeArrayGetDim(a);
     if (dims == 2 && twoColumns) *twoColumns = true;
     if (dims == 1 && column != 0) return {};
     LONG index[2] = {i, column};
-    BSTR text = nullptr;
-    if (dims < 1 || dims > 2 || FAILED(SafeArrayGetElement(a, index, &text))) return {};
-    std::string out = gx::BstrToAnsi(text);
-    SysFreeString(text);
+    if (dims == 2 && tools >= 0 && Extent(a, 2) == tools && Extent(a, 1) != tools) {
+        index[0] = column;
+        index[1] = i;
+    }
+    if (dims < 1 || dims > 2) return {};
+    std::string out;
+    if (vt == VT_BSTR) {
+        BSTR text = nullptr;
+        if (FAILED(SafeArrayGetElement(a, index, &text))) return {};
+        out = gx::BstrToAnsi(text);
+        SysFreeString(text);
+        return out;
+    }
+    VARIANT v;
+    VariantInit(&v);
+    if (SUCCEEDED(SafeArrayGetElement(a, index, &v)) && v.vt != VT_EMPTY &&
+        SUCCEEDED(VariantChangeType(&v, &v, 0, VT_BSTR)))
+        out = gx::BstrToAnsi(v.bstrVal);
+    VariantClear(&v);
     return out;
 }
 
@@ -152,6 +178,12 @@ HRESULT CallWithTool(HostAddIn* addIn, const char16_t* member, const char* name,
     args.insert(args.end(), more.begin(), more.end());
     gx::ole::DispatchResult r = gx::ole::DispatchCall(addIn->object, member, DISPATCH_METHOD, args);
     tool->Release();
+    if (r.hr == DISP_E_UNKNOWNNAME) {
+        // A member the add-in does not have is passed over.
+        Note(name, commandId, "absent");
+        if (answer) *answer = false;
+        return S_OK;
+    }
     const bool yes = SUCCEEDED(r.hr) && Truth(r.value);
     Note(name, commandId, FAILED(r.hr) ? Hex(r.hr) : (r.value.vt == VT_EMPTY ? "done" : (yes ? "true" : "false")));
     if (answer) *answer = yes;
@@ -167,9 +199,10 @@ HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std:
     };
     BSTR name = gx::BstrFromAnsi(progId);
     CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(name, &clsid);
+    // "{...}" names the class itself; anything else is a program id.
+    HRESULT hr = !progId.empty() && progId[0] == '{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name, &clsid);
     SysFreeString(name);
-    if (FAILED(hr)) return fail(progId + " is not registered");
+    if (FAILED(hr)) return fail(progId + (progId[0] == '{' ? " is not a class id" : " is not registered"));
     IDispatch* object = nullptr;
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
     if (FAILED(hr) || !object) return fail(progId + " cannot be created (" + Hex(hr) + ")");
@@ -211,11 +244,12 @@ HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std:
     for (LONG i = 0; i < count; ++i) {
         HostAddInCommand c;
         bool twoCaptions = false, twoPrompts = false;
+        const LONG tools = Extent(names, 1);
         c.path = Text(names, i, 0);
-        c.caption = Text(ArrayOf(arrays[1]), i, 0, &twoCaptions);
-        if (twoCaptions) c.category = Text(ArrayOf(arrays[1]), i, 1);
-        c.prompt = Text(ArrayOf(arrays[2]), i, 0, &twoPrompts);
-        if (twoPrompts) c.help = Text(ArrayOf(arrays[2]), i, 1);
+        c.caption = Text(ArrayOf(arrays[1]), i, 0, &twoCaptions, tools);
+        if (twoCaptions) c.category = Text(ArrayOf(arrays[1]), i, 1, nullptr, tools);
+        c.prompt = Text(ArrayOf(arrays[2]), i, 0, &twoPrompts, tools);
+        if (twoPrompts) c.help = Text(ArrayOf(arrays[2]), i, 1, nullptr, tools);
         c.tooltip = Text(ArrayOf(arrays[3]), i, 0);
         c.enabled = Flag(ArrayOf(arrays[4]), i);
         c.wantsUpdates = Flag(ArrayOf(arrays[5]), i);
@@ -302,7 +336,7 @@ void HostAddInUnload(HostAddIn** addIn) {
     IDispatch* tool = nullptr;
     if (!a->commands.empty()) ToolOf(a, a->commands.front().commandId, &tool);
     gx::ole::DispatchResult r = gx::ole::DispatchCall(a->object, u"Terminate", DISPATCH_METHOD, {Dispatch(tool)});
-    Note("Terminate", 0, FAILED(r.hr) ? Hex(r.hr) : "done");
+    Note("Terminate", 0, r.hr == DISP_E_UNKNOWNNAME ? "absent" : FAILED(r.hr) ? Hex(r.hr) : "done");
     if (tool) tool->Release();
     a->object->Release();
     if (a->application) a->application->Release();

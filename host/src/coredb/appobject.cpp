@@ -12,6 +12,8 @@
 #include "tools/commandtable.h"
 
 #include "hostcom.h"
+#include "hostaddin.h"
+#include "hosttoolevents.h"
 
 #include <hostapp.h>
 
@@ -75,6 +77,7 @@ public:
         m_app = nullptr;
     }
     IUnknown* Inner() { return &m_inner; }
+    int ConnectionCount() const { return int(m_connections.size()); }
 
     // Calls `name` by name on every sink whose mask has `bit`, the arguments in source order; a
     // by-reference value one sink sets is what the next one sees. Sinks without the member are passed
@@ -367,6 +370,7 @@ private:
             return S_OK;
         }
         if (m_app && IsEqualIID(riid, IID_IHostCommands)) return hostdb::QueryHostCommands(m_app, ppv);
+        if (IsEqualIID(riid, IID_IHostToolEvents)) return HostQueryToolEvents(m_app, ppv);
         if (m_app && IsEqualIID(riid, IID_IConnectionPointContainer))
             return hostdb::QueryAppEventContainer(m_app, m_automation, ppv);
         return m_automation ? m_automation->QueryInterface(riid, ppv) : E_NOINTERFACE;
@@ -432,6 +436,11 @@ void HostFailAppSlot(int slot, HRESULT hr) {
 int HostFireAppEvent(AppStruct* app, std::u16string_view name, DWORD bit, const std::vector<VARIANT>& args) {
     if (!app || !hostdb::IsLiveApp(app) || !app->comObject) return 0;
     return app->comObject->FireEvent(name, bit, args);
+}
+
+int HostAppEventSinkCount(AppStruct* app) {
+    if (!app || !hostdb::IsLiveApp(app) || !app->comObject) return 0;
+    return app->comObject->ConnectionCount();
 }
 
 namespace {

@@ -74,6 +74,7 @@ const HeaderVariable kHeaderVariables[] = {
     {APP_VAR_IGES_READ_FLAG, "$IGESREADFLAG", VarType::Integer, "0"},
     {21045, "$TILEMODE", VarType::Integer, "1"}, // 1: the model space is shown, 0: a paper space
     {APP_VAR_LAYER_NAME_PATTERN, "$LAYERNAMEPATTERN", VarType::Text, kLayerNamePatternDefault},
+    {20924, "$APERTURE", VarType::Integer, "10"}, // the pick aperture in screen pixels
 };
 
 // Stores a variable's value read from text; false when the text is no value of its type.

@@ -2,6 +2,7 @@
 // method's schema and those added by name; attribute tags; the geometry calls that measure or place
 // one graphic; coredb's library loader.
 #include "graphicprops_builtin.h"
+#include "outlineprops.h"
 #include "picking_walk.h"
 #include "records.h"
 #include "regenmodules.h"
@@ -348,6 +349,7 @@ int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* 
         return 1;
     }
     if (int answer = 0; hostdb::ExtraPropertyGet(g, id, out, &answer)) return answer;
+    if (int answer = 0; hostdb::OutlinePropertyGet(g, id, out, &answer)) return answer;
     return RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, out);
 }
 
@@ -375,6 +377,8 @@ int graphicprops::SetProperty(GraphicStruct* g, LONG id, VARTYPE type, const voi
     }
     if (type == VT_VARIANT)
         if (int answer = 0; hostdb::ExtraPropertySet(g, id, static_cast<const VARIANT*>(value), &answer)) return answer;
+    if (type == VT_VARIANT)
+        if (int answer = 0; hostdb::OutlinePropertySet(g, id, static_cast<const VARIANT*>(value), &answer)) return answer;
     return RegenMethodSetProperty(GraphicGetApp(g), g->regenId, g, id, type, value, 0);
 }
 

@@ -1,6 +1,7 @@
 // The regen-method registry (the application's regen-method table) and the per-graphic property
 // values of custom graphics.
 #include "graphicprops_builtin.h"
+#include "outlineprops.h"
 #include "records.h"
 #include "regengeometry.h"
 #include "regenmodules.h"
@@ -390,6 +391,7 @@ LONG StandardIdOfName(GraphicStruct* g, const char* name) {
         if (!found) found = BuiltinPropertyId(name);
         if (!found)
             if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;
+        if (!found) found = OutlinePropertyId(name);
     }
     return found;
 }

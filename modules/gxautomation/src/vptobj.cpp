@@ -608,12 +608,14 @@ STDMETHODIMP CViewObject::PickCube(DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBLE, DOUBL
 // ---- conversions -------------------------------------------------------------------------------------------
 
 STDMETHODIMP CViewObject::ScreenToView(DOUBLE XScreen, DOUBLE YScreen, DOUBLE* XView, DOUBLE* YView) {
+    // Both outputs read 0 whatever fails after.
+    if (XView) *XView = 0;
+    if (YView) *YView = 0;
     if (!XView || !YView) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
     if (!m_viewport) return Deleted();
     DrawingStruct* drawing = nullptr;
     const HRESULT hr = GetHostDrawing(&drawing);
     if (FAILED(hr)) return hr;
-    *XView = *YView = 0;
     ScopedVertex v(VertexNewEx(XScreen, YScreen, 0));
     if (!v.v) return Err_Report_OutOfMemory(kViewSource, __LINE__, __FILE__);
     ViewportWVtoEV(m_viewport, v.v, v.v, 0);
