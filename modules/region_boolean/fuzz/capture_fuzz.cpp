@@ -29,6 +29,8 @@ struct Session {
     CComPtr<IDrawing> drawing;
     DrawingStruct* host = nullptr;
     Session() {
+        // The refusals' boxes are answered at once, without a word on the console.
+        gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
         CApplicationObject* object = gxfuzz::StartApplication("region-capture");
         if (!object || FAILED(object->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app)))) std::abort();
         CComPtr<Drawings> drawings;
@@ -126,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tool.ActiveDrawing = s.drawing;
     tool.Epsilon = (in.Byte() & 1) ? 1e-9 : 1e-7;
     gx::ClearMessageBoxLog();
+    gx::ClearBeepLog();
     {
         CComPtr<Graphics> graphics;
         CComPtr<IGraphic> graphic;

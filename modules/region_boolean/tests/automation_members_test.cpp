@@ -2,12 +2,7 @@
 // GxAutomation.so: the event connection and its mask, the snap modes, "Aperture", the view's
 // conversions and point pick with its flags, pick results and entries, the Tool's Application, Index
 // and ID, and the Application's forwarding of the prompt service's interface to the host.
-#include "moduletest.h"
-
-#include <atlbase.h>
-#include <coredb/redraw.h>
-#include <coredb/views.h>
-#include <hostapp.h>
+#include "capturefixture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,54 +62,18 @@ public:
     ULONG refs = 1;
 };
 
-class AutomationMembers : public ClientAppTest {
+class AutomationMembers : public capturetest::CaptureDrawing {
 protected:
     void SetUp() override {
-        ClientAppTest::SetUp();
-        IDispatch* drawing = Obj(Obj(app_object_, u"Drawings"), u"Add");
-        ASSERT_NE(drawing, nullptr);
-        ASSERT_EQ(drawing->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing_)), S_OK);
-        LONG handle = 0;
-        ASSERT_EQ(drawing_->get__Handle(&handle), S_OK);
-        host_ = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
-        ViewportStruct* settings = ViewportNewEx();
-        ViewportSetExtentsEx(settings, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL);
-        const RECT rect{0, 0, 200, 100};
-        ViewportSetRect(settings, &rect);
-        HostDrawingSetActiveViewport(host_, settings);
-        ViewportDispose(&settings);
-        CComPtr<Views> views;
-        ASSERT_EQ(drawing_->get_Views(&views), S_OK);
-        CComVariant first(LONG(0));
-        ASSERT_EQ(views->get_Item(&first, &view_), S_OK);
+        CaptureDrawing::SetUp();
+        view_ = OpenView();
+        ASSERT_NE(view_, nullptr);
     }
     void TearDown() override {
         view_.Release();
-        drawing_.Release();
-        ClientAppTest::TearDown();
-    }
-    // A polyline of the drawing through the points.
-    CComPtr<IGraphic> Draw(std::initializer_list<std::pair<double, double>> points) {
-        CComPtr<Graphics> graphics;
-        drawing_->get_Graphics(&graphics);
-        CComVariant type;
-        type.vt = VT_I2;
-        type.iVal = 11;
-        VARIANT m = moduletest::VarMissing();
-        CComPtr<IGraphic> g;
-        EXPECT_EQ(graphics->Add(&type, &m, &m, &m, &m, &m, &g), S_OK);
-        CComPtr<Vertices> vertices;
-        g->get_Vertices(&vertices);
-        for (const auto& [px, py] : points) {
-            CComVariant x(px), y(py), z(0.0);
-            CComPtr<IVertex> v;
-            EXPECT_EQ(vertices->Add(&x, &y, &z, &m, &m, &m, &m, &m, &m, &m, &m, &v), S_OK);
-        }
-        return g;
+        CaptureDrawing::TearDown();
     }
 
-    CComPtr<IDrawing> drawing_;
-    DrawingStruct* host_ = nullptr;
     CComPtr<View> view_;
 };
 
@@ -204,7 +163,7 @@ TEST_F(AutomationMembers, ScreenToViewConvertsAndFails) {
 // is not False; an empty pick holds no entry; Item outside 0..Count-1 fails; an entry's Graphic and
 // ClosestVertex (a vertex of the graphic, in world coordinates).
 TEST_F(AutomationMembers, PickPointFlagsResultsAndEntries) {
-    CComPtr<IGraphic> square = Draw({{2, 2}, {5, 2}, {5, 5}, {2, 5}, {2, 2}});
+    CComPtr<IGraphic> square = Draw(Rect(2, 2, 5, 5));
     GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
     for (const auto& [x, y] : {std::pair{4.8, 4.8}, std::pair{5.2, 4.8}, std::pair{5.2, 5.2}, std::pair{4.8, 5.2}}) {
         VertexStruct* v = VertexNewEx(x, y, 0);

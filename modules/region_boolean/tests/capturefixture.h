@@ -11,6 +11,8 @@
 
 #include <atlbase.h>
 #include <coredb/arcs.h>
+#include <coredb/redraw.h>
+#include <coredb/views.h>
 #include <hostapp.h>
 
 #include <gtest/gtest.h>
@@ -79,7 +81,9 @@ protected:
             CComPtr<IVertex> v;
             EXPECT_EQ(vertices->Add(&x, &y, &z, &pen, &m, &m, &m, &m, &m, &m, &m, &v), S_OK);
         }
-        if (closed) EXPECT_EQ(g->put_Closed(VARIANT_TRUE), S_OK);
+        if (closed) {
+            EXPECT_EQ(g->put_Closed(VARIANT_TRUE), S_OK);
+        }
         return g;
     }
     // The rectangle (x0, y0)-(x1, y1) as five vertices, the last repeating the first.
@@ -106,6 +110,24 @@ protected:
         ArcSetXYRRSERot(g, cx, cy, 0, r, r * ratio, 0, 6.28318530718, rotation);
         GraphicAdd(DrawingGetModelRoot(host_), g);
         return Wrap(g);
+    }
+
+    // A View of the drawing over its active viewport, showing (0, 0)-(20, 10).
+    CComPtr<View> OpenView() {
+        ViewportStruct* settings = ViewportNewEx();
+        ViewportSetExtentsEx(settings, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL);
+        const RECT rect{0, 0, 200, 100};
+        ViewportSetRect(settings, &rect);
+        HostDrawingSetActiveViewport(host_, settings);
+        ViewportDispose(&settings);
+        CComPtr<Views> views;
+        CComPtr<View> view;
+        CComVariant first(LONG(0));
+        EXPECT_EQ(drawing_->get_Views(&views), S_OK);
+        if (views) {
+            EXPECT_EQ(views->get_Item(&first, &view), S_OK);
+        }
+        return view;
     }
 
     bool CaptureFirst(IGraphic* g) { return regionbool::CaptureFigure(*tool_, g, regionbool::FirstFigure(*figure_)); }

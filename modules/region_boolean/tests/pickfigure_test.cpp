@@ -4,8 +4,6 @@
 #include "capturefixture.h"
 #include "figures.h"
 
-#include <coredb/redraw.h>
-#include <coredb/views.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +15,10 @@ using namespace capturetest;
 
 class Pick : public CaptureDrawing {
 protected:
-    // A View over a 200 x 100 pixel viewport showing (0, 0)-(20, 10): ten pixels a unit.
     void SetUp() override {
         CaptureDrawing::SetUp();
-        ViewportStruct* settings = ViewportNewEx();
-        ViewportSetExtentsEx(settings, 0, 0, 0, 20, 10, 0, VIEWPORT_EXTENTS_MODEL);
-        const RECT rect{0, 0, 200, 100};
-        ViewportSetRect(settings, &rect);
-        HostDrawingSetActiveViewport(host_, settings);
-        ViewportDispose(&settings);
-        CComPtr<Views> views;
-        ASSERT_EQ(drawing_->get_Views(&views), S_OK);
-        CComVariant first(LONG(0));
-        ASSERT_EQ(views->get_Item(&first, &view_), S_OK);
+        view_ = OpenView();
+        ASSERT_NE(view_, nullptr);
         tool_->ActiveView = view_;
         figure_->ToolMode = 0;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -201,20 +190,20 @@ TEST_F(Pick, EnlargementOfAnAdditionsSecondFigure) {
         int32_t mode;
         std::function<CComPtr<IGraphic>()> make;
         bool enlarged;
-        double clickX = 9, clickY = 4;
+        double clickX, clickY;
     };
     const std::vector<Row> rows = {
-        {"add", 0, [&] { return Draw(corners); }, true},
+        {"add", 0, [&] { return Draw(corners); }, true, 9, 4},
         {"add, a circle: about its centre", 0, [&] { return Ellipse(7.5, 3, 1, 1, 0); }, true, 8.5, 3},
-        {"subtract", 1, [&] { return Draw(corners); }, false},
-        {"intersect", 2, [&] { return Draw(corners); }, false},
+        {"subtract", 1, [&] { return Draw(corners); }, false, 9, 4},
+        {"intersect", 2, [&] { return Draw(corners); }, false, 9, 4},
         {"add, another kind", 0,
          [&] {
              GraphicStruct* g = HostAddKindGraphic(host_, "KVW50Polyline", Outline(corners), true);
              HostAddOutlineChild(g, Outline(corners), nullptr);
              return Wrap(g);
          },
-         false},
+         false, 9, 4},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

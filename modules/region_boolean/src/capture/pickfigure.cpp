@@ -4,8 +4,8 @@
 
 #include "resultgraphic.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace regionbool {
 
