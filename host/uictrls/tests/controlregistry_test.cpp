@@ -89,7 +89,13 @@ TEST_F(ControlRegistry, PaintsTheButtonForEachState) {
         EXPECT_EQ(Pixel(0, 0), RGB(0, 0, 0)); // outside the button
         EXPECT_EQ(Pixel(2, 2), c.topLeft);
         EXPECT_EQ(Pixel(24, 23), c.bottomRight);
-        EXPECT_EQ(Pixel(4, 4), face);
+        if (c.state == UIL_STATE_CHECKED) {
+            // A checked button at rest is dithered in the face and highlight colours.
+            EXPECT_TRUE(Pixel(4, 4) == face || Pixel(4, 4) == light);
+            EXPECT_NE(Pixel(4, 4), Pixel(5, 4));
+        } else {
+            EXPECT_EQ(Pixel(4, 4), face);
+        }
         // The image's top-left pixel: centred at (5, 5) in the 23 x 22 button at (2, 2).
         EXPECT_EQ(Pixel(5 + c.shift, 5 + c.shift), c.image);
         EXPECT_EQ(Pixel(4 + c.shift, 5 + c.shift), face);
