@@ -3,6 +3,7 @@
 // site's life.
 #include "consoledlg.h"
 #include "kvlapi_appmain.h"
+#include "kvlapi_cmd_ib.h"
 #include "kvlbridge.h"
 #include "recent.h"
 #include "recentmenus.h"
@@ -272,6 +273,37 @@ TEST_F(ConsoleWindowTest, ToolbarButtonsShowTheirStates) {
     recentAdd(7, 0, "1,2");
     SendMessageA(bar, WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_NE(SendMessageA(bar, TB_ISBUTTONENABLED, ID_CONSOLE_RECENT_INPUT, 0), 0);
+}
+
+// The engine's keyboard hook with the focus in the window: Ctrl+L (the lock of the open field, which
+// reaches the tool runner) leaves the field entry and the focus as they were; Tab (Shift+Tab) drops
+// the input and asks the frame to move the focus on (back).
+TEST_F(ConsoleWindowTest, CtrlLAndTabGoThroughTheKeyboardHook) {
+    const HWND input = GetDlgItem(window_, IDC_CONSOLE_INPUT);
+    Type("line");
+    Type("Length");
+    ASSERT_EQ(commandInspectorBarIsActive(), 1) << History();
+    gx::PressKey('L', gx::kCtrl);
+    gx::PumpMessages();
+    EXPECT_EQ(commandInspectorBarIsActive(), 1);
+    EXPECT_EQ(GetFocus(), input);
+
+    struct Row {
+        unsigned modifiers;
+        WPARAM request;
+    } rows[] = {{gx::kNoModifier, 3}, {gx::kShift, 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        Type("abc", 0);
+        HostTakeMainWindowLog();
+        gx::PressKey(VK_TAB, r.modifiers);
+        gx::PumpMessages();
+        EXPECT_EQ(Input(), "");
+        std::vector<WPARAM> requests;
+        for (const HostWindowMessage& m : HostTakeMainWindowLog())
+            if (m.message == appMsgInputFocus() && HWND(m.lParam) == window_) requests.push_back(m.wParam);
+        EXPECT_EQ(requests, std::vector<WPARAM>{r.request});
+    }
 }
 
 TEST_F(ConsoleWindowTest, ARecentCommandChosenThroughTheHostRunsAgain) {
