@@ -3,6 +3,8 @@
 // site's life.
 #include "consoledlg.h"
 #include "kvlapi_appmain.h"
+#include "kvlapi_cmd_drag.h"
+#include "kvlapi_cmd_ib.h"
 #include "kvlbridge.h"
 #include "recent.h"
 #include "recentmenus.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -274,6 +277,37 @@ TEST_F(ConsoleWindowTest, ToolbarButtonsShowTheirStates) {
     EXPECT_NE(SendMessageA(bar, TB_ISBUTTONENABLED, ID_CONSOLE_RECENT_INPUT, 0), 0);
 }
 
+// The engine's keyboard hook with the focus in the window: Ctrl+L (the lock of the open field, which
+// reaches the tool runner) leaves the field entry and the focus as they were; Tab (Shift+Tab) drops
+// the input and asks the frame to move the focus on (back).
+TEST_F(ConsoleWindowTest, CtrlLAndTabGoThroughTheKeyboardHook) {
+    const HWND input = GetDlgItem(window_, IDC_CONSOLE_INPUT);
+    Type("line");
+    Type("Length");
+    ASSERT_EQ(commandInspectorBarIsActive(), 1) << History();
+    gx::PressKey('L', gx::kCtrl);
+    gx::PumpMessages();
+    EXPECT_EQ(commandInspectorBarIsActive(), 1);
+    EXPECT_EQ(GetFocus(), input);
+
+    struct Row {
+        unsigned modifiers;
+        WPARAM request;
+    } rows[] = {{gx::kNoModifier, 3}, {gx::kShift, 4}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        Type("abc", 0);
+        HostTakeMainWindowLog();
+        gx::PressKey(VK_TAB, r.modifiers);
+        gx::PumpMessages();
+        EXPECT_EQ(Input(), "");
+        std::vector<WPARAM> requests;
+        for (const HostWindowMessage& m : HostTakeMainWindowLog())
+            if (m.message == appMsgInputFocus() && HWND(m.lParam) == window_) requests.push_back(m.wParam);
+        EXPECT_EQ(requests, std::vector<WPARAM>{r.request});
+    }
+}
+
 TEST_F(ConsoleWindowTest, ARecentCommandChosenThroughTheHostRunsAgain) {
     Type("line");
     Type("", VK_ESCAPE);
@@ -474,6 +508,48 @@ TEST_F(ConsoleWindowTest, AHandedOutDragSiteStaysInertAfterTheWindow) {
     site->SetPrevTool(32772);
     EXPECT_EQ(NewestAction(), before);
     bridgePrintLine("after the window"); // no window: nothing printed anywhere
+}
+
+// The user's command in the host's frame: the console docked at the frame's right edge beside the
+// drawing view, a line typed with its points; the frame is kept as a picture in the build's
+// test-output/console folder.
+TEST_F(ConsoleWindowTest, TypedLinesDrawALineInTheFrameBesideTheView) {
+    Close();
+    MoveWindow(frame_, 0, 0, 860, 300, TRUE);
+    ShowWindow(frame_, SW_SHOW);
+    dlg_ = new CConsoleDlg;
+    ASSERT_TRUE(dlg_->Create(CWnd::FromHandle(frame_)));
+    window_ = dlg_->m_hWnd;
+    DockPaneRecord record{};
+    std::strcpy(record.title, "Command Line");
+    record.width = 560;
+    record.height = 300;
+    record.window = HostWindowToDword(window_);
+    ASSERT_EQ(SendMessageA(frame_, HOST_MSG_DOCK_PANE, 0, LPARAM(&record)), 1);
+    gx::PumpMessages();
+    commandStartSpy();
+    ASSERT_EQ(commandHasRunner(), 1);
+    for (const char* line : {"line", "0,0", "100,50"})
+        Type(line);
+    Type("", VK_RETURN);
+    EXPECT_TRUE(Contains(History(), ">line")) << History();
+    EXPECT_TRUE(Contains(History(), ">100,50")) << History();
+    EXPECT_TRUE(Contains(History(), "Next point of the line")) << History();
+    // The view and the console side by side, not overlapping.
+    RECT view{}, console{};
+    GetWindowRect(HostViewWindowOf(drawing_), &view);
+    GetWindowRect(window_, &console);
+    EXPECT_LE(view.right, console.left);
+
+    const std::filesystem::path dir = std::filesystem::path(CONSOLE_TEST_OUTPUT_DIR) / "console";
+    std::filesystem::create_directories(dir);
+    InvalidateRect(HostViewWindowOf(drawing_), nullptr, TRUE);
+    gx::PumpMessages();
+    HBITMAP shot = gx::WindowSnapshot(frame_);
+    ASSERT_NE(shot, nullptr);
+    std::string error;
+    EXPECT_TRUE(gx::SavePng(shot, (dir / "console_frame.png").string(), &error)) << error;
+    DeleteObject(shot);
 }
 
 } // namespace
