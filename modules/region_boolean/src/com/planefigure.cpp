@@ -504,14 +504,7 @@ STDMETHODIMP CPlaneFigure::MouseDown(VARIANT* WhichDrawing, VARIANT* WhichView, 
         if (tool.ActiveView) tool.ActiveView->Refresh();
         return S_OK;
     }
-    RestoreGraphics();
-    tool.PickState = 0;
-    Prompt(u"");
-    Disconnect();
-    ShowLocalMenu(false);
-    if (tool.ActiveView) tool.ActiveView->Refresh();
-    EndRun();
-    return S_OK;
+    return Abandon(nullptr);
 }
 
 STDMETHODIMP CPlaneFigure::Cancel(VARIANT* DoItPlease, VARIANT* CanCancel, VARIANT* pResult) {
