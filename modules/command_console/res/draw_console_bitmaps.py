@@ -8,7 +8,10 @@ the standard palette:
 Run it after changing a picture: python3 draw_console_bitmaps.py
 """
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import bmpimage  # noqa: E402
 
 # The 16 colours of the standard palette, by name.
 BLACK = (0x00, 0x00, 0x00)
@@ -23,32 +26,9 @@ PALETTE = [BLACK, (0x80, 0, 0), GREEN, (0x80, 0x80, 0), NAVY, (0x80, 0, 0x80), (
            SILVER, (0xFF, 0, 0), LIME, (0xFF, 0xFF, 0), BLUE, (0xFF, 0, 0xFF), (0, 0xFF, 0xFF), WHITE]
 
 
-class Image:
-    def __init__(self, width, height, background):
-        self.w, self.h = width, height
-        self.px = [[background] * width for _ in range(height)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def rect(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, c)
-            self.set(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, c)
-            self.set(x1, y, c)
-
-
 def console(w, h):
     """A console window filling a w x h picture on the button face."""
-    im = Image(w, h, SILVER)
+    im = bmpimage.Image(w, h, SILVER)
     title = max(2, h // 8)
     im.fill(0, 0, w - 1, h - 1, BLACK)
     im.fill(1, 1, w - 2, title, NAVY)
@@ -108,7 +88,7 @@ def page(im, x, y, dx):
 
 
 def strip(height, pictures):
-    im = Image(16 * len(pictures), height, SILVER)
+    im = bmpimage.Image(16 * len(pictures), height, SILVER)
     for k, draw in enumerate(pictures):
         draw(im, 16 * k, 0)
     for row in im.px:
@@ -138,26 +118,12 @@ def images():
     ])
 
 
-def write_bmp(im, path):
-    row = (im.w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(im.h - 1, -1, -1):
-        line = bytearray()
-        for r, g, b in im.px[y]:
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, im.w, im.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    write_bmp(console(16, 16), os.path.join(here, "console_small.bmp"))
-    write_bmp(console(32, 30), os.path.join(here, "console_large.bmp"))
-    write_bmp(toolbar(), os.path.join(here, "console_toolbar.bmp"))
-    write_bmp(images(), os.path.join(here, "console_images.bmp"))
+    console(16, 16).save(os.path.join(here, "console_small.bmp"))
+    console(32, 30).save(os.path.join(here, "console_large.bmp"))
+    toolbar().save(os.path.join(here, "console_toolbar.bmp"))
+    images().save(os.path.join(here, "console_images.bmp"))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,10 @@ Run it after changing a picture: python3 draw_palette_bitmaps.py
 """
 import math
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import bmpimage  # noqa: E402
 
 FACE = (0xC0, 0xC0, 0xC0)
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -32,29 +35,7 @@ PURPLE = (0x80, 0x40, 0xA0)
 TEAL = (0x10, 0x90, 0x90)
 
 
-class Image:
-    def __init__(self, width, height, background):
-        self.w, self.h = width, height
-        self.px = [[background] * width for _ in range(height)]
-
-    def set(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
-
-    def rect(self, x0, y0, x1, y1, c):
-        """Outline of the rectangle with corners (x0, y0) and (x1, y1), both included."""
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, c)
-            self.set(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, c)
-            self.set(x1, y, c)
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
+class Image(bmpimage.Image):
     def box(self, x0, y0, x1, y1, inside, outline=BLACK):
         self.fill(x0, y0, x1, y1, inside)
         self.rect(x0, y0, x1, y1, outline)
@@ -272,27 +253,13 @@ def strip(pictures, width, height, background):
     return im
 
 
-def write_bmp(im, path):
-    row = (im.w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(im.h - 1, -1, -1):
-        line = bytearray()
-        for r, g, b in im.px[y]:
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, im.w, im.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    write_bmp(strip(COMMANDS, 16, 15, FACE), os.path.join(here, "palette_toolbar.bmp"))
+    strip(COMMANDS, 16, 15, FACE).save(os.path.join(here, "palette_toolbar.bmp"))
     kinds = [KINDS.get(k, folder) for k in range(20)]
-    write_bmp(strip(kinds, 16, 16, WHITE), os.path.join(here, "palette_kinds.bmp"))
+    strip(kinds, 16, 16, WHITE).save(os.path.join(here, "palette_kinds.bmp"))
     separate = [KINDS.get(k, folder) for k in range(1, 19)]
-    write_bmp(strip(separate, 16, 15, FACE), os.path.join(here, "palette_separate_kinds.bmp"))
+    strip(separate, 16, 15, FACE).save(os.path.join(here, "palette_separate_kinds.bmp"))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,10 @@ images on the button face (C0C0C0, shown through):
 Run it after changing a picture: python3 draw_toolbar_bitmaps.py
 """
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import bmpimage  # noqa: E402
 
 FACE = (0xC0, 0xC0, 0xC0)
 WHITE = (0xFF, 0xFF, 0xFF)
@@ -23,30 +26,13 @@ RED = (0xC0, 0x20, 0x20)
 W, H = 16, 15
 
 
-class Image:
-    def __init__(self):
-        self.px = [[FACE] * W for _ in range(H)]
-
-    def set(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.px[y][x] = c
-
-    def fill(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.set(x, y, c)
-
-    def rect(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1 + 1):
-            self.set(x, y0, c)
-            self.set(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.set(x0, y, c)
-            self.set(x1, y, c)
+def blank():
+    """A 16 x 15 image on the button face."""
+    return bmpimage.Image(W, H, FACE)
 
 
 def new_page():
-    im = Image()
+    im = blank()
     im.fill(3, 1, 12, 13, WHITE)
     im.rect(3, 1, 12, 13, BLACK)
     im.fill(10, 1, 12, 3, FACE)  # the folded corner
@@ -59,7 +45,7 @@ def new_page():
 
 
 def open_folder():
-    im = Image()
+    im = blank()
     im.fill(1, 4, 13, 12, DARKYELLOW)
     im.rect(1, 4, 13, 12, BLACK)
     im.fill(2, 3, 6, 3, BLACK)
@@ -72,7 +58,7 @@ def open_folder():
 
 
 def save_disk():
-    im = Image()
+    im = blank()
     im.fill(2, 1, 13, 13, BLUE)
     im.rect(2, 1, 13, 13, BLACK)
     im.fill(4, 1, 11, 6, WHITE)
@@ -82,7 +68,7 @@ def save_disk():
 
 
 def play():
-    im = Image()
+    im = blank()
     for x in range(4, 13):
         half = (x - 4) * 6 // 8
         im.fill(x, 7 - (6 - half), x, 7 + (6 - half), GREEN)
@@ -90,7 +76,7 @@ def play():
 
 
 def update_mode():
-    im = Image()
+    im = blank()
     # Two arrows chasing each other round a square: the part is updated in place.
     im.fill(3, 3, 11, 3, RED)
     im.fill(11, 3, 11, 8, RED)
@@ -106,7 +92,7 @@ def update_mode():
 
 
 def view_identifier():
-    im = Image()
+    im = blank()
     # "x=" under a magnifying glass.
     im.rect(2, 2, 8, 8, BLACK)
     im.fill(3, 3, 7, 7, WHITE)
@@ -121,25 +107,8 @@ def view_identifier():
     return im
 
 
-def write_bmp(path, images):
-    width = W * len(images)
-    row_bytes = (width * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(H - 1, -1, -1):  # bottom-up
-        row = bytearray()
-        for im in images:
-            for x in range(W):
-                r, g, b = im.px[y][x]
-                row += bytes((b, g, r))
-        row += b"\0" * (row_bytes - len(row))
-        data += row
-    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
-    info = struct.pack("<IiiHHIIiiII", 40, width, H, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
-
-
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
-    write_bmp(os.path.join(here, "ppm_mainbar.bmp"), [new_page(), open_folder(), save_disk(), play(), update_mode()])
-    write_bmp(os.path.join(here, "ppm_identbar.bmp"), [view_identifier()])
+    mainbar = [new_page(), open_folder(), save_disk(), play(), update_mode()]
+    bmpimage.strip(mainbar).save(os.path.join(here, "ppm_mainbar.bmp"))
+    bmpimage.strip([view_identifier()]).save(os.path.join(here, "ppm_identbar.bmp"))

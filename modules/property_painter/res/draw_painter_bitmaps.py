@@ -11,7 +11,10 @@ of the standard 16-colour palette):
 Run it after changing a picture: python3 draw_painter_bitmaps.py
 """
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import bmpimage  # noqa: E402
 
 BLACK = (0x00, 0x00, 0x00)
 MAROON = (0x80, 0x00, 0x00)
@@ -85,10 +88,7 @@ class Pen:
             self.dot(self.px(cx + r * math.cos(a)), self.px(cy - r * math.sin(a)), c)
 
 
-class Image:
-    def __init__(self, width, height, background):
-        self.w, self.h = width, height
-        self.px = [[background] * width for _ in range(height)]
+Image = bmpimage.Image
 
 
 def check_box(p, x, y, checked):
@@ -256,20 +256,8 @@ def local_menu():
 
 
 def write_bmp(im, path):
-    for row in im.px:
-        for c in row:
-            assert c in PALETTE, c
-    row = (im.w * 3 + 3) & ~3
-    data = bytearray()
-    for y in range(im.h - 1, -1, -1):
-        line = bytearray()
-        for r, g, b in im.px[y]:
-            line += bytes((b, g, r))
-        data += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, im.w, im.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + data)
+    assert im.colours() <= set(PALETTE), im.colours() - set(PALETTE)
+    im.save(path)
 
 
 def main():

@@ -10,7 +10,10 @@ Each button shows two overlapping squares with the part the operation keeps fill
 button face. Run it after changing a picture: python3 draw_tool_bitmaps.py
 """
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import bmpimage  # noqa: E402
 
 BLACK = (0x00, 0x00, 0x00)
 NAVY = (0x00, 0x00, 0x80)
@@ -20,26 +23,12 @@ BLUE = (0x00, 0x00, 0xFF)
 WHITE = (0xFF, 0xFF, 0xFF)
 
 
-class Image:
+class Image(bmpimage.Image):
     def __init__(self, width, height, colour=SILVER):
-        self.w, self.h = width, height
-        self.px = [[colour] * width for _ in range(height)]
-
-    def dot(self, x, y, c):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[y][x] = c
+        super().__init__(width, height, colour)
 
     def save(self, name):
-        stride = (self.w * 3 + 3) & ~3
-        rows = []
-        for y in range(self.h - 1, -1, -1):  # bottom-up
-            row = b"".join(bytes((b, g, r)) for (r, g, b) in self.px[y])
-            rows.append(row + b"\0" * (stride - self.w * 3))
-        bits = b"".join(rows)
-        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
-        head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(bits), 0, 0, 14 + len(info))
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "wb") as f:
-            f.write(head + info + bits)
+        super().save(os.path.join(os.path.dirname(os.path.abspath(__file__)), name))
 
 
 def inside(x, y, box):
@@ -65,9 +54,9 @@ def button(image, left, width, height, keep):
         for x in range(left, left + width):
             ia, ib = inside(x, y, a), inside(x, y, b)
             if keep(ia, ib):
-                image.dot(x, y, BLUE)
+                image.set(x, y, BLUE)
             if on_edge(x, y, a) or on_edge(x, y, b):
-                image.dot(x, y, NAVY if keep(ia, ib) else BLACK)
+                image.set(x, y, NAVY if keep(ia, ib) else BLACK)
 
 
 KEEPS = [lambda a, b: a or b, lambda a, b: a and not b, lambda a, b: a and b]
@@ -86,10 +75,10 @@ def local_menu():
     # A tick: the operation is finished.
     for i in range(6):
         for t in range(2):
-            image.dot(32 + i, 16 + i + t, GREEN)
+            image.set(32 + i, 16 + i + t, GREEN)
     for i in range(9):
         for t in range(2):
-            image.dot(37 + i, 21 - 2 * i + t, GREEN)
+            image.set(37 + i, 21 - 2 * i + t, GREEN)
     image.save("localmenu.bmp")
 
 
