@@ -9,6 +9,7 @@ BOOL CreatePaletteBar(CToolBarEx& bar, CWnd* palette, UINT nID, UINT nIDResource
     if (!bar.LoadToolBar(nIDResource)) return FALSE;
     bar.SetBorders(0, 0, 0, 0);
     bar.SetOwner(palette);
+    bar.EnableToolTips();
     bar.CreateToolTips();
     SIZE size{0, 0};
     bar.SendMessage(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));

@@ -378,7 +378,7 @@ TEST_F(PaletteTest, TypedScriptIsColouredOnScreen) {
     for (const char* line : {"// a parametric part", "Line(0, 0, 10, 10);", "Bolt(1);", "t = \"text\";",
                              "SetProperties(t, \"Color\" = missing);", "x = 1 2 3;"}) {
         Type(line);
-        ::SendMessageA(edit_, WM_CHAR, '\r', 0); // a new line as the control takes Enter
+        Press(VK_RETURN, gx::kNoModifier); // the palette's edit takes Enter as a new line
     }
     EXPECT_EQ(Text().substr(0, 22), "// a parametric part\r\n");
     EXPECT_TRUE(::IsWindowVisible(edit_));

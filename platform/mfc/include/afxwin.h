@@ -666,6 +666,14 @@ public:
     // by this window's own update handler when it has one, else by pTarget's; with
     // bDisableIfNoHndler, a push button that pTarget has no handler for is disabled.
     void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+
+    // Tips for the window's child controls: a mouse message of a child (or of a window inside one)
+    // that a pump takes is relayed, as the child's, to a tooltip control owned by this window, which
+    // asks this window for the text (TTN_NEEDTEXT with the child's handle as id and TTF_IDISHWND).
+    // FALSE turns the tips off. FALSE when the tooltip control cannot be made.
+    BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The pumps' relay of a mouse message to the tips of the windows around it.
+    static void RelayToolTipMessage(const MSG* pMsg);
 };
 
 // A scroll-bar control (the window's own bars have none).

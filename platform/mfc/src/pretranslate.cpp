@@ -16,6 +16,7 @@ HWND TopLevelOf(HWND hWnd) {
 }
 
 bool PreTranslateFilter(MSG* pMsg) {
+    CWnd::RelayToolTipMessage(pMsg);
     return pMsg && pMsg->hwnd && CWnd::WalkPreTranslateTree(TopLevelOf(pMsg->hwnd), pMsg);
 }
 

@@ -863,8 +863,15 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (Multiline(window)) code |= DLGC_WANTALLKEYS;
-        return code;
+        if (!Multiline(window)) return code;
+        // A multi-line one takes the keys a dialog would use, but for Escape, and Enter unless it
+        // wants returns: those still close the dialog or press its default button.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && msg->message == WM_KEYDOWN &&
+            (msg->wParam == VK_ESCAPE ||
+             (msg->wParam == VK_RETURN && !(GetWindowLongA(window, GWL_STYLE) & ES_WANTRETURN))))
+            return code | DLGC_WANTTAB;
+        return code | DLGC_WANTALLKEYS;
     }
     case WM_CREATE:
         RegisterOwnDropTarget(window);

@@ -491,3 +491,57 @@ TEST_F(RichEditTest, PositionsAndCharactersAtPointsAgree) {
 }
 
 } // namespace richedit_test
+
+namespace richedit_dialog_test {
+
+std::vector<WORD> g_commands; // the dialog's WM_COMMAND ids
+
+INT_PTR CALLBACK DialogProc(HWND, UINT m, WPARAM wp, LPARAM) {
+    if (m == WM_COMMAND) g_commands.push_back(LOWORD(wp));
+    return m == WM_INITDIALOG;
+}
+
+// Keys typed through the pump into rich edits of a dialog: a multi-line one takes Tab, and Enter (as a
+// paragraph end) when it wants returns; else Enter presses the default button. Escape goes to the
+// dialog.
+TEST(RichEditInDialogTest, MultiLineTakesTheKeysTheDialogWouldUse) {
+    HINSTANCE self = gx::ModuleFromAddress(reinterpret_cast<const void*>(&DialogProc));
+    HRSRC found = FindResourceA(self, "IDD_CONTROLS_TEST", RT_DIALOG);
+    ASSERT_NE(found, nullptr);
+    const auto* tmpl = static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(self, found)));
+    HWND dialog = CreateDialogIndirectParamA(self, tmpl, nullptr, DialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetActiveWindow(dialog);
+    struct Row {
+        DWORD style;
+        const char* typed;
+        int key; // then pressed
+        const char* text;
+        std::vector<WORD> commands;
+    };
+    const Row rows[] = {
+        {ES_MULTILINE | ES_WANTRETURN, "a\rb", VK_ESCAPE, "a\r\nb", {IDCANCEL}},
+        {ES_MULTILINE, "a\tb\r", 0, "a\tb", {IDOK}},
+        {0, "a\rb", VK_ESCAPE, "ab", {IDOK, IDCANCEL}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        HWND edit = CreateWindowExA(0, RICHEDIT_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | r.style, 5, 5, 200,
+                                    60, dialog, reinterpret_cast<HMENU>(310), nullptr, nullptr);
+        ASSERT_NE(edit, nullptr);
+        SetFocus(edit);
+        g_commands.clear();
+        gx::TypeText(r.typed);
+        if (r.key) gx::PressKey(r.key);
+        gx::PumpMessages();
+        char text[32] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        EXPECT_STREQ(text, r.text);
+        EXPECT_EQ(g_commands, r.commands);
+        DestroyWindow(edit);
+    }
+    DestroyWindow(dialog);
+    gx::PumpMessages();
+}
+
+} // namespace richedit_dialog_test

@@ -196,6 +196,7 @@ BOOL CConsoleDlg::OnInitDialog() {
         m_toolbar.SetBorders(2, 2, 2, 2);
         m_toolbar.m_cxDefaultGap = 2;
         m_toolbar.SetOwner(this);
+        m_toolbar.EnableToolTips();
         m_toolbar.SetBarStyle(m_toolbar.GetBarStyle() | CBRS_TOOLTIPS);
         m_toolbar.CreateToolTips();
     }
