@@ -18,22 +18,8 @@ namespace {
 
 CKVCommandLineApp theApp;
 
-// Makes the resource module the class library's resource handle for the scope.
-class CResourceScope {
-public:
-    CResourceScope() : m_previous(AfxGetResourceHandle()) {
-        if (HINSTANCE resources = appGetResourceModule()) AfxSetResourceHandle(resources);
-    }
-    ~CResourceScope() { AfxSetResourceHandle(m_previous); }
-    CResourceScope(const CResourceScope&) = delete;
-    CResourceScope& operator=(const CResourceScope&) = delete;
-
-private:
-    HINSTANCE m_previous;
-};
-
 CString LoadText(UINT id) {
-    CResourceScope resources;
+    CAppResourceScope resources;
     CString text;
     text.LoadString(id);
     return text;
@@ -117,14 +103,14 @@ GX_EXPORT LONG PltGetHelpID() {
 
 GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CResourceScope resources;
+    CAppResourceScope resources;
     return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_CONSOLE_LARGE : IDB_CONSOLE_SMALL);
 }
 
 // The console window, made as a child of the host's palette area; it deletes itself when destroyed.
 GX_EXPORT HWND PltCreateWindow(HWND parent, LONG) {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CResourceScope resources;
+    CAppResourceScope resources;
     auto* window = new CConsoleDlg;
     if (!window->Create(CWnd::FromHandle(parent))) {
         delete window;
