@@ -1113,5 +1113,3 @@ GX_API HWND GetOpenClipboardWindow();
 #define WHEEL_DELTA 120
 #define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
 #define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
-// The first message number that a program's own window classes may give meanings of their own.
-#define WM_APP 0x8000

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,32 @@ protected:
         return CWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// The colour of a pixel of a window snapshot (a 24-bit DIB section, rows bottom-up).
+inline COLORREF PixelAt(HBITMAP shot, int x, int y) {
+    DIBSECTION ds{};
+    if (!gx::FlushBitmap(shot, &ds) || x < 0 || y < 0 || x >= ds.dsBm.bmWidth || y >= ds.dsBm.bmHeight)
+        return CLR_INVALID;
+    const auto* row = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                      static_cast<size_t>(ds.dsBm.bmHeight - 1 - y) * static_cast<size_t>(ds.dsBm.bmWidthBytes);
+    const BYTE* px = row + 3 * x;
+    return RGB(px[2], px[1], px[0]);
+}
+
+// Writes a picture under test-output/taskpanel of the build folder, and pngcheck reads it (skipped
+// when pngcheck is missing, except under CI).
+inline void SavePicture(HBITMAP bitmap, const std::string& name) {
+    const std::filesystem::path dir = TASKPANEL_TEST_OUTPUT;
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    std::string error;
+    ASSERT_TRUE(gx::SavePng(bitmap, path, &error)) << error;
+    if (!std::filesystem::exists("/usr/bin/pngcheck")) {
+        if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
+        return;
+    }
+    EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path).c_str()), 0) << path;
+}
 
 class KitFixture : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@ class CXTPControl;
 // Sent to the owner for each button while a toolbar resource loads: lParam a
 // COMMANDBARS_CREATECONTROL. An owner that makes a control for the button stores it (made with new;
 // the toolbar takes it) in pControl and answers nonzero; else the button becomes a plain one.
-#define WM_COMMANDBARS_CREATECONTROL (WM_APP + 0x1F41)
+#define WM_COMMANDBARS_CREATECONTROL (0x8000 + 0x1F41) // in the range of a program's own messages
 struct COMMANDBARS_CREATECONTROL {
     UINT nID;                // the button's command
     CString strCaption;      // the caption the kit gives it: the string of the id up to its line feed

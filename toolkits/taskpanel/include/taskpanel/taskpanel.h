@@ -19,7 +19,7 @@ class CXTPTaskPanelGroup;
 // ---- notifications to the owner ----------------------------------------------------------------
 // Sent to the panel's owner (CWnd::GetOwner): wParam the code, lParam as below. The answer is 0,
 // except that a nonzero answer to TPN_GROUPEXPANDING keeps the group as it is.
-#define WM_TASKPANEL_NOTIFY (WM_APP + 0x1F40)
+#define WM_TASKPANEL_NOTIFY (0x8000 + 0x1F40) // in the range of a program's own messages
 // A left click on an enabled item (button down and up on the same item): lParam the item.
 #define TPN_ITEMCLICK 1
 // A right click on an item (the right button going up over it): lParam the item.
