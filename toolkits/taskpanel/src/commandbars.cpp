@@ -38,9 +38,31 @@ private:
     CXTPControl* m_control;
 };
 
+// A menu item's state set by an update handler: enabled (grayed when not) and checked, by position.
+class MenuCmdUI : public CCmdUI {
+public:
+    explicit MenuCmdUI(HMENU menu) : m_menu(menu) {}
+    void Enable(BOOL bOn) override {
+        m_bEnableChanged = TRUE;
+        ::EnableMenuItem(m_menu, m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : MF_GRAYED));
+    }
+    void SetCheck(int nCheck) override {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_STATE;
+        if (!::GetMenuItemInfoA(m_menu, m_nIndex, TRUE, &info)) return;
+        info.fState = nCheck ? (info.fState | MFS_CHECKED) : (info.fState & ~static_cast<UINT>(MFS_CHECKED));
+        ::SetMenuItemInfoA(m_menu, m_nIndex, TRUE, &info);
+    }
+    void SetRadio(BOOL bOn) override { SetCheck(bOn ? 1 : 0); }
+    void SetText(LPCSTR) override {}
+
+private:
+    HMENU m_menu;
+};
+
 // Every item of a menu (and its submenus) through the target's update handlers.
 void UpdateMenu(HMENU menu, CCmdTarget* target) {
-    CMenu* wrapper = CMenu::FromHandle(menu);
     const int count = ::GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         if (HMENU sub = ::GetSubMenu(menu, i)) {
@@ -49,11 +71,11 @@ void UpdateMenu(HMENU menu, CCmdTarget* target) {
         }
         const UINT id = ::GetMenuItemID(menu, i);
         if (id == 0 || id == static_cast<UINT>(-1)) continue;
-        CCmdUI ui;
+        MenuCmdUI ui(menu);
         ui.m_nID = id;
         ui.m_nIndex = static_cast<UINT>(i);
         ui.m_nIndexMax = static_cast<UINT>(count);
-        ui.m_pMenu = wrapper;
+        ui.m_pMenu = CMenu::FromHandle(menu);
         ui.DoUpdate(target, FALSE);
     }
 }
@@ -72,6 +94,7 @@ using commandbars_impl::kSeparator;
 using commandbars_impl::kShadow;
 using commandbars_impl::kToolbarVersion;
 using commandbars_impl::ControlCmdUI;
+using commandbars_impl::MenuCmdUI;
 using commandbars_impl::UpdateMenu;
 using xtp_impl::Contains;
 using xtp_impl::Frame;
@@ -462,13 +485,30 @@ void CXTPToolBar::SendCommand(UINT nID) const {
 
 BOOL CXTPToolBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     const UINT code = HIWORD(wParam), id = LOWORD(wParam);
-    if (lParam && (code == CBN_SELENDOK || code == CBN_SELCHANGE)) {
+    const bool listClosed = lParam && !::SendMessageA(reinterpret_cast<HWND>(lParam), CB_GETDROPPEDSTATE, 0, 0);
+    if (lParam && (code == CBN_SELENDOK || (code == CBN_SELCHANGE && listClosed))) {
         if (CXTPControl* control = FindControl(id); control && control->GetType() == CBC_COMBOBOX) {
             SendCommand(id);
             return TRUE;
         }
     }
     return CControlBar::OnCommand(wParam, lParam);
+}
+
+BOOL CXTPToolBar::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) {
+        for (const auto& control : m_controls) {
+            if (control->GetType() != CBC_COMBOBOX) continue;
+            CComboBox* box = static_cast<CXTPControlComboBox*>(control.get())->GetComboBox();
+            if (!box || !box->GetSafeHwnd()) continue;
+            const HWND window = box->GetSafeHwnd();
+            if (pMsg->hwnd != window && ::GetParent(pMsg->hwnd) != window) continue;
+            if (box->GetDroppedState()) return FALSE; // the list takes it: CBN_SELENDOK follows
+            SendCommand(control->GetID());
+            return TRUE;
+        }
+    }
+    return CControlBar::PreTranslateMessage(pMsg);
 }
 
 BOOL CXTPToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -212,8 +212,15 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     // The tooltip control's text request (TTN_NEEDTEXTA): the hot control's tip.
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    // A combo box control's window: a chosen entry (CBN_SELENDOK, CBN_SELCHANGE) sends its command.
+    // A combo box control's window: an entry chosen (CBN_SELENDOK, or CBN_SELCHANGE while its list
+    // is closed) sends its command.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+public:
+    // Enter in a combo box control's edit field sends the control's command.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+protected:
 
     std::vector<std::unique_ptr<CXTPControl>> m_controls;
     CXTPImageManager* m_pImageManager = nullptr;
