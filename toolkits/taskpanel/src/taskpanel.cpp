@@ -267,12 +267,14 @@ void CXTPTaskPanel::RemoveGroup(int nIndex) {
     for (int i = 0; i < group->GetItemCount(); ++i)
         Forget(group->GetAt(i));
     m_groups.erase(m_groups.begin() + nIndex);
+    ++m_nRemovals;
     Changed(TRUE);
 }
 
 void CXTPTaskPanel::RemoveAllGroups() {
     m_pHot = m_pPressed = nullptr;
     m_groups.clear();
+    ++m_nRemovals;
     Changed(TRUE);
 }
 
@@ -530,7 +532,10 @@ LRESULT CXTPTaskPanel::Notify(UINT nCode, LPARAM lParam) {
 void CXTPTaskPanel::ToggleGroup(CXTPTaskPanelGroup* pGroup) {
     if (!pGroup) return;
     TASKPANEL_EXPANDING info{pGroup, !pGroup->IsExpanded()};
+    const unsigned removals = m_nRemovals;
     if (Notify(TPN_GROUPEXPANDING, reinterpret_cast<LPARAM>(&info)) != 0) return;
+    // The owner removed groups meanwhile: pGroup may be gone.
+    if (removals != m_nRemovals) return;
     const BOOL open = info.bExpanding;
     if (open && m_nBehaviour != TPB_EXPLORER)
         for (auto& group : m_groups)

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     std::vector<Note> notes;
     std::vector<UINT> commands;
     LRESULT expandingAnswer = 0;
+    std::function<void()> onExpanding; // run while the owner handles TPN_GROUPEXPANDING
     // Makes a control for a toolbar button when set.
     CXTPControl* (*makeControl)(const COMMANDBARS_CREATECONTROL&) = nullptr;
 
@@ -56,6 +58,7 @@ protected:
             if (wParam == TPN_GROUPEXPANDING) {
                 note.expanding = reinterpret_cast<TASKPANEL_EXPANDING*>(lParam)->bExpanding;
                 notes.push_back(note);
+                if (onExpanding) onExpanding();
                 return expandingAnswer;
             }
             notes.push_back(note);

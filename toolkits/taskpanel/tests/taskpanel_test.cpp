@@ -131,6 +131,15 @@ TEST_F(KitFixture, CaptionClicksAskTheOwnerAndToggle) {
     owner.notes.clear();
     panel.GetAt(0)->SetExpanded(TRUE);
     EXPECT_TRUE(owner.notes.empty());
+    // An owner that rebuilds the panel while it is asked leaves the new groups alone.
+    owner.expandingAnswer = 0;
+    owner.onExpanding = [this] {
+        panel.RemoveAllGroups();
+        Fill(panel, 1, 1, false);
+    };
+    Click(Centre(group->GetCaptionRect()));
+    ASSERT_EQ(panel.GetGroupCount(), 1);
+    EXPECT_FALSE(panel.GetAt(0)->IsExpanded());
 }
 
 TEST_F(KitFixture, TheScrollBarShowsWhenGroupsDoNotFit) {
@@ -229,6 +238,12 @@ TEST_F(KitFixture, OtherBehavioursScrollTheActiveGroupByRows) {
     EXPECT_TRUE(active->IsScrollButtonEnabled(TRUE));
     gx::MouseWheel(Screen(POINT{50, 50}), WHEEL_DELTA);
     gx::PumpMessages();
+    EXPECT_EQ(active->GetOffsetItem(), 0);
+    // The scroll button at the bottom right of the body moves a row.
+    const RECT body = active->GetRect();
+    Click(Screen(POINT{body.right - 4, body.bottom - 4}));
+    EXPECT_EQ(active->GetOffsetItem(), row);
+    Click(Screen(POINT{body.right - 4, active->GetCaptionRect().bottom + 4}));
     EXPECT_EQ(active->GetOffsetItem(), 0);
     // Opening another group through its caption closes the active one.
     Click(Centre(panel.GetAt(0)->GetCaptionRect()));

@@ -340,6 +340,7 @@ protected:
     CXTPTaskPanelGroupItem* m_pHot = nullptr;
     CXTPTaskPanelGroupItem* m_pPressed = nullptr;
     CXTPToolTipContext m_tips{this};
+    unsigned m_nRemovals = 0; // groups removed so far: a notification's handler may remove them
 
     DECLARE_MESSAGE_MAP()
 };
