@@ -325,12 +325,7 @@ BOOL CXTPToolBar::CreateToolBar(DWORD dwStyle, CWnd* pParentWnd, UINT nID) {
     if (!CWnd::Create(kBarClass, "", windowStyle, RECT{0, 0, 0, 0}, pParentWnd, nID)) return FALSE;
     m_dwStyle = dwStyle & CBRS_ALL;
     if (m_dwStyle & CBRS_TOOLTIPS) {
-        auto tip = std::make_unique<CToolTipCtrl>();
-        if (tip->Create(this)) {
-            const RECT none{0, 0, 0, 0};
-            tip->AddTool(this, LPSTR_TEXTCALLBACK, &none, 1);
-            m_pTip = std::move(tip);
-        }
+        m_pTip = xtp_impl::MakeTip(this);
     }
     return TRUE;
 }
@@ -512,16 +507,7 @@ BOOL CXTPToolBar::PreTranslateMessage(MSG* pMsg) {
 }
 
 BOOL CXTPToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (hdr && hdr->code == TTN_NEEDTEXTA) {
-        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-        const CString text = m_pHot ? m_pHot->GetTooltip() : CString();
-        std::strncpy(info->szText, text.GetString(), sizeof info->szText - 1);
-        info->szText[sizeof info->szText - 1] = 0;
-        info->lpszText = info->szText;
-        if (pResult) *pResult = 0;
-        return TRUE;
-    }
+    if (xtp_impl::AnswerTipText(lParam, m_pHot ? m_pHot->GetTooltip() : CString(), pResult)) return TRUE;
     return CControlBar::OnNotify(wParam, lParam, pResult);
 }
 
@@ -548,14 +534,10 @@ void CXTPToolBar::OnMouseMove(UINT nFlags, CPoint point) {
         if (m_pHot) InvalidateRect(&m_pHot->m_rc, FALSE);
         m_pHot = hot;
         if (hot) InvalidateRect(&hot->m_rc, FALSE);
-        if (m_pTip) {
-            const RECT none{0, 0, 0, 0};
-            m_pTip->Pop();
-            m_pTip->SetToolRect(this, 1, hot ? &hot->m_rc : &none);
-        }
+        if (m_pTip) xtp_impl::MoveTip(*m_pTip, this, hot ? &hot->m_rc : nullptr);
     }
     if (m_pTip) {
-        MSG msg{m_hWnd, WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y), 0, {point.x, point.y}};
+        MSG msg = xtp_impl::MoveMessage(m_hWnd, nFlags, point);
         m_pTip->RelayEvent(&msg);
     }
 }

@@ -189,11 +189,7 @@ CXTPToolTipContext::~CXTPToolTipContext() = default;
 
 void CXTPToolTipContext::Ensure() {
     if (m_pTip || !m_bShow || !m_pPanel->GetSafeHwnd()) return;
-    auto tip = std::make_unique<CToolTipCtrl>();
-    if (!tip->Create(m_pPanel)) return;
-    const RECT none{0, 0, 0, 0};
-    tip->AddTool(m_pPanel, LPSTR_TEXTCALLBACK, &none, 1);
-    m_pTip = std::move(tip);
+    m_pTip = xtp_impl::MakeTip(m_pPanel);
 }
 
 void CXTPToolTipContext::RelayEvent(MSG* pMsg) {
@@ -613,28 +609,15 @@ void CXTPTaskPanel::OnMouseMove(UINT nFlags, CPoint point) {
     CXTPTaskPanelGroupItem* hot = HitTestItem(point);
     if (hot != m_pHot) {
         m_pHot = hot;
-        if (CToolTipCtrl* tip = m_tips.GetToolTip()) {
-            const RECT none{0, 0, 0, 0};
-            tip->Pop();
-            tip->SetToolRect(this, 1, hot ? &hot->m_rc : &none);
-        }
+        if (CToolTipCtrl* tip = m_tips.GetToolTip()) xtp_impl::MoveTip(*tip, this, hot ? &hot->m_rc : nullptr);
         if (m_nHotTrack != TPH_NONE) Invalidate(FALSE);
     }
-    MSG msg{m_hWnd, WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y), 0, {point.x, point.y}};
+    MSG msg = xtp_impl::MoveMessage(m_hWnd, nFlags, point);
     m_tips.RelayEvent(&msg);
 }
 
 BOOL CXTPTaskPanel::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (hdr && hdr->code == TTN_NEEDTEXTA) {
-        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
-        const CString text = m_pHot ? m_pHot->GetTooltip() : CString();
-        std::strncpy(info->szText, text.GetString(), sizeof info->szText - 1);
-        info->szText[sizeof info->szText - 1] = 0;
-        info->lpszText = info->szText;
-        if (pResult) *pResult = 0;
-        return TRUE;
-    }
+    if (xtp_impl::AnswerTipText(lParam, m_pHot ? m_pHot->GetTooltip() : CString(), pResult)) return TRUE;
     return CWnd::OnNotify(wParam, lParam, pResult);
 }
 

@@ -24,9 +24,20 @@ void Fill(CXTPTaskPanel& panel, int groups, int items, bool open = true) {
     }
 }
 
+// Margins as the palette sets them (top `top`, 3 between), no item margins, the group's inner left
+// margin `indent`, 16 x 15 pictures in `layout`.
+void Tight(CXTPTaskPanel& panel, int top, int indent, int layout) {
+    panel.SetMargins(2, top, 2, 2, 3);
+    panel.GetPaintManager()->m_rcGroupInnerMargins = RECT{indent, 0, 0, 0};
+    panel.GetPaintManager()->m_rcItemOuterMargins = RECT{0, 0, 0, 0};
+    panel.SetIconSize(CSize(16, 15));
+    panel.SetItemLayout(layout);
+}
+
 } // namespace taskpanel_cases
 
 using taskpanel_cases::Fill;
+using taskpanel_cases::Tight;
 
 TEST_F(KitFixture, GroupsAndItemsKeepWhatTheyAreGiven) {
     CXTPTaskPanelGroup* group = panel.AddGroup(100);
@@ -55,11 +66,7 @@ TEST_F(KitFixture, GroupsAndItemsKeepWhatTheyAreGiven) {
 }
 
 TEST_F(KitFixture, MarginsPlaceCaptionsAndItems) {
-    panel.SetMargins(2, 3, 2, 2, 3);
-    panel.GetPaintManager()->m_rcGroupInnerMargins = RECT{10, 0, 0, 0};
-    panel.GetPaintManager()->m_rcItemOuterMargins = RECT{0, 0, 0, 0};
-    panel.SetIconSize(CSize(16, 15));
-    panel.SetItemLayout(TPL_IMAGESWITHTEXT);
+    Tight(panel, 3, 10, TPL_IMAGESWITHTEXT);
     Fill(panel, 2, 2);
     const int caption = panel.GetPaintManager()->m_nCaptionHeight;
     const RECT c0 = panel.GetAt(0)->GetCaptionRect();
@@ -76,11 +83,7 @@ TEST_F(KitFixture, MarginsPlaceCaptionsAndItems) {
 }
 
 TEST_F(KitFixture, ImagesOnlyPutsAsManyInARowAsFit) {
-    panel.SetMargins(2, 2, 2, 2, 3);
-    panel.GetPaintManager()->m_rcGroupInnerMargins = RECT{0, 0, 0, 0};
-    panel.GetPaintManager()->m_rcItemOuterMargins = RECT{0, 0, 0, 0};
-    panel.SetIconSize(CSize(16, 15));
-    panel.SetItemLayout(TPL_IMAGES);
+    Tight(panel, 2, 0, TPL_IMAGES);
     Fill(panel, 1, 20);
     CXTPTaskPanelGroup* group = panel.GetAt(0);
     // 196 pixels of room, 20 a picture.
