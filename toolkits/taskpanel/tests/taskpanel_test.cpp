@@ -359,3 +359,28 @@ TEST_F(KitFixture, EveryThemePaintsWithItsOwnColours) {
     }
     EXPECT_EQ(seen.size(), static_cast<size_t>(TPT_COUNT));
 }
+
+TEST_F(KitFixture, HotTrackingShowsTheItemUnderTheMouse) {
+    Tight(panel, 2, 0, TPL_IMAGES);
+    Fill(panel, 1, 6);
+    const RECT r = panel.GetAt(0)->GetAt(3)->GetRect();
+    const TASKPANEL_COLORS colours = CXTPTaskPanelPaintManager::ThemeColors(panel.GetCurrentTheme());
+    struct Case {
+        int style;
+        COLORREF corner; // just inside the item's top-left corner (the picture's frame for TPH_IMAGE)
+    };
+    const Case cases[] = {{TPH_ITEM, colours.hotBack}, {TPH_NONE, colours.groupBack}, {TPH_IMAGE, colours.border}};
+    for (const Case& c : cases) {
+        panel.SetHotTrackStyle(c.style);
+        gx::MouseMove(Centre(r));
+        gx::PumpMessages();
+        ASSERT_EQ(panel.GetHotItem(), panel.GetAt(0)->GetAt(3));
+        HBITMAP shot = gx::WindowSnapshot(panel.GetSafeHwnd());
+        EXPECT_EQ(PixelAt(shot, r.left + 1, r.top + 1), c.corner) << "style " << c.style;
+        if (c.style == TPH_ITEM) SavePicture(shot, "images_only_hot.png");
+        DeleteObject(shot);
+        gx::MouseMove(Screen(POINT{199, 299}));
+        gx::PumpMessages();
+        EXPECT_EQ(panel.GetHotItem(), nullptr);
+    }
+}
