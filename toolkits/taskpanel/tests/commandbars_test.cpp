@@ -262,8 +262,26 @@ TEST(ImageManager, PicturesByCommandId) {
     SelectObject(dc, old);
     DeleteDC(dc);
     EXPECT_NE(PixelAt(canvas, 6, 6), RGB(30, 60, 200));
+    // A picture given again replaces the old one: the last one given is drawn.
+    const UINT again[] = {0, 0, 0, 0, 703};
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(images.SetIcons(600u, again, 5, CSize(16, 15)));
+    EXPECT_EQ(images.GetIconCount(), 2);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, canvas);
+    EXPECT_TRUE(images.Draw(dc, 703, POINT{0, 0}));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(PixelAt(canvas, 6, 6), RGB(150, 40, 170));
+    // One picture from a whole bitmap.
+    HBITMAP single = LoadBitmapA(TestModule(), MAKEINTRESOURCEA(600));
+    EXPECT_TRUE(images.SetIcon(709, single, CLR_NONE));
+    EXPECT_EQ(images.GetIconSize(709).cx, 96);
+    DeleteObject(single);
     DeleteObject(canvas);
     images.RemoveIcon(701);
     EXPECT_FALSE(images.HasIcon(701));
+    images.RemoveAll();
+    EXPECT_EQ(images.GetIconCount(), 0);
     AfxSetResourceHandle(nullptr);
 }

@@ -7,7 +7,6 @@
 #include <commctrl.h>
 
 #include <map>
-#include <vector>
 
 class GX_API CXTPImageManager {
 public:
@@ -38,17 +37,12 @@ public:
     BOOL Draw(HDC hdc, UINT nID, POINT pt, BOOL bEnabled = TRUE) const;
 
 private:
-    struct Store {
+    // A picture: an image list of its own with one image, replaced whole when the id gets another.
+    struct Picture {
         CSize size;
         HIMAGELIST list = nullptr;
     };
-    struct Place {
-        int store = -1;
-        int index = -1;
-    };
-    int StoreOf(CSize size);
-    std::vector<Store> m_stores;     // one image list per picture size
-    std::map<UINT, Place> m_places;  // command id -> its picture
+    std::map<UINT, Picture> m_pictures; // command id -> its picture
 };
 
 // The shared image manager, made on first use and kept for the life of the process.
