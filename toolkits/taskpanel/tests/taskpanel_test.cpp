@@ -212,8 +212,11 @@ TEST_F(KitFixture, TheWheelScrollsTwentyANotchAndIsAlwaysHandled) {
     gx::MouseWheel(at, WHEEL_DELTA);
     gx::PumpMessages();
     EXPECT_EQ(panel.GetScrollOffset(), 0);
-    // Handled: the owner never hears of it.
+    // Handled, and the panel repainted without erasing.
+    const int before = gx::Invalidations(panel.GetSafeHwnd()).count;
     EXPECT_EQ(panel.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0), TRUE);
+    EXPECT_GT(gx::Invalidations(panel.GetSafeHwnd()).count, before);
+    EXPECT_FALSE(gx::Invalidations(panel.GetSafeHwnd()).erase);
 }
 
 TEST_F(KitFixture, OtherBehavioursScrollTheActiveGroupByRows) {
