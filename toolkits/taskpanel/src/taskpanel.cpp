@@ -396,8 +396,11 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly) {
                 group.m_rcCaption = RECT{m_rcMargins.left, y, right, y + captionHeight};
                 y += captionHeight;
                 group.m_rc = group.m_rcCaption;
+                group.m_rcBody = RECT{0, 0, 0, 0};
                 if (group.IsExpanded()) {
+                    const int top = y;
                     y += LayoutGroupItems(group, RECT{m_rcMargins.left, y, right, y});
+                    group.m_rcBody = RECT{m_rcMargins.left, top, right, y};
                 } else {
                     for (int i = 0; i < group.GetItemCount(); ++i)
                         group.GetAt(i)->m_rc = RECT{0, 0, 0, 0};
@@ -411,6 +414,7 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly) {
         for (auto& group : m_groups) {
             Offset(group->m_rcCaption, -m_nScrollOffset);
             Offset(group->m_rc, -m_nScrollOffset);
+            if (Height(group->m_rcBody) > 0) Offset(group->m_rcBody, -m_nScrollOffset);
             for (int i = 0; i < group->GetItemCount(); ++i) {
                 RECT& r = group->GetAt(i)->m_rc;
                 if (Height(r) > 0) Offset(r, -m_nScrollOffset);
@@ -433,6 +437,7 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly) {
             if (g > 0) y += m_nMiddle;
             group.m_rcCaption = RECT{m_rcMargins.left, y, right, y + captionHeight};
             group.m_rc = group.m_rcCaption;
+            group.m_rcBody = RECT{0, 0, 0, 0};
             y += captionHeight;
             for (int i = 0; i < group.GetItemCount(); ++i)
                 group.GetAt(i)->m_rc = RECT{0, 0, 0, 0};
@@ -443,7 +448,7 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly) {
             }
         }
         if (active) {
-            active->m_rc.bottom = body.bottom;
+            active->m_rcBody = body;
             LayoutGroupItems(*active, body);
         }
         m_nTotalHeight = y + m_rcMargins.bottom;
@@ -498,7 +503,7 @@ CXTPTaskPanelGroupItem* CXTPTaskPanel::HitTestItem(CPoint point, CXTPTaskPanelGr
         if (point.x >= client.right - kBarWidth) return nullptr;
     }
     for (const auto& group : m_groups) {
-        if (!Contains(group->m_rc, point)) continue;
+        if (!Contains(group->m_rc, point) && !Contains(group->m_rcBody, point)) continue;
         if (pGroup) *pGroup = group.get();
         for (int i = 0; i < group->GetItemCount(); ++i) {
             CXTPTaskPanelGroupItem* item = group->GetAt(i);
@@ -571,9 +576,9 @@ void CXTPTaskPanel::OnLButtonDown(UINT nFlags, CPoint point) {
     CXTPTaskPanelGroupItem* item = HitTestItem(point, &group);
     if (!item && group && group == GetActiveGroup() && m_nBehaviour != TPB_EXPLORER) {
         // The scroll buttons at the body's right edge.
-        const RECT body = group->m_rc;
-        if (point.x >= body.right - kScrollButton && point.y >= group->m_rcCaption.bottom) {
-            const bool up = point.y < (group->m_rcCaption.bottom + body.bottom) / 2;
+        const RECT body = group->m_rcBody;
+        if (Contains(body, point) && point.x >= body.right - kScrollButton) {
+            const bool up = point.y < (body.top + body.bottom) / 2;
             if (group->IsScrollButtonEnabled(up)) group->Scroll(up ? -group->GetItemsInRow() : group->GetItemsInRow());
         }
         return;
@@ -692,8 +697,8 @@ void CXTPTaskPanel::OnPaint() {
 void CXTPTaskPanel::DrawGroup(CDC& dc, CXTPTaskPanelGroup& group) {
     const TASKPANEL_COLORS& c = m_paint.m_colors;
     const RECT cap = group.m_rcCaption;
-    if (group.IsExpanded() && Height(group.m_rc) > Height(cap)) {
-        const RECT body{group.m_rc.left, cap.bottom, group.m_rc.right, group.m_rc.bottom};
+    if (group.IsExpanded() && Height(group.m_rcBody) > 0) {
+        const RECT body = group.m_rcBody;
         Fill(dc, body, c.groupBack);
         Frame(dc, body, c.border);
         for (int i = 0; i < group.GetItemCount(); ++i)

@@ -246,15 +246,26 @@ TEST_F(KitFixture, OtherBehavioursScrollTheActiveGroupByRows) {
     gx::PumpMessages();
     EXPECT_EQ(active->GetOffsetItem(), 0);
     // The scroll button at the bottom right of the body moves a row.
-    const RECT body = active->GetRect();
+    const RECT body = active->GetBodyRect();
+    EXPECT_EQ(body.top, active->GetCaptionRect().bottom + 3);
+    gx::PumpMessages();
+    HBITMAP shot = gx::WindowSnapshot(panel.GetSafeHwnd());
+    SavePicture(shot, "toolbox.png");
+    DeleteObject(shot);
     Click(Screen(POINT{body.right - 4, body.bottom - 4}));
     EXPECT_EQ(active->GetOffsetItem(), row);
     Click(Screen(POINT{body.right - 4, active->GetCaptionRect().bottom + 4}));
     EXPECT_EQ(active->GetOffsetItem(), 0);
+    // In the list behaviour the body lies below every caption.
+    panel.SetBehaviour(TPB_LIST);
+    EXPECT_EQ(active->GetBodyRect().top, panel.GetAt(2)->GetCaptionRect().bottom + 3);
+    EXPECT_EQ(panel.GetAt(2)->GetCaptionRect().top, active->GetCaptionRect().bottom + 3);
+    EXPECT_TRUE(active->IsScrollButtonEnabled(FALSE));
     // Opening another group through its caption closes the active one.
     Click(Centre(panel.GetAt(0)->GetCaptionRect()));
     EXPECT_TRUE(panel.GetAt(0)->IsExpanded());
     EXPECT_FALSE(active->IsExpanded());
+    EXPECT_EQ(active->GetBodyRect().bottom, 0);
 }
 
 TEST_F(KitFixture, ALockedPanelLaysOutOnlyWhenUnlocked) {

@@ -156,6 +156,9 @@ public:
     BOOL IsExpanded() const { return m_bExpanded; }
     // The caption bar, in client coordinates.
     RECT GetCaptionRect() const { return m_rcCaption; }
+    // Where the open group's items lie (empty while closed, or, in the other behaviours, while not
+    // active), in client coordinates.
+    RECT GetBodyRect() const { return m_rcBody; }
 
     // Scrolling in the behaviours other than explorer: how many items the layout puts in a row, the
     // first item shown, whether a scroll button may move (bScrollUp: towards the first item), and a
@@ -170,6 +173,7 @@ private:
     std::vector<std::unique_ptr<CXTPTaskPanelGroupItem>> m_items;
     BOOL m_bExpanded = FALSE;
     RECT m_rcCaption{};
+    RECT m_rcBody{};
     int m_nItemsInRow = 1;
     int m_nOffset = 0;       // the first item shown (TPB_LIST, TPB_TOOLBOX)
     int m_nVisibleRows = 0;  // rows the body has room for
