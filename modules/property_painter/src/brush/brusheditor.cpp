@@ -117,15 +117,15 @@ BOOL CEditBrushstyleDlg::OnInitDialog() {
     if (m_gradient->CreatePage()) place(*m_gradient);
     for (CBrushKindPage* p : {static_cast<CBrushKindPage*>(m_bitmap), static_cast<CBrushKindPage*>(m_gradient)}) {
         p->m_active = 0;
-        if (p->m_hWnd) p->ShowWindow(SW_HIDE);
+        if (p->m_hWnd) ::ShowWindow(p->m_hWnd, SW_HIDE);
     }
     EnableToolTips(TRUE);
     for (UINT id : {IDS_BS_KINDHATCH, IDS_BS_KINDBITMAP, IDS_BS_KINDGRADIENT})
         SendDlgItemMessageA(m_hWnd, IDC_BS_KIND, CB_ADDSTRING, 0, LPARAM(BrushString(id).c_str()));
     SendDlgItemMessageA(m_hWnd, IDC_BS_KIND, CB_SETCURSEL, WPARAM(m_newPage - 1), 0);
-    if (m_hatch->m_hWnd && !m_hatch->IsWindowVisible()) {
+    if (m_hatch->m_hWnd && !::IsWindowVisible(m_hatch->m_hWnd)) {
         m_hatch->m_active = 1;
-        m_hatch->ShowWindow(SW_SHOW);
+        ::ShowWindow(m_hatch->m_hWnd, SW_SHOW);
     }
     FillStyleList();
     SendDlgItemMessageA(m_hWnd, IDC_BS_LIST, CB_SETCURSEL, 0, 0);
@@ -237,7 +237,7 @@ void CEditBrushstyleDlg::SelectStyle() {
                 m_hatch->m_active = shown;
             else
                 static_cast<CBrushKindPage*>(pages[i])->m_active = shown;
-            if (pages[i]->m_hWnd) pages[i]->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+            if (pages[i]->m_hWnd) ::ShowWindow(pages[i]->m_hWnd, shown ? SW_SHOW : SW_HIDE);
         }
     }
     if (m_working) brusheditor::ReplaceData(m_table, m_working, m_current);
@@ -246,7 +246,7 @@ void CEditBrushstyleDlg::SelectStyle() {
     m_gradient->SetStyle(page == 3 ? m_working : 0);
     const LONG highlight = page == 1 ? m_hatch->m_single : 0;
     m_preview.Attach(this, IDC_BS_PREVIEW, m_table, m_working ? m_working : m_current, highlight);
-    SetDlgItemTextA(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
+    SetItemText(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
 }
 
 void CEditBrushstyleDlg::EnableStyleCommands(int commands, int zoom) {
@@ -315,11 +315,11 @@ void CEditBrushstyleDlg::CommitStyle(int ask, int updateViews, int drop, LONG ex
             CDbnfGraphicVariant empty("");
             {
                 CDbnfDrawingNotifyRecord record(m_table, &empty);
-                CDbnfGraphicVariant id(ULONG(m_current));
+                CDbnfGraphicVariant id(static_cast<ULONG>(m_current));
                 NotifyEngineNotify(nullptr, __FILE__, __LINE__, 4, 1, 2, &record.m_drawing, &id);
                 void* block = nullptr;
                 BrushStyleGetBitmap(m_table, m_current, &block);
-                CDbnfGraphicVariant zero(ULONG(0));
+                CDbnfGraphicVariant zero(static_cast<ULONG>(0));
                 CDbnfGraphicVariant bytes(DbnfHeapBlock{block});
                 NotifyEngineNotify(nullptr, __FILE__, __LINE__, 5, 0, 4, &record.m_drawing, &id, &zero, &bytes);
             }
@@ -483,7 +483,7 @@ BOOL CEditBrushstyleDlg::ApplyScaleText(HWND control) {
     } else {
         ::SetWindowTextA(control, FormatNumber(m_preview.m_scale).c_str());
     }
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
     return TRUE;
 }
 
@@ -491,14 +491,14 @@ void CEditBrushstyleDlg::OnZoomIn() {
     if (m_preview.m_scale == 0) return;
     m_preview.m_scale /= brusheditor::kZoomStep;
     m_preview.Redraw();
-    SetDlgItemTextA(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
+    SetItemText(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
 }
 
 void CEditBrushstyleDlg::OnZoomOut() {
     if (m_preview.m_scale == 0) return;
     m_preview.m_scale *= brusheditor::kZoomStep;
     m_preview.Redraw();
-    SetDlgItemTextA(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
+    SetItemText(m_hWnd, IDC_BS_SCALE, FormatNumber(m_preview.m_scale).c_str());
 }
 
 BOOL CEditBrushstyleDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -555,7 +555,7 @@ void CEditBrushstyleDlg::Scroll(int bar, UINT code, UINT position) {
                        0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     ::SetScrollPos(m_hWnd, bar, pos, TRUE);
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    RedrawNow(m_hWnd);
 }
 
 void CEditBrushstyleDlg::OnVScroll(UINT code, UINT position, CScrollBar*) {
@@ -614,7 +614,6 @@ void CEditBrushstyleDlg::OnDestroy() {
         m_listener = nullptr;
     }
     CommitStyle(1, 0, 1, 0);
-    Default();
 }
 
 void CEditBrushstyleDlg::OnModuleNotify(DWORD code, WORD count, VARIANT* args) {
@@ -645,7 +644,7 @@ void CEditBrushstyleDlg::OnModuleNotify(DWORD code, WORD count, VARIANT* args) {
     case kNotifyPickValues:
         if (hatch && count >= 1) {
             const int n = std::clamp(int(arg(0)), 0, count - 1);
-            std::vector<double> values(size_t(n));
+            std::vector<double> values(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 values[size_t(i)] = Number(args[i + 1]);
             hatch->OnPickValues(values.data(), n / 2);

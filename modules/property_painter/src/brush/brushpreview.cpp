@@ -140,7 +140,7 @@ void CEditBrushstylePreview::ShowStyle(LONG style, LONG highlight) {
 }
 
 void CEditBrushstylePreview::Redraw() {
-    if (m_hWnd) ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (m_hWnd) RedrawNow(m_hWnd);
 }
 
 void CEditBrushstylePreview::FitToRadius(double radius) {
@@ -167,7 +167,7 @@ void CEditBrushstylePreview::FitToRadius(double radius) {
 
 void CEditBrushstylePreview::OnPaint() {
     if (!m_outline || !m_viewport || !m_table || !::GetUpdateRect(m_hWnd, nullptr, FALSE)) {
-        Default();
+        ::ValidateRect(m_hWnd, nullptr);
         return;
     }
     PAINTSTRUCT ps{};
@@ -198,5 +198,4 @@ void CEditBrushstylePreview::OnPaint() {
 
 void CEditBrushstylePreview::OnDestroy() {
     ReleaseOutline();
-    Default();
 }

@@ -101,7 +101,7 @@ std::string ControlText(HWND control) {
 }
 
 void SetControlNumber(HWND dialog, int id, double value) {
-    SetDlgItemTextA(dialog, id, FormatNumber(value).c_str());
+    SetItemText(dialog, id, FormatNumber(value).c_str());
 }
 
 BOOL BrushToolTipText(NMHDR* header, std::string& keep) {
@@ -122,4 +122,14 @@ BOOL CreateBrushDialog(CDialog& dialog, UINT id, CWnd* parent) {
     HGLOBAL loaded = LoadResource(resources, found);
     const auto* tpl = loaded ? static_cast<LPCDLGTEMPLATEA>(LockResource(loaded)) : nullptr;
     return tpl ? dialog.CreateIndirect(tpl, parent) : FALSE;
+}
+
+void SetItemText(HWND dialog, int id, const char* text) {
+    if (HWND item = GetDlgItem(dialog, id)) SetWindowTextA(item, text);
+}
+
+void RedrawNow(HWND window) {
+    if (!window) return;
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
 }

@@ -5,6 +5,7 @@
 #include <coredb.h>
 #include <notifymanager.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -48,6 +49,9 @@ void NotifyStopTool(const char* command);
 // Posts frame message 4522 (wParam 0) with a new RunToolRequest for the command name and `count`
 // values (copied). False, with nothing left behind, when there is no frame or the post fails.
 bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIANT* values);
+// A dialog item's text set; a window invalidated (erased) and painted at once.
+void SetItemText(HWND dialog, int id, const char* text);
+void RedrawNow(HWND window);
 // A control's text, and setting a number into it ("%g").
 std::string ControlText(HWND control);
 void SetControlNumber(HWND dialog, int id, double value);

@@ -86,7 +86,7 @@ void CEditHatchPatternDlg::SetStyle(LONG style) {
     SendDlgItemMessageA(m_hWnd, IDC_HP_PATTERNS, LB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(m_hWnd, IDC_HP_DASHES, LB_RESETCONTENT, 0, 0);
     for (int id : {IDC_HP_ANGLE, IDC_HP_X, IDC_HP_Y, IDC_HP_DX, IDC_HP_DY, IDC_HP_LENGTH})
-        SetDlgItemTextA(m_hWnd, id, "");
+        SetItemText(m_hWnd, id, "");
     m_pattern = nullptr;
     m_style = style;
     EnableEditing(style != 0);
@@ -188,14 +188,14 @@ void CEditHatchPatternDlg::RestoreAll() {
         SendDlgItemMessageA(m_hWnd, IDC_HP_DASHES, LB_SETCURSEL, WPARAM(m_dashIndex), 0);
         SetControlNumber(m_hWnd, IDC_HP_LENGTH, m_dashes[m_dashIndex]);
     } else {
-        SetDlgItemTextA(m_hWnd, IDC_HP_LENGTH, "");
+        SetItemText(m_hWnd, IDC_HP_LENGTH, "");
     }
 }
 
 void CEditHatchPatternDlg::ShowValues() {
     char text[32] = {};
     DrawingStdAngleToText(m_drawing, m_angle, text, sizeof text, 0, 1);
-    SetDlgItemTextA(m_hWnd, IDC_HP_ANGLE, text);
+    SetItemText(m_hWnd, IDC_HP_ANGLE, text);
     SetControlNumber(m_hWnd, IDC_HP_X, m_x);
     SetControlNumber(m_hWnd, IDC_HP_Y, m_y);
     SetControlNumber(m_hWnd, IDC_HP_DX, m_dx);
@@ -324,7 +324,7 @@ void CEditHatchPatternDlg::OnDeleteDash() {
     m_count -= removed;
     FillDashList();
     if (m_count == 0) {
-        SetDlgItemTextA(m_hWnd, IDC_HP_LENGTH, "");
+        SetItemText(m_hWnd, IDC_HP_LENGTH, "");
         m_dashIndex = 0;
     } else {
         if (m_dashIndex >= m_count) m_dashIndex = m_count - 1;
@@ -358,7 +358,7 @@ void CEditHatchPatternDlg::OnAngleDelta(NMHDR* header, LRESULT* result) {
     m_angle = degrees * hatchpage::kRadiansPerDegree;
     char text[32] = {};
     DrawingStdAngleToText(m_drawing, m_angle, text, sizeof text, 0, 1);
-    SetDlgItemTextA(m_hWnd, IDC_HP_ANGLE, text);
+    SetItemText(m_hWnd, IDC_HP_ANGLE, text);
     m_savedAngle = m_angle;
     ApplyPattern();
 }
@@ -411,7 +411,7 @@ BOOL CEditHatchPatternDlg::ValidateField(HWND control) {
         if (id == IDC_HP_ANGLE) {
             char text[32] = {};
             DrawingStdAngleToText(m_drawing, m_angle, text, sizeof text, 0, 1);
-            SetDlgItemTextA(m_hWnd, id, text);
+            SetItemText(m_hWnd, id, text);
         } else {
             SetControlNumber(m_hWnd, id, *value);
         }
@@ -482,7 +482,7 @@ void CEditHatchPatternDlg::OnPickButton(int id) {
     if (id == IDC_HP_PICKDASHES) {
         Enable(IDC_HP_PICKLENGTH, false);
         SendDlgItemMessageA(m_hWnd, IDC_HP_DASHES, LB_RESETCONTENT, 0, 0);
-        SetDlgItemTextA(m_hWnd, IDC_HP_LENGTH, "");
+        SetItemText(m_hWnd, IDC_HP_LENGTH, "");
         Enable(IDC_HP_DASHES, false);
         Enable(IDC_HP_LENGTH, false);
     }
@@ -627,7 +627,7 @@ void CEditHatchPatternDlg::OnPickValues(const double* values, int pairs) {
         m_dashes[i] = values[i];
     if (m_count == 0) {
         m_dashIndex = 0;
-        SetDlgItemTextA(m_hWnd, IDC_HP_LENGTH, "");
+        SetItemText(m_hWnd, IDC_HP_LENGTH, "");
     } else {
         m_dashIndex = m_count - 1;
         if (std::fabs(m_dashes[m_dashIndex]) < 0.001) --m_dashIndex;
@@ -660,5 +660,4 @@ BOOL CEditHatchPatternDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
 void CEditHatchPatternDlg::OnDestroy() {
     if (m_single) BrushStyleDispose(m_table, m_single);
     m_single = 0;
-    Default();
 }
