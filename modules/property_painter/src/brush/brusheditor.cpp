@@ -71,7 +71,6 @@ ON_BN_CLICKED(IDC_BS_ZOOMIN, &CEditBrushstyleDlg::OnZoomIn)
 ON_BN_CLICKED(IDC_BS_ZOOMOUT, &CEditBrushstyleDlg::OnZoomOut)
 ON_CBN_SELCHANGE(IDC_BS_LIST, &CEditBrushstyleDlg::OnStyleSelected)
 ON_CBN_SELCHANGE(IDC_BS_KIND, &CEditBrushstyleDlg::OnKindSelected)
-ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CEditBrushstyleDlg::OnToolTipText)
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_DESTROY()
@@ -519,9 +518,13 @@ BOOL CEditBrushstyleDlg::PreTranslateMessage(MSG* pMsg) {
     return CDialog::PreTranslateMessage(pMsg);
 }
 
-BOOL CEditBrushstyleDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return BrushToolTipText(header, m_tip);
+BOOL CEditBrushstyleDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TTN_NEEDTEXTA) {
+        *pResult = 0;
+        return BrushToolTipText(header, m_tip);
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
 void CEditBrushstyleDlg::Scroll(int bar, UINT code, UINT position) {

@@ -86,6 +86,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Tool tips: the string of the control's id.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     void FillStyleList();
     void SelectStyle();
@@ -112,7 +114,6 @@ protected:
     afx_msg void OnZoomOut();
     afx_msg void OnStyleSelected();
     afx_msg void OnKindSelected();
-    afx_msg BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnDestroy();

@@ -51,7 +51,6 @@ ON_BN_CLICKED(IDC_HP_PICKANGLEOFFSET, &CEditHatchPatternDlg::OnPickAngleOffsetBu
 ON_BN_CLICKED(IDC_HP_PICKLENGTH, &CEditHatchPatternDlg::OnPickLengthButton)
 ON_BN_CLICKED(IDC_HP_PICKDASHES, &CEditHatchPatternDlg::OnPickDashesButton)
 ON_NOTIFY(UDN_DELTAPOS, IDC_HP_ANGLESPIN, &CEditHatchPatternDlg::OnAngleDelta)
-ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CEditHatchPatternDlg::OnToolTipText)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -652,9 +651,13 @@ void CEditHatchPatternDlg::OnPickFinished(const char* name) {
     }
 }
 
-BOOL CEditHatchPatternDlg::OnToolTipText(UINT, NMHDR* header, LRESULT* result) {
-    *result = 0;
-    return BrushToolTipText(header, m_tip);
+BOOL CEditHatchPatternDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TTN_NEEDTEXTA) {
+        *pResult = 0;
+        return BrushToolTipText(header, m_tip);
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
 void CEditHatchPatternDlg::OnDestroy() {

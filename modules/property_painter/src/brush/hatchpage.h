@@ -78,6 +78,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Tool tips: the string of the control's id.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     void EnableEditing(bool on);
     void LoadPatternList();
@@ -110,7 +112,6 @@ protected:
     afx_msg void OnPickLengthButton() { OnPickButton(239); }
     afx_msg void OnPickDashesButton() { OnPickButton(1055); }
     afx_msg void OnAngleDelta(NMHDR* header, LRESULT* result);
-    afx_msg BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     afx_msg void OnDestroy();
 
     std::string m_tip;

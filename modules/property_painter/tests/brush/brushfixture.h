@@ -175,6 +175,7 @@ protected:
         ClosePane();
         manager_->Unadvise(recorderCookie_);
         gx::SetMessageBoxResponder({});
+        gx::PumpMessages();
         HostTakeRunToolRequests();
         DrawingTest::TearDown();
     }
