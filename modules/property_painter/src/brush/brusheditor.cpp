@@ -84,11 +84,14 @@ CEditBrushstyleDlg::CEditBrushstyleDlg(CWnd* parent, DrawingStruct* drawing, HWN
 }
 
 CEditBrushstyleDlg::~CEditBrushstyleDlg() {
+    if (m_hWnd) DestroyWindow();
     delete m_hatch;
     delete m_bitmap;
     delete m_gradient;
+    m_hatch = nullptr;
+    m_bitmap = nullptr;
+    m_gradient = nullptr;
     if (m_preview.m_hWnd) m_preview.DestroyWindow();
-    if (m_hWnd) DestroyWindow();
 }
 
 BOOL CEditBrushstyleDlg::CreateFromTemplate() {

@@ -268,6 +268,10 @@ void CEditHatchPatternDlg::OnDashSelected() {
 void CEditHatchPatternDlg::OnAddPattern() {
     if (!m_style) return;
     BrushStyleAddPattern(m_table, m_style, BrushPatternNew(m_angle, m_x, m_y, m_dx, m_dy, m_count, m_dashes));
+    ReloadPatterns();
+}
+
+void CEditHatchPatternDlg::ReloadPatterns() {
     LoadPatternList();
     SendDlgItemMessageA(m_hWnd, IDC_HP_PATTERNS, LB_SETCURSEL, 0, 0);
     SelectPattern();
@@ -280,12 +284,7 @@ void CEditHatchPatternDlg::OnDeletePattern() {
     if (!m_style || !m_pattern) return;
     BrushStyleDeletePattern(m_table, m_style, m_pattern);
     m_pattern = nullptr;
-    LoadPatternList();
-    SendDlgItemMessageA(m_hWnd, IDC_HP_PATTERNS, LB_SETCURSEL, 0, 0);
-    SelectPattern();
-    if (m_pane) m_pane->m_preview.Redraw();
-    Enable(IDC_HP_DELPATTERN, m_editing && PatternCount() > 1);
-    if (m_pane) m_pane->SetModified(1, !Picking());
+    ReloadPatterns();
 }
 
 void CEditHatchPatternDlg::OnAddDash() {

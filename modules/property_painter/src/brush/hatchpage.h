@@ -83,6 +83,8 @@ protected:
 
     void EnableEditing(bool on);
     void LoadPatternList();
+    // After a pattern was added or removed: the list again, the first selected, the pane told.
+    void ReloadPatterns();
     void SelectPattern();
     void UpdateSinglePatternStyle();
     void SelectDash();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <brush/brusheditor.h>
+#include <treefixture.h>
 #include <resource.h>
 
 #include <coredb/drawingdb.h>
@@ -237,23 +238,10 @@ protected:
     DWORD recorderCookie_ = 0;
 };
 
-// A picture of a window in test-output/brush_editor, read back by pngcheck (skipped when missing,
-// except under CI).
+// A picture of a window in test-output/brush_editor, read back by pngcheck.
 inline void SavePicture(HWND window, const char* name) {
-    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "brush_editor";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / name).string();
     gx::PumpMessages();
-    HBITMAP picture = gx::WindowSnapshot(window);
-    ASSERT_NE(picture, nullptr);
-    std::string error;
-    EXPECT_TRUE(gx::SavePng(picture, path, &error)) << error;
-    DeleteObject(picture);
-    if (!std::filesystem::exists("/usr/bin/pngcheck")) {
-        if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
-        return;
-    }
-    EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path).c_str()), 0) << path;
+    propertytreetest::SavePicture(window, name, "brush_editor");
 }
 
 } // namespace brushtest
