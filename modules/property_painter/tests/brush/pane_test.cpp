@@ -456,3 +456,62 @@ TEST_F(BrushEditorTest, AnotherDrawingCommitsQuietlyAndReloads) {
 }
 
 } // namespace brushpanetest
+
+namespace brushpanetest {
+
+using namespace brushtest;
+
+TEST_F(BrushEditorTest, DeleteOnYesEmptiesTheUndoList) {
+    BrushStyleNew(table_, "Spare", BRUSH_KIND_HATCH);
+    OpenPane();
+    SelectListed("Spare");
+    const auto clears = [&] {
+        std::vector<int> modes;
+        for (const HostDbCall& call : HostDbCalls())
+            if (call.function == "UndoEngineClear" && call.drawing == drawing_) modes.push_back(call.mode);
+        return modes;
+    };
+    HostClearDbCalls();
+    answers_ = {IDNO};
+    Click(Item(IDC_BS_DELETE));
+    EXPECT_TRUE(clears().empty());
+    answers_ = {IDYES};
+    Click(Item(IDC_BS_DELETE));
+    EXPECT_EQ(clears(), std::vector<int>{159});
+    EXPECT_TRUE(HostGetUndoLists(drawing_).undo.empty());
+}
+
+TEST_F(BrushEditorTest, TableNoticeOfTheEditedStyleReloadsWithoutAsking) {
+    OpenPane();
+    SelectListed("Bricks");
+    Type(PageItem(IDC_HP_X), "6");
+    const LONG added = BrushStyleNew(table_, "Stones", BRUSH_KIND_HATCH);
+    pane_->OnStyleTableChanged(BrushStyleGetHandle(nullptr), added); // another table: nothing
+    EXPECT_EQ(pane_->m_current, hatch_);
+    pane_->OnStyleTableChanged(table_, hatch_);
+    EXPECT_TRUE(boxes_.empty()); // the notified style itself is not committed
+    EXPECT_NE(ReadPattern(table_, hatch_).x, 6.0);
+    EXPECT_EQ(pane_->m_current, hatch_);
+    const auto listed = ListTexts();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Stones"), listed.end());
+}
+
+TEST_F(BrushEditorTest, EditorResetStopsThePickAndCommits) {
+    OpenPane();
+    SelectListed("Bricks");
+    Type(PageItem(IDC_HP_X), "8");
+    Click(PageItem(IDC_HP_PICKORIGIN));
+    recorder_.codes.clear();
+    answers_ = {IDYES};
+    SendCode(kNotifyEditorReset, {});
+    EXPECT_EQ(IsDlgButtonChecked(pane_->m_hatch->m_hWnd, IDC_HP_PICKORIGIN), BST_UNCHECKED);
+    EXPECT_EQ(LastBox(), "Brush style was modified.\nDo you want to save changes ?");
+    EXPECT_EQ(ReadPattern(table_, hatch_).x, 8.0);
+    EXPECT_EQ(pane_->m_working, 0);
+    bool stopped = false;
+    for (const auto& c : recorder_.codes)
+        stopped |= c.code == kNotifyStopTool && c.texts == std::vector<std::string>{"#CMD_PICKPOINT"};
+    EXPECT_TRUE(stopped);
+}
+
+} // namespace brushpanetest
