@@ -296,3 +296,13 @@ GX_API GraphicStruct* kvMakePropValuesPreset(DrawingStruct* drawing, GraphicStru
 } // extern "C"
 GX_API void HostSetPropValuesPreset(bool present);
 GX_API int HostPropValuesPresetCalls();
+
+// ---- brush-style previews ---------------------------------------------------------------------------
+// The brush scale at which a hatch style suits a preview: `outline` (its extents, fitted into
+// `rect`, a rectangle in pixels) is filled so that the style's widest line spacing shows about eight
+// times across the rectangle's shorter side. 1 for a style without line spacing (another kind, no
+// patterns), a missing table or rectangle, or an empty one; without an outline the rectangle's
+// pixels are the units.
+extern "C" {
+GX_API double GetHatchPreviewScale(TableStruct* table, LONG style, GraphicStruct* outline, const RECT* rect);
+} // extern "C"

@@ -462,6 +462,9 @@ struct HostDefaultTreeCall {
 };
 GX_API std::vector<HostDefaultTreeCall> HostRegenDefaultTreeCalls();
 GX_API int HostPropPageInitCalls();
+// The calls of CBrushStyleControlC::UpdateAllTables (combo true) or CBrushStyleControlL::UpdateAllTables
+// (combo false) since the last reset.
+GX_API int HostBrushPickerUpdates(bool combo);
 
 // ---- shape constructors (appapi.h, calls recorded for tests) ---------------------------------------
 // While recording is on, each call of a Dwg* shape constructor: its name, the context's drawing,

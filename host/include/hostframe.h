@@ -7,6 +7,7 @@
 
 #include "coredb.h"
 
+#include <oleauto.h>
 #include <windows.h>
 
 #include <string>
@@ -146,3 +147,39 @@ GX_API std::vector<HWND> HostFrameInputWindows(HWND frame = nullptr);
 // A palette area (gxhost's): when the frame lays its windows out again (CFrameWnd::RecalcLayout),
 // the area fits the palette window it holds.
 GX_API void HostRegisterPaletteArea(HWND area);
+
+// ---- running tools by command name -------------------------------------------------------------------
+// Message 4522 (TOOL_MSG_RUNTOOL, tooldefs.h), wParam 0: lParam is a RunToolRequest that the frame
+// takes over and frees; it keeps what the request asked for and answers 1 (0 for no record). Frame
+// event "run tool #CMD_PICKPOINT 1" (the name and the number of values).
+struct HostRunToolRequest {
+    std::string name;
+    std::vector<VARIANT> values; // copies of the request's values, cleared with the record
+
+    HostRunToolRequest() = default;
+    HostRunToolRequest(const HostRunToolRequest& other) : name(other.name) { CopyValues(other); }
+    HostRunToolRequest(HostRunToolRequest&& other) noexcept
+        : name(std::move(other.name)), values(std::move(other.values)) {
+        other.values.clear();
+    }
+    HostRunToolRequest& operator=(HostRunToolRequest other) noexcept {
+        std::swap(name, other.name);
+        std::swap(values, other.values);
+        return *this;
+    }
+    ~HostRunToolRequest() {
+        for (VARIANT& v : values)
+            VariantClear(&v);
+    }
+
+private:
+    void CopyValues(const HostRunToolRequest& other) {
+        values.resize(other.values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            VariantInit(&values[i]);
+            VariantCopy(&values[i], &other.values[i]);
+        }
+    }
+};
+// The requests the frame received, oldest first, taken (the list empties).
+GX_API std::vector<HostRunToolRequest> HostTakeRunToolRequests();

@@ -8,3 +8,15 @@ extern "C" {
 // counts the calls (HostPropPageInitCalls).
 GX_API void PropPageInit();
 }
+
+// The brush-style pickers of the property pages: the combo (C) and the list (L) kind. UpdateAllTables
+// refreshes every picker of that kind from its drawing's brush-style table; the stand-in shows no
+// pickers and counts the calls (HostBrushPickerUpdates).
+class GX_API CBrushStyleControlC {
+public:
+    static void UpdateAllTables();
+};
+class GX_API CBrushStyleControlL {
+public:
+    static void UpdateAllTables();
+};

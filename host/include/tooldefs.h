@@ -74,6 +74,18 @@ struct ToolCommandRequest {
     LONG one; // 1
 };
 
+// The lParam of TOOL_MSG_RUNTOOL (posted with wParam 0): run the tool of a command name with set-up
+// values. The sender makes the record with `new`, the name with array new and the values with
+// `CoTaskMemAlloc`; the frame then owns all three and frees them (the values cleared first).
+struct RunToolRequest {
+    char* name = nullptr;       // the tool's command name ("#CMD_PICKPOINT"), zero-terminated
+    WORD count = 0;             // the number of values
+    WORD unused = 0;
+    VARIANT* values = nullptr;  // `count` VARIANTs, or null when there are none
+    DWORD reserved1 = 0;
+    DWORD reserved2 = 0;
+};
+
 // ---- the records of ETRegisterTools ---------------------------------------------------------------
 // A tool's local property tree as the host reads it.
 struct LocalTreeInfo {

@@ -1,11 +1,90 @@
 // Brush styles. Entry 0 ("No Fill") is the reserved no-fill style; entry 1 ("Solid Fill") fills
 // with the brush colour. Hatch styles hold line families (patterns); bitmap styles a packed DIB.
 #include "records.h"
+#include "appapi/dbnotifications.h"
 
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// The live data records, so that a pointer handed back by a module is checked before it is used.
+struct BrushDataRegistry {
+    std::mutex lock;
+    std::unordered_set<const void*> live;
+};
+BrushDataRegistry& Registry() {
+    static auto* registry = new BrushDataRegistry; // outlives every table disposed at exit
+    return *registry;
+}
+
+} // namespace
+
+namespace hostdb {
+
+BrushStyleBlock* NewBrushData() {
+    auto* data = new BrushStyleBlock;
+    BrushDataRegistry& r = Registry();
+    std::lock_guard guard(r.lock);
+    r.live.insert(data);
+    return data;
+}
+
+BrushStyleBlock* CopyBrushData(const BrushStyleBlock& from) {
+    BrushStyleBlock* data = NewBrushData();
+    data->flags = from.flags;
+    data->hatchStyle = from.hatchStyle;
+    if (from.bitmap) {
+        const size_t size = DBAPIGetSize(from.bitmap);
+        data->bitmap = DBAPINewEx(size);
+        if (data->bitmap) std::memcpy(data->bitmap, from.bitmap, size);
+    }
+    for (const auto& p : from.patterns)
+        data->patterns.push_back(std::make_unique<BrushPatternStruct>(*p));
+    return data;
+}
+
+void FreeBrushData(BrushStyleBlock* data) {
+    if (!data) return;
+    {
+        BrushDataRegistry& r = Registry();
+        std::lock_guard guard(r.lock);
+        r.live.erase(data);
+    }
+    if (data->holder && data->holder->data == data) data->holder->data = nullptr;
+    DBAPIDisposeEx(data->bitmap);
+    delete data;
+}
+
+BrushStyleBlock* LiveBrushData(const void* data) {
+    if (!data) return nullptr;
+    BrushDataRegistry& r = Registry();
+    std::lock_guard guard(r.lock);
+    return r.live.count(data) ? static_cast<BrushStyleBlock*>(const_cast<void*>(data)) : nullptr;
+}
+
+int SetBrushData(TableStruct* table, LONG id, void* data) {
+    auto* s = Payload<BrushStyleRec>(table, id);
+    BrushStyleBlock* block = LiveBrushData(data);
+    if (!s || (data && !block) || (block && block->holder && block->holder != s)) return 0;
+    if (s->data == block) return 1;
+    if (s->data) s->data->holder = nullptr;
+    s->data = block;
+    if (block) block->holder = s;
+    s->cursor = 0;
+    return 1;
+}
+
+} // namespace hostdb
+
+BrushStyleRec::BrushStyleRec() : data(hostdb::NewBrushData()) {
+    data->holder = this;
+}
 
 BrushStyleRec::~BrushStyleRec() {
-    DBAPIDisposeEx(data.bitmap);
+    hostdb::FreeBrushData(data);
 }
 
 namespace {
@@ -20,12 +99,53 @@ BrushStyleRec* Style(TableStruct* table, LONG id) {
 
 // Pattern cursors hold index + 1; 0 is "before the first".
 BrushPatternStruct* PatternAt(BrushStyleRec* s, HostPosition* cursor, HostPosition index) {
-    if (index < 0 || static_cast<size_t>(index) >= s->patterns.size()) {
+    if (!s->data || index < 0 || static_cast<size_t>(index) >= s->data->patterns.size()) {
         *cursor = 0;
         return nullptr;
     }
     *cursor = index + 1;
-    return s->patterns[static_cast<size_t>(index)].get();
+    return s->data->patterns[static_cast<size_t>(index)].get();
+}
+
+// The record a style holds, made anew when BrushStyleDataDispose left it without one.
+BrushStyleBlock& DataOf(BrushStyleRec* s) {
+    if (!s->data) {
+        s->data = hostdb::NewBrushData();
+        s->data->holder = s;
+    }
+    return *s->data;
+}
+
+bool SameDouble(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool SamePattern(const BrushPatternStruct& a, const BrushPatternStruct& b) {
+    if (!SameDouble(a.angle, b.angle) || !SameDouble(a.originX, b.originX) || !SameDouble(a.originY, b.originY) ||
+        !SameDouble(a.shift, b.shift) || !SameDouble(a.spacing, b.spacing) || a.dashes.size() != b.dashes.size())
+        return false;
+    for (size_t i = 0; i < a.dashes.size(); ++i)
+        if (!SameDouble(a.dashes[i], b.dashes[i])) return false;
+    return true;
+}
+
+bool SameData(const BrushStyleBlock* a, const BrushStyleBlock* b) {
+    if (!a || !b) return a == b;
+    if (a->flags != b->flags || a->hatchStyle != b->hatchStyle || a->patterns.size() != b->patterns.size())
+        return false;
+    const size_t size = DBAPIGetSize(a->bitmap);
+    if (size != DBAPIGetSize(b->bitmap) || (a->bitmap == nullptr) != (b->bitmap == nullptr)) return false;
+    if (size && std::memcmp(a->bitmap, b->bitmap, size) != 0) return false;
+    for (size_t i = 0; i < a->patterns.size(); ++i)
+        if (!SamePattern(*a->patterns[i], *b->patterns[i])) return false;
+    return true;
+}
+
+// The size of a gradient block by its header, or 0 when `available` bytes cannot hold it.
+size_t GradientSize(const void* block, size_t available) {
+    if (!block || available < size_t(kGradientBrushHeaderSize)) return 0;
+    const size_t size = size_t(gdpGetGradBrushDataStructSize(block, 0));
+    return size <= available ? size : 0;
 }
 
 } // namespace
@@ -35,7 +155,7 @@ namespace hostdb {
 void FillDefaultBrushStyles(TableStruct* table) {
     AddEntry(table, "No Fill", std::make_unique<BrushStyleRec>(), 0);
     auto solid = std::make_unique<BrushStyleRec>();
-    solid->data.flags = BRUSH_FLAG_SOLID;
+    solid->data->flags = BRUSH_FLAG_SOLID;
     solid->kind = BRUSH_KIND_SOLID;
     AddEntry(table, "Solid Fill", std::move(solid), 1);
 }
@@ -85,14 +205,22 @@ LONG BrushStyleNew(TableStruct* table, const char* name, int kind) {
     hostdb::SetResult(ok);
     if (!ok) return 0;
     auto rec = std::make_unique<BrushStyleRec>();
-    rec->data.flags = flags;
+    rec->data->flags = flags;
     rec->kind = static_cast<WORD>(kind);
     return hostdb::AddEntry(table, name, std::move(rec)).id;
 }
 
 DWORD BrushStyleGetFlags(TableStruct* table, LONG id) {
     BrushStyleRec* s = Style(table, id);
-    return s ? s->data.flags : 0;
+    return s && s->data ? s->data->flags : 0;
+}
+
+int BrushStyleDispose(TableStruct* table, LONG id) {
+    const bool ok = id > 1 && Style(table, id) != nullptr;
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryDeleted, id);
+    return hostdb::RemoveEntry(table, id) ? 1 : 0;
 }
 
 WORD BrushStyleGetKind(TableStruct* table, LONG id) {
@@ -114,17 +242,126 @@ int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int, int, int,
         hostdb::SetResult(ok);
         return ok ? 1 : 0;
     }
+    if (kind == BRUSH_KIND_GRADIENT) {
+        // A copy of the caller's gradient block; "Solid Fill" stays as it is.
+        const size_t size = value ? GradientSize(value, DBAPIGetSize(value)) : 0;
+        const bool ok = id != 1 && (!value || size);
+        hostdb::SetResult(ok);
+        if (!ok) return 0;
+        void* copy = value ? DBAPINewEx(size) : nullptr;
+        if (value && !copy) return 0;
+        if (copy) std::memcpy(copy, value, size);
+        BrushStyleBlock& data = DataOf(s);
+        DBAPIDisposeEx(data.bitmap);
+        data.bitmap = copy;
+        return 1;
+    }
     const auto hatch = reinterpret_cast<intptr_t>(value);
     const bool ok = kind == BRUSH_KIND_WINHATCH && hatch >= 0 && hatch <= 5;
     hostdb::SetResult(ok);
     if (!ok) return 0;
-    s->hatchStyle = static_cast<int>(hatch);
+    DataOf(s).hatchStyle = static_cast<int>(hatch);
     return 1;
 }
 
 int BrushStyleGetHatchStyle(TableStruct* table, LONG id) {
     BrushStyleRec* s = Style(table, id);
-    return s && s->kind == BRUSH_KIND_WINHATCH ? s->hatchStyle : -1;
+    return s && s->data && s->kind == BRUSH_KIND_WINHATCH ? s->data->hatchStyle : -1;
+}
+
+int BrushStyleGetBitmap(TableStruct* table, LONG id, void** block) {
+    BrushStyleRec* s = Style(table, id);
+    void* bitmap = s && s->data ? s->data->bitmap : nullptr;
+    if (block) *block = bitmap;
+    return static_cast<int>(DBAPIGetSize(bitmap));
+}
+
+void* BrushStyleDataCopy(const void* data) {
+    const BrushStyleBlock* from = hostdb::LiveBrushData(data);
+    return from ? hostdb::CopyBrushData(*from) : nullptr;
+}
+
+void BrushStyleDataDisposeEx(void** data, int flag) {
+    if (!data) return;
+    BrushStyleBlock* block = hostdb::LiveBrushData(*data);
+    if (block && flag) {
+        hostdb::FreeBrushData(block);
+        *data = nullptr;
+    } else if (block) {
+        DBAPIDisposeEx(block->bitmap);
+        block->bitmap = nullptr;
+        block->patterns.clear();
+        block->hatchStyle = -1;
+    } else {
+        *data = nullptr;
+    }
+}
+
+void BrushStyleDataDispose(TableStruct* table, LONG id) {
+    if (BrushStyleRec* s = Style(table, id)) hostdb::FreeBrushData(s->data);
+}
+
+int BrushStyleCheck(TableStruct* table, LONG id, const void* data) {
+    BrushStyleRec* s = Style(table, id);
+    const BrushStyleBlock* other = hostdb::LiveBrushData(data);
+    if (!s || (data && !other)) return 0;
+    return SameData(s->data, other) ? 1 : 0;
+}
+
+int gdpInitDefaultGradientBrush(int type, void* block) {
+    if (type < GRADIENT_TYPE_LINEAR || type > GRADIENT_TYPE_CUSTOM_CURVED) return 0;
+    // Two points for the two-point types; the custom ones a centre and a square about it.
+    static constexpr float kSquare[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+    const bool custom = type == GRADIENT_TYPE_CUSTOM || type == GRADIENT_TYPE_CUSTOM_CURVED;
+    const int count = custom ? 5 : 2;
+    const int size = kGradientBrushHeaderSize + count * kGradientBrushPointSize;
+    if (!block) return size;
+    std::memset(block, 0, size_t(size));
+    auto* h = static_cast<GradientBrushHeader*>(block);
+    h->fitMode = 0;
+    h->type = type;
+    h->originMode = 0;
+    h->focusScale = 1.0f;
+    h->size = 1.0f;
+    h->count = SHORT(count);
+    static constexpr DWORD kColours[3] = {0x0000FF, 0x00FF00, 0xFF0000}; // red, green, blue as stored
+    GradientBrushPoint* points = GradientBrushPoints(block);
+    for (int i = 0; i < count; ++i)
+        points[i].colour = kColours[i % 3];
+    if (custom) {
+        for (int i = 0; i < 4; ++i) {
+            points[i + 1].x = kSquare[i][0];
+            points[i + 1].y = kSquare[i][1];
+        }
+    } else {
+        points[1].x = 1.0f; // the second point, the radius, or the radius vector (1, 1)
+        if (type == GRADIENT_TYPE_DIAMOND) points[1].y = 1.0f;
+    }
+    return size;
+}
+
+int gdpGetGradBrushDataStructSize(const void* block, int what) {
+    if (!block) return 0;
+    GradientBrushHeader h;
+    std::memcpy(&h, block, sizeof h);
+    const int count = h.count > 0 ? h.count : 0;
+    const int trailer = kGradientBrushHeaderSize + count * kGradientBrushPointSize;
+    if (what == 1) return trailer;
+    return trailer + ((h.flags & GRADIENT_FLAG_TRAILER) ? kGradientBrushTrailerSize : 0);
+}
+
+void TableSetChanged(TableStruct* table, int changed) {
+    if (!table) return;
+    table->changedMark = changed != 0;
+    if (changed) ++table->changedCalls;
+}
+
+int TableGetChanged(TableStruct* table) {
+    return table && table->changedMark ? 1 : 0;
+}
+
+int TableGetChangedCalls(TableStruct* table) {
+    return table ? table->changedCalls : 0;
 }
 
 int DBAPIStrDup(const char* text, int, void** block, char** copy) {
@@ -147,8 +384,9 @@ int BrushStyleSetBitmapData(TableStruct* table, LONG id, void* block) {
         DBAPIDisposeEx(block);
         return 0;
     }
-    if (s->data.bitmap != block) DBAPIDisposeEx(s->data.bitmap);
-    s->data.bitmap = block;
+    BrushStyleBlock& data = DataOf(s);
+    if (data.bitmap != block) DBAPIDisposeEx(data.bitmap);
+    data.bitmap = block;
     return 1;
 }
 
@@ -173,13 +411,41 @@ void BrushPatternDispose(BrushPatternStruct** pattern) {
     *pattern = nullptr;
 }
 
+int BrushPatternSetData(BrushPatternStruct* p, double angle, double originX, double originY, double shift,
+                        double spacing, int dashCount, const double* dashes) {
+    const bool ok = p && dashCount >= 0 && (dashCount == 0 || dashes);
+    hostdb::SetResult(ok);
+    if (!ok) return 0;
+    p->angle = angle;
+    p->originX = originX;
+    p->originY = originY;
+    p->shift = shift;
+    p->spacing = spacing;
+    p->dashes.assign(dashes, dashes + dashCount);
+    return 1;
+}
+
+int BrushStyleDeletePattern(TableStruct* table, LONG id, BrushPatternStruct* pattern) {
+    BrushStyleRec* s = Style(table, id);
+    if (!s || !s->data || !pattern) return 0;
+    auto& patterns = s->data->patterns;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].get() != pattern) continue;
+        patterns.erase(patterns.begin() + static_cast<std::ptrdiff_t>(i));
+        // The style's own cursor holds index + 1: one standing on or after the pattern moves back.
+        if (s->cursor > static_cast<HostPosition>(i)) --s->cursor;
+        return 1;
+    }
+    return 0;
+}
+
 int BrushStyleAddPattern(TableStruct* table, LONG id, BrushPatternStruct* pattern) {
     std::unique_ptr<BrushPatternStruct> owned(pattern);
     BrushStyleRec* s = Style(table, id);
     bool ok = s && owned;
     hostdb::SetResult(ok);
     if (!ok) return 0;
-    s->patterns.push_front(std::move(owned));
+    DataOf(s).patterns.push_front(std::move(owned));
     return 1;
 }
 

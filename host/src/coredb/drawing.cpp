@@ -140,6 +140,7 @@ DrawingStruct* HostDrawingNew(AppStruct* app) {
     d->printSpaces.push_back(PrintSpaceRec{1, "", 0, d->paperRoot});
     hostdb::FillDefaultLineStyles(d->lineStyles);
     hostdb::FillDefaultBrushStyles(d->brushStyles);
+    hostdb::ReadDefaultBrushStyles(app, d->brushStyles);
     LayerNew(d, "0", 1, 0, 0, 0, HOST_LINESTYLE_SOLID);
     char viewName[256];
     DBAPILoadString(HOST_STRING_EXTENTS_VIEW, viewName, sizeof viewName);

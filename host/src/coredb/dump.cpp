@@ -289,15 +289,17 @@ struct Dumper {
         });
         Table("brush styles", d->brushStyles, [](TableEntryRec& e) {
             auto* b = static_cast<BrushStyleRec*>(e.payload.get());
-            std::string s = " flags " + Hex(b->data.flags);
-            for (const auto& p : b->patterns) {
+            static const BrushStyleBlock kNone;
+            const BrushStyleBlock& data = b->data ? *b->data : kNone;
+            std::string s = " flags " + Hex(data.flags);
+            for (const auto& p : data.patterns) {
                 s += " pattern (" + Num(p->angle) + " " + Num(p->originX) + " " + Num(p->originY) + " " +
                      Num(p->shift) + " " + Num(p->spacing);
                 for (double v : p->dashes)
                     s += " " + Num(v);
                 s += ")";
             }
-            if (b->data.bitmap) s += " bitmap " + std::to_string(DBAPIGetSize(b->data.bitmap)) + " bytes";
+            if (data.bitmap) s += " bitmap " + std::to_string(DBAPIGetSize(data.bitmap)) + " bytes";
             return s;
         });
         Table("text styles", d->textStyles, [](TableEntryRec& e) {

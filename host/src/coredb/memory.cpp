@@ -44,6 +44,7 @@ constexpr HostString kHostStrings[] = {
     {HOST_STRING_NO_ENTRY, "<None>"},
     {HOST_STRING_DASHED_LINESTYLE, "Dashed"},
     {HOST_STRING_DOTTED_LINESTYLE, "Dotted"},
+    {HOST_STRING_BRUSH_DEFAULTS_SECTION, "Default Brush Styles"},
 };
 
 } // namespace

@@ -104,6 +104,8 @@ struct TableStruct {
     std::map<int, HostPropertyInfoDef> propertyInfo; // descriptions of the variables' properties
     uint64_t liveSerial = 0;           // this table's number in the registry of live tables
     bool renameGivesNewId = false;     // HostTableSetRenameGivesNewId
+    bool changedMark = false;          // TableSetChanged
+    int changedCalls = 0;              // TableSetChanged calls with a non-zero value
 
     explicit TableStruct(TableKind k) : kind(k) {}
     ~TableStruct();
@@ -193,14 +195,23 @@ struct BrushPatternStruct {
     std::vector<double> dashes;
 };
 
-struct BrushStyleRec : EntryPayload {
-    BrushStyleData data{0, nullptr};
-    WORD kind = 0;
+// A style's data record (what TableEntryGetData answers): the public fields, then the host's own.
+// Records are made and freed only through hostdb::NewBrushData / FreeBrushData, which keep the
+// registry that tells a record from any other pointer.
+struct BrushStyleBlock : BrushStyleData {
     int hatchStyle = -1; // a Windows hatch's style (BrushStyleSetBitmap)
     std::deque<std::unique_ptr<BrushPatternStruct>> patterns; // walk order
-    HostPosition cursor = 0;                                  // the style's own pattern cursor
+    struct BrushStyleRec* holder = nullptr;                   // the style that holds it, or null
+    BrushStyleBlock() : BrushStyleData{0, nullptr} {}
+};
+
+struct BrushStyleRec : EntryPayload {
+    BrushStyleBlock* data = nullptr; // owned; null after BrushStyleDataDispose
+    WORD kind = 0;
+    HostPosition cursor = 0; // the style's own pattern cursor
+    BrushStyleRec();
     ~BrushStyleRec() override;
-    void* Data() override { return &data; }
+    void* Data() override { return data; }
 };
 
 struct BlockRec : EntryPayload {
@@ -908,6 +919,24 @@ void FillDefaultLinearUnits(AppStruct* app);
 void FillDefaultFonts(AppStruct* app);
 void FillDefaultLineStyles(TableStruct* table);
 void FillDefaultBrushStyles(TableStruct* table);
+// Brush-style data records (brushstyles.cpp): a new empty one, a deep copy, freeing one (it leaves
+// its style first), and whether a pointer is a live record.
+BrushStyleBlock* NewBrushData();
+BrushStyleBlock* CopyBrushData(const BrushStyleBlock& from);
+void FreeBrushData(BrushStyleBlock* data);
+BrushStyleBlock* LiveBrushData(const void* data);
+// TableEntrySetData of a brush style: a live record no other style holds (null: none); the previous
+// record leaves the style (the caller's to free).
+int SetBrushData(TableStruct* table, LONG id, void* data);
+// The default brush styles of the application's INI file, added to a new drawing's table
+// (brushdefaults.cpp).
+void ReadDefaultBrushStyles(AppStruct* app, TableStruct* table);
+// The reader of that section's text ("key=value" entries separated by NUL or line ends); styles it
+// cannot read are left out with a trace line. The key and value BrushStyleSaveToINI writes for a
+// style (false when the style cannot be written: a bitmap too large, a number that is not finite).
+void ReadBrushDefaults(TableStruct* table, const char* text, size_t size);
+std::string BrushStyleIniKey(TableStruct* table, LONG id);
+bool BrushStyleIniValue(TableStruct* table, LONG id, std::string& value);
 void FillDefaultTextStyles(DrawingStruct* d);
 
 // Layout of a packed DIB's parts: the information header with its colour masks and colour table,

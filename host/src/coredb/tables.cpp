@@ -257,6 +257,7 @@ int TableEntrySetData(TableStruct* table, TableEntry entry, void* data) {
         static_cast<BlockEntryRec*>(e->payload.get())->block = data;
         return 1;
     }
+    if (table->kind == TableKind::BrushStyles) return hostdb::SetBrushData(table, entry, data);
     // A record of the host stays where it is: detaching and attaching it again changes nothing.
     return !data || (e->payload && data == e->payload->Data()) ? 1 : 0;
 }

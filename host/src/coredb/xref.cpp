@@ -92,20 +92,11 @@ private:
         LONG mapped = BrushStyleGetID(target_->brushStyles, name.c_str());
         if (mapped == 0) {
             mapped = BrushStyleNew(target_->brushStyles, name.c_str(), style->kind);
-            // Each pattern goes in front of those added before: from the last to the first.
-            for (auto p = style->patterns.rbegin(); mapped && p != style->patterns.rend(); ++p) {
-                const BrushPatternStruct& pattern = **p;
-                BrushStyleAddPattern(target_->brushStyles, mapped,
-                                     BrushPatternNew(pattern.angle, pattern.originX, pattern.originY, pattern.shift,
-                                                     pattern.spacing, static_cast<int>(pattern.dashes.size()),
-                                                     pattern.dashes.data()));
-            }
-            if (mapped && style->data.bitmap) {
-                const size_t size = DBAPIGetSize(style->data.bitmap);
-                if (void* bitmap = DBAPINewEx(size)) {
-                    std::memcpy(bitmap, style->data.bitmap, size);
-                    BrushStyleSetBitmapData(target_->brushStyles, mapped, bitmap);
-                }
+            // The new style takes a copy of the whole record: patterns, bitmap or gradient.
+            if (mapped && style->data) {
+                void* old = TableEntryGetData(target_->brushStyles, mapped);
+                BrushStyleDataDisposeEx(&old, 1);
+                TableEntrySetData(target_->brushStyles, mapped, BrushStyleDataCopy(style->data));
             }
         }
         return brushStyles_[id] = mapped;

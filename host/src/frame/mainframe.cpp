@@ -6,6 +6,7 @@
 #include "../coredb/mainwindow.h"
 #include "dockpanes.h"
 #include "pickrequests.h"
+#include "runtoolrequests.h"
 #include "framerequests.h"
 #include "optionsdialog.h"
 
@@ -182,6 +183,7 @@ private:
             return true;
         }
         if (PickMessage(message, wParam, lParam, answer)) return true;
+        if (RunToolMessage(message, wParam, lParam, answer)) return true;
         if (message == HOST_MSG_REFERENCE_POINT) {
             if (auto* vertex = reinterpret_cast<VertexStruct*>(lParam)) {
                 std::lock_guard guard(s.lock);

@@ -38,3 +38,60 @@
 #define IDB_TOOLS_LARGE 47
 #define IDB_TOOLS_SMALL_HOT 48
 #define IDB_TOOLS_LARGE_HOT 49
+
+// The brush-style editor pane (dialog 1001) and its hatch-pattern page (dialog 240); the bitmap and
+// gradient pages (dialogs 1002, 1003). A control's tool tip is the string of its id.
+#define IDD_EDIT_BRUSHSTYLE 1001
+#define IDD_EDIT_BITMAP 1002
+#define IDD_EDIT_GRADIENT 1003
+#define IDD_EDIT_HATCH 240
+#define IDC_BS_PREVIEW 201
+#define IDC_BS_ZOOMIN 203
+#define IDC_BS_ZOOMOUT 204
+#define IDC_BS_RENAME 226
+#define IDC_BS_SCALE 227
+#define IDC_BS_LIST 228
+#define IDC_BS_NEW 229
+#define IDC_BS_DELETE 230
+#define IDC_BS_DEFAULTS 231
+#define IDC_BS_RESET 234
+#define IDC_BS_UPDATE 1012
+#define IDC_BS_KIND 1013
+#define IDC_BS_PAGEFRAME 1014
+#define IDC_BS_CLOSE 1015
+#define IDC_BS_UPDATEVIEWS 1025
+#define IDC_BS_IMPORT 1042
+#define IDC_HP_PATTERNS 205
+#define IDC_HP_ANGLE 206
+#define IDC_HP_ANGLESPIN 207
+#define IDC_HP_X 208
+#define IDC_HP_Y 210
+#define IDC_HP_DX 212
+#define IDC_HP_DY 214
+#define IDC_HP_LENGTH 216
+#define IDC_HP_DASHES 218
+#define IDC_HP_ADDDASH 221
+#define IDC_HP_DELDASH 222
+#define IDC_HP_ADDPATTERN 223
+#define IDC_HP_DELPATTERN 224
+#define IDC_HP_PICKORIGIN 236
+#define IDC_HP_PICKLENGTH 239
+#define IDC_HP_PICKANGLE 1017
+#define IDC_HP_PICKOFFSET 1018
+#define IDC_HP_PICKANGLEOFFSET 1054
+#define IDC_HP_PICKDASHES 1055
+
+// The editor's messages and texts.
+#define IDS_BS_EXISTS 1500
+#define IDS_BS_NAMEPREFIX 1502
+#define IDS_BS_CONFIRMDELETE 1503
+#define IDS_BS_INUSE 1504
+#define IDS_BS_CONFIRMDEFAULTS 1505
+#define IDS_BS_NEGATIVE 1506
+#define IDS_BS_POSITIVE 1507
+#define IDS_BS_ZERO 1508
+#define IDS_BS_MODIFIED 1509
+#define IDS_BS_KINDHATCH 1510
+#define IDS_BS_KINDBITMAP 1511
+#define IDS_BS_KINDGRADIENT 1512
+#define IDS_BS_TOOLARGE 1522

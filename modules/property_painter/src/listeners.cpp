@@ -20,9 +20,3 @@ CGBEListener::CGBEListener(const CGBEListener& other) = default;
 CGBEListener& CGBEListener::operator=(const CGBEListener& other) = default;
 void CGBEListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
 void CGBEListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
-
-CEditBrushstyleListener::CEditBrushstyleListener(CEditBrushstyleDlg* owner) : m_owner(owner) {}
-CEditBrushstyleListener::CEditBrushstyleListener(const CEditBrushstyleListener& other) = default;
-CEditBrushstyleListener& CEditBrushstyleListener::operator=(const CEditBrushstyleListener& other) = default;
-void CEditBrushstyleListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
-void CEditBrushstyleListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}

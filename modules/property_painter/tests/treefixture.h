@@ -49,10 +49,10 @@ inline void Load(PropertyMarksMap& map, const Marks& marks) {
         map[id] = mark;
 }
 
-// A picture of the window in test-output/property_painter of the build folder, read back by pngcheck
+// A picture of the window in test-output/property_painter (or `folder`) of the build folder, read back by pngcheck
 // (skipped when it is missing, except under CI).
-inline void SavePicture(HWND window, const char* name) {
-    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "property_painter";
+inline void SavePicture(HWND window, const char* name, const char* folder = "property_painter") {
+    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / folder;
     std::filesystem::create_directories(dir);
     const std::string path = (dir / name).string();
     HBITMAP picture = gx::WindowSnapshot(window);

@@ -294,3 +294,19 @@ protected:
 
 // The rich edit control.
 #include "afxrichctrl.h"
+
+// The up-down control (UPDOWN_CLASS): its range, position and buddy.
+class GX_API CSpinButtonCtrl : public CWnd {
+    DECLARE_DYNAMIC(CSpinButtonCtrl)
+public:
+    CSpinButtonCtrl();
+    ~CSpinButtonCtrl() override;
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+    CWnd* SetBuddy(CWnd* pWndBuddy);
+    CWnd* GetBuddy() const;
+    void SetRange32(int nLower, int nUpper);
+    void GetRange32(int& lower, int& upper) const;
+    int SetPos32(int nPos);
+    int GetPos32(BOOL* lpbError = nullptr) const;
+};

@@ -867,6 +867,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// A static control (text or picture).
+class GX_API CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    CStatic();
+    ~CStatic() override;
+    BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
+    using CWnd::Create;
+};
+
 // A single-line edit control.
 class GX_API CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)

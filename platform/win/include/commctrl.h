@@ -1361,3 +1361,52 @@ GX_API void RegisterBarClasses();
 #define LVKF_SHIFT 0x0004
 #endif
 typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
+
+// ---- the up-down control ------------------------------------------------------------------------
+// "msctls_updown32": two arrow buttons (up and down, or left and right with UDS_HORZ) that step a
+// position within a range (100..0 until UDM_SETRANGE, so that the up arrow lowers the position then;
+// an arrow steps towards the maximum when it lies above the minimum). A step asks the parent first:
+// WM_NOTIFY UDN_DELTAPOS (NMUPDOWN with the position and the delta, which the parent may change); a
+// non-zero answer refuses it. Otherwise the position moves by the delta (held to the range, or
+// wrapped around it with UDS_WRAP) and, with UDS_SETBUDDYINT, the buddy's text becomes it in decimal.
+// Then, refused or not, the parent gets WM_VSCROLL (WM_HSCROLL with UDS_HORZ) with SB_THUMBPOSITION
+// and the position; the release of the button sends SB_ENDSCROLL. A press on the upper (right) half
+// is the up arrow. With UDS_ARROWKEYS the Up and Down keys step too while the control has the focus. The buddy: UDM_SETBUDDY, or with UDS_AUTOBUDDY the sibling made just before the
+// control; UDS_ALIGNRIGHT / UDS_ALIGNLEFT put the control against that side of the buddy, inside its
+// rectangle, and narrow the buddy by the control's width.
+#define UPDOWN_CLASSA "msctls_updown32"
+#define UPDOWN_CLASS UPDOWN_CLASSA
+#define UDS_WRAP 0x0001
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_ALIGNLEFT 0x0008
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+#define UDS_HORZ 0x0040
+#define UDS_NOTHOUSANDS 0x0080
+#define UD_MAXVAL 0x7fff
+#define UD_MINVAL (-UD_MAXVAL)
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111)
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDM_SETPOS32 (WM_USER + 113)
+#define UDM_GETPOS32 (WM_USER + 114)
+#define UDN_FIRST (0U - 721U)
+#define UDN_DELTAPOS (UDN_FIRST - 1)
+extern "C" {
+typedef struct _NM_UPDOWN {
+    NMHDR hdr;
+    int iPos;
+    int iDelta;
+} NMUPDOWN, *LPNMUPDOWN;
+}
+namespace gx {
+// The up-down class (UPDOWN_CLASS), registered unless it exists; InitCommonControlsEx with
+// ICC_UPDOWN_CLASS calls it.
+GX_API void RegisterUpDownClass();
+} // namespace gx

@@ -139,8 +139,9 @@ GX_API BOOL IsWindowVisible(HWND window);
 // Makes a top-level window the active one (WM_ACTIVATE to both); answers the previous one.
 GX_API HWND SetActiveWindow(HWND window);
 GX_API HWND GetFocus();
-// WM_KILLFOCUS to the window losing the focus, WM_SETFOCUS to the one gaining it; answers the
-// previous focus window.
+// The focus moves, then WM_KILLFOCUS goes to the window losing it (GetFocus already answers the new
+// one there) and WM_SETFOCUS to the one gaining it, unless the WM_KILLFOCUS handler moved the focus
+// elsewhere; answers the previous focus window.
 GX_API HWND SetFocus(HWND window);
 
 // ---- messages -----------------------------------------------------------------------------------
@@ -230,6 +231,9 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 #define BS_GROUPBOX 0x00000007L
 #define BS_AUTORADIOBUTTON 0x00000009L
 #define BS_TYPEMASK 0x0000000FL
+// A check box or radio button with BS_PUSHLIKE looks like a push button: raised, or pressed (sunken,
+// its caption one pixel down and right) while checked or indeterminate.
+#define BS_PUSHLIKE 0x00001000L
 
 // What the standard controls paint (WM_PAINT), in the colours above and the control's font
 // (WM_SETFONT), "&" marking a caption's mnemonic, which is underlined; a disabled control's text is

@@ -183,14 +183,27 @@ int LineHeight(HDC dc) {
     return static_cast<int>(tm.tmHeight);
 }
 
-void PaintPushButton(ControlPainter& p, bool isDefault) {
+// A push button's face; `pressed` (a push-like check box that is checked) sinks it: a black and grey
+// ring above and to the left, the caption a pixel down and to the right.
+void PaintPushButton(ControlPainter& p, bool isDefault, bool pressed = false) {
     RECT r = p.client;
     Fill(p.dc(), r, GetSysColor(COLOR_BTNFACE));
     if (isDefault) {
         Ring(p.dc(), r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW));
         Inset(r, 1);
     }
-    Raised(p.dc(), r);
+    if (pressed) {
+        Ring(p.dc(), r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        Inset(r, 1);
+        Ring(p.dc(), r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE));
+        Inset(r, 1);
+        r.left += 1;
+        r.top += 1;
+        r.right += 1;
+        r.bottom += 1;
+    } else {
+        Raised(p.dc(), r);
+    }
     p.DrawCaption(p.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, p.TextColor(COLOR_BTNTEXT));
     if (p.focused) {
         RECT focus = r;
@@ -270,6 +283,12 @@ void PaintButton(HWND window, UINT check) {
     const UINT type = w->style & BS_TYPEMASK;
     ControlPainter p(window);
     if (!p) return;
+    const bool checkable = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+                           type == BS_AUTO3STATE || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    if (checkable && (w->style & BS_PUSHLIKE)) {
+        PaintPushButton(p, false, check != BST_UNCHECKED);
+        return;
+    }
     switch (type) {
     case BS_PUSHBUTTON:
     case BS_DEFPUSHBUTTON:

@@ -573,9 +573,15 @@ HWND SetFocus(HWND window) {
     const HWND previous = GetFocus();
     if (window && !Find(window)) return nullptr;
     if (window == previous) return previous;
+    // As Windows does: the focus moves first, then the window that loses it hears WM_KILLFOCUS (an
+    // edit tells its parent EN_KILLFOCUS there). When that handler moves the focus on (a field that
+    // refuses its value takes it back), the window it was meant for never hears WM_SETFOCUS.
     s.focus = window;
-    if (previous) SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    if (window) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    if (previous && Find(previous)) {
+        SendMessageA(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+        if (GetFocus() != window) return previous;
+    }
+    if (window && Find(window)) SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     return previous;
 }
 

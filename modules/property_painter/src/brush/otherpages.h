@@ -1,0 +1,51 @@
+// The bitmap and gradient pages of the brush-style editor as they stand until their editing comes:
+// each keeps its drawing and the style it is given, shows it by name and edits nothing.
+#pragma once
+
+#include <coredb.h>
+
+#include <afxwin.h>
+
+class CEditBrushstyleDlg;
+
+// What both pages share: the pane, the drawing with its table, the style and the active flag.
+class CBrushKindPage : public CDialog {
+public:
+    CBrushKindPage(CEditBrushstyleDlg* pane, DrawingStruct* drawing, UINT templateId);
+    ~CBrushKindPage() override;
+
+    BOOL CreatePage();
+    void SetStyle(LONG style);
+    // Another drawing: drawing and table taken, no style.
+    void SetDrawing(DrawingStruct* drawing);
+    BOOL OnInitDialog() override;
+
+    CEditBrushstyleDlg* m_pane = nullptr;
+    DrawingStruct* m_drawing = nullptr;
+    TableStruct* m_table = nullptr;
+    LONG m_style = 0;
+    int m_active = 0;
+    UINT m_template = 0;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+};
+
+// The bitmap page (template 1002); it runs no picks.
+class CEditBitmapDlg : public CBrushKindPage {
+public:
+    CEditBitmapDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing);
+    void StopPick() {}
+};
+
+// The gradient page (template 1003); it starts no tools yet, so there are none to stop.
+class CEditGFillDlg : public CBrushKindPage {
+public:
+    CEditGFillDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing, HWND frame);
+    void StopPickTool() {}
+    void StopPathTool() {}
+    void StopTools() {}
+
+    HWND m_frame = nullptr;
+};
