@@ -107,6 +107,8 @@ GX_EXPORT HWND PltCreateWindow(HWND parent, LONG id) {
     return palette->m_hWnd;
 }
 
-GX_EXPORT void PltTerminate() {}
+GX_EXPORT int PltTerminate() {
+    return 0;
+}
 
 } // extern "C"

@@ -177,7 +177,7 @@ void PartScriptEditorDlg::Run(BOOL insert, const char* identifier) {
     if (modified) DeleteFileA(scriptFile);
 
     const LONG first = ShowRunErrors(scriptName);
-    if (first >= 0) m_edit.PostMessage(WM_SETPPMCARET, static_cast<WPARAM>(first), 0);
+    if (first >= 0) m_edit.PostMessage(WM_SETPPMCARET, 0, static_cast<LPARAM>(first));
 }
 
 LONG PartScriptEditorDlg::ShowRunErrors(const CString& scriptName) {

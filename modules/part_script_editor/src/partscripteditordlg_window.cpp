@@ -272,7 +272,7 @@ void PartScriptEditorDlg::GoToError() {
         // A file that cannot be loaded leaves the current text: the caret still goes to the line.
         LoadFile(path);
     }
-    m_edit.PostMessage(WM_SETPPMCARET, static_cast<WPARAM>(line), 0);
+    m_edit.PostMessage(WM_SETPPMCARET, 0, static_cast<LPARAM>(line));
     UpdateDialogControls(this, FALSE);
     if (m_mainBar.m_hWnd) m_mainBar.OnUpdateCmdUI(this, FALSE);
     if (m_identifierBar.m_hWnd) m_identifierBar.OnUpdateCmdUI(this, FALSE);
