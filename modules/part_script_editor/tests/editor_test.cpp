@@ -552,6 +552,48 @@ TEST_F(EditorTest, TheErrorListGrowsUpToHalfTheEditor) {
     }
 }
 
+// ---- the toolbars: tips and enabling ---------------------------------------------------------------
+
+TEST_F(EditorTest, ToolbarTipsAndEnabling) {
+    CToolBarEx& bar = palette_->m_mainBar;
+    auto style = [&bar](UINT id) { return bar.GetButtonStyle(bar.CommandToIndex(id)); };
+    bar.OnUpdateCmdUI(palette_, FALSE);
+    EXPECT_TRUE(style(ID_PPM_SAVE) & TBBS_DISABLED) << "nothing to save";
+    EXPECT_TRUE(style(ID_PPM_PLAY) & TBBS_DISABLED) << "no script file";
+    EXPECT_FALSE(style(ID_PPM_NEW) & TBBS_DISABLED);
+    EXPECT_FALSE(style(ID_PPM_OPEN) & TBBS_DISABLED);
+    Open(Write("bracket.ppm", kBracket));
+    Type("x");
+    palette_->OnUpdateMode();
+    bar.OnUpdateCmdUI(palette_, FALSE);
+    EXPECT_FALSE(style(ID_PPM_SAVE) & TBBS_DISABLED);
+    EXPECT_FALSE(style(ID_PPM_PLAY) & TBBS_DISABLED);
+    EXPECT_TRUE(style(ID_PPM_UPDATEMODE) & TBBS_CHECKED);
+    // Without an active drawing there is nothing to play into.
+    AppRecSetActiveDrawing(app_, nullptr);
+    bar.OnUpdateCmdUI(palette_, FALSE);
+    EXPECT_TRUE(style(ID_PPM_PLAY) & TBBS_DISABLED);
+    AppRecSetActiveDrawing(app_, drawing_);
+
+    // The tip of the button under the mouse: its string, Play's by the mode and target.
+    gx::ClearTooltipLog();
+    RECT play{};
+    bar.GetItemRect(bar.CommandToIndex(ID_PPM_PLAY), &play);
+    RECT open{};
+    bar.GetItemRect(bar.CommandToIndex(ID_PPM_OPEN), &open);
+    for (const RECT& r : {play, open}) {
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        bar.ClientToScreen(&p);
+        gx::MouseMove(p);
+        gx::PumpMessages();
+        gx::AdvanceClock(500);
+        gx::PumpMessages();
+    }
+    std::vector<std::string> texts;
+    for (const gx::TooltipRecord& r : gx::TooltipLog()) texts.push_back(r.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Insert Parametric Part", "Open"})) << "no part to update yet";
+}
+
 // ---- the debug context -----------------------------------------------------------------------------
 
 TEST(DebugContext, RecordsLinesByTheInnermostNamedFile) {
