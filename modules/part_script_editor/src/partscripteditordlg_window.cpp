@@ -149,9 +149,10 @@ void PartScriptEditorDlg::RefreshStatus() {
     const std::string_view script(m_snapshot.text ? m_snapshot.text : "", static_cast<size_t>(m_snapshot.length));
     const LONG start = std::clamp<LONG>(selection.cpMin, 0, m_snapshot.length);
     const std::string token = PsmClassToken(script, m_snapshot.classes, start, row->mask);
-    m_codeInfo.SetWindowText(CodeInfoText(PsmLoadString(row->stringId).IsEmpty() ? row->name
-                                                                                   : static_cast<LPCSTR>(PsmLoadString(row->stringId)),
-                                          token, row->mask == PsmMaskOfName("Identifier")));
+    // The class's name from the string table, the compiled-in one when the table lacks it.
+    CString className = PsmLoadString(row->stringId);
+    if (className.IsEmpty()) className = row->name;
+    m_codeInfo.SetWindowText(CodeInfoText(className, token, row->mask == PsmMaskOfName("Identifier")));
 }
 
 void PartScriptEditorDlg::LayoutStatusRow(int width, int height) {
