@@ -306,3 +306,39 @@ GX_API int HostPropValuesPresetCalls();
 extern "C" {
 GX_API double GetHatchPreviewScale(TableStruct* table, LONG style, GraphicStruct* outline, const RECT* rect);
 } // extern "C"
+// ---- parametric parts of part scripts ----------------------------------------------------------------
+class CPSMGeomContext;
+// Runs the part script `path` (exprlib.h has the language; "\" or "/" separate folders) with the
+// geometry context: the statements in order, a failing one reported through the context's error_line
+// with its 0-based line and the run going on with the next; `include "name";` runs the named file,
+// relative to the folder of the file that includes it, between enter_file and leave_file (an include
+// cycle, or more than 16 nested includes, is an error of the include statement). Operation calls:
+//   Point(x, y [, z])                        a point
+//   Line(a, b)                               a segment between two points
+//   Arc(centre, radius, start, end)          an arc, angles in degrees
+//   Circle(centre, radius)
+//   Polyline(p1, p2 [, ...])                 an open polyline through the points
+//   Rect(a, b)                               a closed rectangle of two opposite corners
+//   Text(point, text [, height [, angle]])   a text (height 1, angle 0 by default)
+//   SetProperties(graphic, "Name" = value ...) sets "Color", "BrushColor" (numbers, 0xBBGGRR),
+//                                            "Layer" (a text; made when missing), "BrushStyle",
+//                                            "Material" (texts); answers the graphic
+// Arithmetic: + and - on numbers and on points, * and / of numbers and of a point by a number. A
+// wrong argument count or kind, a division by zero, a value that is no finite number, an identifier
+// without a value, an operation the host registered without running it: an error of the statement.
+// What the operations made becomes one parametric part: a graphic of the regen class "KVSYMBOL"
+// (property base id + 1 "ReadOnly" 0: a part the script may update) holding them, appended to the
+// drawing's model space inside one notify record (announced as added: one undo step of its own, or
+// part of the caller's). Answers it; null (and nothing inserted) when the script, or a file it
+// includes, has a syntax error or made nothing, or for a missing drawing, context or file. With an
+// identifier, a CKVPSMGeomContext's result becomes that identifier's value at the end of the run,
+// and *label (when given) a new DBAPINewEx block "<script file name>|<identifier>" that the caller
+// frees with DBAPIDisposeEx; else *label is null. The reserved value is accepted as the host takes it.
+// Work and memory grow with the bytes of the files read: a run that would evaluate more script text
+// than a fixed multiple of them (includes repeated over and over) stops with an error.
+GX_API GraphicStruct* KVCheckAndInsertParaSymbol(DrawingStruct* drawing, const char* path, CPSMGeomContext* context,
+                                                 int reserved, const char* identifier, char** label);
+// A message box of the host over the application's main window (MessageBoxA, so its responder answers
+// it): `text`, `caption` (null: "Warning") and the message-box type. Answers the button, also into
+// *out when given. The key text names the question for the host; the stand-in asks every time.
+GX_API int KVWarning(const char* key, const char* text, const char* caption, UINT type, int* out);

@@ -125,6 +125,8 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     if (name == "KVW40LOFT") return {{"Solid", VT_BOOL, 3}};
     if (name == "KVLight") return hostdb::LightSchema();
     if (name == "KVCamera") return hostdb::CameraSchema();
+    // A parametric part of a part script: 0 while the script may update it.
+    if (name == "KVSYMBOL") return {{"ReadOnly", VT_UI4, 1}};
     return {};
 }
 

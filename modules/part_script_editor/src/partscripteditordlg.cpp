@@ -18,6 +18,9 @@
 #include <cstring>
 #include <string>
 
+// The host's word that a parametric part was made.
+static const UINT WM_PPM_SYMBOL_CREATED = RegisterWindowMessageA("PPM_SYMBOL_CREATED");
+
 BEGIN_MESSAGE_MAP(PartScriptEditorDlg, CDialog)
     ON_REGISTERED_MESSAGE(WM_UPDATEPPMFORMAT, &PartScriptEditorDlg::OnUpdatePpmFormat)
     ON_REGISTERED_MESSAGE(WM_GOTO, &PartScriptEditorDlg::OnGoTo)
@@ -27,6 +30,23 @@ BEGIN_MESSAGE_MAP(PartScriptEditorDlg, CDialog)
     ON_EN_CHANGE(IDC_PPM_EDIT, &PartScriptEditorDlg::OnEditChange)
     ON_MESSAGE(WM_SHOWWINDOW, &PartScriptEditorDlg::OnShowWindowMessage)
     ON_MESSAGE(WM_WINDOWPOSCHANGED, &PartScriptEditorDlg::OnWindowPosChangedMessage)
+    ON_WM_SIZE()
+    ON_COMMAND(ID_PPM_NEW, &PartScriptEditorDlg::OnNew)
+    ON_COMMAND(ID_PPM_OPEN, &PartScriptEditorDlg::OnOpen)
+    ON_COMMAND(ID_PPM_SAVE, &PartScriptEditorDlg::OnSave)
+    ON_COMMAND(ID_PPM_PLAY, &PartScriptEditorDlg::OnPlay)
+    ON_COMMAND(ID_PPM_UPDATEMODE, &PartScriptEditorDlg::OnUpdateMode)
+    ON_COMMAND(ID_PPM_VIEWIDENTIFIER, &PartScriptEditorDlg::OnViewIdentifier)
+    ON_COMMAND(ID_PPM_VIEWIDENTIFIER2, &PartScriptEditorDlg::OnViewIdentifier)
+    ON_UPDATE_COMMAND_UI(ID_PPM_NEW, &PartScriptEditorDlg::OnUpdateNew)
+    ON_UPDATE_COMMAND_UI(ID_PPM_OPEN, &PartScriptEditorDlg::OnUpdateNew)
+    ON_UPDATE_COMMAND_UI(ID_PPM_SAVE, &PartScriptEditorDlg::OnUpdateSave)
+    ON_UPDATE_COMMAND_UI(ID_PPM_PLAY, &PartScriptEditorDlg::OnUpdatePlay)
+    ON_UPDATE_COMMAND_UI(ID_PPM_UPDATEMODE, &PartScriptEditorDlg::OnUpdateUpdateMode)
+    ON_UPDATE_COMMAND_UI(ID_PPM_VIEWIDENTIFIER, &PartScriptEditorDlg::OnUpdateViewIdentifier)
+    ON_CONTROL(LBN_DBLCLK, IDC_PPM_ERRORS, &PartScriptEditorDlg::OnErrorListDblClk)
+    ON_NOTIFY(EN_MSGFILTER, IDC_PPM_EDIT, &PartScriptEditorDlg::OnMsgFilter)
+    ON_REGISTERED_MESSAGE(WM_PPM_SYMBOL_CREATED, &PartScriptEditorDlg::OnSymbolCreated)
 END_MESSAGE_MAP()
 
 namespace {
@@ -53,37 +73,26 @@ bool SplitErrorEntry(const CString& entry, CString& file, int& line) {
 
 PartScriptEditorDlg::PartScriptEditorDlg(CWnd* pParent) : CDialog(IDD_PARTSCRIPTEDITOR, pParent) {}
 
-PartScriptEditorDlg::~PartScriptEditorDlg() = default;
-
-BOOL PartScriptEditorDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    m_edit.SubclassEdit(IDC_PPM_EDIT, this);
-    m_errorList.SubclassDlgItem(IDC_PPM_ERRORS, this);
-    CreateBars();
-    // The script's face; its event mask adds changes, keys and mouse.
-    CHARFORMATA face{};
-    face.cbSize = sizeof face;
-    face.dwMask = CFM_FACE;
-    std::strcpy(face.szFaceName, "Courier New");
-    m_edit.SetDefaultCharFormat(face);
-    m_edit.SetEventMask(m_edit.GetEventMask() | ENM_CHANGE | ENM_KEYEVENTS | ENM_MOUSEEVENTS);
-    m_edit.RegisterDropTarget(this);
-    return TRUE;
+PartScriptEditorDlg::~PartScriptEditorDlg() {
+    DeleteDebugContext();
 }
 
-BOOL PartScriptEditorDlg::CreateBars() {
-    RECT client{0, 0, 0, 0};
-    GetClientRect(&client);
-    return CreatePaletteBar(m_mainBar, this, IDC_PPM_MAINBAR, IDR_PPM_MAINBAR, 10, 10) &&
-           CreatePaletteBar(m_identifierBar, this, IDC_PPM_IDENTBAR, IDR_PPM_IDENTBAR, 10, client.bottom - 30);
+// Enter on the error list goes to the error; elsewhere Enter and Escape do nothing.
+void PartScriptEditorDlg::OnOK() {
+    if (m_errorList.m_hWnd && ::IsWindowVisible(m_errorList.m_hWnd) && ::GetFocus() == m_errorList.m_hWnd)
+        GoToError();
 }
-
-void PartScriptEditorDlg::OnOK() {}
 void PartScriptEditorDlg::OnCancel() {}
 
-void PartScriptEditorDlg::OnEditChange() { m_edit.RecolourRequest(); }
+void PartScriptEditorDlg::OnEditChange() {
+    ForgetErrors();
+    m_edit.RecolourRequest();
+}
 
-LRESULT PartScriptEditorDlg::OnSetPpmCaret(WPARAM, LPARAM) { return 0; }
+LRESULT PartScriptEditorDlg::OnSetPpmCaret(WPARAM, LPARAM) {
+    RefreshStatus();
+    return 0;
+}
 
 // A hidden palette closes the editor's Find and Go To dialogs.
 LRESULT PartScriptEditorDlg::OnShowWindowMessage(WPARAM wParam, LPARAM lParam) {

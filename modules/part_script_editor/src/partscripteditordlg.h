@@ -10,7 +10,17 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 struct DrawingStruct;
+class CKVPSMDebugContext;
+
+// The lines a run reported, by script file name (0-based), and the names of the files the run is in,
+// innermost last.
+using PsmErrorMap = std::map<std::string, std::vector<LONG>>;
+using PsmFileStack = std::vector<std::string>;
 
 class PartScriptEditorDlg : public CDialog {
 public:
@@ -34,6 +44,10 @@ public:
     // The colour snapshot: the text as last coloured (CRs removed) and one class word per character
     // plus a terminating 0.
     PsmColourSnapshot m_snapshot;
+    PsmErrorMap m_errorMap;
+    PsmFileStack m_fileStack;
+    CKVPSMDebugContext* m_debugContext = nullptr; // owned
+    char* m_valueLabel = nullptr;                 // host-allocated, owned
     CString m_runSnapshot;
 
     // Makes the two bars (ids 100 and 101 from toolbars 3020 and 3024), owned by and reporting to the
@@ -49,6 +63,54 @@ public:
 
     BOOL OnInitDialog() override;
 
+    // ---- the commands -----------------------------------------------------------------------------
+    void OnNew();
+    void OnOpen();
+    void OnSave();
+    void OnPlay();
+    void OnUpdateMode();
+    void OnViewIdentifier();
+    // The save-changes prompt: TRUE to go on, FALSE when the user chose Cancel.
+    BOOL PromptSave(BOOL withCancel);
+    // Loads a script file into the editor. FALSE, with the reason in *why when given, when the file
+    // cannot be read, is a folder, holds a NUL byte or is too large; the text and path stay.
+    BOOL LoadFile(const CString& path, CString* why = nullptr);
+    // Writes the editor text to a file. FALSE, with the reason in *why when given, when it cannot.
+    BOOL WriteText(const CString& path, CString* why = nullptr);
+
+    // ---- the error list ---------------------------------------------------------------------------
+    // Drops the debug context and the value label, then the entries of the current script (all
+    // entries without a path).
+    void ForgetErrors();
+    // Empties the list (keeping its visibility) and drops the debug context and the value label.
+    void ClearErrors();
+    void DeleteDebugContext();
+    // The error list's double click or Enter: the file of the chosen entry, then the caret to its line.
+    void GoToError();
+    // Shows the run's errors (the map) in the list; answers the first line of the current script, -1.
+    LONG ShowRunErrors(const CString& scriptName);
+
+    // ---- the window -------------------------------------------------------------------------------
+    // The path field and the status row from the state.
+    void UpdateControls();
+    void RefreshStatus();
+    void LayoutStatusRow(int width, int height);
+    void Layout(int width, int height);
+    // The text of a status-row value: "%s: %s" or with the last run's value of the identifier.
+    CString CodeInfoText(const char* className, const std::string& token, bool identifier) const;
+    // The tooltip of a toolbar command.
+    CString ToolTipText(UINT command);
+
+    // ---- the run ----------------------------------------------------------------------------------
+    // The id of the part an update replaces: the single selected editable part, else the remembered
+    // one while it is editable; 0 for none.
+    LONG ResolveTarget();
+    // Runs the script in the active drawing: insert when `insert`, else update the target; with an
+    // identifier, asks for its value.
+    void Run(BOOL insert, const char* identifier);
+    // "Temp%d.ppm" with the smallest free number beside the script path.
+    static CString TemporaryScriptPath(const CString& scriptPath);
+
 protected:
     afx_msg LRESULT OnUpdatePpmFormat(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGoTo(WPARAM wParam, LPARAM lParam);
@@ -60,6 +122,17 @@ protected:
     afx_msg LRESULT OnWindowPosChangedMessage(WPARAM wParam, LPARAM lParam);
     void OnOK() override;
     void OnCancel() override;
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnErrorListDblClk();
+    afx_msg void OnMsgFilter(NMHDR* header, LRESULT* result);
+    afx_msg void OnUpdateNew(CCmdUI* ui);
+    afx_msg void OnUpdateSave(CCmdUI* ui);
+    afx_msg void OnUpdatePlay(CCmdUI* ui);
+    afx_msg void OnUpdateUpdateMode(CCmdUI* ui);
+    afx_msg void OnUpdateViewIdentifier(CCmdUI* ui);
+    afx_msg LRESULT OnSymbolCreated(WPARAM wParam, LPARAM lParam);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -35,3 +35,34 @@ protected:
     HINSTANCE m_hInstResource = nullptr; // where the template is read from
     UINT m_nIDCaption = 0;
 };
+
+// The standard Open or Save As dialog over GetOpenFileNameA / GetSaveFileNameA. The filter is given
+// in the class library's form, pairs of description and pattern separated by "|" and ended by "||";
+// m_ofn is the record passed to the dialog and may be changed before DoModal (an initial folder in
+// lpstrInitialDir, a title in lpstrTitle). The owner is the parent window, else the main window.
+#include <commdlg.h>
+
+class GX_API CFileDialog : public CDialog {
+    DECLARE_DYNAMIC(CFileDialog)
+public:
+    explicit CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,
+                         DWORD dwFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR lpszFilter = nullptr,
+                         CWnd* pParentWnd = nullptr);
+    ~CFileDialog() override;
+
+    // IDOK with the chosen path, IDCANCEL when the dialog was cancelled or failed.
+    INT_PTR DoModal() override;
+    CString GetPathName() const;  // the full chosen path
+    CString GetFileName() const;  // its last part
+    CString GetFileExt() const;   // the text after the last "." of the last part
+    CString GetFileTitle() const; // the last part without its extension
+    CString GetFolderPath() const;
+
+    OPENFILENAMEA m_ofn{};
+
+protected:
+    BOOL m_bOpenFileDialog;
+    CString m_strDefExt;
+    CString m_strFilter; // the filter with "|" turned into zeros
+    char m_szFileName[MAX_PATH * 4]{};
+};

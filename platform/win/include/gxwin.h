@@ -272,6 +272,8 @@ struct FileDialogRequest {
     DWORD flags = 0;
     std::string initialName;
     DWORD bufferSize = 0;
+    std::string folder;           // the initial folder (lpstrInitialDir), "" without one
+    std::string defaultExtension; // appended, after a ".", to an answer whose name has no extension
 };
 // A responder answers a file dialog in place of a user: the chosen name (for several files with
 // OFN_ALLOWMULTISELECT, the folder and the names separated by zeros), or nothing to cancel.

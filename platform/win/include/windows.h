@@ -325,6 +325,11 @@ typedef struct _WIN32_FIND_DATAA {
 GX_API HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 GX_API BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
 GX_API BOOL FindClose(HANDLE find);
+// The attributes of a file or folder (fileattributes.cpp): FILE_ATTRIBUTE_DIRECTORY for a folder,
+// FILE_ATTRIBUTE_READONLY when it cannot be written, else FILE_ATTRIBUTE_NORMAL;
+// INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when nothing is there.
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+GX_API DWORD GetFileAttributesA(LPCSTR path);
 
 // ---- named events of this process (events.cpp) ----------------------------------------------------
 // Events live in the process: a name finds the same event while a handle to it is open (CreateEventA

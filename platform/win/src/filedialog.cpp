@@ -39,6 +39,16 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const char* list) {
     return pairs;
 }
 
+// A single chosen name whose last part has no "." gets the default extension, as the dialog adds it
+// to a typed name; a list of several names is left as it is.
+std::string WithDefaultExtension(const std::string& answer, const std::string& extension) {
+    if (answer.empty() || answer.find('\0') != std::string::npos) return answer;
+    const size_t separator = gx::LastSeparator(answer);
+    const size_t name = separator == std::string::npos ? 0 : separator + 1;
+    if (name == answer.size() || answer.find('.', name) != std::string::npos) return answer;
+    return answer + "." + extension;
+}
+
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     t_extendedError = 0;
     if (!ofn || (ofn->lStructSize != sizeof(OPENFILENAMEA) && ofn->lStructSize != OPENFILENAME_SIZE_VERSION_400A)) {
@@ -58,6 +68,8 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     request.flags = ofn->Flags;
     request.initialName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
     request.bufferSize = ofn->nMaxFile;
+    request.folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    request.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 
     FileDialogState& s = Dialogs();
     gx::FileDialogResponder responder;
@@ -69,6 +81,8 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     if (responder) {
         record.answered = true;
         record.answer = responder(request);
+        if (record.answer && !request.defaultExtension.empty())
+            record.answer = WithDefaultExtension(*record.answer, request.defaultExtension);
     } else {
         std::fprintf(stderr, "[unanswered %s dialog] %s\n", save ? "save" : "open", request.title.c_str());
     }

@@ -103,4 +103,49 @@ TEST_F(FileDialogTest, CancelFailuresAndTheUnansweredDialog) {
     EXPECT_EQ(log[0].request.title, "Save As");
 }
 
+// The initial folder and default extension reach the responder; a chosen name without an extension
+// gets the default one, a name with one or a list of names keeps what it was.
+TEST_F(FileDialogTest, InitialFolderAndDefaultExtension) {
+    char big[128] = "draft";
+    ofn_.lpstrFile = big;
+    ofn_.nMaxFile = sizeof big;
+    ofn_.lpstrInitialDir = "C:\\scripts";
+    ofn_.lpstrDefExt = "ppm";
+    ofn_.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    const struct {
+        const char* answer;
+        const char* written;
+    } cases[] = {
+        {"C:\\scripts\\bracket", "C:\\scripts\\bracket.ppm"},
+        {"C:\\scripts\\bracket.txt", "C:\\scripts\\bracket.txt"},
+        {"C:\\my.dir\\bracket", "C:\\my.dir\\bracket.ppm"},
+        {"/tmp/x/part", "/tmp/x/part.ppm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        gx::ClearFileDialogLog();
+        std::strcpy(big, "draft");
+        Answer(std::string(c.answer));
+        ASSERT_TRUE(GetSaveFileNameA(&ofn_));
+        EXPECT_STREQ(big, c.written);
+        const auto log = gx::FileDialogLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].request.folder, "C:\\scripts");
+        EXPECT_EQ(log[0].request.defaultExtension, "ppm");
+        EXPECT_EQ(log[0].request.initialName, "draft");
+        EXPECT_EQ(log[0].request.flags, DWORD(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+        ASSERT_TRUE(log[0].answer.has_value());
+        EXPECT_EQ(*log[0].answer, c.written);
+    }
+    // No folder and no default extension: both empty, the answer as given.
+    ofn_.lpstrInitialDir = nullptr;
+    ofn_.lpstrDefExt = nullptr;
+    gx::ClearFileDialogLog();
+    Answer(std::string("plain"));
+    ASSERT_TRUE(GetOpenFileNameA(&ofn_));
+    EXPECT_STREQ(big, "plain");
+    EXPECT_EQ(gx::FileDialogLog().at(0).request.folder, "");
+    EXPECT_EQ(gx::FileDialogLog().at(0).request.defaultExtension, "");
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #include "windows.h"
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -61,3 +63,32 @@ TEST(TempFiles, CreateNewWriteAndClose) {
               INVALID_HANDLE_VALUE);
     std::filesystem::remove_all(dir);
 }
+
+namespace fileattributes_test {
+
+// A folder, a file, nothing at all and no name.
+TEST(FileAttributes, FolderFileAndMissing) {
+    char tmp[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, tmp), 0u);
+    const std::string folder = std::string(tmp) + "gx_attributes_" + std::to_string(::getpid());
+    const std::string file = folder + "/a.txt";
+    ::mkdir(folder.c_str(), 0755);
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_TRUE(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesA((folder + "/none.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA((file + "/below").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA(""), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
+    std::remove(file.c_str());
+    ::rmdir(folder.c_str());
+}
+
+} // namespace fileattributes_test

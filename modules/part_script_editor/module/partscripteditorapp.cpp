@@ -1,0 +1,114 @@
+// The part-script editor module: its start and end and the exports of the palette protocol.
+#include "partscripteditorapp.h"
+
+#include "partscripteditordlg.h"
+#include "psmresources.h"
+#include "resource.h"
+
+#include <gxole.h>
+#include <hostpalette.h>
+#include <windows.h>
+
+#include <string>
+
+PartScriptEditorApp* g_pPartScriptEditorApp = nullptr;
+
+namespace {
+
+PartScriptEditorApp theApp;
+
+} // namespace
+
+PartScriptEditorApp::PartScriptEditorApp() : CWinApp("PartScriptEditor") {
+    g_pPartScriptEditorApp = this;
+}
+
+PartScriptEditorApp::~PartScriptEditorApp() {
+    if (g_pPartScriptEditorApp == this) g_pPartScriptEditorApp = nullptr;
+}
+
+BOOL PartScriptEditorApp::InitInstance() {
+    HINSTANCE resources = m_hInstance;
+    // The language library's resource module, when it has one for this module.
+    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
+        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
+        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
+                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
+            if (HINSTANCE answer = load(m_hInstance, 0); answer && answer != m_hInstance) resources = answer;
+        FreeLibrary(langpack);
+    }
+    PsmSetResourceModule(resources);
+    AfxSetResourceHandle(resources);
+    // The template's editor is a "RichEdit20A" control.
+    AfxInitRichEdit2();
+    return TRUE;
+}
+
+int PartScriptEditorApp::ExitInstance() {
+    if (HINSTANCE resources = PsmResourceModule(); resources && resources != m_hInstance) {
+        AfxSetResourceHandle(m_hInstance);
+        FreeLibrary(resources);
+    }
+    PsmSetResourceModule(nullptr);
+    if (m_pPalette) {
+        if (m_pPalette->m_hWnd) m_pPalette->DestroyWindow();
+        delete m_pPalette;
+        m_pPalette = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}
+
+// ---- palette exports ----------------------------------------------------------------------------
+
+extern "C" {
+
+// The protocol version, whatever was asked.
+GX_EXPORT VARIANT PltQuery(VARIANT) {
+    VARIANT answer;
+    VariantInit(&answer);
+    answer.vt = VT_R4;
+    answer.fltVal = 7.1f;
+    return answer;
+}
+
+GX_EXPORT BSTR PltGetName() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString name = PsmLoadString(IDS_PPM_NAME);
+    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_PLTPARTSCRIPTEDITOR");
+}
+
+GX_EXPORT BSTR PltGetDescription() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString text = PsmLoadString(IDS_PPM_DESCRIPTION);
+    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
+}
+
+GX_EXPORT LONG PltGetHelpID() {
+    return 3;
+}
+
+GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CPsmResourceScope resources;
+    return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_PPM_LARGE : IDB_PPM_SMALL);
+}
+
+// The one palette window, made as a child of the host's palette area on the first call.
+GX_EXPORT HWND PltCreateWindow(HWND parent, LONG id) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    CPsmResourceScope resources;
+    if (!theApp.m_pPalette) theApp.m_pPalette = new PartScriptEditorDlg;
+    PartScriptEditorDlg* palette = theApp.m_pPalette;
+    if (!palette->m_hWnd) {
+        HCURSOR wait = ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+        if (palette->Create(IDD_PARTSCRIPTEDITOR, CWnd::FromHandle(parent))) ::SetWindowLongPtrA(palette->m_hWnd, GWLP_ID, id);
+        ::SetCursor(wait);
+    }
+    return palette->m_hWnd;
+}
+
+GX_EXPORT int PltTerminate() {
+    return 0;
+}
+
+} // extern "C"
