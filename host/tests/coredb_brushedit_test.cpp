@@ -434,7 +434,9 @@ TEST_F(BrushEditTest, UnreadableDefaultStylesAreLeftOutWithATrace) {
     ASSERT_TRUE(dbWritePrivateProfileString(Section().c_str(), nullptr, nullptr, ini.c_str()));
     HostPosition pos = 0;
     for (TableEntry id = TableEntryFirst(t, &pos); id; id = TableEntryNext(t, &pos))
-        if (id != 1) EXPECT_EQ(BrushStyleSaveToINI(t, ini.c_str(), Section().c_str(), id, 1), 1);
+        if (id != 1) {
+            EXPECT_EQ(BrushStyleSaveToINI(t, ini.c_str(), Section().c_str(), id, 1), 1);
+        }
     HostTraceClear();
     DrawingStruct* reread = HostDrawingNew(app_);
     EXPECT_EQ(Listed(reread), Listed(made));
