@@ -375,8 +375,9 @@ GX_API TableEntry TableEntryNew(TableStruct* table, const char* name, void* data
 // refused: no entry, an empty name, a name another entry has, or a table whose names are the host's
 // own (variables, regen methods, fonts, linear units).
 GX_API TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* name);
-// Replaces a block entry's data (the previous data is the caller's to free); an entry of another
-// table accepts only null and its own record, as a detach and a re-attach. Non-zero on success.
+// Replaces a block entry's data (the previous data is the caller's to free); a brush style takes a
+// record of BrushStyleDataCopy or null the same way (coredb/styles.h); an entry of another table
+// accepts only null and its own record, as a detach and a re-attach. Non-zero on success.
 GX_API int TableEntrySetData(TableStruct* table, TableEntry entry, void* data);
 // Removes an entry of a block, named coordinate-system or named-view table and frees its data; its wrapper hears first (SetObject(null)).
 // Non-zero when removed. The flag is accepted as the host takes it.

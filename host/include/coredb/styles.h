@@ -220,3 +220,12 @@ GX_API int BrushPatternGetData(const BrushPatternStruct* pattern, double* angle,
 GX_API void* CreateMemBlockFromFileBMP(const char* path);
 
 } // extern "C"
+
+// ---- the stand-in host's own controls -------------------------------------------------------------
+#include <string>
+// Reads the text of the default brush styles' section ("key=value" entries separated by NUL or line
+// ends, as GetPrivateProfileSectionA answers it) into a brush-style table, as a new drawing does;
+// entries it cannot read are left out with a trace line each.
+GX_API void HostReadBrushDefaults(TableStruct* table, const char* text, size_t size);
+// The "key=value" entry BrushStyleSaveToINI writes for a style; empty when it writes none.
+GX_API std::string HostBrushStyleIniEntry(TableStruct* table, LONG id);

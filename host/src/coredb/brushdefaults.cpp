@@ -300,13 +300,22 @@ void ReadDefaultBrushStyles(AppStruct* app, TableStruct* table) {
 } // namespace hostdb
 
 extern "C" int BrushStyleSaveToINI(TableStruct* table, const char* iniFile, const char* section, LONG id, int) {
+    if (!section || !*section) return 0;
+    const std::string entry = HostBrushStyleIniEntry(table, id);
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos) return 0;
+    return dbWritePrivateProfileString(section, entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, iniFile) ? 1 : 0;
+}
+
+void HostReadBrushDefaults(TableStruct* table, const char* text, size_t size) {
+    hostdb::ReadBrushDefaults(table, text, size);
+}
+
+std::string HostBrushStyleIniEntry(TableStruct* table, LONG id) {
     char name[4];
-    if (!section || !*section || table == nullptr || !BrushStyleGetName(table, id, name, sizeof name) ||
-        name[0] == '\2')
-        return 0;
     std::string value;
-    if (!hostdb::BrushStyleIniValue(table, id, value)) return 0;
-    return dbWritePrivateProfileString(section, hostdb::BrushStyleIniKey(table, id).c_str(), value.c_str(), iniFile)
-               ? 1
-               : 0;
+    if (!BrushStyleGetName(table, id, name, sizeof name) || name[0] == '\2' ||
+        !hostdb::BrushStyleIniValue(table, id, value))
+        return {};
+    return hostdb::BrushStyleIniKey(table, id) + "=" + value;
 }

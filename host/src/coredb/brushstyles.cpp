@@ -97,7 +97,8 @@ BrushStyleRec* Style(TableStruct* table, LONG id) {
     return IsBrushTable(table) ? hostdb::Payload<BrushStyleRec>(table, id) : nullptr;
 }
 
-// Pattern cursors hold index + 1; 0 is "before the first".
+// Pattern cursors hold index + 1 of the pattern last answered; 0 is "before the first" (and the end of
+// the walk); -(index + 1) is "the next answer is pattern index" (its pattern before was deleted).
 BrushPatternStruct* PatternAt(BrushStyleRec* s, HostPosition* cursor, HostPosition index) {
     if (!s->data || index < 0 || static_cast<size_t>(index) >= s->data->patterns.size()) {
         *cursor = 0;
@@ -432,8 +433,15 @@ int BrushStyleDeletePattern(TableStruct* table, LONG id, BrushPatternStruct* pat
     for (size_t i = 0; i < patterns.size(); ++i) {
         if (patterns[i].get() != pattern) continue;
         patterns.erase(patterns.begin() + static_cast<std::ptrdiff_t>(i));
-        // The style's own cursor holds index + 1: one standing on or after the pattern moves back.
-        if (s->cursor > static_cast<HostPosition>(i)) --s->cursor;
+        // The style's own walk goes on with the pattern that followed the deleted one.
+        const auto at = static_cast<HostPosition>(i);
+        HostPosition& c = s->cursor;
+        if (c > 0 && c - 1 == at)
+            c = -(at + 1); // it stood on it: the next answer is the pattern now at its place
+        else if (c > 0 && c - 1 > at)
+            --c;
+        else if (c < 0 && -c - 1 > at)
+            ++c;
         return 1;
     }
     return 0;
@@ -458,8 +466,8 @@ BrushPatternStruct* BrushStyleGetNextPattern(TableStruct* table, LONG id, HostPo
     BrushStyleRec* s = Style(table, id);
     if (!s) return nullptr;
     HostPosition* cursor = pos ? pos : &s->cursor;
-    if (*cursor <= 0) return nullptr;
-    return PatternAt(s, cursor, *cursor);
+    if (*cursor == 0) return nullptr;
+    return PatternAt(s, cursor, *cursor > 0 ? *cursor : -*cursor - 1);
 }
 
 int BrushPatternGetData(const BrushPatternStruct* p, double* angle, double* originX, double* originY,
