@@ -180,6 +180,13 @@ bool Redrawer::LayerShown(TableEntry layer) const {
     return layer == 0 || !m_hiddenLayers.count(layer);
 }
 
+void Redrawer::SetGround(COLORREF ground) {
+    m_background = ground & 0xFFFFFF;
+    const double luminance = 0.299 * GetRValue(m_background) + 0.587 * GetGValue(m_background) +
+                             0.114 * GetBValue(m_background);
+    m_contrast = luminance >= 128.0 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
 COLORREF Redrawer::OnBackground(COLORREF colour) const {
     return colour == m_background ? m_contrast : colour;
 }

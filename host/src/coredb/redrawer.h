@@ -58,6 +58,8 @@ public:
     // Hidden line: the facet pass fills facets in the background colour and draws their visible edges
     // in the colour they are drawn in, far to near, so nearer facets hide what lies behind them.
     void SetHiddenLine(bool on) { m_hiddenLine = on; }
+    // The ground drawn on, in place of the viewport's background (a render scene's own ground).
+    void SetGround(COLORREF ground);
     // The mode handed to the Draw of a regen module's graphics (1 unless GraphicDrawEx2 gives its own).
     void SetDrawMode(int mode) { m_drawMode = mode; }
 

@@ -28,6 +28,7 @@ void PaintScene(RenderSceneStruct* scene) {
     }
     if (!hostdb::MappingOf(vp, mapping)) return;
     hostdb::Redrawer redrawer(dc, d, vp, mapping);
+    if (scene->hasBackground) redrawer.SetGround(scene->background);
     redrawer.SetHiddenLine(HiddenLine(vp));
     if (scene->graphic) {
         redrawer.DrawGraphic(scene->graphic, clip, nullptr, hostdb::Redrawer::Pass::Facets);
