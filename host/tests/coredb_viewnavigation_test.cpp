@@ -179,7 +179,9 @@ TEST_F(ViewNavigationTest, AViewportFollowsItsCameraAndTheTargetMovesToWhatItSho
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(after[i], before[i], 1e-6);
     int recorded = 0;
     for (const HostViewportCall& call : HostTakeViewportCalls())
-        if (call.function == "KVWViewUpdateCameraTargetPoint") EXPECT_EQ(call.values[0], recorded++);
+        if (call.function == "KVWViewUpdateCameraTargetPoint") {
+            EXPECT_EQ(call.values[0], recorded++);
+        }
     EXPECT_EQ(recorded, 2);
     KVWViewUpdateCameraTargetPoint(nullptr, 1);
 }
