@@ -342,3 +342,12 @@ GX_API GraphicStruct* KVCheckAndInsertParaSymbol(DrawingStruct* drawing, const c
 // it): `text`, `caption` (null: "Warning") and the message-box type. Answers the button, also into
 // *out when given. The key text names the question for the host; the stand-in asks every time.
 GX_API int KVWarning(const char* key, const char* text, const char* caption, UINT type, int* out);
+// ---- view navigation ------------------------------------------------------------------------------
+extern "C" {
+
+// Recomputes the camera's target point for the moves to come: with a non-zero flag the target moves,
+// at its depth in the view, to the centre of the viewport's extents (an orbit then turns about what
+// the view shows); 0 keeps it. Every call is recorded (HostRecordViewportCalls: the flag as value 0).
+GX_API void KVWViewUpdateCameraTargetPoint(ViewportStruct* viewport, int flag);
+
+} // extern "C"
