@@ -5,6 +5,9 @@
 #include <afxcmn.h>
 #include <afxext.h>
 
+#include <utility>
+#include <vector>
+
 class GX_API CToolBarEx : public CToolBar {
     DECLARE_DYNAMIC(CToolBarEx)
 public:
@@ -32,6 +35,8 @@ protected:
     // The tools follow the buttons (hidden ones get an empty rectangle), then the control's handling.
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     void PlaceTools();
+    // The buttons that carry a command (no separators): index and command id.
+    std::vector<std::pair<int, UINT>> CommandButtons() const;
 
     CToolTipCtrl m_wndToolTip;
     int m_nRows = 1;

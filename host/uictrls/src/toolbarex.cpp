@@ -12,16 +12,23 @@ END_MESSAGE_MAP()
 CToolBarEx::CToolBarEx() = default;
 CToolBarEx::~CToolBarEx() = default;
 
-BOOL CToolBarEx::CreateToolTipCtrl() {
-    if (m_wndToolTip.m_hWnd) return TRUE;
-    if (!m_hWnd || !m_wndToolTip.Create(this, TTS_ALWAYSTIP)) return FALSE;
-    const HINSTANCE strings = AfxGetResourceHandle();
-    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT, 0, 0));
+std::vector<std::pair<int, UINT>> CToolBarEx::CommandButtons() const {
+    std::vector<std::pair<int, UINT>> buttons;
+    const int count = m_hWnd ? static_cast<int>(::SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0)) : 0;
     for (int i = 0; i < count; ++i) {
         UINT nID = 0, nStyle = 0;
         int iImage = 0;
         GetButtonInfo(i, nID, nStyle, iImage);
-        if ((LOWORD(nStyle) & TBSTYLE_SEP) || nID == 0) continue;
+        if (!(LOWORD(nStyle) & TBSTYLE_SEP) && nID != 0) buttons.emplace_back(i, nID);
+    }
+    return buttons;
+}
+
+BOOL CToolBarEx::CreateToolTipCtrl() {
+    if (m_wndToolTip.m_hWnd) return TRUE;
+    if (!m_hWnd || !m_wndToolTip.Create(this, TTS_ALWAYSTIP)) return FALSE;
+    const HINSTANCE strings = AfxGetResourceHandle();
+    for (const auto& [i, nID] : CommandButtons()) {
         char probe[2];
         if (LoadStringA(strings, nID, probe, sizeof probe) <= 0) continue;
         RECT r{};
@@ -61,14 +68,9 @@ void CToolBarEx::OnUpdateCmdUI(CCmdTarget*, BOOL) {}
 
 void CToolBarEx::PlaceTools() {
     if (!m_wndToolTip.m_hWnd) return;
-    const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        UINT nID = 0, nStyle = 0;
-        int iImage = 0;
-        GetButtonInfo(i, nID, nStyle, iImage);
-        if ((LOWORD(nStyle) & TBSTYLE_SEP) || nID == 0) continue;
+    for (const auto& [i, nID] : CommandButtons()) {
         RECT r{};
-        if (!(nStyle & TBBS_HIDDEN)) GetItemRect(i, &r);
+        if (!(GetButtonStyle(i) & TBBS_HIDDEN)) GetItemRect(i, &r);
         m_wndToolTip.SetToolRect(this, nID, &r);
     }
 }

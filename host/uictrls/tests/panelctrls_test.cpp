@@ -251,6 +251,45 @@ TEST_F(WinDrag, ShowsAnInvertedBarWhileFollowingAndUprightBarsAnswerX) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A drag that looks at the parent's pixels each time the bar is inverted.
+class WatchedDrag : public CWinDrag {
+public:
+    explicit WatchedDrag(HWND host) : m_host(host) {}
+    std::vector<COLORREF> m_seen; // the parent's pixel at the bar's middle after each inversion
+    POINT m_probe{0, 0};          // where, in the parent's client coordinates
+
+protected:
+    void InvertBar(HWND hWnd, const RECT& bar, BOOL bVertical, int nThickness, int at) override {
+        CWinDrag::InvertBar(hWnd, bar, bVertical, nThickness, at);
+        POINT p{(m_rcLastBar.left + m_rcLastBar.right) / 2, (m_rcLastBar.top + m_rcLastBar.bottom) / 2};
+        ClientToScreen(hWnd, &p);
+        ScreenToClient(m_host, &p);
+        m_probe = p;
+        HBITMAP shot = gx::WindowSnapshot(m_host);
+        DIBSECTION ds{};
+        if (gx::FlushBitmap(shot, &ds)) {
+            const auto* px = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                             static_cast<size_t>(ds.dsBm.bmHeight - 1 - p.y) * ds.dsBm.bmWidthBytes +
+                             static_cast<size_t>(p.x) * 3;
+            m_seen.push_back(RGB(px[2], px[1], px[0]));
+        }
+        DeleteObject(shot);
+    }
+
+private:
+    HWND m_host;
+};
+
+TEST_F(WinDrag, TheBarShowsInvertedOverTheWindowsAndGoesAgain) {
+    Queue({80});
+    WatchedDrag drag(m_host);
+    const RECT bar{0, 48, 200, 52};
+    EXPECT_EQ(drag.DragHV(CWnd::FromHandle(m_child), &bar, 0, 2, 140, 50, 50), 80);
+    // Shown at the start, taken off there and shown at the move, taken away at the end.
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+    EXPECT_EQ(drag.m_seen, (std::vector<COLORREF>{black, white, black, white}));
+}
+
 // ---- the tree-list frame ----------------------------------------------------------------------------
 
 RECT ChildPlace(HWND parent, HWND child) {
