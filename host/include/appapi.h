@@ -296,3 +296,13 @@ GX_API GraphicStruct* kvMakePropValuesPreset(DrawingStruct* drawing, GraphicStru
 } // extern "C"
 GX_API void HostSetPropValuesPreset(bool present);
 GX_API int HostPropValuesPresetCalls();
+
+// ---- view navigation ------------------------------------------------------------------------------
+extern "C" {
+
+// Recomputes the camera's target point for the moves to come: with a non-zero flag the target moves,
+// at its depth in the view, to the centre of the viewport's extents (an orbit then turns about what
+// the view shows); 0 keeps it. Every call is recorded (HostRecordViewportCalls: the flag as value 0).
+GX_API void KVWViewUpdateCameraTargetPoint(ViewportStruct* viewport, int flag);
+
+} // extern "C"

@@ -122,7 +122,8 @@ constexpr size_t HostNoticeCapacity = 10000;
 
 // ---- failures on request ------------------------------------------------------------------------
 // Makes a host call fail as it would when memory runs out: the call after the next `skip` calls of
-// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "ViewportGetExtents", "dbLoadPrivateProfile") answers null
+// `function` ("DBAPINewEx", "GraphicCopyEx", "ViewportNewEx", "ViewportGetExtents", "dbLoadPrivateProfile",
+// "VertexNewEx") answers null
 // (FALSE), once. An empty name clears every
 // request.
 GX_API void HostFailCall(const std::string& function, int skip = 0);

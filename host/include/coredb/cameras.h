@@ -43,3 +43,19 @@ GX_API MatrixStruct* MatrixRotateVector1ToVector2(const VertexStruct* centre, co
                                                   const VertexStruct* to);
 
 } // extern "C"
+
+// ---- turns for view navigation --------------------------------------------------------------------
+extern "C" {
+
+// Turns the camera about its line of sight (through the position) so that the picture turns by
+// `angle` counter-clockwise on the screen: the up vector turns clockwise as the viewer sees it.
+GX_API void CameraTurnOverZ(CameraStruct* camera, double angle);
+// Turns the camera about the line through its target along its X (tilt) or Y (pan) vector: the
+// camera orbits the target, which stays where it is.
+GX_API void CameraTurnOverXNotCentered(CameraStruct* camera, double angle);
+GX_API void CameraTurnOverYNotCentered(CameraStruct* camera, double angle);
+// Whether the wireframe under a rendered view is drawn in perspective (stored; 0 for a new camera).
+GX_API void CameraSetWireFramePerspective(CameraStruct* camera, int on);
+GX_API int CameraGetWireFramePerspective(const CameraStruct* camera);
+
+} // extern "C"

@@ -83,6 +83,10 @@ GX_API void VertexTransform(VertexStruct* v, const MatrixStruct* m);
 GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b);
 // A new copy of v (coordinates and flag word) transformed by m; null for a null vertex.
 GX_API VertexStruct* VertexCopy(const VertexStruct* v, const MatrixStruct* m);
+// In place: v as a direction through m (rotation and scale, no offset); a null matrix changes nothing.
+GX_API void VertexTransformAsVector(VertexStruct* v, const MatrixStruct* m);
+// In place: v made one unit long; 0 (v unchanged) for a null vertex or one without a finite length.
+GX_API int VertexNormalize(VertexStruct* v);
 
 // ---- matrices -----------------------------------------------------------------------------------
 GX_API MatrixStruct* MatrixNewEx();

@@ -136,8 +136,20 @@ GX_API void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* 
 GX_API int64_t HostTakeRedrawLeftOut();
 
 // ---- render scenes ------------------------------------------------------------------------------
-// A new render scene; background rendering is allowed.
-GX_API RenderSceneStruct* RenderSceneNew(void* reserved1 = nullptr, int reserved2 = 0);
+// A new render scene; background rendering is allowed. The long form (viewport, drawing, render type,
+// 2, graphic, 1, 0) makes a scene of one graphic, which renders that graphic alone (through the
+// viewport it is rendered into, in the drawing given); the type is kept. Hidden line (bit 0x0200 of
+// the render-mode word of the target viewport's camera, CAMERA_MODES_RENDER) fills facets in the
+// ground's colour and draws their visible edges in the colour they are drawn in.
+GX_API RenderSceneStruct* RenderSceneNew(ViewportStruct* viewport = nullptr, DrawingStruct* drawing = nullptr,
+                                         LONG type = 0, int scope = 0, GraphicStruct* graphic = nullptr,
+                                         int count = 0, int reserved = 0);
+// The ground a render fills first (the rectangle rendered); a new scene fills none.
+GX_API void RenderSceneSetBackground(RenderSceneStruct* scene, COLORREF colour, int reserved = 0);
+// The ground of the drawing's model space: its model background (white without a drawing).
+GX_API COLORREF DrawingGetCurrentBackground(DrawingStruct* drawing);
+// Whether the display draws through a colour palette: 0, a true-colour display.
+GX_API int IsPaletteSupported(HDC dc = nullptr);
 // Frees a scene of RenderSceneNew and nulls the handle; a scene a viewport holds is left to it.
 GX_API void RenderSceneDispose(RenderSceneStruct** scene);
 // Begins a render of the drawing (null: the viewport's) into the viewport's device context; non-zero
@@ -150,10 +162,12 @@ GX_API int RenderSceneBeginRender(RenderSceneStruct* scene, ViewportStruct* view
 // facets turned different ways get different shades (a quarter of the colour facing away, all of it
 // facing the light); a colour whose brightest channel is below half is first lifted toward white.
 // With background rendering allowed the pixels are made by the end of the render (EndRender), else
-// now. Non-zero after a Begin.
-GX_API int RenderSceneDoRender(RenderSceneStruct* scene);
+// now. Non-zero after a Begin. The long form (scene, viewport, 0, 0, rectangle) clips to the rectangle
+// (null: the viewport's); outside a render it begins, renders and ends at once into the viewport.
+GX_API int RenderSceneDoRender(RenderSceneStruct* scene, ViewportStruct* viewport = nullptr, int reserved1 = 0,
+                               int reserved2 = 0, const RECT* rect = nullptr);
 // Ends the render (making the pixels a background render still owes); the scene is no longer busy.
-GX_API int RenderSceneEndRender(RenderSceneStruct* scene);
+GX_API int RenderSceneEndRender(RenderSceneStruct* scene, int reserved = 0);
 // The extents of what the scene renders (the model space of its drawing, else of its viewport's)
 // in the frame of `matrix`, as GraphicGetExactExtents gives them; 0 (extents empty) when there is none.
 GX_API int RenderSceneGetExtents(RenderSceneStruct* scene, ExtentsStruct* extents, const MatrixStruct* matrix,

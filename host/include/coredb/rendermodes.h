@@ -48,3 +48,23 @@ GX_API void CameraGetRenderModes(const CameraStruct* camera, CameraRenderModes* 
 GX_API void CameraSetRenderModes(CameraStruct* camera, const CameraRenderModes* modes);
 
 } // extern "C"
+
+// A camera's render types (engines) and modes by name: draft and quality are the two halves of the
+// packed words of CameraRenderModes, hidden line its own pair. A type of 0 means none chosen.
+struct CameraRenderTypes {
+    LONG draftType = 0;
+    LONG draftMode = 0;
+    LONG hiddenLineType = 0;
+    LONG hiddenLineMode = 0;
+    LONG qualityType = 0;
+    LONG qualityMode = 0;
+};
+
+extern "C" {
+
+// The named render types (zeros for a null camera); the setter keeps the wireframe pair. Types and
+// modes are kept to one byte each where the camera packs them.
+GX_API void CameraGetRenderTypes(const CameraStruct* camera, CameraRenderTypes* types);
+GX_API void CameraSetRenderTypes(CameraStruct* camera, const CameraRenderTypes* types);
+
+} // extern "C"

@@ -151,3 +151,12 @@ GX_API int WorldToWorkPlane(DrawingStruct* drawing, const VertexStruct* in, Vert
                             const MatrixStruct* matrix, ViewportStruct* viewport);
 
 } // extern "C"
+
+// ---- a viewport following its camera ------------------------------------------------------------
+extern "C" {
+
+// Makes the viewport's matrix the view matrix of its camera (the drawing is accepted as the host
+// takes it). Non-zero when the viewport has a camera.
+GX_API int ViewportUpdatePerspectiveDataEx2(ViewportStruct* viewport, DrawingStruct* drawing);
+
+} // extern "C"

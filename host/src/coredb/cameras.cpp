@@ -317,3 +317,42 @@ MatrixStruct* MatrixRotateVector1ToVector2(const VertexStruct* centre, const Ver
 }
 
 } // extern "C"
+
+// ---- turns for view navigation --------------------------------------------------------------------
+namespace cameraturns {
+
+// Turns the camera about the line through `centre` along `axis`.
+void TurnAbout(CameraStruct* c, const double* centre, const Vec& axis, double angle) {
+    if (!c || !std::isfinite(angle)) return;
+    VertexStruct* from = VertexNewEx(centre[0], centre[1], centre[2]);
+    VertexStruct* to = VertexNewEx(centre[0] + axis[0], centre[1] + axis[1], centre[2] + axis[2]);
+    MatrixStruct* rotation = MatrixRotateAxis(from, to, angle);
+    CameraRotate(c, rotation);
+    MatrixDispose(&rotation);
+    VertexDispose(&from);
+    VertexDispose(&to);
+}
+
+} // namespace cameraturns
+
+void CameraTurnOverZ(CameraStruct* c, double angle) {
+    // About the line of sight towards the target: the frame turns clockwise for the viewer, so the
+    // picture turns counter-clockwise.
+    if (c) cameraturns::TurnAbout(c, c->position, Forward(c), angle);
+}
+
+void CameraTurnOverXNotCentered(CameraStruct* c, double angle) {
+    if (c) cameraturns::TurnAbout(c, c->target, Right(c), angle);
+}
+
+void CameraTurnOverYNotCentered(CameraStruct* c, double angle) {
+    if (c) cameraturns::TurnAbout(c, c->target, Vec{c->up[0], c->up[1], c->up[2]}, angle);
+}
+
+void CameraSetWireFramePerspective(CameraStruct* c, int on) {
+    if (c) c->wireFramePerspective = on ? 1 : 0;
+}
+
+int CameraGetWireFramePerspective(const CameraStruct* c) {
+    return c ? c->wireFramePerspective : 0;
+}

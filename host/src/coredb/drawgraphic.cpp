@@ -88,8 +88,8 @@ bool InvalidateExtents(GraphicStruct* g, const MatrixStruct* matrix, ViewportStr
 
 namespace hostdb {
 
-void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix) {
-    m_pass = Pass::All;
+void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix, Pass pass) {
+    m_pass = pass;
     m_gate.BeginWalk();
     m_index = nullptr;
     m_clip[0] = clip.left, m_clip[1] = clip.top, m_clip[2] = clip.right, m_clip[3] = clip.bottom;
@@ -119,6 +119,7 @@ void Redrawer::DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruc
         if (!p->owned) attrs = Resolve(p, attrs);
     }
     Walk(g, frame, attrs, 0);
+    if (pass == Pass::Facets) PaintFacets();
     SelectStock();
     RestoreDC(m_dc, level);
 }

@@ -219,6 +219,7 @@ struct CameraStruct {
     double parallelAngle = 0.7853981633974483; // the angle a parallel camera takes when made perspective
     int centered = 1;                          // turns about the target
     CameraRenderModes renderModes;
+    int wireFramePerspective = 0; // the wireframe is drawn in perspective under a rendered view
     // The automation object made for it (CameraSetWrapper), no reference. A copy of the camera is a
     // camera of its own: it starts without one.
     struct Wrapper {
@@ -238,6 +239,13 @@ struct RenderSceneStruct {
     bool owned = false;     // held by a viewport
     ViewportStruct* target = nullptr;
     DrawingStruct* drawing = nullptr;
+    // A scene made for one graphic (RenderSceneNew's long form): it renders that graphic alone.
+    GraphicStruct* graphic = nullptr;
+    DrawingStruct* sceneDrawing = nullptr;
+    LONG type = 0;
+    bool hasBackground = false; // RenderSceneSetBackground: the ground is filled first
+    COLORREF background = RGB(255, 255, 255);
+    RECT clip{0, 0, 0, 0}; // RenderSceneDoRender's rectangle (empty: the viewport's)
 };
 
 struct ViewportStruct {

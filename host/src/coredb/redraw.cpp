@@ -591,15 +591,18 @@ void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, con
                 const LONG i = idx[k];
                 if (i < 0 || size_t(i) >= nv || !seen[size_t(i)].ok) {
                     m_facetPoints.resize(first);
+                    m_facetEdges.resize(first);
                     return;
                 }
                 const Seen& s = seen[size_t(i)];
                 if (std::fabs(s.px) > kPixelReach || std::fabs(s.py) > kPixelReach) {
                     m_facetPoints.resize(first);
+                    m_facetEdges.resize(first);
                     return;
                 }
                 depth += s.vz;
                 m_facetPoints.push_back(POINT{PixelOf(s.px), PixelOf(s.py)});
+                m_facetEdges.push_back(visible(k) ? 1 : 0);
             }
             // The facet's normal (by Newell's method, so that any ring of corners serves), turned to the
             // viewer.
@@ -614,8 +617,9 @@ void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, con
             if (nz < 0.0) nx = -nx, ny = -ny, nz = -nz;
             const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
             const double lit = len > 0.0 ? (nx * kLight[0] + ny * kLight[1] + nz * kLight[2]) / len : kLight[2];
-            m_facets.push_back(Facet{depth / double(count), Shade(static_cast<COLORREF>(attrs.colour), lit), first,
-                                     static_cast<uint32_t>(count)});
+            const COLORREF edge = static_cast<COLORREF>(attrs.colour);
+            m_facets.push_back(Facet{depth / double(count), m_hiddenLine ? m_background : Shade(edge, lit), first,
+                                     static_cast<uint32_t>(count), edge});
             return;
         }
         for (LONG k = 0; k < count; ++k) {
@@ -1005,10 +1009,24 @@ void Redrawer::PaintFacets() {
     for (uint32_t i : order) {
         const Facet& f = m_facets[i];
         SelectBrush(f.colour);
+        if (m_hiddenLine) SelectObject(m_dc, GetStockObject(NULL_PEN));
         Polygon(m_dc, m_facetPoints.data() + f.first, static_cast<int>(f.count));
+        if (m_hiddenLine) {
+            Attrs edge;
+            edge.colour = static_cast<LONG>(OnBackground(f.edge));
+            if (SelectPen(edge))
+                for (uint32_t k = 0; k < f.count; ++k) {
+                    if (!m_facetEdges[f.first + k]) continue;
+                    const POINT ends[2] = {m_facetPoints[f.first + k], m_facetPoints[f.first + (k + 1) % f.count]};
+                    Polyline(m_dc, ends, 2);
+                }
+            m_pen = nullptr;
+            m_lastPenValid = false;
+        }
     }
     m_facets.clear();
     m_facetPoints.clear();
+    m_facetEdges.clear();
 }
 
 void Redrawer::DrawSpace(const RECT& clip, Pass pass) {

@@ -54,7 +54,10 @@ public:
     void DrawSpace(const RECT& clip, Pass pass);
     // Draws one graphic and what it holds, clipped to `clip`, through the viewport and the matrices and
     // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
-    void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr);
+    void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr, Pass pass = Pass::All);
+    // Hidden line: the facet pass fills facets in the background colour and draws their visible edges
+    // in the colour they are drawn in, far to near, so nearer facets hide what lies behind them.
+    void SetHiddenLine(bool on) { m_hiddenLine = on; }
     // The mode handed to the Draw of a regen module's graphics (1 unless GraphicDrawEx2 gives its own).
     void SetDrawMode(int mode) { m_drawMode = mode; }
 
@@ -70,6 +73,7 @@ private:
         COLORREF colour;
         uint32_t first; // into m_facetPoints
         uint32_t count;
+        COLORREF edge; // the colour of its edges in hidden line
     };
 
     void Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth);
@@ -153,6 +157,8 @@ private:
 
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;
+    std::vector<uint8_t> m_facetEdges; // per facet point: the edge to the next corner is visible
+    bool m_hiddenLine = false;
 
     // GDI objects made for this walk, by what they draw.
     struct PenKey {

@@ -110,3 +110,25 @@ void CameraSetRenderModes(CameraStruct* camera, const CameraRenderModes* modes) 
 }
 
 } // extern "C"
+
+void CameraGetRenderTypes(const CameraStruct* camera, CameraRenderTypes* types) {
+    if (!types) return;
+    *types = CameraRenderTypes{};
+    if (!camera) return;
+    const CameraRenderModes& m = camera->renderModes;
+    types->draftType = m.engines & 0xFF;
+    types->qualityType = (m.engines >> 8) & 0xFF;
+    types->draftMode = m.modes & 0xFF;
+    types->qualityMode = (m.modes >> 8) & 0xFF;
+    types->hiddenLineType = m.hiddenLineEngine;
+    types->hiddenLineMode = m.hiddenLineMode;
+}
+
+void CameraSetRenderTypes(CameraStruct* camera, const CameraRenderTypes* types) {
+    if (!camera || !types) return;
+    CameraRenderModes& m = camera->renderModes;
+    m.engines = static_cast<WORD>((types->draftType & 0xFF) | ((types->qualityType & 0xFF) << 8));
+    m.modes = static_cast<WORD>((types->draftMode & 0xFF) | ((types->qualityMode & 0xFF) << 8));
+    m.hiddenLineEngine = types->hiddenLineType;
+    m.hiddenLineMode = types->hiddenLineMode;
+}

@@ -4,6 +4,7 @@
 
 #include <hostcom.h>
 
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -147,6 +148,7 @@ using hostdb::kVertexSide;
 extern "C" {
 
 GX_API VertexStruct* VertexNewEx(double x, double y, double z) {
+    if (hostdb::FailsNow("VertexNewEx")) return nullptr;
     VertexStruct* v = new VertexStruct;
     v->x = x;
     v->y = y;
@@ -220,6 +222,25 @@ GX_API BOOL VertexEqual(const VertexStruct* a, const VertexStruct* b) {
     if (!a || !b) return a == b;
     return DoubleVsDouble(&a->x, &b->x) == 0 && DoubleVsDouble(&a->y, &b->y) == 0 &&
            DoubleVsDouble(&a->z, &b->z) == 0;
+}
+
+GX_API void VertexTransformAsVector(VertexStruct* v, const MatrixStruct* m) {
+    if (!v || !m) return;
+    hostdb::ListedVertexChanges(v);
+    const double* a = m->m;
+    const double x = v->x, y = v->y, z = v->z;
+    v->x = x * a[0] + y * a[4] + z * a[8];
+    v->y = x * a[1] + y * a[5] + z * a[9];
+    v->z = x * a[2] + y * a[6] + z * a[10];
+}
+
+GX_API int VertexNormalize(VertexStruct* v) {
+    if (!v) return 0;
+    const double len = std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z);
+    if (!(len > 0.0) || !std::isfinite(len)) return 0;
+    hostdb::ListedVertexChanges(v);
+    v->x /= len, v->y /= len, v->z /= len;
+    return 1;
 }
 
 GX_API VertexStruct* VertexCopy(const VertexStruct* v, const MatrixStruct* m) {

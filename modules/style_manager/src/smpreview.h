@@ -84,6 +84,7 @@ public:
     int GetRenderMode() const { return m_renderMode; }
     int GetDragMode() const { return m_dragMode; }
     bool IsWireframe() const { return m_wireframe; }
+    bool PenSwapped() const { return m_penSwapped; }
     bool NeedsSetup() const { return m_needsSetup; }
     RenderSceneStruct* GetRenderScene() const { return m_scene; }
     COLORREF GetSavedPenColour() const { return m_savedPen; }
@@ -91,6 +92,12 @@ public:
 private:
     bool HasValidExtents();
     void Redraw();
+    // Swaps the graphic's pen colour with the saved one (the rendered colour comes in or goes out).
+    void SwapPenColour();
+    // Detaches and disposes the render scene and clears the viewport's rendered flag.
+    void DropScene();
+    // The first paint of a graphic: its extents, the device, the preview flag and the view kind's view.
+    void SetUpView(HDC dc);
     void ClearClickFlags();
     static bool ZAxisUp(const MatrixStruct* cameraMatrix);
 
@@ -113,6 +120,7 @@ private:
     LONG m_renderMode = SM_RENDER_WIREFRAME;
     bool m_painting = false;
     COLORREF m_savedPen = SM_RENDER_PEN_COLOUR;
+    bool m_penSwapped = false; // the graphic shows the rendered pen colour
 };
 
 // The preview window (control 106 of the information panel).

@@ -397,7 +397,7 @@ GX_API void TypeText(std::string_view text);
 GX_API void PressKey(int virtKey, unsigned modifiers = kNoModifier);
 // A user's mouse at a screen point, queued as input (see winuser.h for where it goes); `keys` holds
 // MK_SHIFT and MK_CONTROL to report with it.
-enum class MouseButton { Left, Right };
+enum class MouseButton { Left, Right, Middle, X1 }; // Middle and X1: see the middle and extra buttons below
 GX_API void MouseDown(MouseButton button, POINT point, unsigned keys = 0);
 GX_API void MouseUp(MouseButton button, POINT point, unsigned keys = 0);
 GX_API void MouseMove(POINT point, unsigned keys = 0);
@@ -493,4 +493,13 @@ namespace gx {
 // Every top-level window alive, in the order they were made (the class library's idle update walks
 // them).
 GX_API std::vector<HWND> TopLevelWindows();
+} // namespace gx
+
+namespace gx {
+// ---- the middle and first extra mouse buttons ------------------------------------------------------
+// MouseDown and MouseUp of MouseButton::Middle queue WM_MBUTTONDOWN / WM_MBUTTONUP, of MouseButton::X1
+// WM_XBUTTONDOWN / WM_XBUTTONUP with XBUTTON1 in the high word of wParam; while held, MK_MBUTTON and
+// MK_XBUTTON1 go with every mouse message (VK_MBUTTON, VK_XBUTTON1 in the key state).
+// The message of a button going down or up.
+GX_API UINT MouseButtonMessage(MouseButton button, bool down);
 } // namespace gx

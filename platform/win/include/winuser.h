@@ -1108,3 +1108,23 @@ GX_API int CountClipboardFormats();
 GX_API HWND GetClipboardOwner();
 GX_API HWND GetOpenClipboardWindow();
 } // extern "C"
+
+// ---- the middle and first extra mouse buttons (gx::MouseDown of gxwin.h) ---------------------------
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_XBUTTONDOWN 0x020B
+#define WM_XBUTTONUP 0x020C
+#define MK_MBUTTON 0x0010
+#define MK_XBUTTON1 0x0020
+#define XBUTTON1 0x0001
+#define VK_MBUTTON 0x04
+#define VK_XBUTTON1 0x05
+
+// ---- the cursor and the window under a point -------------------------------------------------------
+extern "C" {
+// Moves the cursor to a screen point (GetCursorPos answers it); no mouse message is made.
+GX_API BOOL SetCursorPos(int x, int y);
+// The window the mouse would reach at a screen point: the topmost visible, enabled window there, as
+// the headless mouse finds it (static controls let it through); null off every window.
+GX_API HWND WindowFromPoint(POINT point);
+} // extern "C"

@@ -239,11 +239,11 @@ void TypeText(std::string_view text) {
 }
 
 void MouseDown(MouseButton button, POINT point, unsigned keys) {
-    QueueMouse(button == MouseButton::Left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, point, keys);
+    QueueMouse(MouseButtonMessage(button, true), point, keys);
 }
 
 void MouseUp(MouseButton button, POINT point, unsigned keys) {
-    QueueMouse(button == MouseButton::Left ? WM_LBUTTONUP : WM_RBUTTONUP, point, keys);
+    QueueMouse(MouseButtonMessage(button, false), point, keys);
 }
 
 void MouseMove(POINT point, unsigned keys) {
@@ -360,9 +360,11 @@ static BOOL PeekQueue(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UI
             if (in.message == WM_LBUTTONUP) buttons &= ~static_cast<UINT>(MK_LBUTTON);
             if (in.message == WM_RBUTTONDOWN) buttons |= MK_RBUTTON;
             if (in.message == WM_RBUTTONUP) buttons &= ~static_cast<UINT>(MK_RBUTTON);
+            buttons = gx::win::ExtraButtonsAfter(in.message, buttons);
             POINT at = in.point;
             if (w && hit == HTCLIENT) ScreenToClient(target, &at);
-            const WPARAM wParam = hit == HTCLIENT ? in.wParam | buttons : hit;
+            WPARAM wParam = hit == HTCLIENT ? in.wParam | buttons : hit;
+            if (hit == HTCLIENT) wParam = gx::win::ExtraButtonWParam(in.message, wParam);
             const MSG m{target, message, wParam, MAKELPARAM(at.x, at.y), q.clock, in.point};
             if (target && ((window && window != target) || !gx::win::Matches(m, window, filterMin, filterMax))) break;
             if (!(removeMsg & PM_REMOVE) && target) {
@@ -373,6 +375,7 @@ static BOOL PeekQueue(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UI
             q.buttons = buttons;
             q.keys[VK_LBUTTON] = (buttons & MK_LBUTTON) ? 0x80 : 0;
             q.keys[VK_RBUTTON] = (buttons & MK_RBUTTON) ? 0x80 : 0;
+            gx::win::SetExtraButtonKeys(q.keys, buttons);
             gx::win::MouseWentTo(target);
             if (!w) continue;
             if (!q.capture)
@@ -782,3 +785,8 @@ int GetLocaleInfoA(LCID, DWORD type, LPSTR data, int size) {
 }
 
 } // extern "C"
+
+// ---- the window under a point ---------------------------------------------------------------------
+extern "C" HWND WindowFromPoint(POINT point) {
+    return gx::WindowAt(point);
+}

@@ -187,6 +187,11 @@ namespace gx::win {
 // The mouse's input is going to `window` (null: none): a window that asked to hear of the mouse
 // leaving it (_TrackMouseEvent) and is not that window gets WM_MOUSELEAVE (toolbartrack.cpp).
 void MouseWentTo(HWND window);
+// The middle and first extra buttons (mousebuttons.cpp): the MK_ flags after a button message, the
+// wParam of a client message (XBUTTON1 in the high word of an extra button's), the key state.
+UINT ExtraButtonsAfter(UINT message, UINT buttons);
+WPARAM ExtraButtonWParam(UINT message, WPARAM wParam);
+void SetExtraButtonKeys(BYTE* keys, UINT buttons);
 } // namespace gx::win
 
 namespace gx::win {
