@@ -5,6 +5,14 @@
 
 #include <uictrls/toolpalettes.h>
 
+#include "modeler/occtmodel.h"
+
+#include <coredb/redraw.h>
+#include <coredb/views.h>
+#include <modeler3d.h>
+
+#include <BRepPrimAPI_MakeBox.hxx>
+
 #include <hostfixture.h>
 
 #include <gtest/gtest.h>
@@ -238,6 +246,53 @@ TEST_F(Panel, FirstLayoutSharesTheRoomInTheTemplateProportions) {
     EXPECT_EQ(Height(Place(IDC_SM_PROPLIST)), listHeight);
     EXPECT_EQ(Place(IDC_SM_PREVIEW).bottom, 595);
 
+}
+
+TEST_F(Panel, ShowsABoxInThePreviewBelowTheList) {
+    HostSet3DModelerAvailable(true);
+    DrawingStruct* drawing = HostDrawingNew(app_);
+    ASSERT_NE(drawing, nullptr);
+    CSmInfoDialog* panel = Open();
+    // A box solid of the modeller, drafted from Isometric SW in the panel's preview.
+    GraphicStruct* box = GraphicNewEx(drawing, -1, GRAPHIC_KIND_CUSTOM);
+    GraphicSetRegenMethod(box, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+    auto* body = new ModelerBody;
+    body->shape = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, -10), gp_Pnt(20, 15, 10)).Shape();
+    GraphicSetAcisProperty(box, body);
+    GraphicSetPenColor(box, static_cast<LONG>(RGB(0, 0, 255)));
+    panel->m_wndPreview.SetGraphic(box, SM_VIEW_ISO_SW, SM_RENDER_DRAFT, FALSE);
+    EXPECT_EQ(panel->m_wndPreview.GetRenderMode(), SM_RENDER_DRAFT);
+    ::InvalidateRect(panel->m_wndPreview.m_hWnd, nullptr, TRUE);
+    gx::PumpMessages();
+
+    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "panel-preview.png").string();
+    HBITMAP shot = gx::WindowSnapshot(m_frame);
+    std::string error;
+    EXPECT_TRUE(gx::SavePng(shot, png, &error)) << error;
+    // The box fills the middle of the preview in shades other than the background; the list above
+    // is untouched.
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        static_cast<size_t>(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + static_cast<size_t>(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    const RECT preview = Place(IDC_SM_PREVIEW), list = Place(IDC_SM_PROPLIST);
+    const COLORREF background = ViewportGetBackgroundColor(panel->m_wndPreview.GetViewer()->GetViewport());
+    EXPECT_NE(at((preview.left + preview.right) / 2, (preview.top + preview.bottom) / 2), background);
+    EXPECT_EQ(at(preview.left + 6, preview.top + 6), background);
+    EXPECT_EQ(at((list.left + list.right) / 2, (list.top + list.bottom) / 2), GetSysColor(COLOR_WINDOW));
+    DeleteObject(shot);
+    if (std::filesystem::exists("/usr/bin/pngcheck")) {
+        EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + png).c_str()), 0);
+    } else if (std::getenv("CI")) {
+        ADD_FAILURE() << "pngcheck is missing";
+    }
+    Close();
+    HostDrawingClose(&drawing);
 }
 
 TEST_F(Panel, StoredHeightsAreUsedAndBadOnesAreDerived) {
