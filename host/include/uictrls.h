@@ -7,3 +7,6 @@
 #include "uictrls/narray.h"
 #include "uictrls/controlregistry.h"
 #include "uictrls/toolpalettes.h"
+#include "uictrls/toolbarex.h"
+#include "uictrls/windrag.h"
+#include "uictrls/tlframe.h"

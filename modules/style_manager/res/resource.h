@@ -23,3 +23,25 @@
 
 // The preview window's control id in the information panel.
 #define IDC_SM_PREVIEW 106
+
+// The information panel: its template, help id, controls and toolbar bitmap.
+#define IDD_SM_INFO 31854
+#define SM_INFO_HELP_ID 201
+#define IDC_SM_TREE 102
+#define IDC_SM_PROPLIST 103
+#define IDC_SM_PROPLIST_BOX 104
+#define IDC_SM_SPLITTER_TREE 105
+#define IDC_SM_SPLITTER_PREVIEW 107
+#define IDC_SM_PREVIEW_BOX 108
+#define IDB_SM_TOOLBAR 6003
+
+// The style commands of the panel's toolbar; each one's tooltip is the string of its number.
+#define ID_SM_CREATE_STYLE 120
+#define ID_SM_RENAME_STYLE 121
+#define ID_SM_DELETE_STYLE 122
+#define ID_SM_DELAY_MODIFICATION 123
+#define ID_SM_APPLY_CHANGES 124
+#define ID_SM_CLEAR_CHANGES 125
+#define ID_SM_EDIT_GEOMETRY 126
+#define ID_SM_FINISH_GEOMETRY 127
+#define ID_SM_TOOLBAR_MARK 128

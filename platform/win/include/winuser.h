@@ -160,6 +160,9 @@ GX_API HWND SetFocus(HWND window);
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_HELP 0x0053
+// The context-help hit test: lParam holds a client point; a window answers the help context there,
+// or 0 (the default handling) for none.
+#define WM_HELPHITTEST 0x0366
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_NEXTDLGCTL 0x0028
@@ -1086,6 +1089,8 @@ typedef struct tagMINMAXINFO {
 // Extended window styles of an edge drawn around a window (kept in its GWL_EXSTYLE word).
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_STATICEDGE 0x00020000L
+// A raised double edge; a static control with it paints it inside its rectangle.
+#define WS_EX_DLGMODALFRAME 0x00000001L
 
 // ---- the clipboard --------------------------------------------------------------------------------
 // One clipboard for the process. A window opens it (OpenClipboard fails while another holds it open),

@@ -320,6 +320,11 @@ void PaintStatic(HWND window) {
     ControlPainter p(window);
     if (!p) return;
     Fill(p.dc(), p.client, GetSysColor(COLOR_BTNFACE));
+    if (w->exStyle & WS_EX_DLGMODALFRAME) {
+        // The raised edge of a splitter bar or a frame; the text keeps the whole rectangle.
+        RECT edge = p.client;
+        Raised(p.dc(), edge);
+    }
     UINT format = DT_SINGLELINE;
     if (type == SS_CENTER)
         format |= DT_CENTER;

@@ -246,4 +246,42 @@ TEST_F(ControlPaintTest, AModalDialogShowsWithoutWsVisibleInItsTemplate) {
     EXPECT_EQ(button, kBlack); // the default button's ring
 }
 
+TEST_F(ControlPaintTest, StaticWithModalFrameShowsARaisedEdge) {
+    // A bar made with the style, and one given it afterwards (as a splitter bar is): both raised; a
+    // plain static shows only the face.
+    HWND made = CreateWindowExA(WS_EX_DLGMODALFRAME, "Static", "", WS_CHILD | WS_VISIBLE, 10, 200, 120, 6, m_dialog,
+                                reinterpret_cast<HMENU>(601), nullptr, nullptr);
+    HWND later = CreateWindowExA(0, "Static", "", WS_CHILD, 10, 215, 120, 8, m_dialog,
+                                 reinterpret_cast<HMENU>(602), nullptr, nullptr);
+    HWND plain = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 230, 120, 8, m_dialog,
+                                 reinterpret_cast<HMENU>(603), nullptr, nullptr);
+    ASSERT_TRUE(made && later && plain);
+    SetWindowLongA(later, GWL_EXSTYLE, GetWindowLongA(later, GWL_EXSTYLE) | WS_EX_DLGMODALFRAME);
+    ShowWindow(later, SW_SHOW);
+    gx::PumpMessages();
+    Shot shot(m_dialog);
+    for (int id : {601, 602}) {
+        SCOPED_TRACE(id);
+        const RECT r = Place(id);
+        EXPECT_EQ(shot.At(r.left, r.top), kWhite);
+        EXPECT_EQ(shot.At(r.left + 50, r.top), kWhite);
+        EXPECT_EQ(shot.At(r.right - 1, r.bottom - 1), kBlack);
+        EXPECT_EQ(shot.At(r.left + 50, r.bottom - 1), kBlack);
+        EXPECT_EQ(shot.At(r.left + 50, r.bottom - 2), kShadow);
+        EXPECT_EQ(shot.At(r.left + 50, r.top + 1), kFace);
+    }
+    EXPECT_TRUE(shot.Only(Place(603), kFace));
+}
+
+TEST(HelpHitTest, WindowsWithoutAnAnswerGiveNoContext) {
+    // The message number the class library's context help uses, beside its WM_COMMANDHELP (0x0365).
+    static_assert(WM_HELPHITTEST == 0x0366);
+    HWND top = CreateWindowExA(0, "Static", "", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child);
+    EXPECT_EQ(SendMessageA(child, WM_HELPHITTEST, 0, MAKELPARAM(2, 2)), 0);
+    EXPECT_EQ(DefWindowProcA(top, WM_HELPHITTEST, 0, MAKELPARAM(2, 2)), 0);
+    DestroyWindow(top);
+}
+
 } // namespace controlpaint_test
