@@ -132,6 +132,9 @@ private:
 
     // ---- operations ---------------------------------------------------------------------------
     void Operate(std::string_view name, size_t at, size_t first, RValue& out);
+    // The positional argument `index` when it is of `kind`; else the statement fails ("an argument is
+    // no <what>") and the answer is null.
+    const RValue* Positional(size_t index, int kind, const char* what);
     bool PointArg(size_t index, PSMPoint& p);
     bool NumberArg(size_t index, double& n);
     void SetProperties(size_t at, size_t first, RValue& out);
@@ -615,24 +618,23 @@ bool FileRun::Call(const Token& name, RValue& out) {
 
 // ---- operations ---------------------------------------------------------------------------------------
 
-bool FileRun::PointArg(size_t index, PSMPoint& p) {
+const RValue* FileRun::Positional(size_t index, int kind, const char* what) {
     const Arg& a = m_run.m_args[index];
-    if (a.value.kind() != RValue::kPoint || !a.name.empty()) {
-        Fail("an argument is no point", a.at);
-        return false;
-    }
-    p = {a.value.x(), a.value.y(), a.value.z()};
-    return true;
+    if (a.value.kind() == kind && a.name.empty()) return &a.value;
+    Fail(std::string("an argument is no ") + what, a.at);
+    return nullptr;
+}
+
+bool FileRun::PointArg(size_t index, PSMPoint& p) {
+    const RValue* v = Positional(index, RValue::kPoint, "point");
+    if (v) p = {v->x(), v->y(), v->z()};
+    return v != nullptr;
 }
 
 bool FileRun::NumberArg(size_t index, double& n) {
-    const Arg& a = m_run.m_args[index];
-    if (a.value.kind() != RValue::kNumber || !a.name.empty()) {
-        Fail("an argument is no number", a.at);
-        return false;
-    }
-    n = a.value.number();
-    return true;
+    const RValue* v = Positional(index, RValue::kNumber, "number");
+    if (v) n = v->number();
+    return v != nullptr;
 }
 
 void FileRun::Operate(std::string_view name, size_t at, size_t first, RValue& out) {
@@ -687,13 +689,9 @@ void FileRun::Operate(std::string_view name, size_t at, size_t first, RValue& ou
         PSMPoint p;
         double height = 1, angle = 0;
         if (!counts(2, 4) || !PointArg(first, p)) return;
-        const Arg& t = m_run.m_args[first + 1];
-        if (t.value.kind() != RValue::kText || !t.name.empty()) {
-            Fail("argument 2 of Text is no text", t.at);
-            return;
-        }
-        if ((count > 2 && !NumberArg(first + 2, height)) || (count > 3 && !NumberArg(first + 3, angle))) return;
-        made = context->text(p, t.value.text(), height, angle, &why);
+        const RValue* t = Positional(first + 1, RValue::kText, "text");
+        if (!t || (count > 2 && !NumberArg(first + 2, height)) || (count > 3 && !NumberArg(first + 3, angle))) return;
+        made = context->text(p, t->text(), height, angle, &why);
     } else if (SameNoCase(name, "SetProperties")) {
         makes = false;
         SetProperties(at, first, out);

@@ -157,7 +157,8 @@ GraphicStruct* CPSMGeomContext::rectangle(const PSMPoint& a, const PSMPoint& b, 
     return polyline(corners, 4, true, why);
 }
 
-GraphicStruct* CPSMGeomContext::arc(const PSMPoint& c, double radius, double start, double end, std::string* why) {
+GraphicStruct* CPSMGeomContext::Round(const PSMPoint& c, double radius, double start, double end, bool whole,
+                                      std::string* why) {
     if (!exprcalc::Finite(c) || !std::isfinite(radius) || !std::isfinite(start) || !std::isfinite(end)) {
         exprcalc::Say(why, "a value is no finite number");
         return nullptr;
@@ -171,27 +172,19 @@ GraphicStruct* CPSMGeomContext::arc(const PSMPoint& c, double radius, double sta
         return nullptr;
     }
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    if (g && !ArcSetXYRSE(g, c.x, c.y, c.z, radius, exprcalc::Radians(start), exprcalc::Radians(end)))
-        GraphicDispose(&g);
+    const int ok = !g       ? 0
+                   : whole ? ArcSetXYR(g, c.x, c.y, c.z, radius)
+                           : ArcSetXYRSE(g, c.x, c.y, c.z, radius, exprcalc::Radians(start), exprcalc::Radians(end));
+    if (g && !ok) GraphicDispose(&g);
     return Add(g, why);
 }
 
+GraphicStruct* CPSMGeomContext::arc(const PSMPoint& c, double radius, double start, double end, std::string* why) {
+    return Round(c, radius, start, end, false, why);
+}
+
 GraphicStruct* CPSMGeomContext::circle(const PSMPoint& c, double radius, std::string* why) {
-    if (!exprcalc::Finite(c) || !std::isfinite(radius)) {
-        exprcalc::Say(why, "a value is no finite number");
-        return nullptr;
-    }
-    if (!(radius > 0)) {
-        exprcalc::Say(why, "the radius is not positive");
-        return nullptr;
-    }
-    if (!m_part) {
-        exprcalc::Say(why, "no part is being built");
-        return nullptr;
-    }
-    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    if (g && !ArcSetXYR(g, c.x, c.y, c.z, radius)) GraphicDispose(&g);
-    return Add(g, why);
+    return Round(c, radius, 0, 0, true, why);
 }
 
 GraphicStruct* CPSMGeomContext::text(const PSMPoint& at, const char* text, double height, double angle,
