@@ -245,6 +245,29 @@ TEST_F(ExprcalcTest, RepeatedIncludesStopAtAWorkBoundInsteadOfGrowingWithoutEnd)
     EXPECT_TRUE(bounded);
 }
 
+TEST_F(ExprcalcTest, WorkGrowsWithTheBytesOfTheScript) {
+    // Many statements, and a long text copied over and over: each costs what its bytes do.
+    std::string many = "a = 0;\nt = \"" + std::string(1 << 20, 'x') + "\";\n";
+    for (int i = 0; i < 100000; ++i) many += "a = a + 1;\nu = t;\n";
+    many += "Line(Point(0, 0), Point(a, 0));";
+    Recorder context(d_);
+    const auto start = std::chrono::steady_clock::now();
+    GraphicStruct* part = RunText(context, many, "a");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_NE(part, nullptr);
+    RValue a;
+    context.get_result(a);
+    EXPECT_EQ(a.number(), 100000);
+    // A file too large to be a script is refused at its include.
+    const std::string huge = Write("huge.ppm", "");
+    std::filesystem::resize_file(huge, (size_t(16) << 20) + 1);
+    Recorder refused(d_);
+    RunText(refused, "\ninclude \"huge.ppm\";");
+    ASSERT_EQ(refused.events.size(), 1u);
+    EXPECT_NE(refused.events[0].find("error 1: cannot read"), std::string::npos) << refused.events[0];
+    EXPECT_NE(refused.events[0].find("too large"), std::string::npos) << refused.events[0];
+}
+
 TEST_F(ExprcalcTest, TheIdentifierAskedForGivesTheResultAndALabel) {
     struct Row {
         const char* identifier;
@@ -261,10 +284,15 @@ TEST_F(ExprcalcTest, TheIdentifierAskedForGivesTheResultAndALabel) {
         RValue value;
         EXPECT_EQ(context.get_result(value), row.kind != RValue::kNone) << row.identifier;
         EXPECT_EQ(value.kind(), row.kind) << row.identifier;
-        if (row.kind == RValue::kNumber) EXPECT_EQ(value.number(), 2.5);
-        if (row.kind == RValue::kText) EXPECT_STREQ(value.text(), "steel");
-        if (row.kind == RValue::kPoint) EXPECT_EQ(value.z(), 3);
-        if (row.kind == RValue::kGraphic) EXPECT_EQ(GraphicRecParent(value.graphic()), part);
+        if (row.kind == RValue::kNumber) {
+            EXPECT_EQ(value.number(), 2.5);
+        } else if (row.kind == RValue::kText) {
+            EXPECT_STREQ(value.text(), "steel");
+        } else if (row.kind == RValue::kPoint) {
+            EXPECT_EQ(value.z(), 3);
+        } else if (row.kind == RValue::kGraphic) {
+            EXPECT_EQ(GraphicRecParent(value.graphic()), part);
+        }
     }
     // Without an identifier: no label and no result.
     Recorder plain(d_);
