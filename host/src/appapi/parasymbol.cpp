@@ -159,7 +159,7 @@ public:
 
     // Runs a file of the given native path (shown to the context as `shown`); `depth` 0 for the
     // script run itself. False (with the reason) when the file cannot be run.
-    bool RunFile(const std::string& path, const std::string& shown, int depth, std::string* why);
+    bool RunFile(const std::string& given, const std::string& shown, int depth, std::string* why);
 
     void Error(const char* why, int line) { m_context->error_line(RValue::Text(why, std::strlen(why)), line); }
 
@@ -209,7 +209,9 @@ const std::string* Run::Read(const std::string& path, std::string* why) {
     return &m_files.emplace(path, std::move(text)).first->second;
 }
 
-bool Run::RunFile(const std::string& path, const std::string& shown, int depth, std::string* why) {
+bool Run::RunFile(const std::string& given, const std::string& shown, int depth, std::string* why) {
+    // One spelling per file ("lib/../a.ppm" is "a.ppm"), so that a cycle is seen whatever the names.
+    const std::string path = std::filesystem::path(given).lexically_normal().string();
     if (depth > kMaxIncludeDepth) {
         *why = "includes nest more than 16 deep";
         return false;

@@ -202,7 +202,7 @@ TEST_F(ExprcalcTest, IncludesRunRelativeToTheIncludingFileBetweenEnterAndLeave) 
 TEST_F(ExprcalcTest, BadIncludesAreErrorsOfTheIncludeStatement) {
     // A cycle through two files, a file including itself, a missing file and a folder.
     Write("a.ppm", "include \"b.ppm\";");
-    Write("b.ppm", "\ninclude \"a.ppm\";");
+    Write("b.ppm", "\ninclude \"lib/../a.ppm\";");
     Write("self.ppm", "include \"self.ppm\";");
     std::filesystem::create_directories(dir_ + "folder.ppm");
     Recorder context(d_);
@@ -212,7 +212,7 @@ TEST_F(ExprcalcTest, BadIncludesAreErrorsOfTheIncludeStatement) {
     EXPECT_EQ(context.ErrorLines(), (std::vector<std::string>{"1", "0", "2", "3", "4"}));
     EXPECT_EQ(context.events[0], "enter a.ppm");
     EXPECT_EQ(context.events[1], "enter b.ppm");
-    EXPECT_EQ(context.events[2].rfind("error 1: \"a.ppm\" includes itself", 0), 0u) << context.events[2];
+    EXPECT_EQ(context.events[2].rfind("error 1: \"lib/../a.ppm\" includes itself", 0), 0u) << context.events[2];
 
     // Seventeen files each including the next: the sixteenth nested include still runs, the
     // seventeenth is refused at its statement.
