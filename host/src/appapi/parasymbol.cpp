@@ -83,6 +83,12 @@ bool Absolute(std::string_view path) {
     return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
 }
 
+// Identifiers are looked up by views of the script's text, without a copy.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 // One argument of a call: its name for a named property ("" otherwise), its value and where it stands.
 struct Arg {
     std::string_view name;
@@ -165,7 +171,7 @@ public:
 
     CPSMGeomContext* m_context;
     DrawingStruct* m_drawing;
-    std::unordered_map<std::string, RValue> m_values;
+    std::unordered_map<std::string, RValue, NameHash, std::equal_to<>> m_values; // looked up by the text's view
     std::vector<Arg> m_args;          // the arguments of the calls being evaluated, innermost last
     std::vector<PSMPoint> m_points;   // the points of a polyline
     std::vector<GraphicStruct*> m_made; // the graphics made by the statement being run
@@ -383,7 +389,12 @@ bool FileRun::Statement() {
         if (!Expression(value)) return false;
         if (!Is(';')) return Syntax();
         Next();
-        if (Live()) m_run.m_values[std::string(word)] = value;
+        if (Live()) {
+            if (auto it = m_run.m_values.find(word); it != m_run.m_values.end())
+                it->second = value;
+            else
+                m_run.m_values.emplace(std::string(word), value);
+        }
         return true;
     }
     return Syntax();
@@ -539,7 +550,7 @@ bool FileRun::Unary(RValue& out) {
             return Syntax();
         }
         if (Live()) {
-            auto it = m_run.m_values.find(std::string(word));
+            auto it = m_run.m_values.find(word);
             if (it == m_run.m_values.end())
                 Fail("\"" + std::string(word.substr(0, 40)) + "\" has no value", name.start);
             else
@@ -798,7 +809,7 @@ GraphicStruct* KVCheckAndInsertParaSymbol(DrawingStruct* drawing, const char* pa
     const bool keep = ran && !run.m_syntaxError && GraphicCount(part, 0, GRAPHIC_CHILD_NORMAL) > 0;
     if (identifier && *identifier) {
         if (valued) {
-            auto it = run.m_values.find(identifier);
+            auto it = run.m_values.find(std::string_view(identifier));
             RValue value = it == run.m_values.end() ? RValue() : it->second;
             if (value.kind() == RValue::kGraphic && !keep) value = RValue::Graphic(nullptr);
             valued->SetResult(value);
