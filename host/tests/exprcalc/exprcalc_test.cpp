@@ -373,7 +373,7 @@ TEST_F(ExprcalcTest, PropertiesAndOddBytesOfAScript) {
     GraphicStruct* part = RunText(context,
                                   "g = SetProperties(Line(Point(0,0), Point(1,0)), \"Color\" = 0xff, "
                                   "\"Layer\" = \"Parts\", \"Material\" = \"Steel\");\n"
-                                  "x = -(-3) + 0x10 * .5;\n"
+                                  "x = -(-3) + 0x10 * .5 + 1e+2 - 2E2 + 5. + 1.e2 - 1e-999 - 5;\n"
                                   "Line(Point(0, 0), Point(x, 0));\n",
                                   "x");
     EXPECT_TRUE(context.events.empty()) << context.events.front();
