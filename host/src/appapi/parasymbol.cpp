@@ -127,7 +127,8 @@ private:
 
     // ---- expressions --------------------------------------------------------------------------
     bool Expression(RValue& out);
-    bool Tail(RValue& value, size_t at);
+    bool Factors(RValue& value);
+    bool Tail(RValue& value);
     bool Term(RValue& out);
     bool Unary(RValue& out);
     bool Call(const Token& name, RValue& out);
@@ -448,13 +449,11 @@ bool FileRun::Number(const Token& t, RValue& out) {
 }
 
 bool FileRun::Expression(RValue& out) {
-    const size_t at = m_tok.start;
-    if (!Term(out)) return false;
-    return Tail(out, at);
+    return Term(out) && Tail(out);
 }
 
-// The rest of an expression whose first operand was read: "*" and "/" operands, then "+" and "-" terms.
-bool FileRun::Tail(RValue& value, size_t) {
+// The "*" and "/" operands that follow a value.
+bool FileRun::Factors(RValue& value) {
     while (Is('*') || Is('/')) {
         const char op = m_text[m_tok.start];
         const size_t at = m_tok.start;
@@ -463,6 +462,12 @@ bool FileRun::Tail(RValue& value, size_t) {
         if (!Unary(right)) return false;
         Binary(op, value, right, at);
     }
+    return true;
+}
+
+// The rest of an expression whose first operand was read: its factors, then "+" and "-" terms.
+bool FileRun::Tail(RValue& value) {
+    if (!Factors(value)) return false;
     while (Is('+') || Is('-')) {
         const char op = m_text[m_tok.start];
         const size_t at = m_tok.start;
@@ -475,16 +480,7 @@ bool FileRun::Tail(RValue& value, size_t) {
 }
 
 bool FileRun::Term(RValue& out) {
-    if (!Unary(out)) return false;
-    while (Is('*') || Is('/')) {
-        const char op = m_text[m_tok.start];
-        const size_t at = m_tok.start;
-        Next();
-        RValue right;
-        if (!Unary(right)) return false;
-        Binary(op, out, right, at);
-    }
-    return true;
+    return Unary(out) && Factors(out);
 }
 
 void FileRun::Binary(char op, RValue& left, const RValue& right, size_t at) {
@@ -605,7 +601,7 @@ bool FileRun::Call(const Token& name, RValue& out) {
                     ok = Expression(arg.value);
                 } else {
                     if (Live()) arg.value = RValue::Text(m_text.data() + s.start + 1, s.end - s.start - 2);
-                    ok = Tail(arg.value, s.start);
+                    ok = Tail(arg.value);
                 }
             } else {
                 ok = Expression(arg.value);
