@@ -108,6 +108,8 @@ protected:
 
 private:
     GraphicStruct* Add(GraphicStruct* graphic, std::string* why);
+    GraphicStruct* Round(const PSMPoint& centre, double radius, double start, double end, bool whole,
+                         std::string* why);
 };
 
 // The context a module creates for a run in a drawing; after the run it holds the value of the

@@ -83,6 +83,12 @@ bool Absolute(std::string_view path) {
     return (!path.empty() && (path[0] == '/' || path[0] == '\\')) || (path.size() > 1 && path[1] == ':');
 }
 
+// Identifiers are looked up by views of the script's text, without a copy.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 // One argument of a call: its name for a named property ("" otherwise), its value and where it stands.
 struct Arg {
     std::string_view name;
@@ -121,7 +127,8 @@ private:
 
     // ---- expressions --------------------------------------------------------------------------
     bool Expression(RValue& out);
-    bool Tail(RValue& value, size_t at);
+    bool Factors(RValue& value);
+    bool Tail(RValue& value);
     bool Term(RValue& out);
     bool Unary(RValue& out);
     bool Call(const Token& name, RValue& out);
@@ -132,6 +139,9 @@ private:
 
     // ---- operations ---------------------------------------------------------------------------
     void Operate(std::string_view name, size_t at, size_t first, RValue& out);
+    // The positional argument `index` when it is of `kind`; else the statement fails ("an argument is
+    // no <what>") and the answer is null.
+    const RValue* Positional(size_t index, int kind, const char* what);
     bool PointArg(size_t index, PSMPoint& p);
     bool NumberArg(size_t index, double& n);
     void SetProperties(size_t at, size_t first, RValue& out);
@@ -156,13 +166,13 @@ public:
 
     // Runs a file of the given native path (shown to the context as `shown`); `depth` 0 for the
     // script run itself. False (with the reason) when the file cannot be run.
-    bool RunFile(const std::string& path, const std::string& shown, int depth, std::string* why);
+    bool RunFile(const std::string& given, const std::string& shown, int depth, std::string* why);
 
     void Error(const char* why, int line) { m_context->error_line(RValue::Text(why, std::strlen(why)), line); }
 
     CPSMGeomContext* m_context;
     DrawingStruct* m_drawing;
-    std::unordered_map<std::string, RValue> m_values;
+    std::unordered_map<std::string, RValue, NameHash, std::equal_to<>> m_values; // looked up by the text's view
     std::vector<Arg> m_args;          // the arguments of the calls being evaluated, innermost last
     std::vector<PSMPoint> m_points;   // the points of a polyline
     std::vector<GraphicStruct*> m_made; // the graphics made by the statement being run
@@ -206,7 +216,9 @@ const std::string* Run::Read(const std::string& path, std::string* why) {
     return &m_files.emplace(path, std::move(text)).first->second;
 }
 
-bool Run::RunFile(const std::string& path, const std::string& shown, int depth, std::string* why) {
+bool Run::RunFile(const std::string& given, const std::string& shown, int depth, std::string* why) {
+    // One spelling per file ("lib/../a.ppm" is "a.ppm"), so that a cycle is seen whatever the names.
+    const std::string path = std::filesystem::path(given).lexically_normal().string();
     if (depth > kMaxIncludeDepth) {
         *why = "includes nest more than 16 deep";
         return false;
@@ -378,7 +390,12 @@ bool FileRun::Statement() {
         if (!Expression(value)) return false;
         if (!Is(';')) return Syntax();
         Next();
-        if (Live()) m_run.m_values[std::string(word)] = value;
+        if (Live()) {
+            if (auto it = m_run.m_values.find(word); it != m_run.m_values.end())
+                it->second = value;
+            else
+                m_run.m_values.emplace(std::string(word), value);
+        }
         return true;
     }
     return Syntax();
@@ -432,13 +449,11 @@ bool FileRun::Number(const Token& t, RValue& out) {
 }
 
 bool FileRun::Expression(RValue& out) {
-    const size_t at = m_tok.start;
-    if (!Term(out)) return false;
-    return Tail(out, at);
+    return Term(out) && Tail(out);
 }
 
-// The rest of an expression whose first operand was read: "*" and "/" operands, then "+" and "-" terms.
-bool FileRun::Tail(RValue& value, size_t) {
+// The "*" and "/" operands that follow a value.
+bool FileRun::Factors(RValue& value) {
     while (Is('*') || Is('/')) {
         const char op = m_text[m_tok.start];
         const size_t at = m_tok.start;
@@ -447,6 +462,12 @@ bool FileRun::Tail(RValue& value, size_t) {
         if (!Unary(right)) return false;
         Binary(op, value, right, at);
     }
+    return true;
+}
+
+// The rest of an expression whose first operand was read: its factors, then "+" and "-" terms.
+bool FileRun::Tail(RValue& value) {
+    if (!Factors(value)) return false;
     while (Is('+') || Is('-')) {
         const char op = m_text[m_tok.start];
         const size_t at = m_tok.start;
@@ -459,16 +480,7 @@ bool FileRun::Tail(RValue& value, size_t) {
 }
 
 bool FileRun::Term(RValue& out) {
-    if (!Unary(out)) return false;
-    while (Is('*') || Is('/')) {
-        const char op = m_text[m_tok.start];
-        const size_t at = m_tok.start;
-        Next();
-        RValue right;
-        if (!Unary(right)) return false;
-        Binary(op, out, right, at);
-    }
-    return true;
+    return Unary(out) && Factors(out);
 }
 
 void FileRun::Binary(char op, RValue& left, const RValue& right, size_t at) {
@@ -534,7 +546,7 @@ bool FileRun::Unary(RValue& out) {
             return Syntax();
         }
         if (Live()) {
-            auto it = m_run.m_values.find(std::string(word));
+            auto it = m_run.m_values.find(word);
             if (it == m_run.m_values.end())
                 Fail("\"" + std::string(word.substr(0, 40)) + "\" has no value", name.start);
             else
@@ -589,7 +601,7 @@ bool FileRun::Call(const Token& name, RValue& out) {
                     ok = Expression(arg.value);
                 } else {
                     if (Live()) arg.value = RValue::Text(m_text.data() + s.start + 1, s.end - s.start - 2);
-                    ok = Tail(arg.value, s.start);
+                    ok = Tail(arg.value);
                 }
             } else {
                 ok = Expression(arg.value);
@@ -615,24 +627,23 @@ bool FileRun::Call(const Token& name, RValue& out) {
 
 // ---- operations ---------------------------------------------------------------------------------------
 
-bool FileRun::PointArg(size_t index, PSMPoint& p) {
+const RValue* FileRun::Positional(size_t index, int kind, const char* what) {
     const Arg& a = m_run.m_args[index];
-    if (a.value.kind() != RValue::kPoint || !a.name.empty()) {
-        Fail("an argument is no point", a.at);
-        return false;
-    }
-    p = {a.value.x(), a.value.y(), a.value.z()};
-    return true;
+    if (a.value.kind() == kind && a.name.empty()) return &a.value;
+    Fail(std::string("an argument is no ") + what, a.at);
+    return nullptr;
+}
+
+bool FileRun::PointArg(size_t index, PSMPoint& p) {
+    const RValue* v = Positional(index, RValue::kPoint, "point");
+    if (v) p = {v->x(), v->y(), v->z()};
+    return v != nullptr;
 }
 
 bool FileRun::NumberArg(size_t index, double& n) {
-    const Arg& a = m_run.m_args[index];
-    if (a.value.kind() != RValue::kNumber || !a.name.empty()) {
-        Fail("an argument is no number", a.at);
-        return false;
-    }
-    n = a.value.number();
-    return true;
+    const RValue* v = Positional(index, RValue::kNumber, "number");
+    if (v) n = v->number();
+    return v != nullptr;
 }
 
 void FileRun::Operate(std::string_view name, size_t at, size_t first, RValue& out) {
@@ -687,13 +698,9 @@ void FileRun::Operate(std::string_view name, size_t at, size_t first, RValue& ou
         PSMPoint p;
         double height = 1, angle = 0;
         if (!counts(2, 4) || !PointArg(first, p)) return;
-        const Arg& t = m_run.m_args[first + 1];
-        if (t.value.kind() != RValue::kText || !t.name.empty()) {
-            Fail("argument 2 of Text is no text", t.at);
-            return;
-        }
-        if ((count > 2 && !NumberArg(first + 2, height)) || (count > 3 && !NumberArg(first + 3, angle))) return;
-        made = context->text(p, t.value.text(), height, angle, &why);
+        const RValue* t = Positional(first + 1, RValue::kText, "text");
+        if (!t || (count > 2 && !NumberArg(first + 2, height)) || (count > 3 && !NumberArg(first + 3, angle))) return;
+        made = context->text(p, t->text(), height, angle, &why);
     } else if (SameNoCase(name, "SetProperties")) {
         makes = false;
         SetProperties(at, first, out);
@@ -798,7 +805,7 @@ GraphicStruct* KVCheckAndInsertParaSymbol(DrawingStruct* drawing, const char* pa
     const bool keep = ran && !run.m_syntaxError && GraphicCount(part, 0, GRAPHIC_CHILD_NORMAL) > 0;
     if (identifier && *identifier) {
         if (valued) {
-            auto it = run.m_values.find(identifier);
+            auto it = run.m_values.find(std::string_view(identifier));
             RValue value = it == run.m_values.end() ? RValue() : it->second;
             if (value.kind() == RValue::kGraphic && !keep) value = RValue::Graphic(nullptr);
             valued->SetResult(value);

@@ -23,6 +23,16 @@ void Say(std::string* why, const char* text) {
     if (why) *why = text;
 }
 
+// The checks of a round shape or a text before it is made: finite values, a positive size, a part.
+bool Ready(bool finite, double size, const char* notPositive, const GraphicStruct* part, std::string* why) {
+    const char* problem = !finite       ? "a value is no finite number"
+                          : !(size > 0) ? notPositive
+                          : !part       ? "no part is being built"
+                                        : nullptr;
+    if (problem) Say(why, problem);
+    return !problem;
+}
+
 GraphicStruct* NewPolyline(const PSMPoint* points, size_t count, bool closed) {
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
     if (!g) return nullptr;
@@ -157,57 +167,30 @@ GraphicStruct* CPSMGeomContext::rectangle(const PSMPoint& a, const PSMPoint& b, 
     return polyline(corners, 4, true, why);
 }
 
-GraphicStruct* CPSMGeomContext::arc(const PSMPoint& c, double radius, double start, double end, std::string* why) {
-    if (!exprcalc::Finite(c) || !std::isfinite(radius) || !std::isfinite(start) || !std::isfinite(end)) {
-        exprcalc::Say(why, "a value is no finite number");
-        return nullptr;
-    }
-    if (!(radius > 0)) {
-        exprcalc::Say(why, "the radius is not positive");
-        return nullptr;
-    }
-    if (!m_part) {
-        exprcalc::Say(why, "no part is being built");
-        return nullptr;
-    }
+GraphicStruct* CPSMGeomContext::Round(const PSMPoint& c, double radius, double start, double end, bool whole,
+                                      std::string* why) {
+    const bool finite = exprcalc::Finite(c) && std::isfinite(radius) && std::isfinite(start) && std::isfinite(end);
+    if (!exprcalc::Ready(finite, radius, "the radius is not positive", m_part, why)) return nullptr;
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    if (g && !ArcSetXYRSE(g, c.x, c.y, c.z, radius, exprcalc::Radians(start), exprcalc::Radians(end)))
-        GraphicDispose(&g);
+    const int ok = !g       ? 0
+                   : whole ? ArcSetXYR(g, c.x, c.y, c.z, radius)
+                           : ArcSetXYRSE(g, c.x, c.y, c.z, radius, exprcalc::Radians(start), exprcalc::Radians(end));
+    if (g && !ok) GraphicDispose(&g);
     return Add(g, why);
 }
 
+GraphicStruct* CPSMGeomContext::arc(const PSMPoint& c, double radius, double start, double end, std::string* why) {
+    return Round(c, radius, start, end, false, why);
+}
+
 GraphicStruct* CPSMGeomContext::circle(const PSMPoint& c, double radius, std::string* why) {
-    if (!exprcalc::Finite(c) || !std::isfinite(radius)) {
-        exprcalc::Say(why, "a value is no finite number");
-        return nullptr;
-    }
-    if (!(radius > 0)) {
-        exprcalc::Say(why, "the radius is not positive");
-        return nullptr;
-    }
-    if (!m_part) {
-        exprcalc::Say(why, "no part is being built");
-        return nullptr;
-    }
-    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
-    if (g && !ArcSetXYR(g, c.x, c.y, c.z, radius)) GraphicDispose(&g);
-    return Add(g, why);
+    return Round(c, radius, 0, 0, true, why);
 }
 
 GraphicStruct* CPSMGeomContext::text(const PSMPoint& at, const char* text, double height, double angle,
                                      std::string* why) {
-    if (!exprcalc::Finite(at) || !std::isfinite(height) || !std::isfinite(angle)) {
-        exprcalc::Say(why, "a value is no finite number");
-        return nullptr;
-    }
-    if (!(height > 0)) {
-        exprcalc::Say(why, "the text height is not positive");
-        return nullptr;
-    }
-    if (!m_part) {
-        exprcalc::Say(why, "no part is being built");
-        return nullptr;
-    }
+    const bool finite = exprcalc::Finite(at) && std::isfinite(height) && std::isfinite(angle);
+    if (!exprcalc::Ready(finite, height, "the text height is not positive", m_part, why)) return nullptr;
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
     if (g) {
         VertexStruct* v = VertexNewEx(at.x, at.y, at.z);

@@ -202,7 +202,7 @@ TEST_F(ExprcalcTest, IncludesRunRelativeToTheIncludingFileBetweenEnterAndLeave) 
 TEST_F(ExprcalcTest, BadIncludesAreErrorsOfTheIncludeStatement) {
     // A cycle through two files, a file including itself, a missing file and a folder.
     Write("a.ppm", "include \"b.ppm\";");
-    Write("b.ppm", "\ninclude \"a.ppm\";");
+    Write("b.ppm", "\ninclude \"lib/../a.ppm\";");
     Write("self.ppm", "include \"self.ppm\";");
     std::filesystem::create_directories(dir_ + "folder.ppm");
     Recorder context(d_);
@@ -212,7 +212,7 @@ TEST_F(ExprcalcTest, BadIncludesAreErrorsOfTheIncludeStatement) {
     EXPECT_EQ(context.ErrorLines(), (std::vector<std::string>{"1", "0", "2", "3", "4"}));
     EXPECT_EQ(context.events[0], "enter a.ppm");
     EXPECT_EQ(context.events[1], "enter b.ppm");
-    EXPECT_EQ(context.events[2].rfind("error 1: \"a.ppm\" includes itself", 0), 0u) << context.events[2];
+    EXPECT_EQ(context.events[2].rfind("error 1: \"lib/../a.ppm\" includes itself", 0), 0u) << context.events[2];
 
     // Seventeen files each including the next: the sixteenth nested include still runs, the
     // seventeenth is refused at its statement.
@@ -245,6 +245,29 @@ TEST_F(ExprcalcTest, RepeatedIncludesStopAtAWorkBoundInsteadOfGrowingWithoutEnd)
     EXPECT_TRUE(bounded);
 }
 
+TEST_F(ExprcalcTest, WorkGrowsWithTheBytesOfTheScript) {
+    // Many statements, and a long text copied over and over: each costs what its bytes do.
+    std::string many = "a = 0;\nt = \"" + std::string(1 << 20, 'x') + "\";\n";
+    for (int i = 0; i < 100000; ++i) many += "a = a + 1;\nu = t;\n";
+    many += "Line(Point(0, 0), Point(a, 0));";
+    Recorder context(d_);
+    const auto start = std::chrono::steady_clock::now();
+    GraphicStruct* part = RunText(context, many, "a");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_NE(part, nullptr);
+    RValue a;
+    context.get_result(a);
+    EXPECT_EQ(a.number(), 100000);
+    // A file too large to be a script is refused at its include.
+    const std::string huge = Write("huge.ppm", "");
+    std::filesystem::resize_file(huge, (size_t(16) << 20) + 1);
+    Recorder refused(d_);
+    RunText(refused, "\ninclude \"huge.ppm\";");
+    ASSERT_EQ(refused.events.size(), 1u);
+    EXPECT_NE(refused.events[0].find("error 1: cannot read"), std::string::npos) << refused.events[0];
+    EXPECT_NE(refused.events[0].find("too large"), std::string::npos) << refused.events[0];
+}
+
 TEST_F(ExprcalcTest, TheIdentifierAskedForGivesTheResultAndALabel) {
     struct Row {
         const char* identifier;
@@ -261,10 +284,15 @@ TEST_F(ExprcalcTest, TheIdentifierAskedForGivesTheResultAndALabel) {
         RValue value;
         EXPECT_EQ(context.get_result(value), row.kind != RValue::kNone) << row.identifier;
         EXPECT_EQ(value.kind(), row.kind) << row.identifier;
-        if (row.kind == RValue::kNumber) EXPECT_EQ(value.number(), 2.5);
-        if (row.kind == RValue::kText) EXPECT_STREQ(value.text(), "steel");
-        if (row.kind == RValue::kPoint) EXPECT_EQ(value.z(), 3);
-        if (row.kind == RValue::kGraphic) EXPECT_EQ(GraphicRecParent(value.graphic()), part);
+        if (row.kind == RValue::kNumber) {
+            EXPECT_EQ(value.number(), 2.5);
+        } else if (row.kind == RValue::kText) {
+            EXPECT_STREQ(value.text(), "steel");
+        } else if (row.kind == RValue::kPoint) {
+            EXPECT_EQ(value.z(), 3);
+        } else if (row.kind == RValue::kGraphic) {
+            EXPECT_EQ(GraphicRecParent(value.graphic()), part);
+        }
     }
     // Without an identifier: no label and no result.
     Recorder plain(d_);
@@ -345,7 +373,7 @@ TEST_F(ExprcalcTest, PropertiesAndOddBytesOfAScript) {
     GraphicStruct* part = RunText(context,
                                   "g = SetProperties(Line(Point(0,0), Point(1,0)), \"Color\" = 0xff, "
                                   "\"Layer\" = \"Parts\", \"Material\" = \"Steel\");\n"
-                                  "x = -(-3) + 0x10 * .5;\n"
+                                  "x = -(-3) + 0x10 * .5 + 1e+2 - 2E2 + 5. + 1.e2 - 1e-999 - 5;\n"
                                   "Line(Point(0, 0), Point(x, 0));\n",
                                   "x");
     EXPECT_TRUE(context.events.empty()) << context.events.front();
