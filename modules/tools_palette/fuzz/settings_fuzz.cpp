@@ -7,6 +7,8 @@
 #include <hostapp.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -23,6 +25,20 @@ std::string Describe(const CPaletteSettings& s) {
     return out;
 }
 
+// The INI files in memory when the machine has a memory file system: every write of a setting
+// replaces the file, which costs far more on a disk.
+const std::string& ScratchIni(const uint8_t* data, size_t size) {
+    static const std::string dir = [] {
+        char path[] = "/dev/shm/gx-fuzz-XXXXXX";
+        return mkdtemp(path) ? std::string(path) : std::string();
+    }();
+    if (dir.empty()) return gxfuzz::WriteScratchFile("gxhost.ini", data, size);
+    static std::string path = dir + "/gxhost.ini";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (size && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) std::abort();
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    const std::string& path = gxfuzz::WriteScratchFile("gxhost.ini", data, size);
+    const std::string& path = ScratchIni(data, size);
     HostSetIniFile(path);
     CPaletteSettings first;
     first.LoadPaletteSettings(nullptr);

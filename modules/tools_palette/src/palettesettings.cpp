@@ -37,9 +37,10 @@ size_t ReadValue(IHostSettings* settings, const std::string& ini, const char* se
         return n;
     }
     buffer[0] = '\0';
-    const DWORD n = dbGetPrivateProfileString(section, key, defaultValue, buffer, kSettingBufferSize, ini.c_str());
+    dbGetPrivateProfileString(section, key, defaultValue, buffer, kSettingBufferSize, ini.c_str());
     buffer[kSettingBufferSize - 1] = '\0';
-    return std::min<size_t>(n, kSettingBufferSize - 1);
+    // The text's length: a value holding a NUL byte ends there.
+    return std::strlen(buffer);
 }
 
 // A decimal number as the C library reads one (blanks, sign, digits), held within int's range.

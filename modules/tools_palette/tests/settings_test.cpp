@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -243,6 +244,39 @@ TEST_F(SettingsTest, ConfigParserReadsTheSavedIni) {
               "Modify 5 Modify=1,Align=1,Distribute=1,Double Line Modify=0,Transform=0\n"
               "3D Model 5 Workplane=1,3D Object=1,Boolean & Facet=1,3D Modify=0,Solid/Surface=0\n"
               "3D Scene 5 Render=1,Standard Views=1,Walk Through=0,Camera=0,Lights=0\n");
+}
+
+} // namespace tpsettings
+
+namespace tpsettings {
+
+std::string Describe(const CPaletteSettings& s) {
+    std::string out = "current [" + std::string(s.m_current) + "] mode " + std::to_string(s.m_mode) + " theme " +
+                      std::to_string(s.m_theme) + "\n";
+    for (const CPanelTemplate& t : s.m_templates) {
+        out += "[" + std::string(t.m_name) + "]";
+        for (size_t j = 0; j < t.m_panels.size(); ++j)
+            out += " [" + std::string(t.m_panels[j]) + "]=" + std::to_string(t.m_states[j]);
+        out += "\n";
+    }
+    return out;
+}
+
+// Inputs the fuzz target found: each loads, saves into a fresh file and reads back the same.
+TEST_F(SettingsTest, FoundInputsReadBackAsSaved) {
+    for (const auto& entry : std::filesystem::directory_iterator(TOOLS_PALETTE_TEST_DATA)) {
+        if (entry.path().extension() != ".ini") continue;
+        std::filesystem::copy_file(entry.path(), Ini(app_), std::filesystem::copy_options::overwrite_existing);
+        CPaletteSettings first;
+        first.LoadPaletteSettings(nullptr);
+        for (const CPanelTemplate& t : first.m_templates)
+            for (const CString& p : t.m_panels) EXPECT_FALSE(p.IsEmpty()) << entry.path();
+        std::filesystem::remove(Ini(app_));
+        first.SavePaletteSettings(nullptr);
+        CPaletteSettings second;
+        second.LoadPaletteSettings(nullptr);
+        EXPECT_EQ(Describe(first), Describe(second)) << entry.path();
+    }
 }
 
 } // namespace tpsettings
