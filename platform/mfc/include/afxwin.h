@@ -1185,3 +1185,11 @@ struct AFX_NOTIFY {
 #define ON_NOTIFY_REFLECT_EX(code, memberFxn)                                                                \
     AFX_NOTIFY_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, code, 0, 0xFFFFFFFFu,                                      \
                      ((static_cast<ThisClass*>(t)->*(memberFxn))(pNMHDR, n->pResult) ? 1 : 0))
+
+// WM_MOUSEWHEEL to `BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)` (pt on the screen);
+// TRUE when the window used the turn.
+#define ON_WM_MOUSEWHEEL()                                                                                   \
+    {WM_MOUSEWHEEL, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                              \
+         return static_cast<ThisClass*>(t)->OnMouseWheel(static_cast<UINT>(LOWORD(w)),                       \
+                                                         static_cast<short>(HIWORD(w)), CPoint(l));          \
+     }},

@@ -494,3 +494,11 @@ namespace gx {
 // them).
 GX_API std::vector<HWND> TopLevelWindows();
 } // namespace gx
+
+namespace gx {
+// ---- the mouse wheel ------------------------------------------------------------------------------
+// A user's turn of the wheel at a screen point, queued as input (see WM_MOUSEWHEEL in winuser.h):
+// `delta` is signed (WHEEL_DELTA a notch, negative towards the user), `keys` holds MK_SHIFT and
+// MK_CONTROL to report with it.
+GX_API void MouseWheel(POINT point, int delta, unsigned keys = 0);
+} // namespace gx

@@ -1103,3 +1103,15 @@ GX_API int CountClipboardFormats();
 GX_API HWND GetClipboardOwner();
 GX_API HWND GetOpenClipboardWindow();
 } // extern "C"
+
+// ---- the mouse wheel ----------------------------------------------------------------------------
+// A turn of the wheel (gx::MouseWheel) goes to the focus window, else the active one: wParam holds
+// the MK_ flags of the buttons and keys down in its low word and the signed turn in its high word (a
+// multiple of WHEEL_DELTA a notch, positive away from the user), lParam the cursor's screen point.
+// DefWindowProcA hands a child's wheel message on to its parent.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wParam) (static_cast<short>(HIWORD(wParam)))
+#define GET_KEYSTATE_WPARAM(wParam) (LOWORD(wParam))
+// The first message number that a program's own window classes may give meanings of their own.
+#define WM_APP 0x8000

@@ -782,3 +782,14 @@ int GetLocaleInfoA(LCID, DWORD type, LPSTR data, int size) {
 }
 
 } // extern "C"
+
+// ---- the mouse wheel ----------------------------------------------------------------------------
+namespace gx {
+void MouseWheel(POINT point, int delta, unsigned keys) {
+    // Addressed when read, as a key is: to the focus window, else the active one.
+    gx::win::RememberCursor(point);
+    const WORD flags = static_cast<WORD>((keys & (MK_SHIFT | MK_CONTROL)) | Q().buttons);
+    const WPARAM wParam = MAKEWPARAM(flags, static_cast<WORD>(static_cast<short>(delta)));
+    Q().input.push_back(gx::win::Input{WM_MOUSEWHEEL, wParam, MAKELPARAM(point.x, point.y)});
+}
+} // namespace gx

@@ -345,6 +345,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_GETMINMAXINFO: // no limits of its own: the sender's presets stand
         return 0;
+    case WM_MOUSEWHEEL: // a child's unused wheel turn goes to its parent
+        return (w->style & WS_CHILD) && w->parent ? SendMessageA(w->parent, WM_MOUSEWHEEL, wParam, lParam) : 0;
     case WM_HELP: {
         // Help goes up: a child passes it to its parent, a top-level window to its owner.
         const HWND up = (w->style & WS_CHILD) ? w->parent : w->owner;
