@@ -26,8 +26,9 @@
 // "settings object", "restore drawing focus <answer>".
 
 // Adds the drawing toolbars (once per application; later calls answer the same base): one tool family
-// per toolbar, a toolbar of that name in the command-bar tree holding its commands. Answers the first
-// command id, 0 when the id range has no room.
+// per toolbar, a toolbar of that name in the command-bar tree holding its commands, and each command's
+// picture in the task-panel kit's shared image manager. Answers the first command id, 0 when the id
+// range has no room.
 GX_API LONG HostAddDrawingToolbars(AppStruct* app);
 // The names of the drawing toolbars, in order.
 GX_API std::vector<std::string> HostDrawingToolbarNames();

@@ -11,6 +11,7 @@
 #include <hostpalettetools.h>
 #include <hostsettings.h>
 #include <hosttools.h>
+#include <taskpanel/imagemanager.h>
 #include <wingdi.h>
 
 #include <string>
@@ -277,6 +278,11 @@ LONG HostAddDrawingToolbars(AppStruct* app) {
         else root->firstChild = toolbar;
         last = toolbar;
     }
+    for (LONG command = first; command < id; ++command)
+        if (HBITMAP picture = HostDrawingToolPicture(app, command)) {
+            XTPImageManager()->SetIcon(UINT(command), picture, CLR_NONE);
+            DeleteObject(picture);
+        }
     return first;
 }
 
