@@ -239,6 +239,7 @@ TEST_F(PaletteTest, ThemeMarginsAndASnapshotPerTheme) {
         palette->SetPaletteTheme(theme);
         InvalidateRect(palette->m_wndTaskPanel.m_hWnd, nullptr, TRUE);
         UpdateWindow(palette->m_wndTaskPanel.m_hWnd);
+        InvalidateRect(palette->m_wndToolBar.m_hWnd, nullptr, TRUE);
         UpdateWindow(palette->m_wndToolBar.m_hWnd);
         PumpIdle();
         const RECT margins = palette->m_wndTaskPanel.GetMargins();
