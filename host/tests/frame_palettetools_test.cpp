@@ -1,12 +1,13 @@
 // The main frame's answers to a tools palette: the buttons of a toolbar within the capacity asked,
 // the toolbar names, the settings object over the home's file, the focus handed back to the drawing,
 // a right click, the command states, and slot 33 running a command.
+#include "coredb_fixture.h"
+
 #include <afxwin.h>
 #include <coredb.h>
 #include <hostapp.h>
 #include <hostcom.h>
 #include <hostcommands.h>
-#include <hostfixture.h>
 #include <hostframe.h>
 #include <hostpalettetools.h>
 #include <hostsettings.h>
@@ -106,8 +107,8 @@ TEST_F(FramePaletteTools, TheSettingsObjectKeepsAFileOfTheHome) {
     EXPECT_STREQ(object->ReadString("S", "K", "fallback"), "fallback");
     EXPECT_EQ(object->WriteString("S", "K", std::string(3000, 'v').c_str()), S_OK);
     EXPECT_EQ(std::string(object->ReadString("S", "K", "")), std::string(3000, 'v')) << "read whole";
-    EXPECT_TRUE(std::filesystem::exists(home_ / kHostSettingsFileName));
-    EXPECT_EQ(HostSettingsFile(), (home_ / kHostSettingsFileName).string());
+    EXPECT_TRUE(std::filesystem::exists(home_ + "/" + kHostSettingsFileName));
+    EXPECT_EQ(HostSettingsFile(), home_ + "/" + kHostSettingsFileName);
     EXPECT_EQ(object->_slot0(), E_NOTIMPL);
     EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"settings object"});
 }
