@@ -233,7 +233,9 @@ TEST_F(PaletteTest, ThemeMarginsAndASnapshotPerTheme) {
     const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "tools_palette";
     std::filesystem::create_directories(dir);
     const bool pngcheck = std::system("command -v pngcheck >/dev/null 2>&1") == 0;
-    if (!pngcheck && std::getenv("CI")) ADD_FAILURE() << "pngcheck is needed under CI";
+    if (!pngcheck && std::getenv("CI")) {
+        ADD_FAILURE() << "pngcheck is needed under CI";
+    }
     std::set<std::string> pictures;
     for (int theme = 0; theme <= 12; ++theme) {
         palette->SetPaletteTheme(theme);
@@ -257,7 +259,9 @@ TEST_F(PaletteTest, ThemeMarginsAndASnapshotPerTheme) {
         std::stringstream bytes;
         bytes << in.rdbuf();
         pictures.insert(bytes.str());
-        if (pngcheck) EXPECT_EQ(std::system(("pngcheck -q " + path + " >/dev/null").c_str()), 0) << path;
+        if (pngcheck) {
+            EXPECT_EQ(std::system(("pngcheck -q " + path + " >/dev/null").c_str()), 0) << path;
+        }
     }
     EXPECT_EQ(pictures.size(), 13u) << "every theme paints with its own colours";
     palette->SetPaletteTheme(-1);

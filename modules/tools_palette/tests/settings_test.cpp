@@ -270,7 +270,9 @@ TEST_F(SettingsTest, FoundInputsReadBackAsSaved) {
         CPaletteSettings first;
         first.LoadPaletteSettings(nullptr);
         for (const CPanelTemplate& t : first.m_templates)
-            for (const CString& p : t.m_panels) EXPECT_FALSE(p.IsEmpty()) << entry.path();
+            for (const CString& p : t.m_panels) {
+                EXPECT_FALSE(p.IsEmpty()) << entry.path();
+            }
         std::filesystem::remove(Ini(app_));
         first.SavePaletteSettings(nullptr);
         CPaletteSettings second;
