@@ -17,6 +17,7 @@ struct HostCommandInfo {
     std::string commandName;   // without "#"
     std::string menuPath, description, aliases;
     LONG enabled = 1;
+    LONG checked = 0; // bit 0 of its tool's status (item 12)
     LONG plainCommand = 0; // 1: found by its menu path (FindCommandByPath); 0: a tool, found by name
 };
 

@@ -183,3 +183,12 @@ private:
 };
 // The requests the frame received, oldest first, taken (the list empties).
 GX_API std::vector<HostRunToolRequest> HostTakeRunToolRequests();
+// ---- the tools palette's requests --------------------------------------------------------------
+// Registered names of the requests a tools palette sends (uictrls exports their numbers,
+// uictrls/paletteservices.h); the frame answers them (hostpalettetools.h).
+#define HOST_MSG_GET_TBAR_BUTTONS "WM_GET_TBAR_BUTTONS"
+#define HOST_MSG_GET_PPM "WM_GET_PPM"
+#define HOST_MSG_FILL_TOOLBAR_LISTBOX "WM_FILL_TOOLBAR_LISTBOX"
+#define HOST_MSG_RESTORE_DRAWING_FOCUS "WM_RESTORE_DRAWING_FOCUS"
+// Message 4536, posted by a palette for a right click on a tool: wParam the command id.
+#define HOST_MSG_TOOL_RIGHT_CLICK 4536

@@ -6,6 +6,7 @@
 
 #include <appapi.h>
 #include <coredb/cameras.h>
+#include <coredb/drawingdb.h>
 #include <coredb/layouts.h>
 #include <coredb/rendermodes.h>
 

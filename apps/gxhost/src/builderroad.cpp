@@ -11,6 +11,7 @@
 #include <hostapp.h>
 #include <hostcommands.h>
 #include <hostframe.h>
+#include <hostpalettetools.h>
 #include <hosttools.h>
 #include <objbase.h>
 #include <olectl.h>
@@ -136,6 +137,8 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
             if (traces[i].text.rfind("not taken: ", 0) == 0) out << "builder: " << traces[i].text << "\n";
     }
 
+    // The drawing toolbars a tools palette shows, after the builder's own commands.
+    HostAddDrawingToolbars(app);
     for (const std::string& name : options.runs) {
         if (!builder) break;
         const HostAddInCommand* chosen = nullptr;

@@ -201,7 +201,7 @@ public:
         return S_OK;
     }
     STDMETHODIMP FindToolCommand(char* name, LONG* id) override { return hostdb::FindToolCommand(m_app, name, id); }
-    STDMETHODIMP _slot33() override { return E_NOTIMPL; }
+    STDMETHODIMP RunToolCommand(LONG id) override { return hostdb::RunToolCommand(m_app, id); }
     // The tools, their properties and the command-bar tree: apptools.cpp and commandbars.cpp.
     STDMETHODIMP GetToolInt(LONG f, LONG t, LONG item, LONG* value) override {
         return hostdb::GetToolInt(m_app, f, t, item, value);

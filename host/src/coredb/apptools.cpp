@@ -216,6 +216,7 @@ HostCommandInfo CommandInfo(const Family& f, size_t familyIndex, size_t i) {
     c.description = tool.description;
     c.aliases = tool.aliases;
     c.enabled = tool.enabled;
+    c.checked = tool.status & 1;
     c.plainCommand = tool.plainCommand;
     return c;
 }

@@ -849,6 +849,8 @@ CommandBarRecord*& BarRoot(AppStruct* app);
 // The slots of IHostApplication over them (the application's COM object passes its record, null once
 // the record is gone: E_UNEXPECTED).
 HRESULT FindToolCommand(AppStruct* app, const char* name, LONG* id);
+// Slot 33: runs the command of an id (apptoolcommand.cpp).
+HRESULT RunToolCommand(AppStruct* app, LONG id);
 // Every command of the application's families in family order (commandtable.cpp builds on it).
 std::vector<HostCommandInfo> ListCommands(AppStruct* app);
 // One command by id, by position in family order, or by menu path (any case), without the list.

@@ -9,6 +9,7 @@
 #include "runtoolrequests.h"
 #include "framerequests.h"
 #include "optionsdialog.h"
+#include "palettetools.h"
 
 #include <afxwin.h>
 #include <coredb.h>
@@ -140,7 +141,7 @@ public:
                 HostRunCommand(m_app, LONG(nID));
                 return TRUE;
             }
-            if (CCmdUI* ui = CCmdUI::Current()) ui->Enable(info.enabled != 0);
+            AnswerCommandUpdate(CCmdUI::Current(), info);
             return TRUE;
         }
         if (nCode == CN_COMMAND && HostRunLocalMenuCommand(LONG(nID))) return TRUE;
@@ -155,6 +156,7 @@ private:
         FrameSettings& s = Settings();
         if (DockPaneMessage(m_hWnd, message, wParam, lParam, answer)) return true;
         if (FrameRequestMessage(m_app, m_hWnd, message, wParam, lParam, answer)) return true;
+        if (PaletteToolsMessage(m_app, m_hWnd, message, wParam, lParam, answer)) return true;
         if (message == PretranslateMessageId()) {
             if (wParam == 2) m_callbacks.pretranslate = reinterpret_cast<HostInputPretranslateProc>(lParam);
             return true;

@@ -1,0 +1,118 @@
+// The tools palette module: its application object and the exports of the palette protocol.
+#include "taskdeckapp.h"
+
+#include "resource.h"
+#include "taskdeckdlg.h"
+
+#include <afxdisp.h>
+#include <gxole.h>
+#include <hostpalette.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CTaskDeckApp theApp;
+
+// The module's own path, at any length.
+std::string OwnPath(HINSTANCE instance) {
+    std::vector<char> buffer(260);
+    for (;;) {
+        const DWORD got = GetModuleFileNameA(instance, buffer.data(), DWORD(buffer.size()));
+        if (got == 0) return std::string();
+        if (got < buffer.size()) return std::string(buffer.data(), got);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+CString LoadText(UINT id) {
+    CTaskDeckResourceScope resources;
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+} // namespace
+
+CTaskDeckApp::CTaskDeckApp() : CWinApp("TaskDeck") {}
+
+CTaskDeckApp::~CTaskDeckApp() = default;
+
+BOOL CTaskDeckApp::InitInstance() {
+    m_hResources = m_hInstance;
+    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
+        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
+        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
+                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
+            if (HINSTANCE answer = load(m_hInstance, 0)) m_hResources = answer;
+        FreeLibrary(langpack);
+    }
+    TaskDeckSetResourceModule(m_hResources);
+    if (!CWinApp::InitInstance()) return FALSE;
+    // One more reference on the module, freed automatically with the unused libraries.
+    const std::string path = OwnPath(m_hInstance);
+    if (!path.empty()) {
+        BSTR wide = gx::BstrFromAnsi(path);
+        CoLoadLibrary(wide, TRUE);
+        SysFreeString(wide);
+    }
+    return TRUE;
+}
+
+int CTaskDeckApp::ExitInstance() {
+    if (m_hResources && m_hResources != m_hInstance) FreeLibrary(m_hResources);
+    m_hResources = nullptr;
+    TaskDeckSetResourceModule(nullptr);
+    return CWinApp::ExitInstance();
+}
+
+// ---- palette exports ----------------------------------------------------------------------------
+
+extern "C" {
+
+GX_EXPORT VARIANT PltQuery(VARIANT) {
+    VARIANT answer;
+    VariantInit(&answer);
+    answer.vt = VT_R4;
+    answer.fltVal = 11.0f;
+    return answer;
+}
+
+GX_EXPORT BSTR PltGetName() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString name = LoadText(IDS_TOOLSPALETTE_NAME);
+    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_PLTTools");
+}
+
+GX_EXPORT BSTR PltGetDescription() {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    const CString text = LoadText(IDS_TOOLSPALETTE_DESCRIPTION);
+    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
+}
+
+GX_EXPORT LONG PltGetHelpID() {
+    return 1000;
+}
+
+GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return PaletteBitmapPicture(theApp.m_hResources ? theApp.m_hResources : theApp.m_hInstance,
+                                large ? IDB_TOOLSPALETTE_LARGE : IDB_TOOLSPALETTE_SMALL);
+}
+
+// The palette window as a child of the parent; the identifier is not used. The window deletes itself
+// when destroyed.
+GX_EXPORT HWND PltCreateWindow(HWND parent, LONG) {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    auto* window = new CTaskDeckDlg;
+    if (!window->Create(CWnd::FromHandle(parent))) {
+        delete window;
+        return nullptr;
+    }
+    return window->m_hWnd;
+}
+
+} // extern "C"
