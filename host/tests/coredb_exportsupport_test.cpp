@@ -217,4 +217,51 @@ TEST_F(ExportSupportTest, BrushExplodeClipsHatchLinesToTheOutline) {
     GraphicDispose(&fill);
 }
 
+TEST_F(ExportSupportTest, PenUpRunsThatComeBackLeaveTheFillBoundaryWhole) {
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG hatch = BrushStyleNew(brushes, "Level", BRUSH_KIND_HATCH);
+    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.0, 0.0, 0.0, 0.0, 1.0, 0, nullptr));
+    auto outline = [&](std::initializer_list<std::array<double, 3>> points) {
+        GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
+        for (const auto& [x, y, drawn] : points) {
+            AddPoint(g, x, y, 0);
+            VertexStruct* v = GraphicVertexAt(g, GraphicVertexCount(g) - 1);
+            VertexSetFlags(v, drawn != 0.0 ? (VertexGetFlags(v) | VERTEX_FLAG_DRAWN)
+                                          : (VertexGetFlags(v) & ~VERTEX_FLAG_DRAWN));
+        }
+        GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+        GraphicAdd(DrawingGetModelRoot(d_), g);
+        GraphicSetBrushStyle(g, hatch);
+        return g;
+    };
+    auto spans = [&](GraphicStruct* g) {
+        std::vector<std::array<double, 3>> out; // y, x from, x to
+        GraphicStruct* fill = BrushExplode(g, d_);
+        if (!fill) return out;
+        for (LONG i = 0; i + 1 < GraphicVertexCount(fill); i += 2)
+            out.push_back({VertexGetY(GraphicVertexAt(fill, i)), VertexGetX(GraphicVertexAt(fill, i)),
+                           VertexGetX(GraphicVertexAt(fill, i + 1))});
+        GraphicDispose(&fill);
+        return out;
+    };
+    // A box inset by 0.5 that reaches out to two corners of the whole one and back, with the pen up:
+    // the fill is the box, not the rings the pen-ups would cut it into.
+    GraphicStruct* box = outline({{0.5, 0.5, 1}, {0.5, 3.5, 1}, {0, 4, 0}, {0.5, 3.5, 0}, {5.5, 3.5, 1},
+                                  {5.5, 0.5, 1}, {6, 0, 0}, {5.5, 0.5, 0}, {0.5, 0.5, 1}});
+    const auto lines = spans(box);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& [y, from, to] : lines) {
+        SCOPED_TRACE(y);
+        EXPECT_NEAR(std::min(from, to), 0.5, 1e-12);
+        EXPECT_NEAR(std::max(from, to), 5.5, 1e-12);
+    }
+    // A pen-up that goes elsewhere still starts a ring: a square with a square hole.
+    GraphicStruct* ring = outline({{0, 0, 1}, {6, 0, 1}, {6, 6, 1}, {0, 6, 1}, {0, 0, 1}, {2, 2, 0}, {4, 2, 1},
+                                   {4, 4, 1}, {2, 4, 1}, {2, 2, 1}});
+    size_t atThree = 0;
+    for (const auto& [y, from, to] : spans(ring))
+        if (y == 3.0) ++atThree;
+    EXPECT_EQ(atThree, 2u); // either side of the hole
+}
+
 } // namespace

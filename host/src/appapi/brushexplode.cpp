@@ -10,10 +10,20 @@ namespace {
 // The most hatch lines one line family may draw across an outline.
 constexpr double kMaxLines = 10000.0;
 
-// The closed rings of an outline: each run of its path, closed back to its start.
+// The closed rings of an outline: each run of its path, closed back to its start. A pen-up run that
+// comes back to where it left is no ring: the boundary goes through it.
 std::vector<hostdb::Path> RingsOf(const GraphicStruct* g) {
     std::vector<hostdb::Path> rings;
-    for (const hostdb::PathPoint& p : hostdb::PathOf(g)) {
+    const hostdb::Path path = hostdb::PathOf(g);
+    for (size_t i = 0; i < path.size(); ++i) {
+        const hostdb::PathPoint& p = path[i];
+        if (i > 0 && !p.drawn) {
+            const size_t end = hostdb::FillExcursionEnd(path.size(), i, [&](size_t k) { return path[k]; });
+            if (end > i) {
+                i = end - 1;
+                continue;
+            }
+        }
         if (!p.drawn || rings.empty()) rings.emplace_back();
         rings.back().push_back(p);
     }

@@ -258,13 +258,25 @@ void Redrawer::AddPoint(double px, double py, bool drawn) {
     m_lastNear = near;
 }
 
-void Redrawer::OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame) {
+void Redrawer::OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bool fill) {
     m_points.clear();
     m_runs.clear();
     m_runOpen = false;
     double firstX = 0.0, firstY = 0.0;
     bool haveFirst = false;
-    for (const VertexStruct& v : g->vertices) {
+    const size_t n = g->vertices.size();
+    for (size_t i = 0; i < n; ++i) {
+        const VertexStruct& v = g->vertices[i];
+        if (fill && i > 0 && !(v.flags & VERTEX_FLAG_DRAWN)) {
+            const size_t end = hostdb::FillExcursionEnd(n, i, [&](size_t k) {
+                const VertexStruct& w = g->vertices[k];
+                return hostdb::PathPoint{w.x, w.y, w.z, (w.flags & VERTEX_FLAG_DRAWN) != 0};
+            });
+            if (end > i) {
+                i = end - 1;
+                continue;
+            }
+        }
         double px, py;
         if (!ToPixel(frame, v.x, v.y, v.z, px, py)) {
             m_runOpen = false;
@@ -470,7 +482,7 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     if (g->arc)
         ArcRuns(*g->arc, frame);
     else
-        OutlineRuns(g, frame);
+        OutlineRuns(g, frame, true);
     FillRuns(fill, g->brushWinding == 2 ? WINDING : ALTERNATE);
 }
 

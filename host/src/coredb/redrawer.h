@@ -109,7 +109,8 @@ private:
     // Pixels of a point seen through a frame; false for a point that is no finite number.
     bool ToPixel(const MatrixStruct& frame, double x, double y, double z, double& px, double& py) const;
     // Runs of a graphic's outline as pixels into m_points / m_runs (closing a closed one).
-    void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame);
+    // With `fill`, pen-up runs that come back to where they left are passed through (hostdb::FillExcursionEnd).
+    void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bool fill = false);
     void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
     void AddPoint(double px, double py, bool drawn);
     void StrokeRuns(const Attrs& attrs);

@@ -19,6 +19,17 @@ using Path = std::vector<PathPoint>;
 // The path a graphic draws in its own coordinates: an arc sampled along its parameter range, else its
 // vertex list with the pen-ups of the vertices, closed back to its first point when it is closed.
 Path PathOf(const GraphicStruct* g);
+// Where a fill's boundary goes on after the pen-up run that starts at `i` (0 < i < n): past the run when
+// its last point is the point before it, a move out and back that encloses nothing, so the boundary
+// goes through it (an outline may reach out so to widen its extents); else `i`, and the run starts a
+// ring of its own. `at(k)` gives point k's x, y, z and whether it is drawn.
+template <class At>
+size_t FillExcursionEnd(size_t n, size_t i, At at) {
+    size_t end = i;
+    while (end < n && !at(end).drawn) ++end;
+    const PathPoint before = at(i - 1), last = at(end - 1);
+    return before.x == last.x && before.y == last.y && before.z == last.z ? end : i;
+}
 // The path cut into the dashes of a pattern (positive dashes, negative gaps, 0 dots) at a scale. A
 // pattern without length, or one that would cut the path into too many pieces, leaves it whole.
 Path DashPath(const Path& path, const std::vector<double>& pattern, double scale);
