@@ -1193,3 +1193,17 @@ struct AFX_NOTIFY {
          return static_cast<ThisClass*>(t)->OnMouseWheel(static_cast<UINT>(LOWORD(w)),                       \
                                                          static_cast<short>(HIWORD(w)), CPoint(l));          \
      }},
+
+// ---- the static control -------------------------------------------------------------------------
+// A static control bound to the object. SetBitmap shows a bitmap in an SS_BITMAP control (STM_SETIMAGE)
+// and answers the previous one; the bitmap stays the caller's.
+class GX_API CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    CStatic();
+    ~CStatic() override;
+    BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
+    using CWnd::Create;
+    HBITMAP SetBitmap(HBITMAP hBitmap);
+    HBITMAP GetBitmap() const;
+};

@@ -252,6 +252,17 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 #define SS_LEFTNOWORDWRAP 0x0000000CL
 #define SS_TYPEMASK 0x0000001FL
 #define SS_NOPREFIX 0x00000080L
+// A picture static: STM_SETIMAGE (wParam IMAGE_BITMAP, lParam the bitmap, which stays the caller's)
+// answers the previous bitmap, STM_GETIMAGE the current one. The bitmap is drawn at the top-left
+// corner, centred with SS_CENTERIMAGE, over the background of the parent's WM_CTLCOLORSTATIC brush.
+#define SS_BITMAP 0x0000000EL
+#define SS_CENTERIMAGE 0x00000200L
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#ifndef IMAGE_BITMAP
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#endif
 
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1

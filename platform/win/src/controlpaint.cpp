@@ -300,7 +300,8 @@ void PaintStatic(HWND window) {
     const DWORD type = w->style & SS_TYPEMASK;
     ControlPainter p(window);
     if (!p) return;
-    Fill(p.dc(), p.client, GetSysColor(COLOR_BTNFACE));
+    PaintStaticBackground(window, p.dc(), p.client);
+    if (type == SS_BITMAP) PaintStaticBitmap(window, p.dc(), p.client);
     UINT format = DT_SINGLELINE;
     if (type == SS_CENTER)
         format |= DT_CENTER;

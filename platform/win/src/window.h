@@ -204,3 +204,12 @@ namespace gx::win {
 // parent as WM_NOTIFY (commctrl.cpp); answers the parent's answer, 0 without a parent.
 LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
 } // namespace gx::win
+
+namespace gx::win {
+// The static control's picture (staticbitmap.cpp): STM_SETIMAGE / STM_GETIMAGE, the background that
+// the parent's WM_CTLCOLORSTATIC brush gives (the face without one, nothing for the null brush), and
+// an SS_BITMAP control's bitmap drawn at its top-left corner (centred with SS_CENTERIMAGE).
+LRESULT StaticImageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PaintStaticBackground(HWND window, HDC dc, const RECT& client);
+void PaintStaticBitmap(HWND window, HDC dc, const RECT& client);
+} // namespace gx::win
