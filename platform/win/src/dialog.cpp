@@ -322,6 +322,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return w ? w->msgResult : 0;
         }
     }
+    if (LRESULT r = 0; gx::win::DialogDefIdMessage(dialog, message, wParam, &r)) return r;
     switch (message) {
     case WM_CLOSE:
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

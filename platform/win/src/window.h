@@ -69,6 +69,7 @@ struct Window {
     LONG_PTR dialogUser = 0;
     bool ended = false;
     INT_PTR result = 0;
+    int defId = 0; // DM_SETDEFID's button, 0 when none was set
 };
 
 // The live window of a handle, null otherwise (the last error set to ERROR_INVALID_WINDOW_HANDLE).
@@ -212,4 +213,12 @@ namespace gx::win {
 LRESULT StaticImageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintStaticBackground(HWND window, HDC dc, const RECT& client);
 void PaintStaticBitmap(HWND window, HDC dc, const RECT& client);
+} // namespace gx::win
+
+namespace gx::win {
+// The owner-drawn button (ownerdraw.cpp): its messages, WM_DRAWITEM to the parent for every face.
+LRESULT OwnerDrawButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// BM_SETSTYLE on any button, and the dialog's DM_SETDEFID / DM_GETDEFID (0 when not answered).
+LRESULT SetButtonStyle(HWND window, WPARAM style, LPARAM redraw);
+bool DialogDefIdMessage(HWND dialog, UINT message, WPARAM wParam, LRESULT* result);
 } // namespace gx::win
