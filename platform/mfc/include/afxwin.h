@@ -189,6 +189,9 @@ public:
     // Fills with a colour through the background colour, which it keeps.
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    // A 1-pixel frame: top and left in the first colour, right and bottom in the second.
+    void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
     void InvertRect(LPCRECT lpRect);
     void DrawFocusRect(LPCRECT lpRect);
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
