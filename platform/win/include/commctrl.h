@@ -1418,15 +1418,24 @@ typedef struct tagTCHITTESTINFO {
     UINT flags;
 } TCHITTESTINFO, *LPTCHITTESTINFO;
 } // extern "C"
-#define TabCtrl_InsertItem(hwnd, iItem, pitem) \
-    (int)SendMessageA((hwnd), TCM_INSERTITEMA, (WPARAM)(int)(iItem), (LPARAM)(const TCITEMA*)(pitem))
-#define TabCtrl_GetCurSel(hwnd) (int)SendMessageA((hwnd), TCM_GETCURSEL, 0, 0)
-#define TabCtrl_SetCurSel(hwnd, i) (int)SendMessageA((hwnd), TCM_SETCURSEL, (WPARAM)(i), 0)
-#define TabCtrl_GetItemCount(hwnd) (int)SendMessageA((hwnd), TCM_GETITEMCOUNT, 0, 0)
-#define TabCtrl_GetItemRect(hwnd, i, prc) \
-    (BOOL)SendMessageA((hwnd), TCM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc))
-#define TabCtrl_AdjustRect(hwnd, bLarger, prc) \
-    (void)SendMessageA((hwnd), TCM_ADJUSTRECT, (WPARAM)(BOOL)(bLarger), (LPARAM)(RECT*)(prc))
+inline int TabCtrl_InsertItem(HWND hwnd, int iItem, const TCITEMA* pitem) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(iItem), reinterpret_cast<LPARAM>(pitem)));
+}
+inline int TabCtrl_GetCurSel(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0));
+}
+inline int TabCtrl_SetCurSel(HWND hwnd, int i) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(i), 0));
+}
+inline int TabCtrl_GetItemCount(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_GETITEMCOUNT, 0, 0));
+}
+inline BOOL TabCtrl_GetItemRect(HWND hwnd, int i, RECT* prc) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(prc)));
+}
+inline void TabCtrl_AdjustRect(HWND hwnd, BOOL bLarger, RECT* prc) {
+    SendMessageA(hwnd, TCM_ADJUSTRECT, static_cast<WPARAM>(bLarger), reinterpret_cast<LPARAM>(prc));
+}
 namespace gx {
 // The tab control class (WC_TABCONTROLA), registered unless it exists.
 GX_API void RegisterTabControlClass();
