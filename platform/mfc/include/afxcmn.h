@@ -310,3 +310,33 @@ public:
     int SetPos32(int nPos);
     int GetPos32(BOOL* lpbError = nullptr) const;
 };
+
+// ---- the tab control ----------------------------------------------------------------------------
+// A tab control (WC_TABCONTROLA) bound to the object: made with Create, or a dialog's control taken
+// with SubclassDlgItem / DDX_Control. The calls send the tab control's messages.
+class GX_API CTabCtrl : public CWnd {
+    DECLARE_DYNAMIC(CTabCtrl)
+public:
+    CTabCtrl();
+    ~CTabCtrl() override;
+
+    // Registers the tab control class (InitCommonControlsEx) and makes a child tab control.
+    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+    using CWnd::Create;
+
+    // The index of the new tab, -1 on failure.
+    LONG InsertItem(int nItem, TCITEMA* pTabCtrlItem);
+    LONG InsertItem(int nItem, LPCSTR lpszItem);
+    LONG InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam);
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+    BOOL GetItem(int nItem, TCITEMA* pTabCtrlItem) const;
+    BOOL SetItem(int nItem, TCITEMA* pTabCtrlItem);
+    int GetItemCount() const;
+    int GetCurSel() const;
+    // Selects without notifying the parent; answers the previous tab, -1 on failure.
+    int SetCurSel(int nItem);
+    BOOL GetItemRect(int nItem, LPRECT lpRect) const;
+    void AdjustRect(BOOL bLarger, LPRECT lpRect);
+    int HitTest(TCHITTESTINFO* pHitTestInfo) const;
+};

@@ -189,6 +189,9 @@ public:
     // Fills with a colour through the background colour, which it keeps.
     void FillSolidRect(LPCRECT lpRect, COLORREF clr);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    // A 1-pixel frame: top and left in the first colour, right and bottom in the second.
+    void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
     void InvertRect(LPCRECT lpRect);
     void DrawFocusRect(LPCRECT lpRect);
     BOOL PatBlt(int x, int y, int nWidth, int nHeight, DWORD dwRop);
@@ -867,16 +870,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// A static control (text or picture).
-class GX_API CStatic : public CWnd {
-    DECLARE_DYNAMIC(CStatic)
-public:
-    CStatic();
-    ~CStatic() override;
-    BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
-    using CWnd::Create;
-};
-
 // A single-line edit control.
 class GX_API CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
@@ -1203,3 +1196,17 @@ struct AFX_NOTIFY {
          return static_cast<ThisClass*>(t)->OnMouseWheel(static_cast<UINT>(LOWORD(w)),                       \
                                                          static_cast<short>(HIWORD(w)), CPoint(l));          \
      }},
+
+// ---- the static control -------------------------------------------------------------------------
+// A static control bound to the object. SetBitmap shows a bitmap in an SS_BITMAP control (STM_SETIMAGE)
+// and answers the previous one; the bitmap stays the caller's.
+class GX_API CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    CStatic();
+    ~CStatic() override;
+    BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
+    using CWnd::Create;
+    HBITMAP SetBitmap(HBITMAP hBitmap);
+    HBITMAP GetBitmap() const;
+};

@@ -1410,3 +1410,82 @@ namespace gx {
 // ICC_UPDOWN_CLASS calls it.
 GX_API void RegisterUpDownClass();
 } // namespace gx
+
+// ---- the tab control ----------------------------------------------------------------------------
+// One row of tabs along the top of the control above a raised panel. The first tab inserted becomes
+// the current one. A left press on another tab (or Left/Right with the focus) asks the parent with
+// TCN_SELCHANGING (a non-zero answer keeps the current tab), then selects it and tells TCN_SELCHANGE;
+// TCM_SETCURSEL selects without telling. The current tab is drawn raised, 2 pixels larger on each side
+// but the bottom, joined to the panel. TCM_GETITEMRECT answers a tab's rectangle as if not raised;
+// TCM_ADJUSTRECT turns a window rectangle into the panel's display area (FALSE) and back (TRUE).
+extern "C" {
+#define WC_TABCONTROLA "SysTabControl32"
+#define WC_TABCONTROL WC_TABCONTROLA
+#define TCS_TABS 0x0000
+#define TCS_FOCUSNEVER 0x8000
+#define TCIF_TEXT 0x0001
+#define TCIF_IMAGE 0x0002
+#define TCIF_PARAM 0x0008
+#define TCM_FIRST 0x1300
+#define TCM_GETIMAGELIST (TCM_FIRST + 2)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3)
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEMA (TCM_FIRST + 5)
+#define TCM_SETITEMA (TCM_FIRST + 6)
+#define TCM_INSERTITEMA (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_GETITEM TCM_GETITEMA
+#define TCM_SETITEM TCM_SETITEMA
+#define TCM_INSERTITEM TCM_INSERTITEMA
+#define TCN_FIRST (0U - 550U)
+#define TCN_KEYDOWN (TCN_FIRST - 0)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
+#define TCHT_NOWHERE 0x0001
+#define TCHT_ONITEMICON 0x0002
+#define TCHT_ONITEMLABEL 0x0004
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+typedef struct tagTCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+} TCITEMA, *LPTCITEMA;
+typedef TCITEMA TCITEM;
+typedef LPTCITEMA LPTCITEM;
+typedef struct tagTCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+} TCHITTESTINFO, *LPTCHITTESTINFO;
+} // extern "C"
+inline int TabCtrl_InsertItem(HWND hwnd, int iItem, const TCITEMA* pitem) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(iItem), reinterpret_cast<LPARAM>(pitem)));
+}
+inline int TabCtrl_GetCurSel(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0));
+}
+inline int TabCtrl_SetCurSel(HWND hwnd, int i) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_SETCURSEL, static_cast<WPARAM>(i), 0));
+}
+inline int TabCtrl_GetItemCount(HWND hwnd) {
+    return static_cast<int>(SendMessageA(hwnd, TCM_GETITEMCOUNT, 0, 0));
+}
+inline BOOL TabCtrl_GetItemRect(HWND hwnd, int i, RECT* prc) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(prc)));
+}
+inline void TabCtrl_AdjustRect(HWND hwnd, BOOL bLarger, RECT* prc) {
+    SendMessageA(hwnd, TCM_ADJUSTRECT, static_cast<WPARAM>(bLarger), reinterpret_cast<LPARAM>(prc));
+}
+namespace gx {
+// The tab control class (WC_TABCONTROLA), registered unless it exists.
+GX_API void RegisterTabControlClass();
+} // namespace gx

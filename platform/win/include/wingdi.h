@@ -572,6 +572,28 @@ GX_API int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
 GX_API BOOL InvertRect(HDC hdc, const RECT* lprc);
 // The dotted focus frame: every other pixel of the rectangle's edges inverted, so a second call removes it.
 GX_API BOOL DrawFocusRect(HDC hdc, const RECT* lprc);
+// A 1-pixel frame along the rectangle's inside edges in the brush.
+GX_API int FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+// A 3D edge along the chosen sides (BF_ flags) of the rectangle, in the system colours: the outer ring
+// of BDR_RAISEDOUTER highlight top-left and dark shadow bottom-right, BDR_SUNKENOUTER shadow and
+// highlight; the inner ring of BDR_RAISEDINNER face and shadow, BDR_SUNKENINNER dark shadow and face.
+// BF_MIDDLE fills the inside with the face; BF_ADJUST gives back the rectangle inside the edge.
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_ADJUST 0x2000
+GX_API BOOL DrawEdge(HDC hdc, RECT* qrc, UINT edge, UINT grfFlags);
 // Text in a box: DT_SINGLELINE draws one line (DT_VCENTER centres it vertically, DT_BOTTOM puts it at
 // the bottom); DT_LEFT, DT_CENTER and DT_RIGHT place it across; the text is clipped to the box unless
 // DT_NOCLIP. "&" is drawn as written (mnemonics are not underlined). DT_CALCRECT only measures: the box's

@@ -259,6 +259,17 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 #define SS_LEFTNOWORDWRAP 0x0000000CL
 #define SS_TYPEMASK 0x0000001FL
 #define SS_NOPREFIX 0x00000080L
+// A picture static: STM_SETIMAGE (wParam IMAGE_BITMAP, lParam the bitmap, which stays the caller's)
+// answers the previous bitmap, STM_GETIMAGE the current one. The bitmap is drawn at the top-left
+// corner, centred with SS_CENTERIMAGE, over the background of the parent's WM_CTLCOLORSTATIC brush.
+#define SS_BITMAP 0x0000000EL
+#define SS_CENTERIMAGE 0x00000200L
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#ifndef IMAGE_BITMAP
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#endif
 
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -368,6 +379,20 @@ GX_API void PostQuitMessage(int exitCode);
 GX_API BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
 #define DM_GETDEFID (WM_USER + 0)
 #define DC_HASDEFID 0x534B
+// DM_SETDEFID (wParam the id) makes a button the dialog's default: the old default push button gets
+// BM_SETSTYLE BS_PUSHBUTTON, the new one BS_DEFPUSHBUTTON; DM_GETDEFID then answers MAKELONG(id,
+// DC_HASDEFID). BM_SETSTYLE (wParam the type, lParam TRUE to redraw) changes a button's type bits.
+#define DM_SETDEFID (WM_USER + 1)
+#define BM_SETSTYLE 0x00F4
+#define BM_GETSTATE 0x00F2
+#define BM_SETSTATE 0x00F3
+#define BST_PUSHED 0x0004
+#define BST_FOCUS 0x0008
+// An owner-drawn button (BS_OWNERDRAW) paints through its parent: WM_DRAWITEM with ODT_BUTTON,
+// ODA_DRAWENTIRE on painting, ODA_SELECT when pressed or released (BM_SETSTATE, the left button) and
+// ODA_FOCUS on gaining or losing the focus; itemState holds ODS_SELECTED, ODS_FOCUS and ODS_DISABLED.
+#define BS_OWNERDRAW 0x0000000BL
+#define ODS_DISABLED 0x0004
 
 // ---- the clock and timers -----------------------------------------------------------------------
 // Milliseconds of the virtual clock, which only gx::AdvanceClock moves.

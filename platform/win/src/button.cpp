@@ -42,6 +42,8 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     Window* w = Find(window);
     if (!w) return 0;
     const UINT type = TypeOf(*w);
+    if (message == BM_SETSTYLE) return SetButtonStyle(window, wParam, lParam);
+    if (type == BS_OWNERDRAW) return OwnerDrawButtonProc(window, message, wParam, lParam);
     switch (message) {
     case BM_GETCHECK:
         return Checkable(type) ? ModelOf<ButtonModel>(*w).check : BST_UNCHECKED;

@@ -319,12 +319,13 @@ void PaintStatic(HWND window) {
     const DWORD type = w->style & SS_TYPEMASK;
     ControlPainter p(window);
     if (!p) return;
-    Fill(p.dc(), p.client, GetSysColor(COLOR_BTNFACE));
+    PaintStaticBackground(window, p.dc(), p.client);
     if (w->exStyle & WS_EX_DLGMODALFRAME) {
         // The raised edge of a splitter bar or a frame; the text keeps the whole rectangle.
         RECT edge = p.client;
         Raised(p.dc(), edge);
     }
+    if (type == SS_BITMAP) PaintStaticBitmap(window, p.dc(), p.client);
     UINT format = DT_SINGLELINE;
     if (type == SS_CENTER)
         format |= DT_CENTER;

@@ -316,11 +316,13 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         w->msgResult = 0;
         const INT_PTR handled = w->dialogProc(dialog, message, wParam, lParam);
         if (message == WM_INITDIALOG) return handled;
+        if (handled && message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) return handled; // a brush
         if (handled) {
             w = gx::win::Find(dialog);
             return w ? w->msgResult : 0;
         }
     }
+    if (LRESULT r = 0; gx::win::DialogDefIdMessage(dialog, message, wParam, &r)) return r;
     switch (message) {
     case WM_CLOSE:
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

@@ -19,6 +19,9 @@ LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ENABLE:
         RepaintControl(window);
         return 0;
+    case STM_SETIMAGE:
+    case STM_GETIMAGE:
+        return StaticImageMessage(window, message, wParam, lParam);
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }

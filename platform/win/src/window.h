@@ -69,6 +69,7 @@ struct Window {
     LONG_PTR dialogUser = 0;
     bool ended = false;
     INT_PTR result = 0;
+    int defId = 0; // DM_SETDEFID's button, 0 when none was set
 };
 
 // The live window of a handle, null otherwise (the last error set to ERROR_INVALID_WINDOW_HANDLE).
@@ -208,4 +209,21 @@ namespace gx::win {
 // A common control's notification: the header filled with the control, its id and `code`, sent to its
 // parent as WM_NOTIFY (commctrl.cpp); answers the parent's answer, 0 without a parent.
 LRESULT NotifyParent(HWND control, UINT code, NMHDR& header);
+} // namespace gx::win
+
+namespace gx::win {
+// The static control's picture (staticbitmap.cpp): STM_SETIMAGE / STM_GETIMAGE, the background that
+// the parent's WM_CTLCOLORSTATIC brush gives (the face without one, nothing for the null brush), and
+// an SS_BITMAP control's bitmap drawn at its top-left corner (centred with SS_CENTERIMAGE).
+LRESULT StaticImageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PaintStaticBackground(HWND window, HDC dc, const RECT& client);
+void PaintStaticBitmap(HWND window, HDC dc, const RECT& client);
+} // namespace gx::win
+
+namespace gx::win {
+// The owner-drawn button (ownerdraw.cpp): its messages, WM_DRAWITEM to the parent for every face.
+LRESULT OwnerDrawButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// BM_SETSTYLE on any button, and the dialog's DM_SETDEFID / DM_GETDEFID (0 when not answered).
+LRESULT SetButtonStyle(HWND window, WPARAM style, LPARAM redraw);
+bool DialogDefIdMessage(HWND dialog, UINT message, WPARAM wParam, LRESULT* result);
 } // namespace gx::win

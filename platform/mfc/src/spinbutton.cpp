@@ -1,17 +1,9 @@
-// Static controls and up-down controls as class-library objects.
+// Up-down controls as class-library objects.
 #include <afxcmn.h>
 #include <afxwin.h>
 #include <commctrl.h>
 
-IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
-
-CStatic::CStatic() = default;
-CStatic::~CStatic() = default;
-
-BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    return CWnd::Create("Static", lpszText, dwStyle, rect, pParentWnd, nID);
-}
 
 CSpinButtonCtrl::CSpinButtonCtrl() = default;
 CSpinButtonCtrl::~CSpinButtonCtrl() = default;
