@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 #include <coredb.h>
+#include <coredb/redraw.h>
 #include <hostapp.h>
 #include <hostcommands.h>
 #include <hostframe.h>
@@ -147,6 +148,11 @@ LRESULT FillToolbarList(AppStruct* app, WPARAM wParam) {
 LRESULT RestoreDrawingFocus(AppStruct* app) {
     DrawingStruct* d = AppRecActiveDrawing(app);
     HWND view = d ? HostViewWindowOf(d) : nullptr;
+    if (!view) {
+        // A drawing shown in a window of its caller's making: the window of its active viewport.
+        ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr;
+        view = vp ? ViewportGetWindow(vp) : nullptr;
+    }
     const LRESULT answer = view && IsWindow(view) ? 1 : 0;
     if (answer) SetFocus(view);
     HostAddFrameEvent("restore drawing focus " + std::to_string(answer));
