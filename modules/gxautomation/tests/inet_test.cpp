@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -263,7 +264,10 @@ public:
         close(m_listen);
     }
     std::string Server() const { return "127.0.0.1:" + std::to_string(m_port); }
-    std::vector<std::string> Commands() const { return m_commands; }
+    std::vector<std::string> Commands() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_commands;
+    }
 
 private:
     void Run() {
@@ -291,7 +295,10 @@ private:
             std::string line = buffer.substr(0, lf);
             buffer.erase(0, lf + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            m_commands.push_back(line);
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_commands.push_back(line);
+            }
             const std::string verb = line.substr(0, line.find(' '));
             const std::string arg = line.size() > verb.size() + 1 ? line.substr(verb.size() + 1) : "";
             if (verb == "USER")
@@ -335,6 +342,7 @@ private:
     }
 
     std::map<std::string, std::string> m_files;
+    mutable std::mutex m_lock; // the server thread records while the test reads
     std::vector<std::string> m_commands;
     std::atomic<bool> m_stop{false};
     int m_listen = -1;
