@@ -74,9 +74,7 @@ LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         mainwindow::Log().messages.push_back(std::move(entry));
         return answer;
     } else if (message == restoreFocus) {
-        DrawingStruct* d = mainwindow::ActiveDrawing();
-        ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr;
-        if (HWND view = vp ? ViewportGetWindow(vp) : nullptr) SetFocus(view);
+        hostdb::FocusDrawingView(mainwindow::ActiveDrawing());
     }
     {
         std::lock_guard<std::mutex> guard(mainwindow::Log().lock);
@@ -84,6 +82,18 @@ LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     if (message == HOST_MSG_WORKPLANE || message == restoreFocus) return 1;
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool hostdb::FocusDrawingView(DrawingStruct* drawing) {
+    if (!drawing) return false;
+    HWND view = HostViewWindowOf(drawing);
+    if (!view) {
+        ViewportStruct* vp = DrawingGetActiveViewport(drawing);
+        view = vp ? ViewportGetWindow(vp) : nullptr;
+    }
+    if (!view || !IsWindow(view)) return false;
+    SetFocus(view);
+    return true;
 }
 
 std::vector<HostWindowMessage> HostTakeMainWindowLog() {

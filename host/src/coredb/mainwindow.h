@@ -4,12 +4,16 @@
 #include <windows.h>
 
 struct AppStruct;
+struct DrawingStruct;
 
 namespace hostdb {
 
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Adds a message the main frame handled itself to the log MainWindowProc keeps.
 void LogMainWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Gives the focus to the drawing's view window, else to its active viewport's window (a drawing shown
+// in a window of its caller's making); false when it has neither.
+bool FocusDrawingView(DrawingStruct* drawing);
 
 } // namespace hostdb
 

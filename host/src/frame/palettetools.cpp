@@ -4,8 +4,9 @@
 #include "palettetools.h"
 
 #include <afxwin.h>
+#include "../coredb/mainwindow.h"
+
 #include <coredb.h>
-#include <coredb/redraw.h>
 #include <hostapp.h>
 #include <hostcommands.h>
 #include <hostframe.h>
@@ -146,15 +147,7 @@ LRESULT FillToolbarList(AppStruct* app, WPARAM wParam) {
 }
 
 LRESULT RestoreDrawingFocus(AppStruct* app) {
-    DrawingStruct* d = AppRecActiveDrawing(app);
-    HWND view = d ? HostViewWindowOf(d) : nullptr;
-    if (!view) {
-        // A drawing shown in a window of its caller's making: the window of its active viewport.
-        ViewportStruct* vp = d ? DrawingGetActiveViewport(d) : nullptr;
-        view = vp ? ViewportGetWindow(vp) : nullptr;
-    }
-    const LRESULT answer = view && IsWindow(view) ? 1 : 0;
-    if (answer) SetFocus(view);
+    const LRESULT answer = hostdb::FocusDrawingView(AppRecActiveDrawing(app)) ? 1 : 0;
     HostAddFrameEvent("restore drawing focus " + std::to_string(answer));
     return answer;
 }
