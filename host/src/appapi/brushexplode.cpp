@@ -15,10 +15,11 @@ constexpr double kMaxLines = 10000.0;
 std::vector<hostdb::Path> RingsOf(const GraphicStruct* g) {
     std::vector<hostdb::Path> rings;
     const hostdb::Path path = hostdb::PathOf(g);
+    size_t runEnd = 0;
     for (size_t i = 0; i < path.size(); ++i) {
         const hostdb::PathPoint& p = path[i];
         if (i > 0 && !p.drawn) {
-            const size_t end = hostdb::FillExcursionEnd(path.size(), i, [&](size_t k) { return path[k]; });
+            const size_t end = hostdb::FillExcursionEnd(path.size(), i, [&](size_t k) { return path[k]; }, runEnd);
             if (end > i) {
                 i = end - 1;
                 continue;

@@ -265,13 +265,14 @@ void Redrawer::OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bo
     double firstX = 0.0, firstY = 0.0;
     bool haveFirst = false;
     const size_t n = g->vertices.size();
+    size_t runEnd = 0;
     for (size_t i = 0; i < n; ++i) {
         const VertexStruct& v = g->vertices[i];
         if (fill && i > 0 && !(v.flags & VERTEX_FLAG_DRAWN)) {
             const size_t end = hostdb::FillExcursionEnd(n, i, [&](size_t k) {
                 const VertexStruct& w = g->vertices[k];
                 return hostdb::PathPoint{w.x, w.y, w.z, (w.flags & VERTEX_FLAG_DRAWN) != 0};
-            });
+            }, runEnd);
             if (end > i) {
                 i = end - 1;
                 continue;

@@ -22,11 +22,15 @@ Path PathOf(const GraphicStruct* g);
 // Where a fill's boundary goes on after the pen-up run that starts at `i` (0 < i < n): past the run when
 // its last point is the point before it, a move out and back that encloses nothing, so the boundary
 // goes through it (an outline may reach out so to widen its extents); else `i`, and the run starts a
-// ring of its own. `at(k)` gives point k's x, y, z and whether it is drawn.
+// ring of its own. `at(k)` gives point k's x, y, z and whether it is drawn. `runEnd` keeps the end of
+// the run between calls for points of one run (start it at 0), so a long run is scanned once.
 template <class At>
-size_t FillExcursionEnd(size_t n, size_t i, At at) {
-    size_t end = i;
-    while (end < n && !at(end).drawn) ++end;
+size_t FillExcursionEnd(size_t n, size_t i, At at, size_t& runEnd) {
+    if (runEnd <= i) {
+        runEnd = i;
+        while (runEnd < n && !at(runEnd).drawn) ++runEnd;
+    }
+    const size_t end = runEnd;
     const PathPoint before = at(i - 1), last = at(end - 1);
     return before.x == last.x && before.y == last.y && before.z == last.z ? end : i;
 }
