@@ -168,6 +168,8 @@ TEST_F(ImageBrushTest, UnreadableImagesLeaveTheStyleAsItWas) {
         {"an enormous bmp", Write("big.bmp", bigBmp), 8, 8},
         {"an enormous gif", Write("big.gif", bigGif), 8, 8},
         {"a 0 x 0 bmp", Write("zero.bmp", zeroBmp), 8, 8},
+        // Its pixel offset and header size claim gigabytes: nothing is allocated for them.
+        {"a bmp header beyond its file", std::string(GX_TEST_DATA_DIR) + "/imagebrush/bmp_huge_offset.bmp", 8, 8},
         {"a width of 0", good, 0, 8},
         {"a height beyond 4096", good, 8, 4097},
         {"a negative size", good, -8, 8},

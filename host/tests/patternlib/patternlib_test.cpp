@@ -200,6 +200,13 @@ std::string Bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
+std::string Repeat(const std::string& text, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += text;
+    return s;
+}
+
 std::string Dashes(int count) {
     std::string s = "0,0,0,0,1";
     for (int i = 0; i < count; ++i)
@@ -234,6 +241,8 @@ TEST_F(PatternLibTest, RefusedLinesAndPatternsAreNamedWithLineNumbersAndTheRestL
          "*A\n" + std::string(ACPF_MAX_LINE + 10, '1') + "\n0,0,0,0,1\n",
          {"A"},
          {2}},
+        {"more line families than a pattern holds", "*A\n" + Repeat("0,0,0,0,1\n", ACPF_MAX_FAMILIES + 1) + "*B\n" +
+             Repeat("0,0,0,0,1\n", ACPF_MAX_FAMILIES), {"B"}, {1}},
         {"a pattern without lines is an empty style",
          "*SOLID, solid fill\n*A\n0,0,0,0,1\n",
          {"SOLID", "A"},
