@@ -225,6 +225,17 @@ TEST_F(TiledBrushTest, TheRedrawRepeatsABitmapBrushAtTheBrushScale) {
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(canvas_->At(5, 5), redrawtest::kWhite); // outside the square
     }
+    // The snapshot at scale 2, read by pngcheck.
+    GraphicSetBrushScale(square, 2.0);
+    Show(0, 0, 100, 100, 100, 100);
+    ASSERT_EQ(Redraw(), 1);
+    const std::string dir = std::string(GX_BIN_DIR) + "/../test-output/imagebrush";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(gx::SavePng(canvas_->bitmap(), dir + "/tiled.png", &error)) << error;
+    if (translatortest::HaveTool("pngcheck")) {
+        EXPECT_EQ(translatortest::RunCommand("pngcheck " + dir + "/tiled.png", out), 0) << out;
+    }
     // A bitmap style without a bitmap draws nothing inside.
     const LONG empty = BrushStyleNew(t, "Empty", BRUSH_KIND_BITMAP);
     GraphicSetBrushStyle(square, empty);

@@ -32,14 +32,19 @@ struct Procs {
     AcpfCloseProc close = nullptr;
 };
 
+template <class F>
+F Proc(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 const Procs& Bound() {
     static const Procs procs = [] {
         Procs p;
         p.module = LoadLibraryA("patternlib.dll");
         if (!p.module) return p;
-        p.open = reinterpret_cast<AcpfOpenProc>(GetProcAddress(p.module, "acpfOpen"));
-        p.load = reinterpret_cast<AcpfLoadProc>(GetProcAddress(p.module, "acpfLoad"));
-        p.close = reinterpret_cast<AcpfCloseProc>(GetProcAddress(p.module, "acpfClose"));
+        p.open = Proc<AcpfOpenProc>(p.module, "acpfOpen");
+        p.load = Proc<AcpfLoadProc>(p.module, "acpfLoad");
+        p.close = Proc<AcpfCloseProc>(p.module, "acpfClose");
         return p;
     }();
     return procs;
