@@ -1,0 +1,147 @@
+// Property items read by name through IDispatch, and the controls table of a property list.
+#include "uictrls/tlframe.h"
+
+#include <gxdispatch.h>
+#include <gxole.h>
+
+#include <oleauto.h>
+
+namespace {
+
+// The member's value converted to VT_I4; FALSE when the member is missing or does not convert.
+bool GetLong(IDispatch* object, std::u16string_view name, LONG* value, const std::vector<VARIANT>& args = {}) {
+    gx::ole::DispatchResult r = gx::ole::DispatchGet(object, name, args);
+    if (FAILED(r.hr)) return false;
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(VariantChangeType(&v, &r.value, 0, VT_I4))) return false;
+    *value = v.lVal;
+    return true;
+}
+
+bool GetText(IDispatch* object, std::u16string_view name, CString* text) {
+    gx::ole::DispatchResult r = gx::ole::DispatchGet(object, name);
+    if (FAILED(r.hr)) return false;
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(VariantChangeType(&v, &r.value, 0, VT_BSTR))) return false;
+    *text = CString(gx::BstrToAnsi(v.bstrVal).c_str());
+    VariantClear(&v);
+    return true;
+}
+
+// The member's object (a reference for the caller); null when it gives none.
+IDispatch* GetObject(IDispatch* object, std::u16string_view name, int index) {
+    VARIANT arg;
+    arg.vt = VT_I4;
+    arg.lVal = index;
+    gx::ole::DispatchResult r = gx::ole::DispatchGet(object, name, {arg});
+    if (FAILED(r.hr)) return nullptr;
+    IDispatch* found = nullptr;
+    if (r.value.vt == VT_DISPATCH && r.value.pdispVal)
+        r.value.pdispVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&found));
+    else if (r.value.vt == VT_UNKNOWN && r.value.punkVal)
+        r.value.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&found));
+    return found;
+}
+
+bool HasMember(IDispatch* object, const char16_t* name) {
+    OLECHAR* names[1] = {const_cast<OLECHAR*>(reinterpret_cast<const OLECHAR*>(name))};
+    DISPID id = DISPID_UNKNOWN;
+    return SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+}
+
+} // namespace
+
+int CollGetCount(IDispatch* pCollection, void*) {
+    LONG count = 0;
+    if (!pCollection || !GetLong(pCollection, u"Count", &count) || count < 0) return 0;
+    return static_cast<int>(count);
+}
+
+BOOL CollGetItem(IDispatch* pCollection, int nIndex, IDispatch** ppItem, void*) {
+    if (!ppItem) return FALSE;
+    *ppItem = pCollection && nIndex >= 0 ? GetObject(pCollection, u"Item", nIndex) : nullptr;
+    return *ppItem != nullptr;
+}
+
+BOOL GetPropertyInfo(IDispatch* pItem, SPropertyInfo* pInfo, BOOL bValue) {
+    if (!pItem || !pInfo) return FALSE;
+    SPropertyInfo info;
+    LONG id = 0, type = PROPINFO_TYPE_VALUE, category = 0, flags = 0;
+    if (!GetLong(pItem, u"Id", &id) || !GetText(pItem, u"Name", &info.strName)) return FALSE;
+    GetLong(pItem, u"Type", &type);
+    GetLong(pItem, u"Category", &category);
+    GetLong(pItem, u"Flags", &flags);
+    GetText(pItem, u"Description", &info.strDescription);
+    info.nId = static_cast<UINT>(id);
+    info.nType = static_cast<int>(type);
+    info.nCategory = static_cast<int>(category);
+    info.dwFlags = static_cast<DWORD>(flags);
+    if (bValue && HasMember(pItem, u"Value")) {
+        info.pValue = pItem;
+        pItem->AddRef();
+    }
+    *pInfo = info;
+    return TRUE;
+}
+
+BOOL GetCategoryInfo(IDispatch* pItem, SPropCategoryInfo* pInfo, int) {
+    if (!pItem || !pInfo) return FALSE;
+    SPropCategoryInfo info;
+    LONG id = 0, image = 0;
+    if (!GetLong(pItem, u"Category", &id)) return FALSE;
+    GetText(pItem, u"CategoryName", &info.strName);
+    GetLong(pItem, u"CategoryImage", &image);
+    info.nId = static_cast<int>(id);
+    info.nImage = static_cast<int>(image);
+    *pInfo = info;
+    return TRUE;
+}
+
+BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int*) {
+    LONG count = 0, start = -1, limit = -1;
+    if (pComposite) GetLong(pComposite, u"SubCount", &count);
+    if (count < 0) count = 0;
+    if (pComposite && count > 0) {
+        GetLong(pComposite, u"SubStart", &start);
+        if (!GetLong(pComposite, u"SubLimit", &limit) || limit < 0) limit = count;
+    }
+    if (pCount) *pCount = static_cast<int>(count);
+    if (pStart) *pStart = static_cast<int>(start);
+    if (pLimit) *pLimit = static_cast<int>(count > 0 ? limit : 0);
+    return count > 0;
+}
+
+BOOL GetCompPropItem(IDispatch* pComposite, int nIndex, IDispatch** ppItem) {
+    if (!ppItem) return FALSE;
+    *ppItem = pComposite && nIndex >= 0 ? GetObject(pComposite, u"SubItem", nIndex) : nullptr;
+    return *ppItem != nullptr;
+}
+
+// ---- CControlsInfo --------------------------------------------------------------------------------
+
+int CControlsInfo::Add(UINT nId, int nType, LPCSTR lpszName, LPCSTR lpszDescription, int nCategory, DWORD dwFlags,
+                       HWND hWnd, int nState) {
+    auto entry = std::make_unique<SControlInfo>();
+    entry->nId = nId;
+    entry->nType = nType;
+    entry->strName = lpszName ? lpszName : "";
+    entry->strDescription = lpszDescription ? lpszDescription : "";
+    entry->nCategory = nCategory;
+    entry->dwFlags = dwFlags;
+    entry->hWnd = hWnd;
+    entry->nState = nState;
+    m_entries.push_back(std::move(entry));
+    return GetSize() - 1;
+}
+
+SControlInfo* CControlsInfo::GetAt(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetSize() ? m_entries[static_cast<size_t>(nIndex)].get() : nullptr;
+}
+
+SControlInfo* CControlsInfo::Find(UINT nId) const {
+    for (const auto& e : m_entries)
+        if (e->nId == nId) return e.get();
+    return nullptr;
+}
