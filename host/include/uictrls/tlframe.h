@@ -17,16 +17,17 @@
 
 // ---- property items -------------------------------------------------------------------------------
 // A property collection is an IDispatch with "Count" (VT_I4) and "Item"(index from 0) giving a
-// property item (VT_DISPATCH). A property item answers, by name: "Id" (VT_I4), "Type" (VT_I4, a
-// PROPINFO_TYPE_), "Name" (VT_BSTR), "Description" (VT_BSTR, optional), "Flags" (VT_I4, optional),
+// property item (VT_DISPATCH). A property item answers, by name (without regard to case): "Id"
+// (VT_I4), "Name" (VT_BSTR), "Type" (VT_I2, the VARTYPE its value has, optional), "ReadOnly" and
+// "Hidden" (VT_BOOL, optional), "Description" (VT_BSTR, optional), "Flags" (VT_I4, optional),
 // "Category" (VT_I4; -1: the owner of the items names it), "CategoryName" (VT_BSTR), "CategoryImage"
 // (VT_I4, optional), "Value" (get and put, any VARIANT; optional for an item that only groups
-// others); a composite item also "SubCount" (VT_I4), "SubStart" (VT_I4, -1 when its parts start at
-// the first), "SubLimit" (VT_I4, optional: all) and "SubItem"(index) (VT_DISPATCH).
+// others). A composite item answers IPropertyComposite (the host's interface: GetContext(count,
+// start, limit, reserved) and GetItem(index, item) after IDispatch's operations).
 #define PROPINFO_TYPE_VALUE 0     // a value typed as text, converted to the type the value has
-#define PROPINFO_TYPE_READONLY 1  // shown, never edited
-#define PROPINFO_TYPE_GROUP 2     // a row for its parts only
-#define PROPINFO_TYPE_HIDDEN 5    // not listed
+#define PROPINFO_TYPE_READONLY 1  // shown, never edited ("ReadOnly")
+#define PROPINFO_TYPE_GROUP 2     // a row for its parts only (no "Value")
+#define PROPINFO_TYPE_HIDDEN 5    // not listed ("Hidden")
 #define PROPINFO_FLAG_LISTED 0x0001    // the row belongs to a list (set by the one that lists it)
 #define PROPINFO_FLAG_COMPOSITE 0x0100 // the row has rows of the item's parts under it
 #define PROPINFO_FLAG_OWNED 0x8000     // the controls entry was made by the list's user
@@ -34,6 +35,7 @@
 struct GX_API SPropertyInfo {
     UINT nId = 0;
     int nType = PROPINFO_TYPE_VALUE;
+    VARTYPE vtValue = VT_EMPTY; // what "Type" says of the value
     CString strName;
     CString strDescription;
     int nCategory = 0;

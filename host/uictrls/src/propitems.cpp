@@ -68,17 +68,24 @@ BOOL CollGetItem(IDispatch* pCollection, int nIndex, IDispatch** ppItem, void*) 
 BOOL GetPropertyInfo(IDispatch* pItem, SPropertyInfo* pInfo, BOOL bValue) {
     if (!pItem || !pInfo) return FALSE;
     SPropertyInfo info;
-    LONG id = 0, type = PROPINFO_TYPE_VALUE, category = 0, flags = 0;
+    LONG id = 0, vt = VT_EMPTY, readOnly = 0, hidden = 0, category = 0, flags = 0;
     if (!GetLong(pItem, u"Id", &id) || !GetText(pItem, u"Name", &info.strName)) return FALSE;
-    GetLong(pItem, u"Type", &type);
+    GetLong(pItem, u"Type", &vt);
+    GetLong(pItem, u"ReadOnly", &readOnly);
+    GetLong(pItem, u"Hidden", &hidden);
     GetLong(pItem, u"Category", &category);
     GetLong(pItem, u"Flags", &flags);
     GetText(pItem, u"Description", &info.strDescription);
     info.nId = static_cast<UINT>(id);
-    info.nType = static_cast<int>(type);
+    const bool hasValue = HasMember(pItem, u"Value");
+    info.vtValue = static_cast<VARTYPE>(vt);
+    info.nType = hidden    ? PROPINFO_TYPE_HIDDEN
+                 : !hasValue ? PROPINFO_TYPE_GROUP
+                 : readOnly  ? PROPINFO_TYPE_READONLY
+                             : PROPINFO_TYPE_VALUE;
     info.nCategory = static_cast<int>(category);
     info.dwFlags = static_cast<DWORD>(flags);
-    if (bValue && HasMember(pItem, u"Value")) {
+    if (bValue && hasValue) {
         info.pValue = pItem;
         pItem->AddRef();
     }
