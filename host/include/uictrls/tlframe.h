@@ -61,9 +61,9 @@ GX_API BOOL GetPropertyInfo(IDispatch* pItem, SPropertyInfo* pInfo, BOOL bValue)
 // The item's category: "Category", "CategoryName", "CategoryImage". FALSE when it answers no
 // "Category"; nReserved is not used.
 GX_API BOOL GetCategoryInfo(IDispatch* pItem, SPropCategoryInfo* pInfo, int nReserved);
-// A composite item's parts: their count, where they start (-1: at the first, else that index), how
-// many the item lists at most (its count when it gives no limit); pReserved is kept. FALSE for an item
-// with no parts (count 0).
+// A composite item's parts, through its IPropertyComposite: their count, where they start (-1: at the
+// first; *pStart and *pReserved are preset by the caller and left as they are unless the item changes
+// them), how many there are at most (cut to the count). FALSE (count 0) for an item without parts.
 GX_API BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int* pReserved);
 // Part nIndex of a composite item, with a reference for the caller; FALSE (and null) when none.
 GX_API BOOL GetCompPropItem(IDispatch* pComposite, int nIndex, IDispatch** ppItem);

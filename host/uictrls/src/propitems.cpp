@@ -2,6 +2,7 @@
 #include "uictrls/tlframe.h"
 
 #include <gxdispatch.h>
+#include <stylepropertyfactory.h>
 #include <gxole.h>
 
 #include <oleauto.h>
@@ -106,23 +107,40 @@ BOOL GetCategoryInfo(IDispatch* pItem, SPropCategoryInfo* pInfo, int) {
     return TRUE;
 }
 
-BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int*) {
-    LONG count = 0, start = -1, limit = -1;
-    if (pComposite) GetLong(pComposite, u"SubCount", &count);
-    if (count < 0) count = 0;
-    if (pComposite && count > 0) {
-        GetLong(pComposite, u"SubStart", &start);
-        if (!GetLong(pComposite, u"SubLimit", &limit) || limit < 0) limit = count;
+namespace {
+
+// The composite's parts interface, null for an item that has none (a reference for the caller).
+IPropertyComposite* CompositeOf(IDispatch* item) {
+    IPropertyComposite* composite = nullptr;
+    if (item && FAILED(item->QueryInterface(IID_IPropertyComposite, reinterpret_cast<void**>(&composite))))
+        composite = nullptr;
+    return composite;
+}
+
+} // namespace
+
+BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int* pReserved) {
+    LONG count = 0, start = pStart ? *pStart : -1, limit = 0, reserved = pReserved ? *pReserved : -1;
+    if (IPropertyComposite* composite = CompositeOf(pComposite)) {
+        if (FAILED(composite->GetContext(&count, &start, &limit, &reserved))) count = 0;
+        composite->Release();
     }
+    if (count < 0) count = 0;
+    if (limit < 0 || limit > count) limit = count;
     if (pCount) *pCount = static_cast<int>(count);
     if (pStart) *pStart = static_cast<int>(start);
-    if (pLimit) *pLimit = static_cast<int>(count > 0 ? limit : 0);
+    if (pLimit) *pLimit = static_cast<int>(limit);
+    if (pReserved) *pReserved = static_cast<int>(reserved);
     return count > 0;
 }
 
 BOOL GetCompPropItem(IDispatch* pComposite, int nIndex, IDispatch** ppItem) {
     if (!ppItem) return FALSE;
-    *ppItem = pComposite && nIndex >= 0 ? GetObject(pComposite, u"SubItem", nIndex) : nullptr;
+    *ppItem = nullptr;
+    IPropertyComposite* composite = nIndex >= 0 ? CompositeOf(pComposite) : nullptr;
+    if (!composite) return FALSE;
+    if (FAILED(composite->GetItem(nIndex, ppItem))) *ppItem = nullptr;
+    composite->Release();
     return *ppItem != nullptr;
 }
 

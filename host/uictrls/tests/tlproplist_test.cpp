@@ -5,6 +5,7 @@
 
 #include <gxole.h>
 #include <gxwin.h>
+#include <stylepropertyfactory.h>
 
 #include <oleauto.h>
 
@@ -51,8 +52,8 @@ std::u16string Lower(const OLECHAR* name) {
 }
 
 // A property item or a collection of them, answering its members by name (without regard to case),
-// as the host's property objects do.
-class Item final : public IDispatch {
+// as the host's property objects do; an item with parts answers IPropertyComposite.
+class Item final : public IPropertyComposite {
 public:
     Item() = default;
     // A member answered by a property get (a put of "value" replaces it).
@@ -67,6 +68,8 @@ public:
         return this;
     }
     void Add(Item* child) { m_children.push_back(child); } // the collection keeps the reference
+    void AddPart(Item* part) { m_parts.push_back(part); }   // so does a composite
+    LONG m_limit = -1;                                       // -1: as many as there are
     const VARIANT* Get(const char16_t* name) const {
         for (const auto& [n, v] : m_members)
             if (n == name) return &v;
@@ -80,8 +83,9 @@ public:
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
+        const bool composite = IsEqualIID(riid, IID_IPropertyComposite) && !m_parts.empty();
+        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) && !composite) return E_NOINTERFACE;
+        *ppv = composite ? static_cast<void*>(static_cast<IPropertyComposite*>(this)) : static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
     }
@@ -90,6 +94,17 @@ public:
         const ULONG left = --m_refs;
         if (!left) delete this;
         return left;
+    }
+    STDMETHODIMP GetContext(LONG* count, LONG*, LONG* limit, LONG*) override {
+        *count = LONG(m_parts.size());
+        *limit = m_limit < 0 ? *count : m_limit;
+        return S_OK;
+    }
+    STDMETHODIMP GetItem(LONG index, IDispatch** item) override {
+        if (index < 0 || size_t(index) >= m_parts.size()) return E_INVALIDARG;
+        *item = m_parts[size_t(index)];
+        (*item)->AddRef();
+        return S_OK;
     }
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
         *count = 0;
@@ -147,9 +162,11 @@ private:
             VariantClear(&v);
         for (Item* child : m_children)
             child->Release();
+        for (Item* part : m_parts)
+            part->Release();
     }
     std::vector<std::pair<std::u16string, VARIANT>> m_members;
-    std::vector<Item*> m_children;
+    std::vector<Item*> m_children, m_parts;
     ULONG m_refs = 1;
 };
 
@@ -236,6 +253,55 @@ TEST(PropertyItems, CollectionsAndItemsAreReadByName) {
     nameless->Release();
     EXPECT_EQ(object->Refs(), 1u);
     object->Release();
+}
+
+TEST(PropertyItems, CompositePartsComeThroughTheirInterface) {
+    Item* point = Property(10, "Origin", 7, "Pen", Text("0, 0"));
+    const char* axes[] = {"X", "Y", "Z"};
+    for (LONG i = 0; i < 3; ++i)
+        point->AddPart(Property(11 + i, axes[i], 7, "Pen", R8(double(i))));
+    struct Case {
+        LONG limit;
+        int count, limit_;
+    };
+    const Case cases[] = {{-1, 3, 3}, {2, 3, 2}, {7, 3, 3}};
+    for (const Case& c : cases) {
+        point->m_limit = c.limit;
+        int count = 0, start = -1, limit = 0, reserved = -1;
+        EXPECT_TRUE(GetCompPropContext(point, &count, &start, &limit, &reserved));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(limit, c.limit_);
+        EXPECT_EQ(start, -1); // the preset stays
+        EXPECT_EQ(reserved, -1);
+    }
+    IDispatch* part = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(GetCompPropItem(point, i, &part));
+        SPropertyInfo info;
+        ASSERT_TRUE(GetPropertyInfo(part, &info, FALSE));
+        EXPECT_EQ(info.nId, UINT(11 + i));
+        part->Release();
+    }
+    EXPECT_FALSE(GetCompPropItem(point, 3, &part));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_FALSE(GetCompPropItem(point, -1, &part));
+    // A plain item has no parts.
+    Item* plain = Property(20, "Width", 7, "Pen", R8(1));
+    int count = 5, start = -1, limit = 5, reserved = -1;
+    EXPECT_FALSE(GetCompPropContext(plain, &count, &start, &limit, &reserved));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(limit, 0);
+    EXPECT_FALSE(GetCompPropItem(plain, 0, &part));
+    EXPECT_FALSE(GetCompPropContext(nullptr, &count, &start, &limit, &reserved));
+    // The list keeps a composite while it is listed.
+    CPropList list;
+    list.AddCompProp(point);
+    EXPECT_EQ(point->Refs(), 2u);
+    EXPECT_EQ(list.GetCompPropCount(), 1);
+    list.ClearAll();
+    EXPECT_EQ(point->Refs(), 1u);
+    plain->Release();
+    point->Release();
 }
 
 TEST(PropertyItems, ControlsEntriesKeepTheirPlaces) {
