@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // ---- property items -------------------------------------------------------------------------------
@@ -91,10 +92,16 @@ public:
     SControlInfo* GetAt(int nIndex) const;
     // The first entry of the property id, null when none.
     SControlInfo* Find(UINT nId) const;
-    void RemoveAll() { m_entries.clear(); }
+    // Whether the address is one of the table's entries.
+    BOOL Holds(const SControlInfo* pEntry) const { return m_addresses.count(pEntry) != 0; }
+    void RemoveAll() {
+        m_entries.clear();
+        m_addresses.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<SControlInfo>> m_entries;
+    std::unordered_set<const SControlInfo*> m_addresses;
 };
 
 // The changes waiting in delayed mode: property id to a heap VARIANT (the map's user owns both).

@@ -157,6 +157,7 @@ int CControlsInfo::Add(UINT nId, int nType, LPCSTR lpszName, LPCSTR lpszDescript
     entry->dwFlags = dwFlags;
     entry->hWnd = hWnd;
     entry->nState = nState;
+    m_addresses.insert(entry.get());
     m_entries.push_back(std::move(entry));
     return GetSize() - 1;
 }
