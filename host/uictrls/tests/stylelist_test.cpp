@@ -1,6 +1,8 @@
 // The property list over a style's property object made by the host's factory: its items listed
 // with their values under the host's category names, and a value typed into the list reaching the
 // style's editor as the host's change notification.
+#include "propfill.h"
+
 #include <uictrls/tlframe.h>
 
 #include <coredb.h>
@@ -100,42 +102,16 @@ protected:
         ASSERT_EQ(m_factory->CreateObject(2, 1, &made), S_OK);
         ASSERT_EQ(made->QueryInterface(IID_IPropertyComposite, reinterpret_cast<void**>(&m_object)), S_OK);
         made->Release();
-        CPropList& list = m_frame.m_tree;
-        std::map<std::string, HTREEITEM> categories;
-        for (int i = 0; i < CollGetCount(m_object, nullptr); ++i) {
-            IDispatch* item = nullptr;
-            ASSERT_TRUE(CollGetItem(m_object, i, &item, nullptr));
-            SPropertyInfo info;
-            SPropCategoryInfo category;
-            ASSERT_TRUE(GetPropertyInfo(item, &info, TRUE));
-            ASSERT_TRUE(GetCategoryInfo(item, &category, 0));
+        uictrls_test::FillLikePanel(m_frame.m_tree, m_object, [this](const SPropertyInfo& info,
+                                                                     const SPropCategoryInfo& category) {
             char name[260] = "";
             if (info.nCategory == -1 &&
                 DrawingGetStylePropertyCategoryName(m_drawing, 2, LONG(info.nId), name, sizeof name))
-                category.strName = name;
-            HTREEITEM parent = TVI_ROOT;
-            if (!category.strName.IsEmpty()) {
-                HTREEITEM& row = categories[std::string(category.strName)];
-                if (!row) {
-                    row = list.InsertItem(category.strName, TVI_ROOT, TVI_LAST);
-                    list.SetItemBold(row, 1, 1);
-                }
-                parent = row;
-            }
-            const HTREEITEM row = list.InsertItem(info.strName, parent, TVI_LAST);
-            const int at = list.GetControlsInfo().Add(info.nId, info.nType, info.strName, info.strDescription,
-                                                      info.nCategory, info.dwFlags | 0x8001, nullptr, 1);
-            if (info.pValue) {
-                list.Connect(item, nullptr, 3);
-                list.MapPropDisp(info.nId, item, 1);
-                info.pValue->Release();
-            }
-            list.SetItemData(row, reinterpret_cast<DWORD_PTR>(list.GetControlsInfo().GetAt(at)));
-            list.RegisterProperty(item);
-            item->Release();
-        }
-        for (const auto& [name, row] : categories)
-            list.Expand(row, TVE_EXPAND);
+                return CString(name);
+            return category.strName;
+        });
+        for (HTREEITEM row : m_frame.m_tree.GetAllItems())
+            if (m_frame.m_tree.ItemHasChildren(row)) m_frame.m_tree.Expand(row, TVE_EXPAND);
     }
     HTREEITEM Row(const char* label) {
         for (HTREEITEM row : m_frame.m_tree.GetAllItems())

@@ -1,6 +1,8 @@
 // The property list on the tree list: property items read by name, the tree list's columns, bold and
 // state images, filling the list the way a panel does, changes waiting in delayed mode shown bold,
 // settings kept across a refill, and a value typed into a cell reaching the item.
+#include "propfill.h"
+
 #include <uictrls/tlframe.h>
 
 #include <gxole.h>
@@ -347,48 +349,7 @@ protected:
     }
     CPropList& List() { return m_frame.m_tree; }
 
-    // What a panel does with an object's properties: a bold row per named category (its state image
-    // from the category), a row per property under it, the controls entry as the row's data, the
-    // item connected and mapped, then the list's own registration.
-    void Fill(Item* object) {
-        CPropList& list = List();
-        std::map<std::string, HTREEITEM> categories;
-        for (int i = 0; i < CollGetCount(object, nullptr); ++i) {
-            IDispatch* item = nullptr;
-            ASSERT_TRUE(CollGetItem(object, i, &item, nullptr));
-            SPropertyInfo info;
-            SPropCategoryInfo category;
-            if (!GetPropertyInfo(item, &info, TRUE) || info.nType == PROPINFO_TYPE_HIDDEN ||
-                !GetCategoryInfo(item, &category, 0)) {
-                if (info.pValue) info.pValue->Release();
-                item->Release();
-                continue;
-            }
-            HTREEITEM parent = TVI_ROOT;
-            if (!category.strName.IsEmpty()) {
-                HTREEITEM& row = categories[std::string(category.strName)];
-                if (!row) {
-                    row = list.InsertItem(category.strName, TVI_ROOT, TVI_LAST);
-                    list.SetItemBold(row, 1, 1);
-                    list.SetItemState(row, UINT(category.nImage) << 12, TVIS_STATEIMAGEMASK);
-                    list.SetItemData(row, 0);
-                }
-                parent = row;
-            }
-            HTREEITEM row = list.InsertItem(info.strName, parent, TVI_LAST);
-            list.SetItemData(row, 0);
-            const int at = list.GetControlsInfo().Add(info.nId, info.nType, info.strName, info.strDescription,
-                                                      info.nCategory, info.dwFlags | 0x8001, nullptr, 1);
-            if (info.pValue) {
-                list.Connect(item, nullptr, 3);
-                list.MapPropDisp(info.nId, item, 1);
-            }
-            list.SetItemData(row, reinterpret_cast<DWORD_PTR>(list.GetControlsInfo().GetAt(at)));
-            list.RegisterProperty(item);
-            if (info.pValue) info.pValue->Release();
-            item->Release();
-        }
-    }
+    void Fill(Item* object) { uictrls_test::FillLikePanel(List(), object); }
     HTREEITEM Row(const char* label) {
         for (HTREEITEM row : List().GetAllItems())
             if (List().GetItemText(row) == CString(label)) return row;
