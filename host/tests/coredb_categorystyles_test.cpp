@@ -226,6 +226,42 @@ TEST_F(CategoryStyles, AddCopiesTheSourceAndDeleteRefusesStylesInUse) {
     EXPECT_EQ(DrawingDeleteCategoryStyle(d_, 2, 1, 1), 0);
 }
 
+TEST_F(CategoryStyles, AddRenameAndDeleteInsideAnUndoRecordAreUndone) {
+    ASSERT_NE(UndoEngineStartRecord(d_, "Add Style"), 0);
+    const LONG added = DrawingAddCategoryStyle(d_, 2, "COPY", "Copy", 0, 0, 0, 2, 0, 0, 1, 255);
+    UndoEngineEndRecord(d_, 0);
+    ASSERT_EQ(added, 3);
+    ASSERT_NE(UndoEngineStartRecord(d_, "Rename Style"), 0);
+    ASSERT_NE(DrawingSetStyleName(d_, Key(2, 3), "Copy 2"), 0);
+    UndoEngineEndRecord(d_, 0);
+    ASSERT_NE(UndoEngineStartRecord(d_, "Delete Style"), 0);
+    ASSERT_NE(DrawingDeleteCategoryStyle(d_, 2, 2, 1), 0);
+    UndoEngineEndRecord(d_, 0);
+    EXPECT_EQ(Styles(2), (std::vector<StyleRow>{{1, "Brick"}, {3, "Copy 2"}}));
+
+    ASSERT_NE(UndoEngineUndo(d_), 0); // the deleted style is back with its id, names and properties
+    std::vector<StyleRow> rows = Styles(2);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows.back(), (StyleRow{2, "Concrete"}));
+    EXPECT_NE(DrawingCompareStyles(d_, Key(2, 2), 0, Key(2, 3)), 0);
+    VARIANT v;
+    VariantInit(&v);
+    ASSERT_NE(DrawingGetStyleProperty(d_, Key(2, 2), HOST_PROPERTY_PEN_COLOR, &v), 0);
+    EXPECT_EQ(v.lVal, 0x0000FF);
+    ASSERT_NE(UndoEngineUndo(d_), 0);
+    ASSERT_NE(UndoEngineUndo(d_), 0);
+    EXPECT_EQ(Styles(2), (std::vector<StyleRow>{{1, "Brick"}, {2, "Concrete"}}));
+    ASSERT_NE(UndoEngineRedo(d_), 0);
+    char internal[260];
+    DrawingGetStyleInternalName(d_, Key(2, 3), internal, sizeof internal);
+    EXPECT_STREQ(internal, "COPY");
+    EXPECT_NE(DrawingCompareStyles(d_, Key(2, 3), 0, Key(2, 2)), 0);
+    // Outside an undo record nothing is recorded.
+    const int steps = UndoEngineGetStepCount(d_, 0);
+    DrawingAddCategoryStyle(d_, 2, nullptr, "\x02__SMEST__Copy", 0, 0, 0, 1, 0, 0, 1, 255);
+    EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps);
+}
+
 TEST_F(CategoryStyles, PropertiesAreSetComparedAndResetAsOneUndoStep) {
     const LONG thickness = PropertyId(Key(2, 1), "Thickness");
     ASSERT_GT(thickness, 0);

@@ -108,13 +108,15 @@ GX_API int IsDrawingStyleNameExist(DrawingStruct* drawing, LONG category, const 
 // A new style of the category named `name` (internal name `internalName`, the name when null or
 // empty): a copy of style `source` of the category (its properties), or, for source 0, a style with
 // only the properties every graphic has. Answers the new style id; 0 when the category is unknown,
-// the name empty or taken, or the source is not a style of the category. The reserved values are
-// accepted as the host takes them.
+// the name empty or taken, or the source is not a style of the category. Recorded for undo while an
+// undo record is open. The reserved values are accepted as the host takes them.
 GX_API LONG DrawingAddCategoryStyle(DrawingStruct* drawing, LONG category, const char* internalName,
                                     const char* name, int reserved1, int reserved2, int reserved3, LONG source,
                                     int reserved4 = 0, int reserved5 = 0, int reserved6 = 1, int reserved7 = 255);
 // Removes a style from the store. Refused (0) for an unknown style and for one in use
-// (DrawingCategoryStyleIsUsed), whose graphics would lose their style. Non-zero when removed.
+// (DrawingCategoryStyleIsUsed), whose graphics would lose their style. Recorded for undo while an
+// undo record is open (undo brings the style back with its id, names and properties). Non-zero when
+// removed.
 GX_API int DrawingDeleteCategoryStyle(DrawingStruct* drawing, LONG category, LONG styleId, int flag = 1);
 // Non-zero when the style is in use: a graphic of the drawing takes its properties from it
 // (GraphicSetStyleTree), it is the drawing's current default tree, or the active style of its kind

@@ -332,6 +332,58 @@ struct UndoStep {
     UndoStep& operator=(const UndoStep&) = delete;
 };
 
+// One style of the store: whether it exists, its name, id, internal name and properties, swapped by
+// undo and redo of adding and deleting it. The kept trees are free graphics; a tree the store gets
+// back is attached to the drawing.
+class StyleEntrySwap final : public hostdb::EntryMemento {
+public:
+    // `added`: the style was just made (undo removes it), else its state now.
+    StyleEntrySwap(DrawingStruct* d, TableStruct* store, TableEntry id, bool added)
+        : EntryMemento(store, id), m_drawing(d) {
+        if (!added) Init();
+    }
+
+private:
+    static GraphicStruct* Props(GraphicStruct* tree) {
+        HostPosition cursor = 0;
+        return tree ? GraphicFirst(tree, &cursor, 0, GRAPHIC_CHILD_LISTED) : nullptr;
+    }
+    static void CopyProperties(GraphicStruct* from, GraphicStruct* to) {
+        if (!from || !to) return;
+        GraphicSetRegenMethod(to, GraphicRecRegenID(from));
+        catstyles::Write(to, catstyles::Read(from));
+        GraphicSetLayer(to, GraphicGetLayer(from));
+    }
+    std::unique_ptr<EntryPayload> Snapshot(const EntryPayload& live) override {
+        auto copy = std::make_unique<PropertyTreeRec>();
+        const auto* from = dynamic_cast<const PropertyTreeRec*>(&live);
+        copy->tree = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+        if (!copy->tree) return copy;
+        GraphicStruct* props = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+        if (props) GraphicAdd(copy->tree, props);
+        copy->tree->owned = true;
+        if (from) {
+            hostdb::RareOf(copy->tree).treeKind = KindOfTree(from->tree);
+            copy->styleId = from->styleId;
+            copy->internalName = from->internalName;
+            CopyProperties(Props(from->tree), props);
+        }
+        return copy;
+    }
+    void Restore(const EntryPayload& kept, EntryPayload& live) override {
+        const auto* from = dynamic_cast<const PropertyTreeRec*>(&kept);
+        auto* to = dynamic_cast<PropertyTreeRec*>(&live);
+        if (!from || !to || !to->tree) return;
+        if (!GraphicGetDrawing(to->tree)) hostdb::SetAttached(to->tree, m_drawing);
+        hostdb::RareOf(to->tree).treeKind = KindOfTree(from->tree);
+        to->styleId = from->styleId;
+        to->internalName = from->internalName;
+        CopyProperties(Props(from->tree), Props(to->tree));
+    }
+
+    DrawingStruct* m_drawing;
+};
+
 // The drawing takes the change of its default tree into account.
 void RefreshDefaultTree(DrawingStruct* d, const StyleRef& s) {
     if (s.rec && s.rec->tree == DrawingGetDefaultTree(d)) DrawingUpdateDefaultTree(d);
@@ -544,7 +596,9 @@ LONG DrawingAddCategoryStyle(DrawingStruct* d, LONG category, const char* intern
     rec->tree = tree;
     rec->styleId = id + 1;
     rec->internalName = internalName && *internalName ? internalName : "";
-    hostdb::AddEntry(store, name, std::move(rec));
+    const TableEntry entry = hostdb::AddEntry(store, name, std::move(rec)).id;
+    if (hostdb::UndoRecording(d))
+        hostdb::UndoAnnounceMemento(d, new catstyles::StyleEntrySwap(d, store, entry, true));
     return id + 1;
 }
 
@@ -576,6 +630,8 @@ int DrawingCategoryStyleIsUsed(DrawingStruct* d, LONG category, LONG styleId) {
 int DrawingDeleteCategoryStyle(DrawingStruct* d, LONG category, LONG styleId, int) {
     const StyleRef s = catstyles::FindStyle(d, category, styleId);
     if (!s || DrawingCategoryStyleIsUsed(d, category, styleId)) return 0;
+    if (hostdb::UndoRecording(d))
+        hostdb::UndoAnnounceMemento(d, new catstyles::StyleEntrySwap(d, s.store, s.entry->id, false));
     return hostdb::RemoveEntry(s.store, s.entry->id) ? 1 : 0;
 }
 
@@ -718,7 +774,10 @@ int DrawingStyleRequest(void*, DrawingStruct* d, LONG regenMethod, int, int code
 
 DWORD DrawingRecStateWord(const DrawingStruct* d) {
     if (!d) return 0;
-    return (d->editContent.empty() ? 0 : DRAWING_STATE_EDIT_CONTENT) | (d->reloaded ? DRAWING_STATE_RELOADED : 0);
+    DWORD word = 0;
+    if (!d->editContent.empty()) word |= DRAWING_STATE_EDIT_CONTENT;
+    if (d->reloaded) word |= DRAWING_STATE_RELOADED;
+    return word;
 }
 
 } // extern "C"
