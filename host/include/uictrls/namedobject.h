@@ -217,8 +217,34 @@ public:
     virtual void FireChangeState(UINT nId);
     virtual void RevertChanges();
 
+    // ---- property items by id ----
+    // Property items are IDispatch objects with a "Value" property (and, read by GetPropertyInfo,
+    // "Id", "Type", "Name", ...). Connect keeps an item (a reference) while the client is connected to
+    // it; dwFlags CONNECT_VALUE lets the client put the item's Value, CONNECT_NOTIFY asks the item's
+    // client to be told (FireChangeValue) after each Value it puts, so it can show what the item then
+    // holds; pSink, when given, is kept with the connection for the item's owner. FALSE for no item.
+    enum { CONNECT_VALUE = 0x1, CONNECT_NOTIFY = 0x2 };
+    BOOL Connect(IDispatch* pItem, IUnknown* pSink, DWORD dwFlags);
+    // The item whose Value GetPropValue and OnSetPropValue get and put for a property id (a later
+    // mapping of the id replaces it; a put needs the item connected with CONNECT_VALUE); bAddRef keeps
+    // a reference of the client's. FALSE for no item.
+    BOOL MapPropDisp(UINT nId, IDispatch* pItem, BOOL bAddRef);
+    // The item mapped to the id (no reference added), null when none.
+    IDispatch* GetPropDisp(UINT nId) const;
+    BOOL IsConnected(IDispatch* pItem) const;
+    int GetConnectionCount() const;
+    // Lets go of every connected and mapped item.
+    void DisconnectAll();
+
 protected:
-    virtual ~CPropClient() = default;
+    CPropClient();
+    virtual ~CPropClient();
+    CPropClient(const CPropClient&) = delete;
+    CPropClient& operator=(const CPropClient&) = delete;
+
+private:
+    struct Connections;
+    std::unique_ptr<Connections> m_pConnections;
 };
 
 class GX_API CNamedObject : public CPropClient {

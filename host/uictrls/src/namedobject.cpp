@@ -1,6 +1,7 @@
 // Kinds, the property table, column settings, property collections, named objects and collections.
 #include <uictrls.h>
 
+#include <gxdispatch.h>
 #include <gxole.h>
 
 #include <algorithm>
@@ -331,17 +332,116 @@ STDMETHODIMP CObjXDBPropColl::XDBCollection::GetNamedValues(SAFEARRAY** ppArray)
 
 // ---- CPropClient --------------------------------------------------------------------------------
 
+struct CPropClient::Connections {
+    struct Connection {
+        IDispatch* item;
+        IUnknown* sink;
+        DWORD flags;
+    };
+    struct Mapping {
+        IDispatch* item;
+        bool counted;
+    };
+    std::vector<Connection> connected;
+    std::unordered_map<UINT, Mapping> mapped;
+
+    const Connection* Of(IDispatch* item) const {
+        for (const Connection& c : connected)
+            if (c.item == item) return &c;
+        return nullptr;
+    }
+    static void Drop(Mapping& m) {
+        if (m.counted && m.item) m.item->Release();
+        m = Mapping{nullptr, false};
+    }
+};
+
+CPropClient::CPropClient() : m_pConnections(std::make_unique<Connections>()) {}
+
+CPropClient::~CPropClient() {
+    DisconnectAll();
+}
+
+BOOL CPropClient::Connect(IDispatch* pItem, IUnknown* pSink, DWORD dwFlags) {
+    if (!pItem) return FALSE;
+    for (Connections::Connection& c : m_pConnections->connected)
+        if (c.item == pItem) {
+            c.flags |= dwFlags;
+            if (pSink && !c.sink) {
+                c.sink = pSink;
+                pSink->AddRef();
+            }
+            return TRUE;
+        }
+    pItem->AddRef();
+    if (pSink) pSink->AddRef();
+    m_pConnections->connected.push_back({pItem, pSink, dwFlags});
+    return TRUE;
+}
+
+BOOL CPropClient::MapPropDisp(UINT nId, IDispatch* pItem, BOOL bAddRef) {
+    if (!pItem) return FALSE;
+    if (bAddRef) pItem->AddRef(); // before the old mapping goes: it may be the same item
+    Connections::Mapping& m = m_pConnections->mapped[nId];
+    Connections::Drop(m);
+    m = Connections::Mapping{pItem, bAddRef != FALSE};
+    return TRUE;
+}
+
+IDispatch* CPropClient::GetPropDisp(UINT nId) const {
+    const auto it = m_pConnections->mapped.find(nId);
+    return it == m_pConnections->mapped.end() ? nullptr : it->second.item;
+}
+
+BOOL CPropClient::IsConnected(IDispatch* pItem) const {
+    return m_pConnections->Of(pItem) != nullptr;
+}
+
+int CPropClient::GetConnectionCount() const {
+    return static_cast<int>(m_pConnections->connected.size());
+}
+
+void CPropClient::DisconnectAll() {
+    // Taken out first: a release may end an item whose owner calls back into the client.
+    std::unordered_map<UINT, Connections::Mapping> mapped;
+    mapped.swap(m_pConnections->mapped);
+    std::vector<Connections::Connection> connected;
+    connected.swap(m_pConnections->connected);
+    for (auto& [id, m] : mapped)
+        Connections::Drop(m);
+    for (const Connections::Connection& c : connected) {
+        if (c.sink) c.sink->Release();
+        c.item->Release();
+    }
+}
+
 BOOL CPropClient::OnSetPropName(UINT, LPCSTR) {
     return FALSE;
 }
-BOOL CPropClient::OnSetPropValue(UINT, const VARIANT&) {
-    return FALSE;
+BOOL CPropClient::OnSetPropValue(UINT nId, const VARIANT& value) {
+    IDispatch* item = GetPropDisp(nId);
+    const Connections::Connection* c = item ? m_pConnections->Of(item) : nullptr;
+    if (!c || !(c->flags & CONNECT_VALUE)) return FALSE;
+    const bool tell = (c->flags & CONNECT_NOTIFY) != 0;
+    item->AddRef(); // the put may make the item's owner refill the client
+    const HRESULT hr = gx::ole::DispatchPut(item, u"Value", value).hr;
+    item->Release();
+    if (FAILED(hr)) return FALSE;
+    if (tell) FireChangeValue(nId);
+    return TRUE;
 }
 BOOL CPropClient::OnSetPropState(UINT, DWORD) {
     return FALSE;
 }
-BOOL CPropClient::GetPropValue(UINT, VARIANT*) {
-    return FALSE;
+BOOL CPropClient::GetPropValue(UINT nId, VARIANT* pValue) {
+    IDispatch* item = GetPropDisp(nId);
+    if (!item || !pValue) return FALSE;
+    gx::ole::DispatchResult r = gx::ole::DispatchGet(item, u"Value");
+    if (FAILED(r.hr)) return FALSE;
+    VariantClear(pValue);
+    *pValue = r.value;
+    r.value.vt = VT_EMPTY; // handed over
+    return TRUE;
 }
 DWORD CPropClient::GetPropState(UINT) {
     return 0;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CNewTreeListCtrl, CTreeCtrl)
-IMPLEMENT_DYNAMIC(CPropList, CNewTreeListCtrl)
 IMPLEMENT_DYNAMIC(CTLFrame, CWnd)
 
 namespace {
@@ -26,6 +25,10 @@ bool RegisterFrameClass() {
 } // namespace
 
 // ---- CNewTreeListCtrl -----------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CNewTreeListCtrl, CTreeCtrl)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
 
 CNewTreeListCtrl::CNewTreeListCtrl() = default;
 CNewTreeListCtrl::~CNewTreeListCtrl() = default;
@@ -53,31 +56,190 @@ CString CNewTreeListCtrl::GetColumnCaption(int nCol) const {
                                                 : CString();
 }
 
+int CNewTreeListCtrl::ColumnAt(int x) const {
+    int left = 0;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const int w = m_columns[static_cast<size_t>(i)].width;
+        if (x >= left && x < left + w) return i;
+        left += w;
+    }
+    return -1;
+}
+
+BOOL CNewTreeListCtrl::GetCellRect(HTREEITEM hItem, int nCol, RECT* pRect) const {
+    if (!pRect || nCol < 0 || nCol >= GetColumnCount() || !m_hWnd) return FALSE;
+    RECT row{};
+    if (!GetItemRect(hItem, &row, FALSE)) return FALSE;
+    int left = 0;
+    for (int i = 0; i < nCol; ++i)
+        left += m_columns[static_cast<size_t>(i)].width;
+    *pRect = RECT{left, row.top, left + m_columns[static_cast<size_t>(nCol)].width, row.bottom};
+    return TRUE;
+}
+
+BOOL CNewTreeListCtrl::SetItemText(HTREEITEM hItem, int nCol, LPCSTR lpszText) {
+    if (nCol == 0) return CTreeCtrl::SetItemText(hItem, lpszText);
+    if (!hItem || nCol < 0 || !m_hWnd) return FALSE;
+    TVITEMA probe{};
+    probe.mask = TVIF_HANDLE;
+    probe.hItem = hItem;
+    if (!GetItem(&probe)) return FALSE;
+    Cells& cells = m_cells[hItem];
+    const size_t at = static_cast<size_t>(nCol - 1);
+    if (cells.texts.size() <= at) {
+        cells.texts.resize(at + 1);
+        cells.bold.resize(at + 1, false);
+    }
+    cells.texts[at] = lpszText ? lpszText : "";
+    RECT cell{};
+    if (GetCellRect(hItem, nCol, &cell)) ::InvalidateRect(m_hWnd, &cell, TRUE);
+    return TRUE;
+}
+
+CString CNewTreeListCtrl::GetItemText(HTREEITEM hItem, int nCol) const {
+    if (nCol == 0) return CTreeCtrl::GetItemText(hItem);
+    const auto it = m_cells.find(hItem);
+    if (nCol < 0 || it == m_cells.end() || static_cast<size_t>(nCol - 1) >= it->second.texts.size()) return CString();
+    return CString(it->second.texts[static_cast<size_t>(nCol - 1)].c_str());
+}
+
+BOOL CNewTreeListCtrl::SetCellBold(HTREEITEM hItem, int nCol, BOOL bBold) {
+    if (nCol == 0) return SetItemState(hItem, bBold ? TVIS_BOLD : 0, TVIS_BOLD);
+    if (nCol < 0 || nCol >= std::max(GetColumnCount(), 2)) return FALSE;
+    TVITEMA probe{};
+    probe.mask = TVIF_HANDLE;
+    probe.hItem = hItem;
+    if (!hItem || !m_hWnd || !GetItem(&probe)) return FALSE;
+    Cells& cells = m_cells[hItem];
+    const size_t at = static_cast<size_t>(nCol - 1);
+    if (cells.texts.size() <= at) {
+        cells.texts.resize(at + 1);
+        cells.bold.resize(at + 1, false);
+    }
+    if (cells.bold[at] != (bBold != FALSE)) {
+        cells.bold[at] = bBold != FALSE;
+        RECT cell{};
+        if (GetCellRect(hItem, nCol, &cell)) ::InvalidateRect(m_hWnd, &cell, TRUE);
+    }
+    return TRUE;
+}
+
+BOOL CNewTreeListCtrl::SetItemBold(HTREEITEM hItem, BOOL bBold, BOOL bAllColumns) {
+    if (!SetCellBold(hItem, 0, bBold)) return FALSE;
+    if (bAllColumns)
+        for (int c = 1; c < std::max(GetColumnCount(), 2); ++c)
+            SetCellBold(hItem, c, bBold);
+    return TRUE;
+}
+
+BOOL CNewTreeListCtrl::IsItemBold(HTREEITEM hItem, int nCol) const {
+    if (nCol == 0) return (GetItemState(hItem, TVIS_BOLD) & TVIS_BOLD) != 0;
+    const auto it = m_cells.find(hItem);
+    if (nCol < 0 || it == m_cells.end() || static_cast<size_t>(nCol - 1) >= it->second.bold.size()) return FALSE;
+    return it->second.bold[static_cast<size_t>(nCol - 1)] ? TRUE : FALSE;
+}
+
+int CNewTreeListCtrl::GetItemStateImage(HTREEITEM hItem) const {
+    return static_cast<int>((GetItemState(hItem, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+void CNewTreeListCtrl::ForgetCells(HTREEITEM hItem) {
+    for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child))
+        ForgetCells(child);
+    m_cells.erase(hItem);
+}
+
+BOOL CNewTreeListCtrl::DeleteItem(HTREEITEM hItem) {
+    if (hItem == TVI_ROOT) return DeleteAllItems();
+    if (hItem) ForgetCells(hItem);
+    return CTreeCtrl::DeleteItem(hItem);
+}
+
+BOOL CNewTreeListCtrl::DeleteAllItems() {
+    m_cells.clear();
+    return CTreeCtrl::DeleteAllItems();
+}
+
+std::vector<HTREEITEM> CNewTreeListCtrl::GetAllItems() const {
+    std::vector<HTREEITEM> rows;
+    if (!m_hWnd) return rows;
+    // Depth first without recursion: a row, then its children, then its next sibling.
+    std::vector<HTREEITEM> pending;
+    for (HTREEITEM r = GetRootItem(); r; r = GetNextSiblingItem(r))
+        pending.push_back(r);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const HTREEITEM at = pending.back();
+        pending.pop_back();
+        rows.push_back(at);
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM c = GetChildItem(at); c; c = GetNextSiblingItem(c))
+            children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return rows;
+}
+
+void CNewTreeListCtrl::OnPaint() {
+    DefWindowProc(WM_PAINT, 0, 0); // the tree's rows and labels
+    if (GetColumnCount() < 2 || m_cells.empty()) return;
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        PaintColumns(dc);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+}
+
+void CNewTreeListCtrl::PaintColumns(HDC hDC) {
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HFONT normal = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    if (!normal) normal = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    HFONT bold = nullptr;
+    LOGFONTA lf{};
+    if (::GetObjectA(normal, sizeof lf, &lf) == sizeof lf) {
+        lf.lfWeight = FW_BOLD;
+        bold = ::CreateFontIndirectA(&lf);
+    }
+    HGDIOBJ oldFont = ::SelectObject(hDC, normal);
+    ::SetBkMode(hDC, TRANSPARENT);
+    ::SetTextColor(hDC, ::GetSysColor(COLOR_WINDOWTEXT));
+    const HBRUSH back = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    const HPEN grid = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNFACE));
+    HGDIOBJ oldPen = ::SelectObject(hDC, grid);
+    for (HTREEITEM row = GetFirstVisibleItem(); row; row = GetNextVisibleItem(row)) {
+        RECT line{};
+        if (!GetItemRect(row, &line, FALSE)) continue;
+        if (line.top >= client.bottom) break;
+        for (int c = 1; c < GetColumnCount(); ++c) {
+            RECT cell{};
+            if (!GetCellRect(row, c, &cell) || cell.left >= client.right) continue;
+            ::FillRect(hDC, &cell, back);
+            ::MoveToEx(hDC, cell.left, cell.top, nullptr);
+            ::LineTo(hDC, cell.left, cell.bottom);
+            const CString text = GetItemText(row, c);
+            if (text.IsEmpty()) continue;
+            ::SelectObject(hDC, IsItemBold(row, c) && bold ? bold : normal);
+            RECT inner{cell.left + 4, cell.top, cell.right - 2, cell.bottom};
+            ::DrawTextA(hDC, text, text.GetLength(), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+            if (IsItemBold(row, c)) { // drawn again a pixel on, for faces that have no bold of their own
+                ++inner.left;
+                ::DrawTextA(hDC, text, text.GetLength(), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+            }
+        }
+    }
+    ::SelectObject(hDC, oldPen);
+    ::DeleteObject(grid);
+    ::DeleteObject(back);
+    ::SelectObject(hDC, oldFont);
+    if (bold) ::DeleteObject(bold);
+}
+
 void CNewTreeListCtrl::ColumnsChanged() {
     // The header band belongs to the frame around the list.
-    if (m_hWnd)
+    if (m_hWnd) {
         if (HWND frame = ::GetParent(m_hWnd)) ::InvalidateRect(frame, nullptr, TRUE);
-}
-
-// ---- CPropList ------------------------------------------------------------------------------------
-
-CPropList::CPropList() = default;
-CPropList::~CPropList() = default;
-
-void CPropList::DelayUpdate(BOOL bDelay, void* pChangeMap) {
-    m_bDelayUpdate = bDelay ? TRUE : FALSE;
-    m_pChangeMap = pChangeMap;
-}
-
-void CPropList::InitHeader() {
-    RECT client{};
-    if (m_hWnd) ::GetClientRect(m_hWnd, &client);
-    const int width = std::max<int>(client.right - client.left, 0);
-    const int first = width / 2, second = width - first;
-    if (GetColumnCount() == 0) InsertColumn(0, "Property", first);
-    if (GetColumnCount() == 1) InsertColumn(1, "Value", second);
-    SetColumnWidth(0, first);
-    SetColumnWidth(1, second);
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
 }
 
 // ---- CTLFrame -------------------------------------------------------------------------------------

@@ -318,7 +318,7 @@ TEST_F(TreeListFrame, HoldsAnEmptyTwoColumnListUnderItsHeader) {
     EXPECT_EQ(frame.m_tree.GetCount(), 0u);
 
     CPropList& props = frame.m_tree;
-    int changes = 0;
+    CPropChangeMap changes;
     props.DelayUpdate(5, &changes);
     EXPECT_TRUE(props.IsDelayUpdate() == TRUE);
     EXPECT_EQ(props.GetChangeMap(), &changes);

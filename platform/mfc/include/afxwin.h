@@ -1210,3 +1210,53 @@ public:
     HBITMAP SetBitmap(HBITMAP hBitmap);
     HBITMAP GetBitmap() const;
 };
+
+// ---- the mini frame and registered window classes ------------------------------------------------------
+// A window class of the instance with the class style, cursor, background (a brush, or a system colour
+// index + 1) and icon, registered once per set of values; the answer is its name, valid while the
+// process lasts ("Afx:" and the values in hex). Null when it could not be registered.
+GX_API LPCSTR AFXAPI AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
+                                         HICON hIcon = nullptr);
+
+// Mini-frame styles, taken out of the window style at creation and kept by the frame.
+#define MFS_SYNCACTIVE 0x00000100L  // the caption shows active while the frame's owner is active
+#define MFS_4THICKFRAME 0x00000200L
+#define MFS_THICKFRAME 0x00000400L
+#define MFS_MOVEFRAME 0x00000800L
+#define MFS_BLOCKSYSMENU 0x00001000L
+
+// A floating tool frame with a small caption (WS_EX_TOOLWINDOW; with WS_CAPTION the window has the
+// small caption's bar and system box, winuser.h). Create without a class name registers one
+// (double clicks, arrow cursor, window colour).
+class GX_API CMiniFrameWnd : public CFrameWnd {
+    DECLARE_DYNAMIC(CMiniFrameWnd)
+public:
+    CMiniFrameWnd();
+    ~CMiniFrameWnd() override;
+    BOOL Create(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd = nullptr,
+                UINT nID = 0);
+    // PreCreateWindow sees (and may change) the creation record first; FALSE from it fails creation.
+    BOOL CreateEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd = nullptr, UINT nID = 0);
+    virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
+    // The MFS_ styles the frame was made with.
+    DWORD GetMiniStyle() const { return m_dwMiniStyle; }
+    // Whether the caption shows active: the frame is the active window, or with MFS_SYNCACTIVE the
+    // top-level window above it (its owner, or the parent chain's top) is.
+    BOOL IsCaptionActive() const;
+
+protected:
+    DWORD m_dwMiniStyle = 0;
+};
+
+// WM_NCLBUTTONDOWN / WM_NCRBUTTONDOWN to `void OnNcLButtonDown(UINT nHitTest, CPoint point)` (point on
+// the screen); WM_RBUTTONUP to `void OnRButtonUp(UINT nFlags, CPoint point)`; WM_SYSCOMMAND to
+// `void OnSysCommand(UINT nID, LPARAM lParam)`.
+#define ON_WM_NCLBUTTONDOWN() AFX_MOUSE_ENTRY(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+#define ON_WM_NCRBUTTONDOWN() AFX_MOUSE_ENTRY(WM_NCRBUTTONDOWN, OnNcRButtonDown)
+#define ON_WM_RBUTTONUP() AFX_MOUSE_ENTRY(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_SYSCOMMAND()                                                                                   \
+    {WM_SYSCOMMAND, 0, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                              \
+         static_cast<ThisClass*>(t)->OnSysCommand(static_cast<UINT>(w), l);                                  \
+         return 0;                                                                                           \
+     }},

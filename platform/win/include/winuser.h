@@ -1166,3 +1166,42 @@ GX_API BOOL SetCursorPos(int x, int y);
 // the headless mouse finds it (static controls let it through); null off every window.
 GX_API HWND WindowFromPoint(POINT point);
 } // extern "C"
+
+// ---- the window menu and the small caption ---------------------------------------------------------
+extern "C" {
+#define WS_MINIMIZE 0x20000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+#define HTNOWHERE 0
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTCLOSE 20
+// The window menu of a window with WS_SYSMENU (null for others): Restore, Move, Size, Minimize,
+// Maximize, a separator and Close (SC_ ids), made on first use and owned by the window (destroyed
+// with it). bRevert TRUE puts the standard menu back and answers null.
+GX_API HMENU GetSystemMenu(HWND window, BOOL revert);
+// WS_MINIMIZE / WS_MAXIMIZE of the window's style.
+GX_API BOOL IsIconic(HWND window);
+GX_API BOOL IsZoomed(HWND window);
+// A window with WS_EX_TOOLWINDOW and WS_CAPTION has a small caption of SMALL_CAPTION_HEIGHT pixels
+// above its client area: its rightmost square is the system box (hit code HTSYSMENU), the rest of the
+// bar HTCAPTION; the mouse there sends WM_NCLBUTTONDOWN ... with that hit code and the screen point.
+// WM_SYSCOMMAND's default handling: SC_CLOSE sends WM_CLOSE; SC_KEYMENU and SC_MOUSEMENU show the
+// window menu (TrackPopupMenu, the menu responder choosing) at the client area's top-left corner, its
+// items enabled as the window's style and state allow, and send the chosen command as WM_SYSCOMMAND;
+// SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE set or clear WS_MINIMIZE / WS_MAXIMIZE.
+#define SMALL_CAPTION_HEIGHT 16
+} // extern "C"

@@ -142,6 +142,7 @@ HWND WindowAt(POINT p) {
 
 // Where on a window a screen point lies: its client area, a scroll bar or the border.
 UINT HitCode(const Window& w, POINT p) {
+    if (const UINT caption = gx::win::CaptionHitCode(w, p)) return caption;
     const POINT o = gx::win::ClientOrigin(w);
     const SIZE size = gx::win::ClientSize(w);
     const LONG x = p.x - o.x, y = p.y - o.y;

@@ -86,6 +86,7 @@ void Destroy(HWND handle) {
     siblings->erase(std::remove(siblings->begin(), siblings->end(), handle), siblings->end());
     if (s.focus == handle) s.focus = nullptr;
     KillWindowTimers(handle);
+    DropSystemMenu(handle);
     if (s.active == handle) s.active = w->owner && IsWindow(w->owner) ? w->owner : nullptr;
     HandleFree(HandleValue(handle), HandleKind::Window);
     gx::detail::DropWindowSurface(handle);
@@ -147,6 +148,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, con
     w->instance = instance;
     w->rect = rect;
     w->extra.assign(static_cast<size_t>(std::max(cls->windowExtra, 0)), 0);
+    PlaceSmallCaption(*w);
     if (style & WS_CHILD) {
         w->parent = parent;
         w->id = id;
@@ -315,6 +317,8 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_SYSCOMMAND:
+        return gx::win::DefSysCommand(window, wParam, lParam);
     case WM_SETFONT:
         w->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
@@ -420,6 +424,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         w = Find(window);
         if (!w) return 0;
         (index == GWL_STYLE ? w->style : w->exStyle) = change.styleNew;
+        gx::win::PlaceSmallCaption(*w);
         SendMessageA(window, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
         break;
     }

@@ -227,3 +227,13 @@ LRESULT OwnerDrawButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT SetButtonStyle(HWND window, WPARAM style, LPARAM redraw);
 bool DialogDefIdMessage(HWND dialog, UINT message, WPARAM wParam, LRESULT* result);
 } // namespace gx::win
+
+namespace gx::win {
+// The window menu and the small caption (sysmenu.cpp): the caption's place in the window's frame
+// after a creation or a style change, the hit code of a screen point on the caption (0 off it), the
+// default handling of WM_SYSCOMMAND, and the window menu freed with its window.
+void PlaceSmallCaption(Window& w);
+UINT CaptionHitCode(const Window& w, POINT screen);
+LRESULT DefSysCommand(HWND window, WPARAM wParam, LPARAM lParam);
+void DropSystemMenu(HWND window);
+} // namespace gx::win
