@@ -1,6 +1,8 @@
 // The feature control frame class "Tolerance.ANSI" and the regen methods' automatic property page.
 #include "regengeometry.h"
 
+#include "frame/dialogtemplate.h"
+
 #include <coredb/autopage.h>
 #include <coredb/properties.h>
 #include <coredb/text.h>
@@ -112,39 +114,9 @@ void RegenTolerance(GraphicStruct* g) {
 std::mutex g_pageMutex;
 std::vector<HostAutoPageCall> g_pageCalls;
 
-class PageTemplate {
-public:
-    void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) {
-        Word(LOWORD(d));
-        Word(HIWORD(d));
-    }
-    void Text(const std::string& s) {
-        for (char c : s)
-            Word(static_cast<unsigned char>(c));
-        Word(0);
-    }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal, const std::string& text) {
-        if (words_.size() % 2) Word(0);
-        Dword(style);
-        Dword(0);
-        for (short v : {x, y, cx, cy})
-            Word(WORD(v));
-        Word(id);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        Text(text);
-        Word(0);
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    std::vector<WORD> words_;
-};
-
-PageTemplate AutoPageTemplate(const std::string& caption, const std::string& description) {
-    constexpr WORD kButton = 0x0080, kStatic = 0x0082;
-    PageTemplate t;
+hostframe::DialogTemplateWriter AutoPageTemplate(const std::string& caption, const std::string& description) {
+    using hostframe::kTemplateButtonClass, hostframe::kTemplateStaticClass;
+    hostframe::DialogTemplateWriter t;
     t.Dword(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
     t.Dword(0);
     t.Word(3);
@@ -152,12 +124,13 @@ PageTemplate AutoPageTemplate(const std::string& caption, const std::string& des
         t.Word(WORD(v));
     t.Word(0);
     t.Word(0);
-    t.Text(caption);
+    t.Text(caption.c_str());
     t.Word(8);
     t.Text("MS Sans Serif");
-    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 166, 20, WORD(-1), kStatic, description);
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 69, 39, 50, 14, IDOK, kButton, "OK");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 123, 39, 50, 14, IDCANCEL, kButton, "Cancel");
+    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 166, 20, WORD(-1), kTemplateStaticClass, description.c_str());
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 69, 39, 50, 14, IDOK, kTemplateButtonClass, "OK");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 123, 39, 50, 14, IDCANCEL, kTemplateButtonClass,
+           "Cancel");
     return t;
 }
 
@@ -208,7 +181,7 @@ int RegenMethodDoAutoPage(AppStruct* app, LONG methodId, LONG reserved1, Graphic
     if (!call.method.empty() && graphic) {
         char description[256] = "";
         RegenMethodDescription(app, methodId, description, sizeof description);
-        const PageTemplate page = AutoPageTemplate(call.method, description[0] ? description : call.method);
+        const hostframe::DialogTemplateWriter page = AutoPageTemplate(call.method, description[0] ? description : call.method);
         const INT_PTR result = DialogBoxIndirectParamA(nullptr, page.Get(), AppGetWindow(app), AutoPageProc, 0);
         call.answer = result == IDOK ? 1 : 0;
         if (call.answer) GraphicRegen(graphic);

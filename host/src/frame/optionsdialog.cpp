@@ -3,6 +3,8 @@
 // the menu tree of the command table that a page asks for, with the records of its items.
 #include "optionsdialog.h"
 
+#include "frame/dialogtemplate.h"
+
 #include <afxdlgs.h>
 #include <afxwin.h>
 #include <hostcommands.h>
@@ -17,45 +19,8 @@ namespace hostframe {
 namespace {
 
 // ---- the dialog's template ----------------------------------------------------------------------
-// A classic template in words: header, then items on 32-bit boundaries.
-class TemplateWriter {
-public:
-    void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) {
-        Word(LOWORD(d));
-        Word(HIWORD(d));
-    }
-    void Text(const char* s) {
-        for (; *s; ++s)
-            Word(static_cast<unsigned char>(*s));
-        Word(0);
-    }
-    void Align() {
-        if (words_.size() % 2) Word(0);
-    }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
-              const char* text) {
-        Align();
-        Dword(style);
-        Dword(0);
-        Word(WORD(x));
-        Word(WORD(y));
-        Word(WORD(cx));
-        Word(WORD(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        Text(text);
-        Word(0); // no creation data
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+using TemplateWriter = DialogTemplateWriter;
 
-private:
-    std::vector<WORD> words_;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
 constexpr int kTitleId = -1; // 0xFFFF in the template
 
 // The dialog's template: its buttons and the title label; the page is placed at initialisation,
@@ -72,9 +37,9 @@ TemplateWriter OptionsTemplate() {
     t.Text(kHostOptionsCaption);
     t.Word(8);
     t.Text("MS Sans Serif");
-    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, WORD(kTitleId), kStaticClass, "");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, kButtonClass, "OK");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, kButtonClass,
+    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, WORD(kTitleId), kTemplateStaticClass, "");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, kTemplateButtonClass, "OK");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, kTemplateButtonClass,
            "Cancel");
     return t;
 }

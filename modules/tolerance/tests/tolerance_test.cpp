@@ -488,27 +488,69 @@ TEST_F(ToleranceTool, AFailureAfterConnectingEndsTheTool) {
     EXPECT_EQ(Sinks(), 1);
 }
 
-// The registration read back through the command-line host: the class with its server, threading
-// model, Programmable key, type library and program ids, and the two program ids (CurVer on the
-// version-independent one). No component category is written.
-TEST(ToleranceRegistration, ReadBackWithGxhost) {
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("gx-tolerance-registry-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    const std::string prefix = "GX_HOME='" + home.string() + "' ASAN_OPTIONS=detect_leaks=0 '" GXHOST_PROGRAM
-                               "' --modules '" GX_MODULE_DIR "' ";
+// The command-line host, in a home of its own with FramePlacer registered there.
+class ToleranceCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("gx-tolerance-cli-" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(home_);
+        std::string out;
+        ASSERT_EQ(Gxhost("register FramePlacer", out), 0) << out;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(home_, ignored);
+    }
+    int Gxhost(const std::string& args, std::string& out) const {
+        return translatortest::RunCommand("GX_HOME='" + home_.string() + "' ASAN_OPTIONS=detect_leaks=0 '" GXHOST_PROGRAM
+                                          "' --modules '" GX_MODULE_DIR "' " + args,
+                                          out);
+    }
+    std::filesystem::path home_;
+};
+
+// The registration read back: the class with its server, threading model, Programmable key, type
+// library and program ids, and the version-independent program id with its CurVer. No component
+// category is written.
+TEST_F(ToleranceCommandLine, RegistrationReadsBack) {
     std::string out;
-    ASSERT_EQ(translatortest::RunCommand(prefix + "register FramePlacer", out), 0) << out;
-    ASSERT_EQ(translatortest::RunCommand(prefix + "registry 'HKCR\\CLSID\\" + kClassId + "'", out), 0) << out;
+    ASSERT_EQ(Gxhost(std::string("registry 'HKCR\\CLSID\\") + kClassId + "'", out), 0) << out;
     for (const char* want : {"InsertTolerance Class", "InprocServer32", "FramePlacer.so", "Apartment", "Programmable",
                              "{D5EEC927-055B-4777-A12F-00B2814CF64A}", "FramePlacer.InsertTolerance.1"})
         EXPECT_NE(out.find(want), std::string::npos) << want << " in\n" << out;
     EXPECT_EQ(out.find("Implemented Categories"), std::string::npos) << out;
-    ASSERT_EQ(translatortest::RunCommand(prefix + "registry 'HKCR\\FramePlacer.InsertTolerance'", out), 0) << out;
+    ASSERT_EQ(Gxhost("registry 'HKCR\\FramePlacer.InsertTolerance'", out), 0) << out;
     EXPECT_NE(out.find("CurVer"), std::string::npos) << out;
     EXPECT_NE(out.find("FramePlacer.InsertTolerance.1"), std::string::npos) << out;
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+}
+
+// The tool run by its command name on a new drawing: the prompt, the page answered OK, the outline
+// moved and the tolerance placed at the click; with the page cancelled or a right click the drawing
+// stays empty.
+TEST_F(ToleranceCommandLine, ToolRunsFromTheCommandLine) {
+    std::string out;
+    ASSERT_EQ(Gxhost("tool CMD_STGEOMTOLERANCE --move 4,3 --move 5,5 --point 5,5 --dump", out), 0) << out;
+    for (const char* want : {"prompt: Define target position of Geometric Tolerance\n",
+                             "page: Tolerance.ANSI answered OK\n", "> --move 4,3\n", "> --point 5,5\n",
+                             "the tool ended\n", "model space: 1 graphic\n", "class \"Tolerance.ANSI\" vertices (5 5 0)",
+                             "info \"POS\""})
+        EXPECT_NE(out.find(want), std::string::npos) << want << " in\n" << out;
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c : {Case{"--page cancel --move 4,3 --point 5,5", "page: Tolerance.ANSI answered Cancel\n"},
+                          Case{"--move 4,3 --button 2", "> --button 2\n"}}) {
+        SCOPED_TRACE(c.args);
+        ASSERT_EQ(Gxhost(std::string("tool CMD_STGEOMTOLERANCE ") + c.args + " --dump", out), 0) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find("the tool ended\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("model space: 0 graphics\n"), std::string::npos) << out;
+    }
+    EXPECT_EQ(Gxhost("tool CMD_STGEOMTOLERANCE --page maybe", out), 2) << out;
+    EXPECT_NE(out.find("--page maybe is not ok or cancel"), std::string::npos) << out;
 }
 
 } // namespace tolerance_test
