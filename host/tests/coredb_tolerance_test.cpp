@@ -119,7 +119,9 @@ TEST_F(ToleranceClass, TheAutomaticPageAnswersThroughTheResponder) {
         EXPECT_EQ(RegenMethodDoAutoPage(app_, c.method, 0, c.graphic ? g_ : nullptr, 1, 0, 0), c.answer);
         const std::vector<gx::DialogRecord> dialogs = gx::DialogLog();
         ASSERT_EQ(dialogs.size(), c.dialogs);
-        if (c.dialogs) EXPECT_EQ(dialogs[0].caption, kHostToleranceClass);
+        if (c.dialogs) {
+            EXPECT_EQ(dialogs[0].caption, kHostToleranceClass);
+        }
         const std::vector<HostAutoPageCall> calls = HostTakeAutoPageCalls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].methodId, c.method);

@@ -409,6 +409,26 @@ TEST_F(ToleranceTool, ALeftClickPlacesInOneUndoStep) {
     EXPECT_EQ(Count(), 0);
 }
 
+// A click with no move before it places the tolerance, visible, in the view clicked. Initialize
+// while the tool runs ends the run before it clears the state.
+TEST_F(ToleranceTool, AClickWithoutAMoveAndInitializeWhileRunning) {
+    ASSERT_EQ(Run(), S_OK);
+    EXPECT_TRUE(HostAddInClick(drawing_, 3, 1, 1).cancelled);
+    const Placed p = Last();
+    EXPECT_EQ(p.method, "Tolerance.ANSI");
+    EXPECT_TRUE(p.visible);
+    EXPECT_NEAR(p.x, 3, kPixel);
+    EXPECT_NEAR(p.y, 1, kPixel);
+
+    ASSERT_EQ(Run(), S_OK);
+    ASSERT_EQ(Sinks(), 1);
+    HostAddInMove(drawing_, 1, 1);
+    EXPECT_EQ(Get(Object(), u"Initialize", {NoObject()}).hr, S_OK);
+    EXPECT_EQ(Sinks(), 0);
+    EXPECT_EQ(HostToolPrompt(), "");
+    EXPECT_FALSE(Dragging(view_));
+}
+
 // A right click discards the tolerance: the drawing is unchanged and the tool ends.
 TEST_F(ToleranceTool, ARightClickDiscards) {
     ASSERT_EQ(Run(), S_OK);
