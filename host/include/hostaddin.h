@@ -72,3 +72,17 @@ GX_API int HostAddInRunTool(AppStruct* app, IDispatch* tool);
 GX_API bool HostAddInBeforeExit(AppStruct* app, IDispatch* application, int* sinks = nullptr);
 // How many sinks the application's event connections hold.
 GX_API int HostAppEventSinkCount(AppStruct* app);
+
+// ---- pointer moves and drawing events ---------------------------------------------------------------
+// A move to the view point (x, y) of `view` (null: the drawing's active view): MouseMove(WhichDrawing,
+// WhichView, WhichWindow, Shift 0, x, y, Cancel) at the point's screen position in that view. Answers
+// how many sinks had it; *cancelled (when given) as the sinks left Cancel.
+GX_API int HostAddInMove(DrawingStruct* drawing, double x, double y, IDispatch* view = nullptr,
+                         bool* cancelled = nullptr);
+// The same click as HostAddInClick, in `view` (null: the drawing's active view).
+GX_API HostAddInClickResult HostAddInClickInView(DrawingStruct* drawing, IDispatch* view, double x, double y,
+                                                 short button);
+// DrawingDeactivate(WhichDrawing), when another drawing becomes active.
+GX_API int HostAddInDrawingDeactivate(DrawingStruct* drawing);
+// DrawingBeforeClose(WhichDrawing, Cancel), before the drawing closes: Cancel as the sinks left it.
+GX_API bool HostAddInDrawingBeforeClose(DrawingStruct* drawing, int* sinks = nullptr);

@@ -6,6 +6,7 @@
 #include "summary.h"
 
 #include <coredb.h>
+#include <coredb/autopage.h>
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <gxwin.h>
@@ -109,6 +110,30 @@ bool ParseXY(const std::string& text, double& x, double& y) {
     return a && b;
 }
 
+// Whether the command's host command name (after the '#' of its path) is `wanted`.
+bool CommandNameIs(const std::string& path, const std::string& wanted) {
+    const size_t hash = path.find('#');
+    return hash != std::string::npos && path.compare(hash + 1, std::string::npos, wanted) == 0;
+}
+
+// The answer --page gives the regen methods' automatic pages (the last one given): OK unless "cancel".
+bool PageAnswersOk(const std::vector<std::pair<std::string, std::string>>& inputs) {
+    bool ok = true;
+    for (const auto& [option, value] : inputs)
+        if (option == "--page") ok = value != "cancel";
+    return ok;
+}
+
+// The automatic pages shown since the last look, one line each; true when one was cancelled.
+bool PrintAutoPages(std::ostream& out) {
+    bool cancelled = false;
+    for (const HostAutoPageCall& call : HostTakeAutoPageCalls()) {
+        out << "page: " << call.method << " answered " << (call.answer ? "OK" : "Cancel") << "\n";
+        cancelled = cancelled || !call.answer;
+    }
+    return cancelled;
+}
+
 } // namespace
 
 int AddInTool(const std::string& moduleDir, const std::string& input, const std::string& wanted,
@@ -139,7 +164,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         if (!addIn) continue;
         loaded.push_back(addIn);
         for (const HostAddInCommand& cmd : HostAddInCommands(addIn))
-            if (!chosen && cmd.path.substr(0, cmd.path.find('#')) == wanted) {
+            if (!chosen && (cmd.path.substr(0, cmd.path.find('#')) == wanted || CommandNameIs(cmd.path, wanted))) {
                 chosen = addIn;
                 command = &cmd;
             }
@@ -201,11 +226,19 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         gx::ClearBeepLog();
     };
 
+    // The automatic pages of regen methods are answered as --page says.
+    HostTakeAutoPageCalls();
+    const bool pageOk = PageAnswersOk(inputs);
+    gx::DialogResponder previousDialogs = gx::SetDialogResponder(
+        [pageOk](HWND dialog, const std::string&) { gx::ClickDlgItem(dialog, pageOk ? IDOK : IDCANCEL); });
+
     out << "tool " << command->commandId << " " << command->path << " (add-in " << command->caption << ")\n";
     bool answer = false;
     const HRESULT hr = HostAddInRun(chosen, command->commandId, &answer);
     beeps();
-    if (FAILED(hr) || HostAppEventSinkCount(app) == 0) {
+    const bool pageCancelled = PrintAutoPages(out);
+    if (pageCancelled && SUCCEEDED(hr) && HostAppEventSinkCount(app) == 0) out << "the tool ended\n";
+    if (FAILED(hr) || (HostAppEventSinkCount(app) == 0 && !pageCancelled)) {
         err << "gxhost: the tool " << wanted << " cannot start\n";
         result = kExitFailed;
     }
@@ -221,6 +254,11 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
             else button = short(std::stoi(value));
             const HostAddInClickResult click = HostAddInClick(d, lastX, lastY, button);
             if (!click.cancelled) out << "the host handles the click\n";
+        } else if (option == "--move") {
+            ParseXY(value, lastX, lastY);
+            HostAddInMove(d, lastX, lastY);
+        } else if (option == "--page") {
+            // Taken before the run: the answer of the automatic pages.
         } else if (option == "--key" && value == "Escape") {
             HostAddInCancel(app);
         } else if (option == "--option") {
@@ -234,6 +272,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
             out << "the tool takes no " << option << " " << value << "\n";
         }
         beeps();
+        PrintAutoPages(out);
         if (HostAppEventSinkCount(app) == 0) out << "the tool ended\n";
     }
     // The end of the run.
@@ -244,6 +283,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     beeps();
     HostSetToolEventsListener(nullptr);
     gx::SetMessageBoxResponder(previousBoxes);
+    gx::SetDialogResponder(previousDialogs);
     if (dump && result == kExitOk) {
         PrintDrawingSummary(d, out);
         out << HostDumpDrawing(d);

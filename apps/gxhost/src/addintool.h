@@ -3,7 +3,8 @@
 // loads them, and the command of the wanted menu path runs in a drawing shown by the automation
 // Application. While the tool listens to the application's events, the inputs become its events:
 // --point X,Y a left click there, --button N a click of that button at the last point, --key Escape
-// a Cancel, --option N entry N of its local menu. Prompts, local menus, message boxes and beeps are
+// a Cancel, --option N entry N of its local menu, --move X,Y a pointer move there; --page ok or cancel
+// answers the automatic property pages of regen methods. Prompts, local menus, message boxes and beeps are
 // printed as they come; --dump prints the drawing afterwards as `gxhost info --dump` does.
 #pragma once
 

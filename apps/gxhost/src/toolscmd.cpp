@@ -35,7 +35,8 @@ bool ParseArgs(const std::vector<std::string>& args, bool inputs, ToolArgs& pars
         const std::string& a = args[i];
         const bool valued = a == "--tools" || (inputs && (a == "--point" || a == "--drag" || a == "--option" ||
                                                          a == "--field" || a == "--lock" || a == "--key" ||
-                                                         a == "--save" || a == "--snapshot" || a == "--button"));
+                                                         a == "--save" || a == "--snapshot" || a == "--button")) ||
+                            (inputs && (a == "--move" || a == "--page"));
         if (valued) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {
                 err << "gxhost: " << a << " needs a value\n";
@@ -165,6 +166,16 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
     }
     // The inputs are checked before anything runs.
     for (const auto& [option, value] : parsed.inputs) {
+        // The add-in road's pointer moves and automatic-page answers.
+        if (option == "--move" || option == "--page") {
+            double at[3];
+            if (option == "--move" ? !ParsePoint(value, at) : value != "ok" && value != "cancel") {
+                err << "gxhost: " << option << " " << value << " is not " << (option == "--move" ? "X,Y" : "ok or cancel")
+                    << "\n";
+                return kExitUsage;
+            }
+            continue;
+        }
         double xyz[3];
         int n = 0;
         const size_t eq = value.find('=');

@@ -20,6 +20,9 @@ constexpr DWORD kMouseDown = 1u << 10;
 constexpr DWORD kMouseUp = 1u << 11;
 constexpr DWORD kRunTool = 1u << 18;
 constexpr DWORD kCancel = 1u << 28;
+constexpr DWORD kDrawingDeactivate = 1u << 4;
+constexpr DWORD kDrawingBeforeClose = 1u << 5;
+constexpr DWORD kMouseMove = 1u << 12;
 
 VARIANT Real(double value) {
     VARIANT v;
@@ -46,21 +49,32 @@ IDispatch* ActiveViewOf(DrawingStruct* d) {
     return view;
 }
 
+// The view point's place in the view's window, through the view's own conversion; the point itself
+// without a view.
+void ScreenPoint(IDispatch* view, double x, double y, double& sx, double& sy) {
+    sx = x;
+    sy = y;
+    if (!view) return;
+    VARIANT args[] = {Real(x), Real(y), Ref(VT_R8, &sx), Ref(VT_R8, &sy)};
+    gx::ole::DispatchCall(view, u"ViewToScreen", DISPATCH_METHOD, std::vector<VARIANT>(args, args + 4));
+}
+
 } // namespace
 
 HostAddInClickResult HostAddInClick(DrawingStruct* d, double x, double y, short button) {
+    return HostAddInClickInView(d, nullptr, x, y, button);
+}
+
+HostAddInClickResult HostAddInClickInView(DrawingStruct* d, IDispatch* chosen, double x, double y, short button) {
     HostAddInClickResult result;
     AppStruct* app = d ? DrawingGetApp(d) : nullptr;
     if (!app) return result;
     IDispatch* drawing = DrawingGetDispatch(d);
-    IDispatch* view = ActiveViewOf(d);
+    IDispatch* view = chosen ? chosen : ActiveViewOf(d);
+    if (chosen) chosen->AddRef();
     IDispatch* window = nullptr;
-    // The point's place in the view's window, through the view's own conversion.
     double sx = x, sy = y;
-    if (view) {
-        VARIANT args[] = {Real(x), Real(y), Ref(VT_R8, &sx), Ref(VT_R8, &sy)};
-        gx::ole::DispatchCall(view, u"ViewToScreen", DISPATCH_METHOD, std::vector<VARIANT>(args, args + 4));
-    }
+    ScreenPoint(view, x, y, sx, sy);
     result.screenX = sx;
     result.screenY = sy;
     short shift = 0;
@@ -96,5 +110,49 @@ bool HostAddInBeforeExit(AppStruct* app, IDispatch* application, int* sinks) {
     const int called =
         HostFireAppEvent(app, u"BeforeExit", kBeforeExit, {Ref(VT_DISPATCH, &application), Ref(VT_BOOL, &cancel)});
     if (sinks) *sinks = called;
+    return cancel != VARIANT_FALSE;
+}
+
+int HostAddInMove(DrawingStruct* d, double x, double y, IDispatch* chosen, bool* cancelled) {
+    if (cancelled) *cancelled = false;
+    AppStruct* app = d ? DrawingGetApp(d) : nullptr;
+    if (!app) return 0;
+    IDispatch* drawing = DrawingGetDispatch(d);
+    IDispatch* view = chosen ? chosen : ActiveViewOf(d);
+    if (chosen) chosen->AddRef();
+    IDispatch* window = nullptr;
+    double sx = x, sy = y;
+    ScreenPoint(view, x, y, sx, sy);
+    short shift = 0;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    const int called = HostFireAppEvent(app, u"MouseMove", kMouseMove,
+                                        {Ref(VT_DISPATCH, &drawing), Ref(VT_DISPATCH, &view),
+                                         Ref(VT_DISPATCH, &window), Ref(VT_I2, &shift), Ref(VT_R8, &sx),
+                                         Ref(VT_R8, &sy), Ref(VT_BOOL, &cancel)});
+    if (cancelled) *cancelled = cancel != VARIANT_FALSE;
+    if (view) view->Release();
+    if (drawing) drawing->Release();
+    return called;
+}
+
+int HostAddInDrawingDeactivate(DrawingStruct* d) {
+    AppStruct* app = d ? DrawingGetApp(d) : nullptr;
+    if (!app) return 0;
+    IDispatch* drawing = DrawingGetDispatch(d);
+    const int called = HostFireAppEvent(app, u"DrawingDeactivate", kDrawingDeactivate, {Ref(VT_DISPATCH, &drawing)});
+    if (drawing) drawing->Release();
+    return called;
+}
+
+bool HostAddInDrawingBeforeClose(DrawingStruct* d, int* sinks) {
+    if (sinks) *sinks = 0;
+    AppStruct* app = d ? DrawingGetApp(d) : nullptr;
+    if (!app) return false;
+    IDispatch* drawing = DrawingGetDispatch(d);
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    const int called = HostFireAppEvent(app, u"DrawingBeforeClose", kDrawingBeforeClose,
+                                        {Ref(VT_DISPATCH, &drawing), Ref(VT_BOOL, &cancel)});
+    if (sinks) *sinks = called;
+    if (drawing) drawing->Release();
     return cancel != VARIANT_FALSE;
 }

@@ -74,6 +74,7 @@ const char* const kBuiltinNames[] = {
     "KVlandscape",
     "KVW160HELIX",
     "KVW160TWISTEDEXTRUDE",
+    "Tolerance.ANSI",
 };
 
 std::vector<HostPropertyDef> DimensionSchema() {
@@ -127,6 +128,7 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     if (name == "KVCamera") return hostdb::CameraSchema();
     // A parametric part of a part script: 0 while the script may update it.
     if (name == "KVSYMBOL") return {{"ReadOnly", VT_UI4, 1}};
+    if (name == kHostToleranceClass) return hostdb::ToleranceSchema();
     return {};
 }
 
@@ -341,6 +343,7 @@ std::string BuiltinDescription(std::string_view name) {
         {"KVW40SPHERE", "Sphere"},       {"KVW40CUBE", "Cube"},        {"KVW40TEXT", "Text"},
         {"KV_Multiline", "Multiline"},   {"KVW60Wall", "Wall"},        {"KVCamera", "Camera"},
         {"KVLight", "Light"},            {"KVW70Region", "Region"},    {"KVW90Image", "Image"},
+        {kHostToleranceClass, "Geometric tolerance"},
     };
     for (const auto& d : kDescriptions)
         if (name == d.name) return d.description;

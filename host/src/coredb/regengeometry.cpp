@@ -421,6 +421,7 @@ std::function<void(GraphicStruct*)> BuiltinRegen(std::string_view name) {
     if (name == "KVW25DimLin" || name == "KVW25DimAng" || name == "KVW25DimDia" || name == "KVW25DimRad" ||
         name == "KVW25DimDat" || name == "KVW25DimLead")
         return RegenDimension;
+    if (name == kHostToleranceClass) return ToleranceRegen();
     return {};
 }
 

@@ -98,3 +98,11 @@ bool PointStylePath(GraphicStruct* g, Path& out);
 // unset), as a generated child.
 void AddDimensionText(GraphicStruct* g, const PathPoint& at, double angle, const char* text);
 } // namespace hostdb
+
+// ---- the feature control frame class "Tolerance.ANSI" (toleranceclass.cpp) -----------------------
+#include <coredb/autopage.h>
+namespace hostdb {
+std::vector<HostPropertyDef> ToleranceSchema();
+// The frame box with a cell for each text, at the graphic's vertex 0.
+std::function<void(GraphicStruct*)> ToleranceRegen();
+} // namespace hostdb

@@ -20,8 +20,6 @@ namespace {
 // ---- the dialog's template ----------------------------------------------------------------------
 using TemplateWriter = DialogTemplateWriter;
 
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
 constexpr int kTitleId = -1; // 0xFFFF in the template
 
 // The dialog's template: its buttons and the title label; the page is placed at initialisation,
@@ -38,9 +36,9 @@ TemplateWriter OptionsTemplate() {
     t.Text(kHostOptionsCaption);
     t.Word(8);
     t.Text("MS Sans Serif");
-    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, WORD(kTitleId), kStaticClass, "");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, kButtonClass, "OK");
-    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, kButtonClass,
+    t.Item(WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 7, 100, 8, WORD(kTitleId), TemplateWriter::kStatic, "");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 50, 14, IDOK, TemplateWriter::kButton, "OK");
+    t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 50, 14, IDCANCEL, TemplateWriter::kButton,
            "Cancel");
     return t;
 }

@@ -44,6 +44,8 @@ constexpr const char* kHostLibraries[] = {
     "appapi",    "calculator", "coredb",   "dwgprovider", "entityext", "exprcalc",
     "exprlib",   "geomlib",    "langpack", "mtsio",       "profiler",  "proppages",
     "propsheet", "querydb",    "sdkaddon", "tieapi",      "tracelib",      "xmlsettings",
+    // The drawing database library's older module names, newest first.
+    "coredb8",   "coredb7",    "coredb6",
 };
 constexpr const char* kHostLibraryFile = "libgxhostapi.so";
 // The host's libraries that are libraries of their own.
