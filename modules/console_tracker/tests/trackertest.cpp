@@ -138,7 +138,7 @@ EDBaseDragger* Tracked::Sleep() {
     return this;
 }
 TRACKED_CALL(WakeUp, (int value, int value2), " " + Num(value) + " " + Num(value2))
-TRACKED_CALL(Reset, (DrawingStruct* drawing), drawing ? " drawing" : " null")
+TRACKED_CALL(Reset, (DrawingStruct* drawing), std::string(drawing ? " drawing" : " null"))
 TRACKED_CALL(NextPoint, (VertexStruct*, WORD flags), " " + Num(flags))
 TRACKED_CALL(Drag, (VertexStruct*, WORD flags), " " + Num(flags))
 TRACKED_CALL(CanCancel, (), "")
