@@ -358,16 +358,69 @@ TEST_F(TrackerWithConsole, InquiriesReportToTheConsoleThenTakeTheLibrarysAnswer)
     EndTracker(tracker);
 }
 
+// The automation tool of inquiry 54: only its ID answers.
+class AutomationTool : public gx::ole::SingleInterface<::Tool, IID_Tool> {
+public:
+    LONG id = 32999;
+    HRESULT failId = S_OK;
+    STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Active)(ZEMO_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Application)(IApplication**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Builtin)(ZEMO_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(get_Category)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Category)(LONG, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_CommandName)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_CommandName)(LONG, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Enabled)(ZEMO_BOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Enabled)(ZEMO_BOOL) override { return E_NOTIMPL; }
+    STDMETHOD(get_ID)(LONG* pVal) override {
+        *pVal = id;
+        return failId;
+    }
+    STDMETHOD(get_Index)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(get_MenuText)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_MenuText)(LONG, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_Parent)(IApplication**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Prompt)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Prompt)(LONG, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(get_TooltipText)(LONG, BSTR*) override { return E_NOTIMPL; }
+    STDMETHOD(put_TooltipText)(LONG, BSTR) override { return E_NOTIMPL; }
+    STDMETHOD(Activate)() override { return E_NOTIMPL; }
+    STDMETHOD(Delete)() override { return E_NOTIMPL; }
+    STDMETHOD(get_Properties)(Properties**) override { return E_NOTIMPL; }
+    STDMETHOD(get_Status)(LONG*) override { return E_NOTIMPL; }
+    STDMETHOD(put_Status)(LONG) override { return E_NOTIMPL; }
+    STDMETHOD(get_Type)(ZemoExtSrvType*) override { return E_NOTIMPL; }
+    ULONG References() {
+        AddRef();
+        return Release();
+    }
+};
+
 TEST_F(TrackerWithConsole, InquiryFiftyFourFollowsTheAutomationTool) {
-    // An object that is no automation tool reports nothing.
     EDBaseDragger* tracker = NewTracker(tracked_.get());
     site_.Take();
-    InquiryItem* item = new InquiryItem;
+    tracked_->Take();
     void* const all = reinterpret_cast<void*>(INT_PTR(-1));
-    EXPECT_EQ(E().EDDExtInquiry(tracker, 54, all, reinterpret_cast<INT_PTR*>(static_cast<IUnknown*>(item))), 0);
+    auto* tool = new AutomationTool;
+    auto asOut = [](IUnknown* object) { return reinterpret_cast<INT_PTR*>(object); };
+    EXPECT_EQ(E().EDDExtInquiry(tracker, 54, all, asOut(tool)), 0);
+    EXPECT_EQ(site_.Take(), Calls{"SetTrackedTool 32999"});
+    // Only with -1; a failing ID and an object that is no tool report nothing.
+    EXPECT_EQ(E().EDDExtInquiry(tracker, 54, reinterpret_cast<void*>(INT_PTR(1)), asOut(tool)), 0);
+    tool->failId = E_FAIL;
+    EXPECT_EQ(E().EDDExtInquiry(tracker, 54, all, asOut(tool)), 0);
+    InquiryItem* item = new InquiryItem;
+    EXPECT_EQ(E().EDDExtInquiry(tracker, 54, all, asOut(item)), 0);
     EXPECT_TRUE(site_.Take().empty());
+    EXPECT_EQ(tool->References(), 1u);
     EXPECT_EQ(item->References(), 1u);
     item->Release();
+    tool->Release();
+    EXPECT_TRUE(tracked_->Take().empty()) << "54 takes the library's answer";
     EndTracker(tracker);
 }
 
