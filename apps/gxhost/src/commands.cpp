@@ -484,6 +484,8 @@ void PrintUsage(std::ostream& out) {
            "                        translator; exit 1 when the tool cannot start; the host's own\n"
            "                        Draw|Line and Draw|Circle|CenterAndPoint run when no library has\n"
            "                        the tool\n"
+           "       [--console]      the command console runs beside the tool (its tracker in front\n"
+           "                        of it) and its history is printed at the end\n"
            "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
            "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "  register [--unregister] [MODULE...]\n"
