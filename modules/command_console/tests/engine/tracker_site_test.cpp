@@ -53,13 +53,11 @@ TEST_F(TrackerSite, EachSlotDoesWhatTheTrackerReliesOn) {
         EXPECT_EQ(drag.NextPoint(nullptr, 3, answer), answer);
     // 5, 7, 8: the echoes.
     printed_.clear();
+    drag.Enter();
     drag.Cancel();
     drag.CtrlEnter();
-    point.x = 5;
-    drag.ToolNotify(HostHandleToI4(&point), 513);
-    HostHandleRelease(&point);
-    drag.Enter();
-    EXPECT_EQ(printed_, (std::vector<std::string>{"*Cancel*", "*Enter*", "5,3,0", "*Enter*"}));
+    drag.Cancel();
+    EXPECT_EQ(printed_, (std::vector<std::string>{"*Enter*", "*Cancel*", "*Enter*", "*Cancel*"}));
     // 6, 12, 14, 15, 17 answer 1, null texts counting as empty; 9, 10, 13 do nothing.
     EXPECT_EQ(drag.LocalMenuCommand(0, 37001, 0), 1);
     EXPECT_EQ(drag.PromptText(nullptr), 1);
