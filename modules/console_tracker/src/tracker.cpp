@@ -30,7 +30,7 @@ int ShotKeyCall(EDBaseDragger* d, int hostId, ToolShotKeyInfo* info) {
     return static_cast<CZOZOziDragger*>(d)->GetShotKeyInfoTracked(hostId, info);
 }
 const DraggerMemberCalls kMemberCalls = {&CleanupCall, &MyCanYouCall, &ShotKeyCall};
-const int g_memberCallsSet = (DraggersSetMemberCalls(&kMemberCalls), 1);
+[[maybe_unused]] const int g_memberCallsSet = (DraggersSetMemberCalls(&kMemberCalls), 1);
 
 // Left button messages reported to the console.
 constexpr int kButtonDown = 513;
