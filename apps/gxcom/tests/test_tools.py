@@ -12,14 +12,17 @@ from conftest import GXHOST, host_env
 PAINTER_TOOLS = ["CMD_COPYPROPERTIES", "CMD_BRUSHEDITOR", "CMD_PICKPOINT", "CMD_PICKANGLE", "CMD_PICKOFFSET",
                  "CMD_PICKANGLEOFFSET", "CMD_PICKLENGTH", "CMD_PICKSPACELENGTH", "CMD_PICKLINE", "CMD_PICKCIRCLE",
                  "CMD_PICKCPL", "CMD_PICKDASHES", "CMD_PICKFENCE", "CMD_GBPATHEDIT"]
+# The module folder's tool libraries in file-name order: the console tracker, then the painter.
+MODULE_TOOLS = ["CMD_ZOZOZIDRAG"] + PAINTER_TOOLS
 
 
 def test_tools_properties_and_menus(registered_home, tmp_path):
     app = gxcom.CreateObject("ZEMOGX.Application")
     rows = [(t.ID, t.CommandName, t.MenuText, t.Enabled) for t in app.Tools]
     # The host's own tools, then those of the module folder's tool libraries.
-    assert [r[1] for r in rows] == ["LINE", "CIRCLE", "RECTANGLE", "TEXT"] + PAINTER_TOOLS
-    assert rows[4][2] == "For&mat Painter" and rows[5][2] == "&Brush Styles"
+    assert [r[1] for r in rows] == ["LINE", "CIRCLE", "RECTANGLE", "TEXT"] + MODULE_TOOLS
+    assert rows[4][2] == "&ZOZOzi"
+    assert rows[5][2] == "For&mat Painter" and rows[6][2] == "&Brush Styles"
     assert rows[0][0] + 3 == rows[3][0] and rows[0][2] == "&Line" and rows[0][3] is True
     line = app.Tools.Item("LINE")
     assert line == app.Tools.Item(0) == app.Tools(0)
@@ -56,8 +59,8 @@ def test_the_example_script(registered_home, tmp_path):
     assert run.returncode == 0, run.stderr
     lines = run.stdout.splitlines()
     assert lines[0].split()[1:] == ["LINE", "&Line", "True"]
-    tools = 4 + len(PAINTER_TOOLS)
-    assert [line.split()[1] for line in lines[:tools]][4:] == PAINTER_TOOLS
+    tools = 4 + len(MODULE_TOOLS)
+    assert [line.split()[1] for line in lines[:tools]][4:] == MODULE_TOOLS
     assert len(lines) == tools + 2
     assert lines[tools] == "2.5"
     assert lines[tools + 1] == "5001"

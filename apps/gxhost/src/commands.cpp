@@ -487,6 +487,8 @@ void PrintUsage(std::ostream& out) {
            "                        registered add-in tools also take --move X,Y (the pointer moves\n"
            "                        there), --button N (a click of that button at the last point) and\n"
            "                        --page ok|cancel (the answer of the automatic property pages)\n"
+           "       [--console]      the command console runs beside the tool (its tracker in front\n"
+           "                        of it) and its history is printed at the end\n"
            "  registry [KEY]        print the registry of the host's home, or KEY and what is below it\n"
            "                        (KEY starts with a root: HKEY_LOCAL_MACHINE or HKLM, HKCR ...)\n"
            "  register [--unregister] [MODULE...]\n"

@@ -5,6 +5,7 @@
 
 #include "addintool.h"
 #include "commands.h"
+#include "toolconsole.h"
 
 #include <coredb.h>
 #include <gxwin.h>
@@ -26,6 +27,7 @@ struct ToolArgs {
     std::vector<std::pair<std::string, std::string>> inputs;
     std::string save;
     bool dump = false;
+    bool console = false; // --console: the command console runs beside the tool
 };
 
 // Splits the arguments; false (with the reason on err) for an option without its value or one the
@@ -48,6 +50,8 @@ bool ParseArgs(const std::vector<std::string>& args, bool inputs, ToolArgs& pars
             else parsed.inputs.emplace_back(a, value);
         } else if (inputs && a == "--dump") {
             parsed.dump = true;
+        } else if (inputs && a == "--console") {
+            parsed.console = true;
         } else if (a.size() > 1 && a[0] == '-') {
             err << "gxhost: unknown option '" << a << "' of the " << (inputs ? "tool" : "tools") << " command\n";
             return false;
@@ -198,7 +202,9 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
     const std::string input = parsed.words.size() == 2 ? parsed.words[0] : std::string();
     const std::string wanted = parsed.words.back();
     HostSetPlugInDir(moduleDir);
-    AppStruct* app = AppGetCurrentApp();
+    // The console follows drawings through the application's automation object: it needs one.
+    IUnknown* appObject = nullptr;
+    AppStruct* app = parsed.console ? ToolConsole::NewApplication(&appObject) : AppGetCurrentApp();
     if (!app) {
         err << "gxhost: the host made no application\n";
         return kExitFailed;
@@ -259,6 +265,12 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         } else {
             out << "prompt: " << runner.Prompt() << "\n";
         }
+        // The console sees the running tool and starts its tracker in front of it.
+        std::unique_ptr<ToolConsole> console;
+        if (result == kExitOk && parsed.console) {
+            console = std::make_unique<ToolConsole>();
+            if (!console->Open(moduleDir, app, out, err)) result = kExitFailed;
+        }
         for (size_t i = 0; result == kExitOk && i < parsed.inputs.size(); ++i) {
             const auto& [option, value] = parsed.inputs[i];
             // Inputs after the tool's end go nowhere; snapshots are still taken.
@@ -294,6 +306,10 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
             else out << "the tool ended\n";
         }
         runner.EndAll();
+        if (console) {
+            console->PrintHistory(out);
+            console.reset();
+        }
         runner.SetLogSink(nullptr);
         if (result == kExitOk && !parsed.save.empty()) {
             char error[1024] = "";
@@ -307,6 +323,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
     }
     if (d) HostDrawingClose(&d);
     libraries.clear();
+    if (appObject) ToolConsole::EndApplication(appObject);
     gx::SetMessageBoxResponder(previousBoxes);
     return result;
 }

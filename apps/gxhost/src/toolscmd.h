@@ -5,6 +5,8 @@
 //   runner on IN (a new drawing without it), each protocol call printed with its answer and the prompt
 //   after each input; OUT written through its translator. A registered add-in tool's command (found by
 //   its menu path) runs on the add-in road (addintool.h), which also takes --button N and --dump.
+//   --console loads the command console with its window once the tool runs, and prints the console's
+//   history at the end (toolconsole.h).
 #pragma once
 
 #include <iosfwd>

@@ -238,9 +238,12 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
         Log("EDDSaveLastMousePos(" + me + ", " + at + ", null) -> " + std::to_string(e.EDDSaveLastMousePos(t->dragger, &v, nullptr)));
         Log("EDDdrag(" + me + ", " + at + ", 0) -> " + std::to_string(e.EDDdrag(t->dragger, &v, 0)));
         if (click) {
+            const auto log = [this](const std::string& line) { Log(line); };
+            hosttools::NotifyMouseButton(WM_LBUTTONDOWN, x, y, z, log);
             const INT_PTR answer = e.EDDnextpoint(t->dragger, &v, 0);
             Log("EDDnextpoint(" + me + ", " + at + ", 0) -> " + std::to_string(answer));
             CheckEnd(answer);
+            hosttools::NotifyMouseButton(WM_LBUTTONUP, x, y, z, log);
         }
     }
     Settle();

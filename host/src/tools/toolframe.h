@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,8 @@ namespace hosttools {
 std::vector<HostToolLibrary*>& LoadedLibraries();
 // The text of a string id of the built-in tools.
 std::string BuiltInText(int id);
+// The left mouse button going down (WM_LBUTTONDOWN) or up (WM_LBUTTONUP) at a point: each loaded
+// library's ETNotifyTool hears of it, and each call is logged.
+void NotifyMouseButton(UINT message, double x, double y, double z, const std::function<void(const std::string&)>& log);
 
 } // namespace hosttools

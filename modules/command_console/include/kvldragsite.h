@@ -8,7 +8,7 @@ class CKvlDragSite : public CZOZOziDrag {
 public:
     void SetPrevTool(UINT toolId) override;
     void SpyEnd() override;
-    int ToolNotify(void* pointRecord, short code) override;
+    int ToolNotify(INT32 point, short code) override;
     int NextPoint(void* point, int flags, int result) override;
     int Cancel() override;
     int LocalMenuCommand(int a, UINT commandId, int b) override;

@@ -2,21 +2,18 @@
 // 19 operations in this order, no destructor and no reference counting. Texts are the caller's.
 #pragma once
 
+#include <toolmouse.h>
 #include <windows.h>
 
-// The host's point record handed to ToolNotify; only its three coordinates are read.
-struct ZOZOziPointRecord {
-    BYTE header[24] = {};
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
+// The host's point record of a mouse button event; only its three coordinates are read.
+using ZOZOziPointRecord = ToolMousePoint;
 
 class CZOZOziDrag {
 public:
     virtual void SetPrevTool(UINT toolId) = 0;                           // 0
     virtual void SpyEnd() = 0;                                           // 1
-    virtual int ToolNotify(void* pointRecord, short code) = 0;           // 2
+    // The point as the host handle of its record (HostHandleToI4), 0 for none.
+    virtual int ToolNotify(INT32 point, short code) = 0;                 // 2
     virtual int NextPoint(void* point, int flags, int result) = 0;       // 3
     virtual int Cancel() = 0;                                            // 4
     virtual int LocalMenuCommand(int a, UINT commandId, int b) = 0;      // 5

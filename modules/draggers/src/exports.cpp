@@ -92,16 +92,32 @@ EDD_EXPORT void EDDDDragger(EDBaseDragger* dragger, int deleteFlag) {
     delete dragger;
 }
 
+namespace {
+const DraggerMemberCalls* g_memberCalls = nullptr;
+} // namespace
+
+void DraggersSetMemberCalls(const DraggerMemberCalls* calls) {
+    g_memberCalls = calls;
+}
+
 EDD_EXPORT void EDDcleanup(EDBaseDragger* d) {
-    if (d) d->Cleanup();
+    if (!d) return;
+    if (g_memberCalls && g_memberCalls->cleanup)
+        g_memberCalls->cleanup(d);
+    else
+        d->Cleanup();
 }
 
 EDD_EXPORT INT_PTR EDDMyCanYou(EDBaseDragger* d, int flag, ToolAvailabilityRequest* request) {
-    return d ? d->MyCanYou(flag, request) : EDBaseDragger::kNotAvailable;
+    if (!d) return EDBaseDragger::kNotAvailable;
+    if (g_memberCalls && g_memberCalls->myCanYou) return g_memberCalls->myCanYou(d, flag, request);
+    return d->MyCanYou(flag, request);
 }
 
 EDD_EXPORT INT_PTR EDDGetShotKeyInfo(EDBaseDragger* d, int hostId, ToolShotKeyInfo* info) {
-    return d ? d->GetShotKeyInfo(hostId, info) : 0;
+    if (!d) return 0;
+    if (g_memberCalls && g_memberCalls->getShotKeyInfo) return g_memberCalls->getShotKeyInfo(d, hostId, info);
+    return d->GetShotKeyInfo(hostId, info);
 }
 
 // ---- the string loaders -------------------------------------------------------------------------

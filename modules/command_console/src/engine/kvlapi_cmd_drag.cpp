@@ -301,7 +301,8 @@ int commandCancel(int fromConsole) {
     IHostToolRunner* runner = Drag().runner;
     if (!runner) return 0;
     if (const int ended = commandInspectorBarInput("*Cancel*", nullptr, -1)) return ended;
-    bridgePrintLine("*Cancel*");
+    // Shown as the last line, so that an Enter after it is echoed again.
+    promptShow("*Cancel*", 1);
     int result = 0;
     if (fromConsole) {
         SetFocus(appGetMainWindow());

@@ -7,6 +7,8 @@
 #include "kvlapi_cmd_ib.h"
 #include "kvlapi_cmd_lm.h"
 
+#include <coredb.h>
+
 void CKvlDragSite::SetPrevTool(UINT toolId) {
     if (m_inert) return;
     commandEcho(toolId, 1);
@@ -17,9 +19,9 @@ void CKvlDragSite::SpyEnd() {
     commandRemoveHooks();
 }
 
-int CKvlDragSite::ToolNotify(void* pointRecord, short) {
+int CKvlDragSite::ToolNotify(INT32 point, short) {
     if (m_inert) return 0;
-    commandEchoPoint(static_cast<const ZOZOziPointRecord*>(pointRecord));
+    commandEchoPoint(static_cast<const ZOZOziPointRecord*>(I4ToHostHandle(point)));
     return 0;
 }
 

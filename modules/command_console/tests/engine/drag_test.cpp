@@ -225,12 +225,16 @@ TEST_F(Drag, APointReportedByTheToolIsEchoedAndRecorded) {
     point.x = 1.25;
     point.y = -2;
     point.z = 1.0 / 3;
-    EXPECT_EQ(site.ToolNotify(&point, 513), 0);
+    EXPECT_EQ(site.ToolNotify(HostHandleToI4(&point), 513), 0);
     ASSERT_EQ(printed_.size(), 1u);
     EXPECT_EQ(printed_[0].substr(0, 10), "1.25,-2,0.") << printed_[0];
     EXPECT_EQ(Actions(), (std::vector<std::string>{"7 " + std::to_string(line) + " 1.25,-2,0.333333333333333"}));
     // A report without its record shows nothing.
-    EXPECT_EQ(site.ToolNotify(nullptr, 514), 0);
+    EXPECT_EQ(site.ToolNotify(0, 514), 0);
+    // Nor does a handle whose record is gone.
+    const INT32 gone = HostHandleToI4(&point);
+    HostHandleRelease(&point);
+    EXPECT_EQ(site.ToolNotify(gone, 514), 0);
     EXPECT_EQ(printed_.size(), 1u);
     EXPECT_EQ(Actions().size(), 1u);
 }
@@ -304,9 +308,10 @@ TEST_F(Drag, WhileTheToolSleepsActionsCarryTheInterruptingCommand) {
     EXPECT_EQ(commandGetCurrentTool(), measure);
     recentClear();
     ZOZOziPointRecord point;
-    site.ToolNotify(&point, 513);
+    site.ToolNotify(HostHandleToI4(&point), 513);
     site.WakeUp(line);
-    site.ToolNotify(&point, 513);
+    site.ToolNotify(HostHandleToI4(&point), 513);
+    HostHandleRelease(&point);
     EXPECT_EQ(Actions(), (std::vector<std::string>{"7 " + std::to_string(line) + " 0,0,0",
                                                    "7 " + std::to_string(measure) + " 0,0,0"}));
     // A drawing tool announced wakes the state too.

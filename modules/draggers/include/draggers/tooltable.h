@@ -28,3 +28,13 @@ extern const DraggerToolEntry g_draggerTools[];
 extern const int g_draggerToolCount;
 // Fills the tool's local property tree; non-zero when the tool has one.
 int DraggerLocalTree(int toolIndex, LocalTreeInfo* info);
+
+// The members behind the exports EDDcleanup, EDDMyCanYou and EDDGetShotKeyInfo. A module whose dragger
+// runs them on another dragger (a tool standing in front of another) hands its own calls over before
+// any dragger is made; without them, or for a null member, the dragger's own member runs.
+struct DraggerMemberCalls {
+    void (*cleanup)(EDBaseDragger* dragger);
+    int (*myCanYou)(EDBaseDragger* dragger, int flag, ToolAvailabilityRequest* request);
+    int (*getShotKeyInfo)(EDBaseDragger* dragger, int hostId, ToolShotKeyInfo* info);
+};
+void DraggersSetMemberCalls(const DraggerMemberCalls* calls);

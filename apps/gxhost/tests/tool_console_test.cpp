@@ -1,0 +1,77 @@
+// gxhost tool --console: a test tool run through the host's runner with the command console and its
+// window loaded. The console starts its tracker in front of the tool, and its history shows the tool's
+// name, its points and the cancel, though nothing was typed into the console.
+#include "test_util.h"
+
+#include <commandtest.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tool_console_test {
+
+using gxhost_test::TempDir;
+using translatortest::RunCommand;
+
+// Each text found after the one before it.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        const size_t found = output.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "'" << text << "' after offset " << at << "\n" << output;
+        at = found + text.size();
+    }
+}
+
+TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
+    TempDir home;
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --console --point 0,0 --point 10,5"
+                                " --key Escape",
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    ExpectInOrder(output, {
+                              "CMD_TESTPOINTS (Test|Points)\n",
+                              "console window: made\n",
+                              // The console runs its tracker, which the runner puts in front of the tool.
+                              "EDDsleep(#1) -> #1\n",
+                              "EDDSetPrevDragger(#2, #1) -> 0\n",
+                              "EDDreset(#2, Drawing1) -> 6291521\n",
+                              "runner Run(\"Tools|ZOZOzi\", no owner) -> S_OK\n",
+                              "console initialize: 1\n",
+                              // Clicks reach the tracker's library, and the tool through the tracker.
+                              "> --point 0,0\n",
+                              "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#2, 0,0,0, 0) -> 0\n"
+                              "ETNotifyTool(ConsoleTracker.so, 0, 514) -> 0\n",
+                              "prompt: Pick the next point\n",
+                              "> --key Escape\nEDDcancancel(#2) -> 1\nEDDcancel(#2) -> 1\n",
+                              "EDDbyebye(#2) -> #1\n",
+                              "EDDwakeup(#1, 0, 0) -> 65536\n",
+                              "no tool runs\n",
+                              "console history:\n",
+                              "  Test|Points\n",
+                              "  0,0,0\n",
+                              "  10,5,0\n",
+                              "  *Cancel*\n",
+                          });
+    // Each click is echoed once: the button's release is the view's.
+    EXPECT_EQ(output.find("  0,0,0\n"), output.rfind("  0,0,0\n")) << output;
+}
+
+TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
+    TempDir home;
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --point 0,0 --key Escape",
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 0) -> 0\n",
+                           "EDDcancel(#1) -> 4\n"});
+    EXPECT_EQ(output.find("console"), std::string::npos) << output;
+    EXPECT_EQ(output.find("#2"), std::string::npos) << "no tracker runs\n" << output;
+}
+
+} // namespace tool_console_test
