@@ -127,12 +127,24 @@ TEST_F(CategoryStyles, CategoriesAreTheKindsOfTreesWithTheirStylesAndClasses) {
     LONG count = -1, method = -1;
     EXPECT_EQ(DrawingGetCategoryInfo(d_, 3, &count, 0, &method), 0);
     EXPECT_EQ(count, 0);
-    // Ids are checked.
+    // Ids are checked: a defined kind keeps its id, one a drawing showed gives it up.
     HostStyleCategoryDef clash = doors;
     clash.kind = "Other";
     EXPECT_EQ(HostSetStyleCategory(clash), 0);
     clash.id = 0;
     EXPECT_EQ(HostSetStyleCategory(clash), 0);
+    clash.id = 1;
+    ASSERT_NE(HostSetStyleCategory(clash), 0);
+    LONG cookie = 0, id = 0;
+    char name[260];
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 1);
+    EXPECT_STREQ(name, "Other");
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 2);
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 3);
+    EXPECT_STREQ(name, "Generic Properties");
 }
 
 TEST_F(CategoryStyles, StylesAreListedInStoreOrderWithoutHiddenOnesAndKeepTheirIds) {

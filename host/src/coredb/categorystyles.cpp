@@ -786,7 +786,18 @@ DWORD DrawingRecStateWord(const DrawingStruct* d) {
 int HostSetStyleCategory(const HostStyleCategoryDef& def) {
     if (def.kind.empty() || def.id < 1 || def.id > 0xFFFF) return 0;
     auto& categories = catstyles::Categories();
-    if (CategoryRec* other = catstyles::CategoryById(def.id); other && other->def.kind != def.kind) return 0;
+    if (CategoryRec* other = catstyles::CategoryById(def.id); other && other->def.kind != def.kind) {
+        if (other->defined) return 0;
+        // A kind that only took the id when a drawing showed it moves to another one.
+        const std::string kind = other->def.kind;
+        categories.erase(def.id);
+        LONG id = 1;
+        while (id == def.id || categories.count(id))
+            ++id;
+        CategoryRec& moved = categories[id];
+        moved.def.kind = kind;
+        moved.def.id = id;
+    }
     if (CategoryRec* old = catstyles::CategoryOfKind(def.kind); old && old->def.id != def.id)
         categories.erase(old->def.id);
     CategoryRec& c = categories[def.id];
