@@ -669,8 +669,9 @@ struct HostStyleRequest {
     std::vector<INT32> fields;
     int result = 0;
 };
-// The requests since the last call, oldest first.
+// The requests since the last call, oldest first; past HostStyleRequestCapacity the older half goes.
 GX_API std::vector<HostStyleRequest> HostTakeStyleRequests();
+constexpr size_t HostStyleRequestCapacity = 1u << 12;
 // Sets or clears the drawing's DRAWING_STATE_RELOADED bit (DrawingRecStateWord).
 GX_API void HostDrawingSetReloaded(DrawingStruct* drawing, bool on);
 

@@ -393,6 +393,13 @@ TEST_F(CategoryStyles, RequestsAnswerWhatTheCategorySays) {
     EXPECT_EQ(log[0].fields, (std::vector<INT32>{3, 1, 2, 2}));
     EXPECT_EQ(log[4].fields.size(), 3u);
     EXPECT_EQ(log[6].result, -1);
+    // The record stays bounded however many requests come.
+    for (size_t i = 0; i <= HostStyleRequestCapacity; ++i)
+        DrawingStyleRequest(owner, d_, LONG(i), 0, 999, &fresh);
+    const std::vector<HostStyleRequest> kept = HostTakeStyleRequests();
+    EXPECT_LE(kept.size(), HostStyleRequestCapacity);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().regenMethod, LONG(HostStyleRequestCapacity));
 }
 
 TEST_F(CategoryStyles, TheStyleTableAnswersNotificationsOneThreeAndFive) {
