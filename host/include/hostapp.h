@@ -655,8 +655,9 @@ struct HostStyleCategoryDef {
     int newStyleAnswer = 0;
 };
 // Defines (or redefines, by kind) a category; non-zero on success, 0 for an empty kind, an id outside
-// 1-65535 or an id another kind has. Kinds the host does not define get ids of their own when a
-// drawing first shows them (the lowest ids no other kind has, from 1).
+// 1-65535 or an id another defined kind has. Kinds the host does not define get ids of their own when
+// a drawing first shows them (the lowest ids no other kind has, from 1); such a kind gives its id up
+// to a definition that asks for it and takes the lowest free one.
 GX_API int HostSetStyleCategory(const HostStyleCategoryDef& category);
 // Forgets every category (their ids included); HostResetApplication does it too.
 GX_API void HostClearStyleCategories();
@@ -668,8 +669,9 @@ struct HostStyleRequest {
     std::vector<INT32> fields;
     int result = 0;
 };
-// The requests since the last call, oldest first.
+// The requests since the last call, oldest first; past HostStyleRequestCapacity the older half goes.
 GX_API std::vector<HostStyleRequest> HostTakeStyleRequests();
+constexpr size_t HostStyleRequestCapacity = 1u << 12;
 // Sets or clears the drawing's DRAWING_STATE_RELOADED bit (DrawingRecStateWord).
 GX_API void HostDrawingSetReloaded(DrawingStruct* drawing, bool on);
 

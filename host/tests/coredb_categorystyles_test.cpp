@@ -127,12 +127,24 @@ TEST_F(CategoryStyles, CategoriesAreTheKindsOfTreesWithTheirStylesAndClasses) {
     LONG count = -1, method = -1;
     EXPECT_EQ(DrawingGetCategoryInfo(d_, 3, &count, 0, &method), 0);
     EXPECT_EQ(count, 0);
-    // Ids are checked.
+    // Ids are checked: a defined kind keeps its id, one a drawing showed gives it up.
     HostStyleCategoryDef clash = doors;
     clash.kind = "Other";
     EXPECT_EQ(HostSetStyleCategory(clash), 0);
     clash.id = 0;
     EXPECT_EQ(HostSetStyleCategory(clash), 0);
+    clash.id = 1;
+    ASSERT_NE(HostSetStyleCategory(clash), 0);
+    LONG cookie = 0, id = 0;
+    char name[260];
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 1);
+    EXPECT_STREQ(name, "Other");
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 2);
+    ASSERT_NE(DrawingEnumCategoryInfo(d_, &cookie, &id, name, sizeof name, 0), 0);
+    EXPECT_EQ(id, 3);
+    EXPECT_STREQ(name, "Generic Properties");
 }
 
 TEST_F(CategoryStyles, StylesAreListedInStoreOrderWithoutHiddenOnesAndKeepTheirIds) {
@@ -381,6 +393,13 @@ TEST_F(CategoryStyles, RequestsAnswerWhatTheCategorySays) {
     EXPECT_EQ(log[0].fields, (std::vector<INT32>{3, 1, 2, 2}));
     EXPECT_EQ(log[4].fields.size(), 3u);
     EXPECT_EQ(log[6].result, -1);
+    // The record stays bounded however many requests come.
+    for (size_t i = 0; i <= HostStyleRequestCapacity; ++i)
+        DrawingStyleRequest(owner, d_, LONG(i), 0, 999, &fresh);
+    const std::vector<HostStyleRequest> kept = HostTakeStyleRequests();
+    EXPECT_LE(kept.size(), HostStyleRequestCapacity);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().regenMethod, LONG(HostStyleRequestCapacity));
 }
 
 TEST_F(CategoryStyles, TheStyleTableAnswersNotificationsOneThreeAndFive) {

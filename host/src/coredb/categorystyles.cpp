@@ -417,6 +417,13 @@ std::vector<HostStyleRequest>& Requests() {
     static auto* requests = new std::vector<HostStyleRequest>;
     return *requests;
 }
+// Keeps the record of requests bounded: past the capacity the older half goes.
+void Record(HostStyleRequest request) {
+    std::vector<HostStyleRequest>& requests = Requests();
+    if (requests.size() >= HostStyleRequestCapacity)
+        requests.erase(requests.begin(), requests.begin() + std::ptrdiff_t(requests.size() / 2));
+    requests.push_back(std::move(request));
+}
 int g_keepWaiting = 0;
 bool g_canFinish = true;
 
@@ -730,7 +737,7 @@ void* DrawingRecStyleOwner(DrawingStruct* d) {
 int DrawingStyleRequest(void*, DrawingStruct* d, LONG regenMethod, int, int code, void* block) {
     if (!d || !block) return -1;
     if (code != STYLE_REQUEST_SPACE_KIND && code != STYLE_REQUEST_PROFILE && code != STYLE_REQUEST_NEW_STYLE) {
-        catstyles::Requests().push_back({code, regenMethod, {}, -1});
+        catstyles::Record({code, regenMethod, {}, -1});
         return -1;
     }
     auto* fields = static_cast<INT32*>(block);
@@ -768,7 +775,7 @@ int DrawingStyleRequest(void*, DrawingStruct* d, LONG regenMethod, int, int code
     default: break;
     }
     const size_t count = code == STYLE_REQUEST_NEW_STYLE ? 3 : 4;
-    catstyles::Requests().push_back({code, regenMethod, std::vector<INT32>(fields, fields + count), result});
+    catstyles::Record({code, regenMethod, std::vector<INT32>(fields, fields + count), result});
     return result;
 }
 
@@ -786,7 +793,18 @@ DWORD DrawingRecStateWord(const DrawingStruct* d) {
 int HostSetStyleCategory(const HostStyleCategoryDef& def) {
     if (def.kind.empty() || def.id < 1 || def.id > 0xFFFF) return 0;
     auto& categories = catstyles::Categories();
-    if (CategoryRec* other = catstyles::CategoryById(def.id); other && other->def.kind != def.kind) return 0;
+    if (CategoryRec* other = catstyles::CategoryById(def.id); other && other->def.kind != def.kind) {
+        if (other->defined) return 0;
+        // A kind that only took the id when a drawing showed it moves to another one.
+        const std::string kind = other->def.kind;
+        categories.erase(def.id);
+        LONG id = 1;
+        while (id == def.id || categories.count(id))
+            ++id;
+        CategoryRec& moved = categories[id];
+        moved.def.kind = kind;
+        moved.def.id = id;
+    }
     if (CategoryRec* old = catstyles::CategoryOfKind(def.kind); old && old->def.id != def.id)
         categories.erase(old->def.id);
     CategoryRec& c = categories[def.id];
