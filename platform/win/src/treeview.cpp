@@ -610,12 +610,12 @@ BOOL ItemRect(HWND window, TreeModel& m, uint32_t i, bool textOnly, RECT& rect) 
 
 // ---- the user -----------------------------------------------------------------------------------
 
-// After a right click: the drop target it showed gives way to the one before, unless the parent moved
-// the highlight meanwhile.
+// After a right click: the drop target it showed gives way to the one before, unless the parent set
+// the highlight meanwhile (to that item or another).
 void EndRightDrop(HWND window, TreeModel& m) {
     const uint32_t shown = m.rightDrop;
     m.rightDrop = kNil;
-    if (shown == kNil || m.drop != shown) return;
+    if (shown == kNil || m.drop != shown || m.dropSetByCaller) return;
     const uint32_t before = m.dropBeforeRight;
     SetDrop(window, m, before);
 }
@@ -809,6 +809,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return SelectCaret(window, m, i, TVC_UNKNOWN) ? TRUE : FALSE;
         case TVGN_DROPHILITE:
             SetDrop(window, m, i);
+            m.dropSetByCaller = true;
             return TRUE;
         case TVGN_FIRSTVISIBLE:
             if (i == kNil) return FALSE;
@@ -1059,6 +1060,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         const uint32_t i = SlotOf(m, HitTest(window, m, info));
         m.rightDrop = (info.flags & TVHT_ONITEM) ? i : kNil;
         m.dropBeforeRight = m.drop;
+        m.dropSetByCaller = false;
         if (m.rightDrop != kNil) SetDrop(window, m, m.rightDrop);
         return 0;
     }

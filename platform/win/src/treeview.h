@@ -72,6 +72,7 @@ struct TreeModel : ControlModel {
     bool rightPressing = false;
     uint32_t rightDrop = kNil;       // the item a right press drop-highlighted
     uint32_t dropBeforeRight = kNil; // the drop target it replaced
+    bool dropSetByCaller = false;    // TVM_SELECTITEM set the drop target since the right press
     // The label being edited in place: its Edit child and the item.
     HWND edit = nullptr;
     uint32_t editItem = kNil;

@@ -293,7 +293,8 @@ TEST_F(ImageListDragTest, CallsOtherThanBeginDragNeedADrag) {
     EXPECT_FALSE(gx::DragImageState().dragging);
     ImageList_EndDrag(); // nothing to end
     ASSERT_TRUE(ImageList_BeginDrag(m_red, 0, 0, 0));
-    EXPECT_FALSE(ImageList_DragEnter(m_window, 1, 1) && ImageList_DragEnter(m_window, 1, 1)); // entered once
+    EXPECT_TRUE(ImageList_DragEnter(m_window, 1, 1));
+    EXPECT_FALSE(ImageList_DragEnter(m_window, 1, 1)); // entered once
 }
 
 TEST_F(ImageListDragTest, TheImageShowsOverTheWindowWhereItIsAndLeavesItsPixelsBehind) {

@@ -1086,16 +1086,18 @@ TEST_F(TreeViewMoreTest, ARightClickDropHighlightsItsItemWhileTheClickIsTold) {
         EXPECT_EQ(during, c.during) << c.at.y;
         EXPECT_EQ(TreeView_GetDropHilight(m_tree), c.before) << c.at.y;
     }
-    // A parent that takes the highlight over during the click keeps it.
-    TreeView_SelectDropTarget(m_tree, nullptr);
-    g_handler = [&](const NMHDR* header) -> LRESULT {
-        if (header->code == static_cast<UINT>(NM_RCLICK)) TreeView_SelectDropTarget(m_tree, b);
-        return 1;
-    };
-    gx::MouseDown(gx::MouseButton::Right, Screen(30, 8));
-    gx::MouseUp(gx::MouseButton::Right, Screen(30, 8));
-    gx::PumpMessages();
-    EXPECT_EQ(TreeView_GetDropHilight(m_tree), b);
+    // A parent that sets the highlight during the click keeps it, on another item or on the clicked one.
+    for (HTREEITEM kept : {b, a}) {
+        TreeView_SelectDropTarget(m_tree, nullptr);
+        g_handler = [&](const NMHDR* header) -> LRESULT {
+            if (header->code == static_cast<UINT>(NM_RCLICK)) TreeView_SelectDropTarget(m_tree, kept);
+            return 1;
+        };
+        gx::MouseDown(gx::MouseButton::Right, Screen(30, 8));
+        gx::MouseUp(gx::MouseButton::Right, Screen(30, 8));
+        gx::PumpMessages();
+        EXPECT_EQ(TreeView_GetDropHilight(m_tree), kept);
+    }
 }
 
 } // namespace treeview_more_test
@@ -1205,13 +1207,17 @@ TEST_F(TreeViewEditTest, EditsEndByEnterEscapeFocusOrCallAndTheParentDecides) {
         EXPECT_EQ(m_notes[1].code, static_cast<UINT>(TVN_ENDLABELEDITA));
         EXPECT_EQ(m_notes[1].item, m_b);
         EXPECT_EQ(m_notes[1].nullText, c.nullText);
-        if (!c.nullText) EXPECT_EQ(m_notes[1].text, "New");
+        if (!c.nullText) {
+            EXPECT_EQ(m_notes[1].text, "New");
+        }
         EXPECT_EQ(m_notes[1].edit, nullptr);
         EXPECT_FALSE(IsWindow(edit));
         EXPECT_EQ(TreeView_GetEditControl(m_tree), nullptr);
-        const bool gone = std::string(c.label) == "<gone>";
-        if (!gone) EXPECT_EQ(Label(m_b), c.label);
-        if (!gone) m_b = TreeView_GetNextSibling(m_tree, m_a);
+        if (std::string(c.label) != "<gone>") {
+            EXPECT_EQ(Label(m_b), c.label);
+        } else {
+            m_b = Add("Beta"); // deleted above: the next case deletes one again
+        }
     }
 }
 
