@@ -510,3 +510,11 @@ GX_API void MouseWheel(POINT point, int delta, unsigned keys = 0);
 // The message of a button going down or up.
 GX_API UINT MouseButtonMessage(MouseButton button, bool down);
 } // namespace gx
+
+namespace gx {
+// ---- the shell namespace ---------------------------------------------------------------------------
+// The folder whose entries the shell's desktop folder lists as its children, in place of the home
+// folder and "/" (an empty text restores those two), for tests over a folder of their own.
+GX_API void SetShellRoot(std::string_view folder);
+GX_API std::string ShellRoot();
+} // namespace gx
