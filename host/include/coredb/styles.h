@@ -124,13 +124,18 @@ GX_API DWORD BrushStyleGetFlags(TableStruct* table, LONG id);
 GX_API WORD BrushStyleGetKind(TableStruct* table, LONG id);
 // Sets what a style fills with, by its kind: a Windows hatch style (0-5, carried in `value` as an
 // integer) for BRUSH_KIND_WINHATCH; for BRUSH_KIND_BITMAP a file name in a DBAPINewEx block that the
-// host takes over in every case (freed), read with CreateMemBlockFromFileBMP; for a gradient-fill
+// host takes over in every case (freed), read with CreateMemBlockFromFileBMP, or, with a width and a
+// height (the image form: table, id, image path, 0, 0, width, height), the image file (bmp, gif,
+// jpeg, png or tiff, told by its bytes) scaled to width x height pixels (1 to 4096) as a packed
+// 24-bit DIB; its path is a text (a DBAPINewEx block holding it is taken over); a file that cannot be
+// read, a corrupt, truncated, 0 x 0 or too large image (over 32768 pixels a side or 2^26 pixels)
+// answers 0 and leaves the style unchanged; for a gradient-fill
 // style (BRUSH_KIND_SOLID) a copy of the gradient block `value` (a DBAPINewEx block at least as
 // large as its layout says; the caller keeps it), or null to drop the gradient. Style 1 ("Solid
 // Fill") takes no gradient. The other values are accepted as the host takes them. Non-zero on
 // success.
 GX_API int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int reserved1, int reserved2,
-                               int reserved3, int reserved4);
+                               int width, int height);
 // The Windows hatch style of a BRUSH_KIND_WINHATCH style, -1 when none was set or for another style.
 GX_API int BrushStyleGetHatchStyle(TableStruct* table, LONG id);
 // A copy of `text` in a new DBAPINewEx block (NUL-terminated): both outputs receive it (either may be

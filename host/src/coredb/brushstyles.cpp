@@ -1,6 +1,7 @@
 // Brush styles. Entry 0 ("No Fill") is the reserved no-fill style; entry 1 ("Solid Fill") fills
 // with the brush colour. Hatch styles hold line families (patterns); bitmap styles a packed DIB.
 #include "records.h"
+#include "imagebrush.h"
 #include "appapi/dbnotifications.h"
 
 #include <cmath>
@@ -229,9 +230,11 @@ WORD BrushStyleGetKind(TableStruct* table, LONG id) {
     return s ? s->kind : WORD{0xFFFF};
 }
 
-int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int, int, int, int) {
+int BrushStyleSetBitmap(TableStruct* table, LONG id, void* value, int, int, int width, int height) {
     BrushStyleRec* s = Style(table, id);
     const int kind = s ? int{static_cast<int16_t>(s->kind)} : int{BRUSH_KIND_NONE};
+    if (kind == BRUSH_KIND_BITMAP && (width || height))
+        return hostdb::SetBitmapFromImageFile(table, id, value, width, height);
     if (kind == BRUSH_KIND_BITMAP) {
         // The file name's block is the host's from here on.
         auto* name = static_cast<char*>(value);

@@ -42,7 +42,7 @@ struct Module {
 // The libraries of the host, all served by the one host stand-in library.
 constexpr const char* kHostLibraries[] = {
     "appapi",    "calculator", "coredb",   "dwgprovider", "entityext", "exprcalc",
-    "exprlib",   "geomlib",    "langpack", "mtsio",       "patternlib",    "profiler",  "proppages",
+    "exprlib",   "geomlib",    "langpack", "mtsio",       "profiler",  "proppages",
     "propsheet", "querydb",    "sdkaddon", "tieapi",      "tracelib",      "xmlsettings",
 };
 constexpr const char* kHostLibraryFile = "libgxhostapi.so";
@@ -52,6 +52,7 @@ constexpr const char* kOwnHostLibraries[][2] = {
     {"wininet", "libgxwininet.so"},
     {"uictrls", "libgxuictrls.so"},
     {"wrapkvapp", "libgxwrapkvapp.so"},
+    {"patternlib", "patternlib.so"},
 };
 
 std::string Lower(std::string_view s) {
