@@ -131,8 +131,12 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     RECT textRect = item;
     textRect.left = box.right + kBoxMargin + 1;
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    dc->SetTextColor(GetSysColor(!IsWindowEnabled() ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // In the list's own font (the dialog's), as the list itself draws.
+    const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    const HGDIOBJ oldFont = font ? ::SelectObject(dis->hDC, font) : nullptr;
     dc->DrawText(text, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (oldFont) ::SelectObject(dis->hDC, oldFont);
 }
 
 void CCheckListBox::ToggleCheck(int nIndex) {

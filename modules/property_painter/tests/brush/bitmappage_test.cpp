@@ -1,0 +1,266 @@
+// The bitmap page and its file browser over a folder of the test's own: what the tree lists and how,
+// expansion and order, applying a picked file at the page's size, the size fields and Advanced.
+#include "brushfixture.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bitmappagetest {
+
+using namespace brushtest;
+
+// A folder of files for the shell's desktop to list.
+struct ShellRoot {
+    std::string path;
+    ShellRoot() {
+        char pattern[] = "/tmp/gxbitmappageXXXXXX";
+        path = ::mkdtemp(pattern);
+        gx::SetShellRoot(path);
+    }
+    ~ShellRoot() {
+        gx::SetShellRoot("");
+        std::filesystem::remove_all(path);
+    }
+    std::string File(const std::string& name, const std::string& bytes = "x") const {
+        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
+        return path + "/" + name;
+    }
+    void Folder(const std::string& name) const { std::filesystem::create_directories(path + "/" + name); }
+};
+
+// A 2 x 2 24-bit BMP file's bytes.
+inline std::string SmallBmp() {
+    std::string b;
+    auto u16 = [&](uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
+    auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    b += "BM";
+    u32(14 + 40 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(16);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int row = 0; row < 2; ++row)
+        b += std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8);
+    return b;
+}
+
+class BitmapPageTest : public BrushEditorTest {
+protected:
+    void SetUp() override {
+        BrushEditorTest::SetUp();
+        root_ = std::make_unique<ShellRoot>();
+        picture_ = BrushStyleNew(table_, "Picture", BRUSH_KIND_BITMAP);
+    }
+    void TearDown() override {
+        BrushEditorTest::TearDown();
+        root_.reset();
+    }
+    // The pane on the bitmap style: the page's tree lists the root as it is now.
+    CEditBitmapDlg* OpenOnPicture() {
+        OpenPane();
+        SelectListed("Picture");
+        EXPECT_TRUE(pane_->m_bitmap->m_active);
+        return pane_->m_bitmap;
+    }
+    CFileBrowserCtrl& Tree() { return pane_->m_bitmap->m_browser; }
+    HWND PageControl(int id) const { return GetDlgItem(pane_->m_bitmap->m_hWnd, id); }
+    HTREEITEM Child(HTREEITEM parent, const std::string& text) {
+        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i; i = Tree().GetNextSiblingItem(i))
+            if (std::string(Tree().GetItemText(i)) == text) return i;
+        return nullptr;
+    }
+    std::vector<std::string> Texts(HTREEITEM parent) {
+        std::vector<std::string> out;
+        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i; i = Tree().GetNextSiblingItem(i))
+            out.emplace_back(Tree().GetItemText(i));
+        return out;
+    }
+    // The user's expansion or collapse of an item: selected, then Right or Left.
+    void UserToggle(HTREEITEM item, int key) {
+        Tree().SelectItem(item);
+        SetFocus(Tree().m_hWnd);
+        gx::PressKey(key);
+        gx::PumpMessages();
+    }
+    int BitmapBytes() { return BrushStyleGetBitmap(table_, pane_->m_working, nullptr); }
+
+    std::unique_ptr<ShellRoot> root_;
+    LONG picture_ = 0;
+};
+
+TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
+    root_->File("photo.png");
+    root_->File("my.photo.png"); // the type is the last part
+    root_->File("notes.txt");
+    root_->File("README");       // no type: listed
+    root_->File(".shade.png");   // a dot file: ghosted
+    root_->File("trailing.png.");
+    root_->Folder("sub");
+    ::symlink((root_->path + "/photo.png").c_str(), (root_->path + "/link.png").c_str());
+    ::mkfifo((root_->path + "/pipe.png").c_str(), 0644); // nothing to open: left out
+    OpenOnPicture();
+    EXPECT_EQ(Texts(nullptr),
+              (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png", "photo.png", "sub", "trailing.png."}));
+    TVITEMA item{};
+    item.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.stateMask = 0xFFFF;
+    const struct {
+        const char* name;
+        UINT cut;
+        UINT overlay;
+        int children;
+    } rows[] = {
+        {".shade.png", TVIS_CUT, 0, 0},
+        {"link.png", 0, INDEXTOOVERLAYMASK(2), 0},
+        {"photo.png", 0, 0, 0},
+        {"sub", 0, 0, 1},
+    };
+    for (const auto& row : rows) {
+        item.hItem = Child(nullptr, row.name);
+        ASSERT_TRUE(item.hItem) << row.name;
+        ASSERT_TRUE(Tree().GetItem(&item));
+        EXPECT_EQ(item.state & TVIS_CUT, row.cut) << row.name;
+        EXPECT_EQ(item.state & TVIS_OVERLAYMASK, row.overlay) << row.name;
+        EXPECT_EQ(item.cChildren, row.children) << row.name;
+        EXPECT_EQ(item.iImage, I_IMAGECALLBACK);
+        EXPECT_EQ(item.iSelectedImage, I_IMAGECALLBACK);
+    }
+    // Each item's record: its relative list, its folder and its absolute list.
+    auto* data = reinterpret_cast<ShellItemData*>(Tree().GetItemData(Child(nullptr, "photo.png")));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->reserved, 0u);
+    EXPECT_TRUE(data->folder);
+    char path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListA(data->absolute, path));
+    EXPECT_EQ(std::string(path), root_->path + "/photo.png");
+}
+
+TEST_F(BitmapPageTest, TypesAndNamesAsTheBrowserTakesThem) {
+    const struct {
+        const char* name;
+        const char* type;
+    } types[] = {
+        {"photo.png", "png"}, {"a.b.png", "png"}, {"roof.tile.pat", "pat"}, {"README", ""}, {".png", ""},
+        {"..png", ""},        {"a..png", "png"},  {"name.", ""},            {"x.y.", "y"},  {"/a.b/README", ""},
+    };
+    for (const auto& row : types)
+        EXPECT_EQ(CFileBrowserCtrl::TypeOf(row.name), row.type) << row.name;
+    OpenOnPicture();
+    EXPECT_TRUE(Tree().AcceptName("photo.PNG", TRUE));
+    EXPECT_TRUE(Tree().AcceptName("my.photo.png", TRUE));
+    EXPECT_FALSE(Tree().AcceptName("notes.txt", FALSE));
+    EXPECT_TRUE(Tree().AcceptName("README", FALSE));
+    EXPECT_FALSE(Tree().AcceptName("README", TRUE));
+    // A name past 259 characters is judged by its first 259.
+    EXPECT_FALSE(Tree().AcceptName((std::string(256, 'n') + ".png").c_str(), TRUE));
+    EXPECT_TRUE(Tree().AcceptName((std::string(255, 'n') + ".png").c_str(), TRUE));
+}
+
+TEST_F(BitmapPageTest, ExpandingFillsSortsAndFillsAgain) {
+    root_->Folder("sub/inner");
+    root_->File("sub/Zeta.png");
+    root_->File("sub/alpha.png");
+    root_->File("sub/b.BMP");
+    root_->File("sub/skip.txt");
+    OpenOnPicture();
+    const HTREEITEM sub = Child(nullptr, "sub");
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(Texts(sub).empty());
+    UserToggle(sub, VK_RIGHT);
+    EXPECT_EQ(Texts(sub), (std::vector<std::string>{"inner", "alpha.png", "b.BMP", "Zeta.png"}));
+    // A child's absolute list is its folder's followed by its own.
+    auto* data = reinterpret_cast<ShellItemData*>(Tree().GetItemData(Child(sub, "b.BMP")));
+    char path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListA(data->absolute, path));
+    EXPECT_EQ(std::string(path), root_->path + "/sub/b.BMP");
+    // Collapsed and expanded again: enumerated anew, the old children gone.
+    root_->File("sub/new.png");
+    std::filesystem::remove(root_->path + "/sub/alpha.png");
+    UserToggle(sub, VK_LEFT);
+    UserToggle(sub, VK_RIGHT);
+    EXPECT_EQ(Texts(sub), (std::vector<std::string>{"inner", "b.BMP", "new.png", "Zeta.png"}));
+    // A folder that went away refuses to expand.
+    const HTREEITEM inner = Child(sub, "inner");
+    std::filesystem::remove(root_->path + "/sub/inner");
+    UserToggle(inner, VK_RIGHT);
+    EXPECT_FALSE(Tree().GetItemState(inner, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(BitmapPageTest, PickingAFileAppliesItAndOtherItemsApplyNothing) {
+    root_->File("tile.bmp", SmallBmp());
+    root_->File("README");
+    root_->File("my.photo.bmp", SmallBmp());
+    root_->Folder("folder");
+    CEditBitmapDlg* page = OpenOnPicture();
+    EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED)));
+    EXPECT_TRUE(Enabled(PageControl(IDC_BM_FILES)));
+    EXPECT_EQ(Text(PageControl(IDC_BM_WIDTH)), "24");
+    EXPECT_EQ(BitmapBytes(), 0);
+    for (const char* name : {"README", "folder"}) {
+        Tree().SelectItem(Child(nullptr, name));
+        EXPECT_EQ(BitmapBytes(), 0) << name;
+        EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED))) << name;
+    }
+    Tree().SelectItem(Child(nullptr, "tile.bmp"));
+    EXPECT_GT(BitmapBytes(), 0);
+    EXPECT_TRUE(Enabled(PageControl(IDC_BM_ADVANCED)));
+    EXPECT_TRUE(Enabled(Item(IDC_BS_UPDATE))); // the editor knows the style changed
+    Tree().SelectItem(Child(nullptr, "my.photo.bmp"));
+    EXPECT_TRUE(Enabled(PageControl(IDC_BM_ADVANCED)));
+    // Without a working style the page is disabled and its selection cleared.
+    page->SetStyle(0);
+    EXPECT_FALSE(Enabled(PageControl(IDC_BM_FILES)));
+    EXPECT_FALSE(Enabled(PageControl(IDC_BM_WIDTH)));
+    EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED)));
+    EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
+}
+
+TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
+    root_->File("tile.bmp", SmallBmp());
+    CEditBitmapDlg* page = OpenOnPicture();
+    Tree().SelectItem(Child(nullptr, "tile.bmp"));
+    const int at24 = BitmapBytes();
+    const struct {
+        int field;
+        const char* text;
+        bool accepted;
+        int value;
+    } rows[] = {
+        {IDC_BM_WIDTH, "7", false, 24},    {IDC_BM_WIDTH, "513", false, 24}, {IDC_BM_WIDTH, "99999999999", false, 24},
+        {IDC_BM_WIDTH, "-99999999999", false, 24}, {IDC_BM_WIDTH, "4294967304", false, 24},
+        {IDC_BM_WIDTH, "abc", false, 24},  {IDC_BM_WIDTH, "8", true, 8},     {IDC_BM_HEIGHT, "512", true, 512},
+        {IDC_BM_HEIGHT, "0", false, 512},
+    };
+    for (const auto& row : rows) {
+        boxes_.clear();
+        Type(PageControl(row.field), row.text);
+        const int stored = row.field == IDC_BM_WIDTH ? page->m_width : page->m_height;
+        EXPECT_EQ(stored, row.value) << row.text;
+        EXPECT_EQ(Text(PageControl(row.field)), row.accepted ? row.text : std::to_string(row.value)) << row.text;
+        EXPECT_EQ(boxes_.size(), row.accepted ? 0u : 1u) << row.text;
+        if (!row.accepted) EXPECT_EQ(LastBox(), Str(IDS_BM_RANGE));
+    }
+    // The file was applied again at each accepted size.
+    EXPECT_NE(BitmapBytes(), at24);
+    // Enter checks the field too, and is consumed.
+    SetFocus(PageControl(IDC_BM_WIDTH));
+    SetWindowTextA(PageControl(IDC_BM_WIDTH), "600");
+    boxes_.clear();
+    MSG msg{PageControl(IDC_BM_WIDTH), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_TRUE(page->PreTranslateMessage(&msg));
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(Text(PageControl(IDC_BM_WIDTH)), "8");
+    SetFocus(nullptr);
+}
+
+} // namespace bitmappagetest
