@@ -299,3 +299,23 @@ TEST(ShellNamespace, TheAllocatorIsTheTaskAllocator) {
     again->Release();
     allocator->Release();
 }
+
+TEST(ShellNamespace, NamesOfAnyBytesComeThroughTheAnsiPage) {
+    Root root;
+    const std::string name = "caf\xe9\x81.png"; // no UTF-8: bytes as the ANSI page has them
+    root.File(name);
+    IShellFolder* desktop = nullptr;
+    SHGetDesktopFolder(&desktop);
+    std::vector<LPITEMIDLIST> items = Children(desktop);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(NameOf(desktop, items[0], SHGDN_FORPARSING | SHGDN_INFOLDER), name);
+    EXPECT_EQ(NameOf(desktop, items[0], SHGDN_FORPARSING), root.path + "/" + name);
+    WIN32_FIND_DATAA data;
+    ASSERT_EQ(SHGetDataFromIDListA(desktop, items[0], SHGDFIL_FINDDATA, &data, sizeof data), S_OK);
+    EXPECT_EQ(std::string(data.cFileName), name);
+    char path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListA(items[0], path));
+    EXPECT_EQ(std::string(path), root.path + "/" + name);
+    Free(items);
+    desktop->Release();
+}

@@ -63,13 +63,13 @@ void CEditBitmapDlg::SetStyle(LONG style) {
 
 void CEditBitmapDlg::ApplySelection() {
     char path[MAX_PATH];
-    const bool applied = m_style && m_table && m_browser.GetSelectedPath(path, TRUE, TRUE) &&
-                         BrushStyleSetBitmap(m_table, m_style, path, 0, 0, m_width, m_height);
-    if (applied) {
+    const bool picked = m_style && m_table && m_browser.GetSelectedPath(path, TRUE, TRUE);
+    // A file the host cannot read leaves the style as it was; Advanced still opens it, to say so.
+    if (picked && BrushStyleSetBitmap(m_table, m_style, path, 0, 0, m_width, m_height)) {
         m_pane->m_preview.Redraw();
         m_pane->SetModified(1, 1);
     }
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_BM_ADVANCED), applied);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_BM_ADVANCED), picked);
     m_crop = RECT{0, 0, 0, 0};
 }
 

@@ -254,6 +254,17 @@ TEST_F(ImportTest, AFileWithoutPatternsIsNamedWithTheLineItCouldNotRead) {
     EXPECT_NE(LastBox().find("line 1"), std::string::npos) << LastBox();
 }
 
+TEST_F(ImportTest, ALoadedPatternLibraryIsBoundByItsOwnPath) {
+    HMODULE loaded = LoadLibraryA("patternlib.dll");
+    ASSERT_TRUE(loaded) << gx::LastLoadErrorText();
+    ASSERT_EQ(GetModuleHandleA("patternlib.dll"), loaded);
+    Import("lines.pat", {"CROSS"}, "L_", false, false);
+    EXPECT_EQ(imported_, 1);
+    EXPECT_EQ(PatternCount(table_, Id("L_CROSS")), 2);
+    // The dialog's own binding was given back: one more release frees ours.
+    EXPECT_TRUE(FreeLibrary(loaded));
+}
+
 TEST_F(ImportTest, LongNamesAreCutToTheTableLimit) {
     const std::string prefix(300, 'p');
     Import("lines.pat", {"LINES"}, prefix.c_str(), false, true);
