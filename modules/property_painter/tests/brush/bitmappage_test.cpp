@@ -1,6 +1,7 @@
 // The bitmap page and its file browser over a folder of the test's own: what the tree lists and how,
 // expansion and order, applying a picked file at the page's size, the size fields and Advanced.
 #include "brushfixture.h"
+#include "shellroot.h"
 
 #include <fstream>
 #include <sys/stat.h>
@@ -9,25 +10,6 @@
 namespace bitmappagetest {
 
 using namespace brushtest;
-
-// A folder of files for the shell's desktop to list.
-struct ShellRoot {
-    std::string path;
-    ShellRoot() {
-        char pattern[] = "/tmp/gxbitmappageXXXXXX";
-        path = ::mkdtemp(pattern);
-        gx::SetShellRoot(path);
-    }
-    ~ShellRoot() {
-        gx::SetShellRoot("");
-        std::filesystem::remove_all(path);
-    }
-    std::string File(const std::string& name, const std::string& bytes = "x") const {
-        std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-        return path + "/" + name;
-    }
-    void Folder(const std::string& name) const { std::filesystem::create_directories(path + "/" + name); }
-};
 
 // A 2 x 2 24-bit BMP file's bytes.
 inline std::string SmallBmp() {

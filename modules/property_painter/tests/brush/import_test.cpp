@@ -1,6 +1,7 @@
 // The import of hatch patterns: a .pat file picked in the dialog's tree loads as temporaries, the
 // checked ones become styles under the chosen names, and nothing temporary is left behind.
 #include "brushfixture.h"
+#include "shellroot.h"
 
 #include <brush/importhpb.h>
 
@@ -13,29 +14,13 @@ using namespace brushtest;
 
 constexpr const char* kFreecadPatterns = "/usr/share/freecad/Mod/TechDraw/PAT/FCPAT.pat";
 
-struct PatRoot {
-    std::string path;
-    PatRoot() {
-        char pattern[] = "/tmp/gximportXXXXXX";
-        path = ::mkdtemp(pattern);
-        gx::SetShellRoot(path);
-    }
-    ~PatRoot() {
-        gx::SetShellRoot("");
-        std::filesystem::remove_all(path);
-    }
-    void File(const std::string& name, const std::string& text) const {
-        std::ofstream(path + "/" + name, std::ios::binary) << text;
-    }
-};
-
 constexpr const char* kLines = "; two patterns\n*LINES, parallel lines\n0, 0,0, 0,2\n*CROSS, crossed\n45, 0,0, 0,1, 1,-0.5\n-45, 0,0, 0,1\n";
 
 class ImportTest : public BrushEditorTest {
 protected:
     void SetUp() override {
         BrushEditorTest::SetUp();
-        root_ = std::make_unique<PatRoot>();
+        root_ = std::make_unique<ShellRoot>();
         root_->File("lines.pat", kLines);
         root_->File("roof.tile.pat", "*TILE, roof tiles\n90, 0,0, 0,3\n");
         root_->File("notes.txt", "*NOTE\n0,0,0,0,1\n");
@@ -100,7 +85,7 @@ protected:
     }
     LONG Id(const std::string& name) { return TableEntryGetIDFirst(table_, nullptr, name.c_str()); }
 
-    std::unique_ptr<PatRoot> root_;
+    std::unique_ptr<ShellRoot> root_;
     HINSTANCE resourcesInside_ = nullptr;
     int imported_ = -1;
 };
