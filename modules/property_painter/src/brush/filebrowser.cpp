@@ -6,8 +6,6 @@
 #include <cstring>
 
 namespace filebrowser {
-// TEMPSORT
-struct TVSORTCB { HTREEITEM hParent; int(CALLBACK* lpfnCompare)(LPARAM, LPARAM, LPARAM); LPARAM lParam; };
 
 // The attributes the browser asks for and the rules it applies to them.
 constexpr SFGAOF kAsked = SFGAO_HASSUBFOLDER | SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR |
@@ -268,10 +266,10 @@ void CFileBrowserCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
     while (list->Next(1, &child, &fetched) == S_OK && fetched == 1)
         AddItem(item, folder, child, data->absolute);
     list->Release();
-    filebrowser::TVSORTCB sort{};
+    TVSORTCB sort{};
     sort.hParent = item;
     sort.lpfnCompare = filebrowser::CompareItems;
     sort.lParam = reinterpret_cast<LPARAM>(folder);
-    SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort));
+    SortChildrenCB(&sort);
     folder->Release();
 }
