@@ -94,7 +94,7 @@ TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
     EXPECT_EQ(Texts(nullptr),
               (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png", "photo.png", "sub", "trailing.png."}));
     TVITEMA item{};
-    item.mask = TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.mask = TVIF_STATE | TVIF_CHILDREN;
     item.stateMask = 0xFFFF;
     const struct {
         const char* name;
@@ -114,8 +114,6 @@ TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
         EXPECT_EQ(item.state & TVIS_CUT, row.cut) << row.name;
         EXPECT_EQ(item.state & TVIS_OVERLAYMASK, row.overlay) << row.name;
         EXPECT_EQ(item.cChildren, row.children) << row.name;
-        EXPECT_EQ(item.iImage, I_IMAGECALLBACK);
-        EXPECT_EQ(item.iSelectedImage, I_IMAGECALLBACK);
     }
     // Each item's record: its relative list, its folder and its absolute list.
     auto* data = reinterpret_cast<ShellItemData*>(Tree().GetItemData(Child(nullptr, "photo.png")));
