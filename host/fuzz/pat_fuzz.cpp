@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a hatch-pattern file into a fresh brush-style table: no crash, no hang, no
 // leak, and every style it adds holds line families the redraw can draw (a spacing that is not 0,
-// finite values, at most ACPF_MAX_DASHES dashes), as many as the result counts.
+// finite values, at most ACPF_MAX_DASHES dashes and ACPF_MAX_FAMILIES families), as many as the result
+// counts.
 #include <coredb.h>
 #include <coredb/styles.h>
 #include <hostapp.h>
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             gxfuzz::Finding("a style that is no hatch pattern");
         ++styles;
         HostPosition at = 0;
+        int families = 0;
         for (BrushPatternStruct* p = BrushStyleGetFirstPattern(table, id, &at); p;
              p = BrushStyleGetNextPattern(table, id, &at)) {
+            if (++families > ACPF_MAX_FAMILIES) gxfuzz::Finding("more families than a pattern holds");
             double v[5];
             int count = 0;
             const double* dashes = nullptr;

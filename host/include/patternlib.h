@@ -13,13 +13,15 @@
 // header without a name or with control characters in it, lines before the first header, lines with
 // fewer than five numbers or more than ACPF_MAX_DASHES dashes, a field that is no number or not
 // finite, a spacing of 0, lines longer than ACPF_MAX_LINE bytes, a pattern whose name was loaded
-// before from the same file or is in the table already, and a pattern whose every line was refused.
+// before from the same file or is in the table already, a pattern of more than ACPF_MAX_FAMILIES
+// line families, and a pattern whose every line was refused.
 #pragma once
 
 #include "coredb.h"
 
-// The most dashes one line family holds, and the longest line read (bytes, without its end).
-enum { ACPF_MAX_DASHES = 32, ACPF_MAX_LINE = 16384 };
+// The most dashes one line family holds, the most line families one pattern holds (a larger one
+// would slow every redraw of its fill), and the longest line read (bytes, without its end).
+enum { ACPF_MAX_DASHES = 32, ACPF_MAX_FAMILIES = 10000, ACPF_MAX_LINE = 16384 };
 // The longest style name made (bytes): longer names are cut on a whole UTF-8 character.
 enum { ACPF_MAX_NAME = 259 };
 

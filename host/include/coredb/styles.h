@@ -94,6 +94,18 @@ inline GradientBrushPoint* GradientBrushPoints(void* block) {
     return reinterpret_cast<GradientBrushPoint*>(static_cast<BYTE*>(block) + kGradientBrushHeaderSize);
 }
 
+// The picture editor's controls (gdpOpenPictureEditor): the bitmap's size, the crop edges
+// (inclusive, in the image's pixels) and the text that tells the image's size ("640 x 480 pixels").
+enum {
+    HOST_PICTURE_EDITOR_WIDTH = 1101,
+    HOST_PICTURE_EDITOR_HEIGHT = 1102,
+    HOST_PICTURE_EDITOR_LEFT = 1103,
+    HOST_PICTURE_EDITOR_TOP = 1104,
+    HOST_PICTURE_EDITOR_RIGHT = 1105,
+    HOST_PICTURE_EDITOR_BOTTOM = 1106,
+    HOST_PICTURE_EDITOR_IMAGE = 1107,
+};
+
 // The section of the host INI file whose keys are the default brush styles of new drawings
 // (DBAPILoadString).
 enum { HOST_STRING_BRUSH_DEFAULTS_SECTION = 21903 };
@@ -181,6 +193,19 @@ GX_API int gdpInitDefaultGradientBrush(int type, void* block);
 // trailing 128 bytes), 1 the position of the trailing block (just after the points). A negative
 // count counts as 0 points; a null block answers 0.
 GX_API int gdpGetGradBrushDataStructSize(const void* block, int what);
+
+// ---- the picture editor ----------------------------------------------------------------------------
+// The host's picture editor: a modal dialog of its own (run through the dialog responder) over an
+// image file, with the bitmap's width and height and the crop edges in the image's pixels. `limits`
+// holds the least width and height, then the largest (null: 1 to 4096). The crop given (null, all 0,
+// or left = right and top = bottom for none: the whole image) is clamped to the image, and the
+// width and height start as its size within the limits. OK answers a new block (free it with the
+// form below) holding the crop scaled to width x height as a packed 24-bit DIB, its byte size in
+// *size and the crop used in *crop; Cancel answers null with *size unchanged; an image file that
+// cannot be read (missing, corrupt, truncated, 0 x 0, too large) answers null with *size 0 and opens
+// no dialog. gdpOpenPictureEditor(0, 0, block, null, null, null) frees a block it answered.
+GX_API void* gdpOpenPictureEditor(HWND window, const char* caption, const void* path, int* size, RECT* crop,
+                                  const int* limits);
 
 // ---- table state ---------------------------------------------------------------------------------
 // Marks a table changed (non-zero) or not; the brush-style pickers read it when they refresh.

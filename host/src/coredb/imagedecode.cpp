@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -24,6 +25,21 @@ const char* FormatOf(const uint8_t* data, size_t size) {
     if (starts("\x89PNG\r\n\x1A\n", 8)) return "png";
     if (starts("II*\0", 4) || starts("MM\0*", 4)) return "tiff";
     return nullptr;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The fields of a BMP file that its loader sizes buffers by before it tells the image's size: the
+// offset of the pixels and the information header's size, which must lie within the file's bytes.
+bool BmpHeaderFits(const uint8_t* data, size_t size) {
+    if (size < 18) return false;
+    const uint32_t pixels = Le32(data + 10), header = Le32(data + 14);
+    constexpr uint32_t kHeaderSizes[] = {12, 16, 40, 52, 56, 64, 108, 124};
+    return pixels <= size &&
+           std::find(std::begin(kHeaderSizes), std::end(kHeaderSizes), header) != std::end(kHeaderSizes) &&
+           14 + size_t(header) <= size;
 }
 
 struct Probe {
@@ -69,7 +85,7 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
 ImageError DecodeImage(const uint8_t* data, size_t size, Image& image) {
     image = Image{};
     const char* format = data ? FormatOf(data, size) : nullptr;
-    if (!format) return ImageError::Format;
+    if (!format || (std::strcmp(format, "bmp") == 0 && !BmpHeaderFits(data, size))) return ImageError::Format;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
     if (!loader) return ImageError::Format;
     Probe probe;

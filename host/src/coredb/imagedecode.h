@@ -3,6 +3,7 @@
 // Windows types stay apart (imagedecode.cpp compiles alone).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

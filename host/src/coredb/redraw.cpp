@@ -165,6 +165,7 @@ void Redrawer::SelectStock() {
 
 void Redrawer::ReleaseObjects() {
     if (m_saved <= 0) SelectStock();
+    ReleaseTiles();
     for (auto& [key, pen] : m_pens)
         DeleteObject(pen);
     for (auto& [colour, brush] : m_brushes)
@@ -425,7 +426,7 @@ void Redrawer::StrokeRuns(const Attrs& attrs) {
     }
 }
 
-void Redrawer::FillRuns(COLORREF colour, int fillMode) {
+void Redrawer::FillRuns(COLORREF colour, int fillMode, HBRUSH tiles) {
     // Rings of at least three points, filled together.
     size_t at = 0, kept = 0;
     std::vector<INT> rings;
@@ -439,7 +440,12 @@ void Redrawer::FillRuns(COLORREF colour, int fillMode) {
         at += static_cast<size_t>(count);
     }
     if (rings.empty()) return;
-    SelectBrush(colour);
+    if (!tiles) {
+        SelectBrush(colour);
+    } else if (m_brush != tiles) {
+        SelectObject(m_dc, tiles);
+        m_brush = tiles;
+    }
     if (m_pen != GetStockObject(NULL_PEN)) {
         m_pen = GetStockObject(NULL_PEN);
         SelectObject(m_dc, m_pen);
@@ -473,18 +479,21 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
         GraphicDispose(&hatch);
         return;
     }
-    if ((flags & BRUSH_FLAG_HATCH) != BRUSH_FLAG_SOLID) return; // bitmap brushes are not drawn
+    // A bitmap style repeats its bitmap at the brush scale.
+    const bool bitmap = (flags & BRUSH_FLAG_KIND_MASK) == 0 && (flags & BRUSH_FLAG_BITMAP);
+    HBRUSH tiles = bitmap ? BitmapBrush(g->brushStyle, hostdb::Rare(g).brushScale) : nullptr;
+    if ((flags & BRUSH_FLAG_HATCH) != BRUSH_FLAG_SOLID && !tiles) return;
     LONG colour = g->brushColor;
     COLORREF fill = colour == HOST_COLOR_PEN ? static_cast<COLORREF>(attrs.colour)
                                              : ResolveColour(colour, g->layer, inherited, true);
-    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE)) return;
+    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
     if (g->arc)
         ArcRuns(*g->arc, frame);
     else
         OutlineRuns(g, frame, true);
-    FillRuns(fill, g->brushWinding == 2 ? WINDING : ALTERNATE);
+    FillRuns(fill, g->brushWinding == 2 ? WINDING : ALTERNATE, tiles);
 }
 
 void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {

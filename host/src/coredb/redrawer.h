@@ -114,7 +114,12 @@ private:
     void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
     void AddPoint(double px, double py, bool drawn);
     void StrokeRuns(const Attrs& attrs);
-    void FillRuns(COLORREF colour, int fillMode);
+    // Fills the runs' rings with a solid brush of the colour, or with `tiles` when given.
+    void FillRuns(COLORREF colour, int fillMode, HBRUSH tiles = nullptr);
+    // A bitmap style's brush: its DIB repeated at the brush scale (redrawbitmap.cpp); null when the
+    // style has no bitmap it can draw. Kept for the walk, freed by ReleaseTiles.
+    HBRUSH BitmapBrush(LONG style, double scale);
+    void ReleaseTiles();
     void DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& attrs, const Attrs& inherited);
     void DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
     void DrawImage(const GraphicStruct* g, const MatrixStruct& frame);
@@ -182,6 +187,13 @@ private:
     Attrs m_lastAttrs;
     bool m_lastPenValid = false; // m_pen draws m_lastAttrs
     double m_penDashes[32];
+    struct BitmapTile {
+        const void* block; // the style's bitmap
+        int width, height; // the tile in pixels
+        HBRUSH brush;
+    };
+    std::vector<BitmapTile> m_tiles;
+    std::vector<BYTE> m_tileBytes; // a scaled tile's DIB being made
 };
 
 } // namespace hostdb

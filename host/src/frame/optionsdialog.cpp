@@ -2,6 +2,7 @@
 // palette page (its title above it, OK and Cancel below it), run through the dialog responder; and
 // the menu tree of the command table that a page asks for, with the records of its items.
 #include "optionsdialog.h"
+#include "dialogtemplate.h"
 
 #include <afxdlgs.h>
 #include <afxwin.h>
@@ -17,42 +18,7 @@ namespace hostframe {
 namespace {
 
 // ---- the dialog's template ----------------------------------------------------------------------
-// A classic template in words: header, then items on 32-bit boundaries.
-class TemplateWriter {
-public:
-    void Word(WORD w) { words_.push_back(w); }
-    void Dword(DWORD d) {
-        Word(LOWORD(d));
-        Word(HIWORD(d));
-    }
-    void Text(const char* s) {
-        for (; *s; ++s)
-            Word(static_cast<unsigned char>(*s));
-        Word(0);
-    }
-    void Align() {
-        if (words_.size() % 2) Word(0);
-    }
-    void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
-              const char* text) {
-        Align();
-        Dword(style);
-        Dword(0);
-        Word(WORD(x));
-        Word(WORD(y));
-        Word(WORD(cx));
-        Word(WORD(cy));
-        Word(id);
-        Word(0xFFFF);
-        Word(classOrdinal);
-        Text(text);
-        Word(0); // no creation data
-    }
-    const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
-
-private:
-    std::vector<WORD> words_;
-};
+using TemplateWriter = DialogTemplateWriter;
 
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;

@@ -183,6 +183,7 @@ private:
         families_.clear();
         dashes_.clear();
         linesRefused_ = 0;
+        tooMany_ = false;
         state_ = State::Collecting;
     }
 
@@ -223,12 +224,21 @@ private:
             RefuseLine("a spacing (delta-y) of 0");
             return;
         }
+        if (families_.size() == size_t(ACPF_MAX_FAMILIES)) {
+            dashes_.resize(f.dashAt);
+            tooMany_ = true;
+            return;
+        }
         families_.push_back(f);
     }
 
     void EndPattern() {
         if (state_ != State::Collecting) return;
         state_ = State::Skipping;
+        if (tooMany_) {
+            Refuse(shownName_, "more line families than a pattern holds", headerLine_);
+            return;
+        }
         if (families_.empty() && linesRefused_ > 0) {
             Refuse(shownName_, "no line family could be read", headerLine_);
             return;
@@ -282,6 +292,7 @@ private:
     std::vector<Family> families_;
     std::vector<double> dashes_;
     int linesRefused_ = 0;
+    bool tooMany_ = false; // more families than ACPF_MAX_FAMILIES: the pattern is refused
     std::unordered_set<std::string> loaded_;
     int added_ = 0, refused_ = 0;
     long firstRefused_ = 0;

@@ -1,12 +1,15 @@
 // Bitmap brush styles from image files (BrushStyleSetBitmap's image form): each format ImageMagick
 // writes, scaled to the size asked as a packed 24-bit DIB; corrupt, truncated, empty and enormous
-// images leave the style as it was.
-#include "../coredb_fixture.h"
+// images leave the style as it was; the redraw repeats the bitmap at the brush scale; the host's picture
+// editor crops and scales a file through a dialog of its own.
+#include "../coredb_redraw_fixture.h"
 
 #include <commandtest.h>
 #include <coredb.h>
+#include <coredb/properties.h>
 #include <coredb/styles.h>
 #include <gx_test_cost.h>
+#include <gxwin.h>
 
 #include <cstring>
 #include <filesystem>
@@ -165,6 +168,8 @@ TEST_F(ImageBrushTest, UnreadableImagesLeaveTheStyleAsItWas) {
         {"an enormous bmp", Write("big.bmp", bigBmp), 8, 8},
         {"an enormous gif", Write("big.gif", bigGif), 8, 8},
         {"a 0 x 0 bmp", Write("zero.bmp", zeroBmp), 8, 8},
+        // Its pixel offset and header size claim gigabytes: nothing is allocated for them.
+        {"a bmp header beyond its file", std::string(GX_TEST_DATA_DIR) + "/imagebrush/bmp_huge_offset.bmp", 8, 8},
         {"a width of 0", good, 0, 8},
         {"a height beyond 4096", good, 8, 4097},
         {"a negative size", good, -8, 8},
@@ -183,6 +188,190 @@ TEST_F(ImageBrushTest, UnreadableImagesLeaveTheStyleAsItWas) {
     EXPECT_EQ(BrushStyleSetBitmap(t_, hatch, const_cast<char*>(good.c_str()), 0, 0, 8, 8), 0);
     EXPECT_EQ(BrushStyleSetBitmap(t_, id_, nullptr, 0, 0, 8, 8), 0);
     EXPECT_EQ(Bitmap(), before);
+}
+
+// An 8 x 8 bitmap whose top-left 4 x 4 pixels are red, the rest white, filling a square: tiles from the
+// device's origin, each the bitmap's pixels times the brush scale.
+class TiledBrushTest : public RedrawTest {};
+
+TEST_F(TiledBrushTest, TheRedrawRepeatsABitmapBrushAtTheBrushScale) {
+    REQUIRE_TOOL("convert");
+    const std::string path = home_ + "/quarter.png";
+    std::string out;
+    ASSERT_EQ(translatortest::RunCommand(
+                  "convert -size 8x8 xc:white -fill red -draw 'rectangle 0,0 3,3' " + path, out),
+              0)
+        << out;
+    TableStruct* t = BrushStyleGetHandle(d_);
+    const LONG id = BrushStyleNew(t, "Quarter", BRUSH_KIND_BITMAP);
+    ASSERT_EQ(BrushStyleSetBitmap(t, id, const_cast<char*>(path.c_str()), 0, 0, 8, 8), 1);
+    GraphicStruct* square = Line({{10, 10}, {90, 10}, {90, 90}, {10, 90}}, RGB(0, 0, 255));
+    GraphicRecSetClosed(square, GRAPHIC_CLOSED);
+    GraphicSetBrushStyle(square, id);
+    for (double scale : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        GraphicSetBrushScale(square, scale);
+        Show(0, 0, 100, 100, 100, 100);
+        ASSERT_EQ(Redraw(), 1);
+        const int side = static_cast<int>(8 * scale), red = side / 2;
+        int wrong = 0;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 20; x < 80; ++x) {
+                const COLORREF expected =
+                    x % side < red && y % side < red ? RGB(255, 0, 0) : redrawtest::kWhite;
+                if (canvas_->At(x, y) != expected && ++wrong < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << canvas_->At(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(canvas_->At(5, 5), redrawtest::kWhite); // outside the square
+    }
+    // The snapshot at scale 2, read by pngcheck.
+    GraphicSetBrushScale(square, 2.0);
+    Show(0, 0, 100, 100, 100, 100);
+    ASSERT_EQ(Redraw(), 1);
+    const std::string dir = std::string(GX_BIN_DIR) + "/../test-output/imagebrush";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(gx::SavePng(canvas_->bitmap(), dir + "/tiled.png", &error)) << error;
+    if (translatortest::HaveTool("pngcheck")) {
+        EXPECT_EQ(translatortest::RunCommand("pngcheck " + dir + "/tiled.png", out), 0) << out;
+    }
+    // A bitmap style without a bitmap draws nothing inside.
+    const LONG empty = BrushStyleNew(t, "Empty", BRUSH_KIND_BITMAP);
+    GraphicSetBrushStyle(square, empty);
+    Show(0, 0, 100, 100, 100, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(50, 50), redrawtest::kWhite);
+}
+
+// ---- the picture editor ------------------------------------------------------------------------------
+class PictureEditorTest : public ImageBrushTest {
+protected:
+    void TearDown() override {
+        gx::SetDialogResponder({});
+        gx::SetMessageBoxResponder({});
+        ImageBrushTest::TearDown();
+    }
+    static std::string Field(HWND dialog, int id) {
+        char text[64] = "";
+        GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+        return text;
+    }
+    static void Type(HWND dialog, int id, const char* text) { SetWindowTextA(GetDlgItem(dialog, id), text); }
+
+    // Answers the editor with these fields (null: left as shown), then OK or Cancel; what it showed
+    // first is kept.
+    void Answer(std::vector<std::pair<int, const char*>> fields, int button) {
+        gx::SetDialogResponder([this, fields, button](HWND dialog, const std::string&) {
+            for (int id = HOST_PICTURE_EDITOR_WIDTH; id <= HOST_PICTURE_EDITOR_IMAGE; ++id)
+                shown_.push_back(Field(dialog, id));
+            for (const auto& [id, text] : fields)
+                Type(dialog, id, text);
+            gx::ClickDlgItem(dialog, button);
+        });
+    }
+
+    std::vector<std::string> shown_;
+    const int limits_[4] = {8, 8, 512, 512};
+};
+
+TEST_F(PictureEditorTest, OkAnswersTheCropScaledToTheSizeGivenAndTheBlockIsFreedByTheFreeForm) {
+    REQUIRE_TOOL("convert");
+    const std::string path = Convert("pic.png"); // red, blue / green, white
+    int size = -1;
+    RECT crop{0, 0, 0, 0}; // none: the whole picture
+    Answer({{HOST_PICTURE_EDITOR_WIDTH, "16"},
+            {HOST_PICTURE_EDITOR_HEIGHT, " 8 "},
+            {HOST_PICTURE_EDITOR_LEFT, "1"},
+            {HOST_PICTURE_EDITOR_BOTTOM, "0"}},
+           IDOK);
+    void* block = gdpOpenPictureEditor(nullptr, "Brushes", path.c_str(), &size, &crop, limits_);
+    ASSERT_TRUE(block);
+    // Shown first: the picture's size within the limits, the whole picture as the crop.
+    EXPECT_EQ(shown_, (std::vector<std::string>{"8", "8", "0", "0", "1", "1", "2 x 2 pixels"}));
+    EXPECT_EQ(size, 40 + 48 * 8);
+    EXPECT_EQ(crop.left, 1);
+    EXPECT_EQ(crop.top, 0);
+    EXPECT_EQ(crop.right, 1);
+    EXPECT_EQ(crop.bottom, 0);
+    // The blue pixel alone, 16 x 8: every pixel blue.
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, block, sizeof h);
+    EXPECT_EQ(h.biWidth, 16);
+    EXPECT_EQ(h.biHeight, 8);
+    EXPECT_EQ(h.biBitCount, 24);
+    const auto* px = static_cast<const BYTE*>(block) + 40;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+    ASSERT_EQ(gx::DialogLog().size(), 1u);
+    EXPECT_EQ(gx::DialogLog().back().caption, "Brushes");
+    EXPECT_EQ(gx::DialogLog().back().result, IDOK);
+    // The bitmap page's road: a copy for the style, the editor's block handed back.
+    void* copy = DBAPINewEx(size_t(size));
+    std::memcpy(copy, block, size_t(size));
+    gdpOpenPictureEditor(nullptr, nullptr, block, nullptr, nullptr, nullptr);
+    EXPECT_EQ(BrushStyleSetBitmapData(t_, id_, copy), 1);
+    EXPECT_EQ(Bitmap().size(), size_t(size));
+}
+
+TEST_F(PictureEditorTest, AValueOutOfItsRangeKeepsTheDialogOpenWithTheRangeNamed) {
+    REQUIRE_TOOL("convert");
+    const std::string path = Convert("pic.png");
+    std::vector<std::string> messages;
+    gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string&, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    gx::SetDialogResponder([&](HWND dialog, const std::string&) {
+        // A stored crop is shown as given.
+        shown_ = {Field(dialog, HOST_PICTURE_EDITOR_LEFT), Field(dialog, HOST_PICTURE_EDITOR_RIGHT)};
+        for (const char* wrong : {"7", "513", "99999999999", "", "12x"}) {
+            Type(dialog, HOST_PICTURE_EDITOR_WIDTH, wrong);
+            gx::ClickDlgItem(dialog, IDOK);
+        }
+        Type(dialog, HOST_PICTURE_EDITOR_WIDTH, "512");
+        Type(dialog, HOST_PICTURE_EDITOR_RIGHT, "2"); // beyond the picture
+        gx::ClickDlgItem(dialog, IDOK);
+        Type(dialog, HOST_PICTURE_EDITOR_RIGHT, "1");
+        gx::ClickDlgItem(dialog, IDOK);
+    });
+    int size = -1;
+    RECT crop{1, 0, 1, 1};
+    void* block = gdpOpenPictureEditor(nullptr, "Brushes", path.c_str(), &size, &crop, limits_);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(shown_, (std::vector<std::string>{"1", "1"}));
+    const std::string range = "The value must be in range [8 - 512]";
+    EXPECT_EQ(messages, (std::vector<std::string>{range, range, range, range, range,
+                                                  "The value must be in range [1 - 1]"}));
+    EXPECT_EQ(size, 40 + 512 * 3 * 8);
+    gdpOpenPictureEditor(nullptr, nullptr, block, nullptr, nullptr, nullptr);
+}
+
+TEST_F(PictureEditorTest, CancelLeavesTheSizeAndAnUnreadableFileSetsItTo0WithoutADialog) {
+    REQUIRE_TOOL("convert");
+    const std::string path = Convert("pic.png");
+    int size = -1;
+    RECT crop{0, 0, 23, 23};
+    Answer({{HOST_PICTURE_EDITOR_WIDTH, "20"}}, IDCANCEL);
+    EXPECT_EQ(gdpOpenPictureEditor(nullptr, "Brushes", path.c_str(), &size, &crop, limits_), nullptr);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(crop.right, 23);
+    // The crop given is clamped to the picture.
+    EXPECT_EQ(shown_[4], "1");
+    EXPECT_EQ(shown_[5], "1");
+
+    gx::ClearDialogLog();
+    for (const std::string& bad : {dir_ + "/missing.png", Write("bad.png", "not a picture")}) {
+        SCOPED_TRACE(bad);
+        size = -1;
+        EXPECT_EQ(gdpOpenPictureEditor(nullptr, "Brushes", bad.c_str(), &size, &crop, limits_), nullptr);
+        EXPECT_EQ(size, 0);
+    }
+    EXPECT_TRUE(gx::DialogLog().empty());
+    // Freeing null or something that is no block of the editor's does nothing.
+    gdpOpenPictureEditor(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    int local = 0;
+    gdpOpenPictureEditor(nullptr, nullptr, &local, nullptr, nullptr, nullptr);
 }
 
 } // namespace imagebrush_test

@@ -32,14 +32,19 @@ struct Procs {
     AcpfCloseProc close = nullptr;
 };
 
+template <class F>
+F Proc(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 const Procs& Bound() {
     static const Procs procs = [] {
         Procs p;
         p.module = LoadLibraryA("patternlib.dll");
         if (!p.module) return p;
-        p.open = reinterpret_cast<AcpfOpenProc>(GetProcAddress(p.module, "acpfOpen"));
-        p.load = reinterpret_cast<AcpfLoadProc>(GetProcAddress(p.module, "acpfLoad"));
-        p.close = reinterpret_cast<AcpfCloseProc>(GetProcAddress(p.module, "acpfClose"));
+        p.open = Proc<AcpfOpenProc>(p.module, "acpfOpen");
+        p.load = Proc<AcpfLoadProc>(p.module, "acpfLoad");
+        p.close = Proc<AcpfCloseProc>(p.module, "acpfClose");
         return p;
     }();
     return procs;
@@ -200,6 +205,13 @@ std::string Bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
+std::string Repeat(const std::string& text, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += text;
+    return s;
+}
+
 std::string Dashes(int count) {
     std::string s = "0,0,0,0,1";
     for (int i = 0; i < count; ++i)
@@ -234,6 +246,8 @@ TEST_F(PatternLibTest, RefusedLinesAndPatternsAreNamedWithLineNumbersAndTheRestL
          "*A\n" + std::string(ACPF_MAX_LINE + 10, '1') + "\n0,0,0,0,1\n",
          {"A"},
          {2}},
+        {"more line families than a pattern holds", "*A\n" + Repeat("0,0,0,0,1\n", ACPF_MAX_FAMILIES + 1) + "*B\n" +
+             Repeat("0,0,0,0,1\n", ACPF_MAX_FAMILIES), {"B"}, {1}},
         {"a pattern without lines is an empty style",
          "*SOLID, solid fill\n*A\n0,0,0,0,1\n",
          {"SOLID", "A"},

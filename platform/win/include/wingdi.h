@@ -155,6 +155,7 @@ typedef struct tagDIBSECTION {
 #define BS_NULL 1
 #define BS_HOLLOW BS_NULL
 #define BS_HATCHED 2
+#define BS_DIBPATTERNPT 6 // a packed DIB repeated from the device's origin (CreateDIBPatternBrushPt)
 #define HS_HORIZONTAL 0 // -----
 #define HS_VERTICAL 1   // |||||
 #define HS_FDIAGONAL 2  // \\\\\ (down from left to right)
@@ -330,6 +331,9 @@ GX_API HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush,
 GX_API HBRUSH CreateSolidBrush(COLORREF color);
 // HS_HORIZONTAL ... HS_DIAGCROSS; null for another hatch.
 GX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color);
+// A brush that repeats a packed DIB (the information header, its colour table and the pixel rows;
+// 1, 4, 8, 24 or 32 bits, BI_RGB, DIB_RGB_COLORS) from the device's origin. Null for another DIB.
+GX_API HBRUSH CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage);
 
 // ---- fonts --------------------------------------------------------------------------------------
 

@@ -601,6 +601,8 @@ void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush) {
             cairo_fill_preserve(cr);
         }
         cairo_set_source(cr, HatchPattern(*brush));
+    } else if (brush->style == BS_DIBPATTERNPT && brush->pattern) {
+        cairo_set_source(cr, brush->pattern);
     } else {
         SetSourceColor(cr, brush->color);
     }

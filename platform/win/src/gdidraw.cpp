@@ -63,7 +63,7 @@ bool PatternFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD r
     case PATCOPY:
         if (state.brush && state.brush->style == BS_SOLID) {
             FillPixels(canvas, rect, PixelOf(state.brush->color));
-        } else if (state.brush && state.brush->style == BS_HATCHED) {
+        } else if (state.brush && (state.brush->style == BS_HATCHED || state.brush->style == BS_DIBPATTERNPT)) {
             RectanglePath(canvas, rect);
             FillPathWithBrush(canvas, state, state.brush);
         }
@@ -503,4 +503,52 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits, con
     }
     DeleteDC(dc);
     return written;
+}
+
+HBRUSH CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage) {
+    const auto* info = static_cast<const BITMAPINFO*>(lpPackedDIB);
+    if (!info || iUsage != DIB_RGB_COLORS) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const size_t colours =
+        h.biBitCount <= 8 ? std::min<size_t>(h.biClrUsed ? h.biClrUsed : size_t{1} << h.biBitCount, 256) : 0;
+    DibSource source;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) ||
+        !source.Init(*info, static_cast<const BYTE*>(lpPackedDIB) + h.biSize + colours * sizeof(RGBQUAD)) ||
+        source.width > 4096 || source.height > 4096) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, source.width, source.height);
+    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(tile);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    cairo_surface_flush(tile);
+    unsigned char* data = cairo_image_surface_get_data(tile);
+    const int stride = cairo_image_surface_get_stride(tile);
+    uint64_t sum[3] = {0, 0, 0};
+    for (LONG y = 0; y < source.height; ++y) {
+        const BYTE* in = source.Row(y);
+        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (LONG x = 0; x < source.width; ++x) {
+            out[x] = source.At(in, x);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += out[x] >> (8 * c) & 0xFF;
+        }
+    }
+    cairo_surface_mark_dirty(tile);
+    auto brush = std::make_unique<GdiBrush>();
+    brush->style = BS_DIBPATTERNPT;
+    // The tile's mean colour: what a record of the brush that knows no pattern (a metafile's) keeps.
+    const uint64_t pixels = uint64_t(source.width) * uint64_t(source.height);
+    brush->color = RGB(BYTE(sum[2] / pixels), BYTE(sum[1] / pixels), BYTE(sum[0] / pixels));
+    brush->pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(brush->pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(brush->pattern, CAIRO_FILTER_NEAREST);
+    return GdiRegister<HBRUSH>(std::move(brush));
 }

@@ -73,7 +73,8 @@ int* CreateParams(MetaRecorder& meta, const GdiObject& object, std::vector<WORD>
     }
     case OBJ_BRUSH: {
         const auto& brush = static_cast<const GdiBrush&>(object);
-        p = {static_cast<WORD>(brush.style), Lo(brush.color), Hi(brush.color), static_cast<WORD>(brush.hatch)};
+        const UINT style = brush.style == BS_DIBPATTERNPT ? BS_SOLID : brush.style; // its mean colour
+        p = {static_cast<WORD>(style), Lo(brush.color), Hi(brush.color), static_cast<WORD>(brush.hatch)};
         *function = kCreateBrushIndirect;
         return &meta.current.brush;
     }

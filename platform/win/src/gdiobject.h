@@ -107,7 +107,7 @@ struct GdiBrush : GdiObject {
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
-    cairo_pattern_t* pattern = nullptr; // a hatch's, made on first use
+    cairo_pattern_t* pattern = nullptr; // a hatch's, made on first use; a DIB pattern's tile
 };
 
 // A font of the font model: its description and the metrics that follow from it, in pixels.
