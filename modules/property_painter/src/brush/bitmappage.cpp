@@ -13,13 +13,6 @@
 namespace bitmappage {
 constexpr const char* kImageTypes = "bmp|gif|jpeg|jpg|png|tiff|tif";
 
-// The host's picture editor, found in the host's database library.
-using PictureEditor = void* (*)(HWND window, const char* caption, const void* pathOrBlock, int* size, RECT* crop,
-                                const int* limits);
-PictureEditor FindPictureEditor() {
-    HMODULE host = GetModuleHandleA("coredb.dll");
-    return host ? reinterpret_cast<PictureEditor>(GetProcAddress(host, "gdpOpenPictureEditor")) : nullptr;
-}
 } // namespace bitmappage
 
 BEGIN_MESSAGE_MAP(CEditBitmapDlg, CBrushKindPage)
@@ -88,8 +81,6 @@ void CEditBitmapDlg::OnAdvanced() {
     if (!m_style || !m_browser.GetSelectedPath(path, TRUE, TRUE)) return;
     const bool cropped = !(m_crop.left == m_crop.right && m_crop.top == m_crop.bottom);
     RECT crop = cropped ? m_crop : RECT{0, 0, m_width - 1, m_height - 1};
-    const bitmappage::PictureEditor gdpOpenPictureEditor = bitmappage::FindPictureEditor();
-    if (!gdpOpenPictureEditor) return;
     int size = -1;
     const LPCSTR caption = AfxGetAppName();
     void* block = gdpOpenPictureEditor(m_pane->m_hWnd, caption ? caption : "", path, &size, &crop, m_limits);

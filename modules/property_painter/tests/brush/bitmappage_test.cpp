@@ -11,28 +11,33 @@ namespace bitmappagetest {
 
 using namespace brushtest;
 
-// A 2 x 2 24-bit BMP file's bytes.
-inline std::string SmallBmp() {
+// A 24-bit BMP file's bytes: red and green columns.
+inline std::string Bmp(int width = 2, int height = 2) {
     std::string b;
     auto u16 = [&](uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); };
     auto u32 = [&](uint32_t v) { b.append(reinterpret_cast<const char*>(&v), 4); };
+    const uint32_t row = uint32_t(width * 3 + 3) & ~3u;
     b += "BM";
-    u32(14 + 40 + 16);
+    u32(14 + 40 + row * uint32_t(height));
     u32(0);
     u32(54);
     u32(40);
-    u32(2);
-    u32(2);
+    u32(uint32_t(width));
+    u32(uint32_t(height));
     u16(1);
     u16(24);
     u32(0);
-    u32(16);
+    u32(row * uint32_t(height));
     u32(2835);
     u32(2835);
     u32(0);
     u32(0);
-    for (int row = 0; row < 2; ++row)
-        b += std::string("\x00\x00\xff\x00\xff\x00\x00\x00", 8);
+    for (int y = 0; y < height; ++y) {
+        std::string line(row, '\0');
+        for (int x = 0; x < width; ++x)
+            line[size_t(x * 3 + (x % 2 ? 1 : 2))] = char(0xFF);
+        b += line;
+    }
     return b;
 }
 
@@ -177,9 +182,9 @@ TEST_F(BitmapPageTest, ExpandingFillsSortsAndFillsAgain) {
 }
 
 TEST_F(BitmapPageTest, PickingAFileAppliesItAndOtherItemsApplyNothing) {
-    root_->File("tile.bmp", SmallBmp());
+    root_->File("tile.bmp", Bmp());
     root_->File("README");
-    root_->File("my.photo.bmp", SmallBmp());
+    root_->File("my.photo.bmp", Bmp());
     root_->Folder("folder");
     CEditBitmapDlg* page = OpenOnPicture();
     EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED)));
@@ -206,7 +211,7 @@ TEST_F(BitmapPageTest, PickingAFileAppliesItAndOtherItemsApplyNothing) {
 }
 
 TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
-    root_->File("tile.bmp", SmallBmp());
+    root_->File("tile.bmp", Bmp());
     CEditBitmapDlg* page = OpenOnPicture();
     Tree().SelectItem(Child(nullptr, "tile.bmp"));
     const int at24 = BitmapBytes();
@@ -241,6 +246,80 @@ TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
     EXPECT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(Text(PageControl(IDC_BM_WIDTH)), "8");
     SetFocus(nullptr);
+}
+
+// The picture editor's fields as the user sees them when it opens.
+struct EditorRun {
+    int opened = 0;
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+
+TEST_F(BitmapPageTest, AdvancedOpensThePictureEditorWithTheCrop) {
+    root_->File("big.bmp", Bmp(64, 48));
+    root_->File("bad.png", "no picture at all");
+    CEditBitmapDlg* page = OpenOnPicture();
+    EditorRun run;
+    int answer = IDOK;
+    gx::SetDialogResponder([&](HWND dialog, const std::string&) {
+        ++run.opened;
+        auto field = [&](int id) { return std::atoi(ControlText(GetDlgItem(dialog, id)).c_str()); };
+        run.left = field(HOST_PICTURE_EDITOR_LEFT);
+        run.top = field(HOST_PICTURE_EDITOR_TOP);
+        run.right = field(HOST_PICTURE_EDITOR_RIGHT);
+        run.bottom = field(HOST_PICTURE_EDITOR_BOTTOM);
+        if (answer == IDOK) {
+            SetItemText(dialog, HOST_PICTURE_EDITOR_LEFT, "8");
+            SetItemText(dialog, HOST_PICTURE_EDITOR_TOP, "4");
+        }
+        gx::ClickDlgItem(dialog, answer);
+    });
+    Tree().SelectItem(Child(nullptr, "big.bmp"));
+    const int applied = BitmapBytes();
+    ASSERT_GT(applied, 0);
+    // Cancelled: the style stays and nothing is said; without a crop the editor gets the whole bitmap.
+    answer = IDCANCEL;
+    gx::ClickDlgItem(page->m_hWnd, IDC_BM_ADVANCED);
+    EXPECT_EQ(run.opened, 1);
+    EXPECT_EQ((std::vector<int>{run.left, run.top, run.right, run.bottom}), (std::vector<int>{0, 0, 23, 23}));
+    EXPECT_EQ(BitmapBytes(), applied);
+    EXPECT_TRUE(boxes_.empty());
+    // OK: the style takes a copy of the editor's bitmap (the editor's own is handed back), and the
+    // crop is kept for the next time.
+    answer = IDOK;
+    const size_t blocks = HostBlockCount();
+    gx::ClickDlgItem(page->m_hWnd, IDC_BM_ADVANCED);
+    EXPECT_EQ(HostBlockCount(), blocks);
+    EXPECT_EQ(run.opened, 2);
+    EXPECT_EQ(page->m_crop.left, 8);
+    EXPECT_EQ(page->m_crop.top, 4);
+    EXPECT_GT(BitmapBytes(), 0);
+    // A double click in the tree is Advanced too, with the stored crop.
+    answer = IDCANCEL;
+    NMHDR click{Tree().m_hWnd, UINT_PTR(IDC_BM_FILES), UINT(NM_DBLCLK)};
+    ::SendMessageA(page->m_hWnd, WM_NOTIFY, IDC_BM_FILES, LPARAM(&click));
+    EXPECT_EQ(run.opened, 3);
+    EXPECT_EQ(run.left, 8);
+    EXPECT_EQ(run.top, 4);
+    // A new file clears the crop.
+    Tree().SelectItem(Child(nullptr, "bad.png"));
+    EXPECT_EQ(page->m_crop.left, 0);
+    EXPECT_EQ(page->m_crop.right, 0);
+    // A file the host cannot read: no editor, message 1521, the style as it was.
+    const int before = BitmapBytes();
+    EXPECT_TRUE(Enabled(PageControl(IDC_BM_ADVANCED)));
+    gx::ClickDlgItem(page->m_hWnd, IDC_BM_ADVANCED);
+    EXPECT_EQ(run.opened, 3);
+    EXPECT_EQ(LastBox(), Str(IDS_BM_BADFILE));
+    EXPECT_EQ(BitmapBytes(), before);
+    gx::SetDialogResponder({});
+}
+
+TEST_F(BitmapPageTest, PictureSnapshot) {
+    root_->File("tile.bmp", Bmp(8, 8));
+    OpenOnPicture();
+    Tree().SelectItem(Child(nullptr, "tile.bmp"));
+    SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 260, 720, SWP_NOZORDER | SWP_NOMOVE);
+    SavePicture(pane_->m_hWnd, "bitmap.png");
 }
 
 } // namespace bitmappagetest
