@@ -131,7 +131,8 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     RECT textRect = item;
     textRect.left = box.right + kBoxMargin + 1;
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(GetSysColor(!IsWindowEnabled() ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int textColour = !IsWindowEnabled() ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+    dc->SetTextColor(GetSysColor(textColour));
     // In the list's own font (the dialog's), as the list itself draws.
     const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     const HGDIOBJ oldFont = font ? ::SelectObject(dis->hDC, font) : nullptr;
@@ -143,7 +144,8 @@ void CCheckListBox::ToggleCheck(int nIndex) {
     const int states = m_nStyle == BS_AUTO3STATE ? 3 : 2;
     SetCheck(nIndex, (GetCheck(nIndex) + 1) % states);
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE),
+                            reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CCheckListBox::OnLButtonDown(UINT nFlags, CPoint point) {

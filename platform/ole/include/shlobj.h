@@ -116,19 +116,20 @@ typedef IEnumIDList* LPENUMIDLIST;
 // ParseDisplayName, BindToStorage, CreateViewObject, GetUIObjectOf and SetNameOf answer E_NOTIMPL.
 DEFINE_GUID(IID_IShellFolder, 0x000214E6, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 struct IShellFolder : public IUnknown {
-    STDMETHOD(ParseDisplayName)(HWND hwnd, LPBC pbc, LPWSTR pszDisplayName, ULONG* pchEaten,
-                                PIDLIST_ABSOLUTE* ppidl, ULONG* pdwAttributes) PURE;
+    STDMETHOD(ParseDisplayName)
+    (HWND hwnd, LPBC pbc, LPWSTR pszDisplayName, ULONG* pchEaten, PIDLIST_ABSOLUTE* ppidl,
+     ULONG* pdwAttributes) PURE;
     STDMETHOD(EnumObjects)(HWND hwnd, SHCONTF grfFlags, IEnumIDList** ppenumIDList) PURE;
     STDMETHOD(BindToObject)(PCUIDLIST_RELATIVE pidl, LPBC pbc, REFIID riid, void** ppv) PURE;
     STDMETHOD(BindToStorage)(PCUIDLIST_RELATIVE pidl, LPBC pbc, REFIID riid, void** ppv) PURE;
     STDMETHOD(CompareIDs)(LPARAM lParam, PCUIDLIST_RELATIVE pidl1, PCUIDLIST_RELATIVE pidl2) PURE;
     STDMETHOD(CreateViewObject)(HWND hwndOwner, REFIID riid, void** ppv) PURE;
     STDMETHOD(GetAttributesOf)(UINT cidl, PCUITEMID_CHILD_ARRAY apidl, SFGAOF* rgfInOut) PURE;
-    STDMETHOD(GetUIObjectOf)(HWND hwndOwner, UINT cidl, PCUITEMID_CHILD_ARRAY apidl, REFIID riid, UINT* rgfReserved,
-                             void** ppv) PURE;
+    STDMETHOD(GetUIObjectOf)
+    (HWND hwndOwner, UINT cidl, PCUITEMID_CHILD_ARRAY apidl, REFIID riid, UINT* rgfReserved, void** ppv) PURE;
     STDMETHOD(GetDisplayNameOf)(PCUITEMID_CHILD pidl, SHGDNF uFlags, STRRET* pName) PURE;
-    STDMETHOD(SetNameOf)(HWND hwnd, PCUITEMID_CHILD pidl, LPCWSTR pszName, SHGDNF uFlags, PITEMID_CHILD* ppidlOut)
-        PURE;
+    STDMETHOD(SetNameOf)
+    (HWND hwnd, PCUITEMID_CHILD pidl, LPCWSTR pszName, SHGDNF uFlags, PITEMID_CHILD* ppidlOut) PURE;
 };
 typedef IShellFolder* LPSHELLFOLDER;
 

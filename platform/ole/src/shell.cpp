@@ -19,9 +19,9 @@
 
 namespace gxshell {
 
-constexpr BYTE kPathTag = 'P'; // a desktop child: the name is a full path
-constexpr BYTE kNameTag = 'F'; // a folder entry: the name is the entry's own
-constexpr size_t kItemHead = 3; // size (2) and tag (1)
+constexpr BYTE kPathTag = 'P';         // a desktop child: the name is a full path
+constexpr BYTE kNameTag = 'F';         // a folder entry: the name is the entry's own
+constexpr size_t kItemHead = 3;        // size (2) and tag (1)
 constexpr DWORD kErrorDirectory = 267; // ERROR_DIRECTORY: the name is no folder
 
 // One item of a list: its tag and name, or nothing when the bytes are no item of this shell.
@@ -126,8 +126,8 @@ bool HoldsFolder(const std::string& path) {
     bool found = false;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        if (entry->d_type == DT_DIR ||
-            ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && IsFolder(Join(path, entry->d_name)))) {
+        if (entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                        IsFolder(Join(path, entry->d_name)))) {
             found = true;
             break;
         }
@@ -148,8 +148,9 @@ SFGAOF AttributesOf(const std::string& path) {
     if (link && ::stat(path.c_str(), &st) != 0) return attributes; // a dangling link
     if (!link) st = own;
     if (S_ISDIR(st.st_mode)) {
-        attributes |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_STORAGE | SFGAO_DROPTARGET | SFGAO_HASPROPSHEET |
-                      SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE | SFGAO_CANLINK;
+        attributes |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_STORAGE | SFGAO_DROPTARGET |
+                      SFGAO_HASPROPSHEET | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME | SFGAO_CANDELETE |
+                      SFGAO_CANLINK;
         if (HoldsFolder(path)) attributes |= SFGAO_HASSUBFOLDER;
     } else if (S_ISREG(st.st_mode)) {
         attributes |= SFGAO_STREAM | SFGAO_HASPROPSHEET | SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANRENAME |
@@ -251,7 +252,9 @@ public:
             }
         }
         DIR* dir = ::opendir(listed.c_str());
-        if (!dir) return FromWin32(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+        if (!dir)
+            return FromWin32(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                                 : ERROR_ACCESS_DENIED);
         std::vector<std::string> found;
         while (const dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -452,7 +455,8 @@ HRESULT SHGetDataFromIDListA(IShellFolder* psf, PCUITEMID_CHILD pidl, int nForma
     data->nFileSizeLow = DWORD(size);
     data->nFileSizeHigh = DWORD(size >> 32);
     const auto time = [](const struct timespec& t, FILETIME* out) {
-        const uint64_t ticks = (uint64_t(t.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(t.tv_nsec) / 100;
+        const uint64_t ticks =
+            (uint64_t(t.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(t.tv_nsec) / 100;
         out->dwLowDateTime = DWORD(ticks);
         out->dwHighDateTime = DWORD(ticks >> 32);
     };

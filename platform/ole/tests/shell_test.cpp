@@ -32,7 +32,8 @@ struct Root {
 };
 
 // The items of a folder's enumeration, as lists the test frees.
-std::vector<LPITEMIDLIST> Children(IShellFolder* folder, SHCONTF flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) {
+std::vector<LPITEMIDLIST> Children(IShellFolder* folder,
+                                   SHCONTF flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS) {
     std::vector<LPITEMIDLIST> items;
     IEnumIDList* list = nullptr;
     if (folder->EnumObjects(nullptr, flags, &list) != S_OK) return items;
@@ -50,7 +51,8 @@ void Free(std::vector<LPITEMIDLIST>& items) {
     items.clear();
 }
 
-std::string NameOf(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags = SHGDN_NORMAL, UINT* form = nullptr) {
+std::string NameOf(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags = SHGDN_NORMAL,
+                   UINT* form = nullptr) {
     STRRET name{};
     if (folder->GetDisplayNameOf(item, flags, &name) != S_OK) return "?";
     if (form) *form = name.uType;
@@ -60,8 +62,10 @@ std::string NameOf(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags = SHGD
         CoTaskMemFree(name.pOleStr);
         return text;
     }
-    case STRRET_OFFSET: return reinterpret_cast<const char*>(item) + name.uOffset;
-    default: return name.cStr;
+    case STRRET_OFFSET:
+        return reinterpret_cast<const char*>(item) + name.uOffset;
+    default:
+        return name.cStr;
     }
 }
 
@@ -135,7 +139,8 @@ TEST(ShellNamespace, ListsAFolderWithFlagsAttributesAndNames) {
     IShellFolder* desktop = nullptr;
     ASSERT_EQ(SHGetDesktopFolder(&desktop), S_OK);
     // Byte order of names; folders and other items on request.
-    EXPECT_EQ(Names(desktop), (std::vector<std::string>{".hidden", "A.txt", "b.png", "empty", "link.png", "pipe", "sub"}));
+    EXPECT_EQ(Names(desktop),
+              (std::vector<std::string>{".hidden", "A.txt", "b.png", "empty", "link.png", "pipe", "sub"}));
     EXPECT_EQ(Names(desktop, SHCONTF_FOLDERS), (std::vector<std::string>{"empty", "sub"}));
     EXPECT_EQ(Names(desktop, SHCONTF_NONFOLDERS).size(), 5u);
 
@@ -144,7 +149,8 @@ TEST(ShellNamespace, ListsAFolderWithFlagsAttributesAndNames) {
         SFGAOF set;
         SFGAOF clear;
     } rows[] = {
-        {"sub", SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_HASSUBFOLDER, SFGAO_LINK | SFGAO_GHOSTED},
+        {"sub", SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_HASSUBFOLDER,
+         SFGAO_LINK | SFGAO_GHOSTED},
         {"empty", SFGAO_FOLDER | SFGAO_FILESYSTEM, SFGAO_HASSUBFOLDER},
         {"b.png", SFGAO_FILESYSTEM | SFGAO_STREAM, SFGAO_FOLDER | SFGAO_FILESYSANCESTOR | SFGAO_LINK},
         {"link.png", SFGAO_FILESYSTEM | SFGAO_STREAM | SFGAO_LINK, SFGAO_FOLDER},
@@ -204,7 +210,8 @@ TEST(ShellNamespace, DisplayNamesInAllThreeFormsAndTheItemLayout) {
     ASSERT_TRUE(SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(absolute.data()), path));
     EXPECT_EQ(std::string(path), full + "/my.photo.png");
     // Relative to the desktop, the two-item list names the same item.
-    EXPECT_EQ(NameOf(desktop, reinterpret_cast<LPCITEMIDLIST>(absolute.data()), SHGDN_NORMAL), "my.photo.png");
+    EXPECT_EQ(NameOf(desktop, reinterpret_cast<LPCITEMIDLIST>(absolute.data()), SHGDN_NORMAL),
+              "my.photo.png");
     WIN32_FIND_DATAA data;
     ASSERT_EQ(SHGetDataFromIDListA(folder, items[0], SHGDFIL_FINDDATA, &data, sizeof data), S_OK);
     EXPECT_STREQ(data.cFileName, "my.photo.png");
@@ -213,7 +220,8 @@ TEST(ShellNamespace, DisplayNamesInAllThreeFormsAndTheItemLayout) {
     EXPECT_EQ(SHGetDataFromIDListA(folder, items[0], SHGDFIL_FINDDATA, &data, 10), E_INVALIDARG);
     // A file cannot be bound as a folder.
     IShellFolder* none = nullptr;
-    EXPECT_NE(folder->BindToObject(items[0], nullptr, IID_IShellFolder, reinterpret_cast<void**>(&none)), S_OK);
+    EXPECT_NE(folder->BindToObject(items[0], nullptr, IID_IShellFolder, reinterpret_cast<void**>(&none)),
+              S_OK);
     EXPECT_EQ(none, nullptr);
     Free(items);
     folder->Release();
@@ -264,7 +272,8 @@ TEST(ShellNamespace, FailuresEndQuietlyAndLinksToParentsBindOneLevelAtATime) {
             EXPECT_TRUE(attributes & SFGAO_FOLDER);
         }
         IShellFolder* next = nullptr;
-        ASSERT_EQ(folder->BindToObject(item, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&next)), S_OK);
+        ASSERT_EQ(folder->BindToObject(item, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&next)),
+                  S_OK);
         CoTaskMemFree(item);
         folder->Release();
         folder = next;

@@ -9,12 +9,12 @@ namespace filebrowser {
 
 // The attributes the browser asks for and the rules it applies to them.
 constexpr SFGAOF kAsked = SFGAO_HASSUBFOLDER | SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR |
-                          SFGAO_REMOVABLE | SFGAO_SHARE | SFGAO_LINK | SFGAO_GHOSTED; // 0xF2028000
+                          SFGAO_REMOVABLE | SFGAO_SHARE | SFGAO_LINK | SFGAO_GHOSTED;     // 0xF2028000
 constexpr SFGAOF kBrowsable = SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_REMOVABLE; // 0x52000000
 constexpr SHCONTF kListed = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
-constexpr size_t kNameLimit = 259;  // characters of a name or type list that are used
-constexpr int kTextLimit = 260;     // characters of an item's text
-constexpr int kDisplayLimit = 264;  // characters of a display name
+constexpr size_t kNameLimit = 259; // characters of a name or type list that are used
+constexpr int kTextLimit = 260;    // characters of an item's text
+constexpr int kDisplayLimit = 264; // characters of a display name
 
 bool Skipped(SFGAOF a) {
     if (a == 0x01000000u || a == 0x21000000u || a == 0xA1000000u) return false;
@@ -103,8 +103,8 @@ BOOL CFileBrowserCtrl::GetItemName(IShellFolder* folder, LPCITEMIDLIST item, cha
     switch (text.uType) {
     case STRRET_WSTR: {
         if (!text.pOleStr) return FALSE;
-        const int n = WideCharToMultiByte(CP_ACP, 0, text.pOleStr, -1, name, filebrowser::kDisplayLimit, nullptr,
-                                          nullptr);
+        const int n = WideCharToMultiByte(CP_ACP, 0, text.pOleStr, -1, name, filebrowser::kDisplayLimit,
+                                          nullptr, nullptr);
         name[n > 0 ? n - 1 : 0] = 0;
         name[filebrowser::kDisplayLimit - 1] = 0;
         CoTaskMemFree(text.pOleStr);
@@ -245,8 +245,10 @@ void CFileBrowserCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
     if ((view->action & TVE_COLLAPSE) || (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED)) return;
     auto* data = reinterpret_cast<ShellItemData*>(GetItemData(item));
     IShellFolder* folder = nullptr;
-    if (!data || FAILED(data->folder->BindToObject(data->relative, nullptr, IID_IShellFolder,
-                                                   reinterpret_cast<void**>(&folder))) || !folder) {
+    if (!data ||
+        FAILED(data->folder->BindToObject(data->relative, nullptr, IID_IShellFolder,
+                                          reinterpret_cast<void**>(&folder))) ||
+        !folder) {
         *result = 1;
         return;
     }

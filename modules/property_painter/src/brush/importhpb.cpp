@@ -154,9 +154,12 @@ void CImportHPB::PreviewSelected() {
 bool CImportHPB::LoadFile(const char* path) {
     HMODULE library = importhpb::BindPatternLibrary();
     if (!library) return false;
-    auto open = reinterpret_cast<AcpfOpenProc>(GetProcAddress(library, "acpfOpen"));
-    auto load = reinterpret_cast<AcpfLoadProc>(GetProcAddress(library, "acpfLoad"));
-    auto close = reinterpret_cast<AcpfCloseProc>(GetProcAddress(library, "acpfClose"));
+    auto open =
+        reinterpret_cast<AcpfOpenProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "acpfOpen")));
+    auto load =
+        reinterpret_cast<AcpfLoadProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "acpfLoad")));
+    auto close =
+        reinterpret_cast<AcpfCloseProc>(reinterpret_cast<void (*)()>(GetProcAddress(library, "acpfClose")));
     bool read = false;
     std::string refusal;
     if (open && load && close) {
@@ -168,7 +171,8 @@ bool CImportHPB::LoadFile(const char* path) {
                 load(file, Table(), kImportPrefix, "", 0, 1, &result);
                 if (result.firstRefusedLine > 0 && result.report) {
                     const char* end = std::strchr(result.report, '\n');
-                    refusal.assign(result.report, end ? size_t(end - result.report) : std::strlen(result.report));
+                    refusal.assign(result.report,
+                                   end ? size_t(end - result.report) : std::strlen(result.report));
                 }
             }
             FillImportedList();

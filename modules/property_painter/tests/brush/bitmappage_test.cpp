@@ -62,13 +62,15 @@ protected:
     CFileBrowserCtrl& Tree() { return pane_->m_bitmap->m_browser; }
     HWND PageControl(int id) const { return GetDlgItem(pane_->m_bitmap->m_hWnd, id); }
     HTREEITEM Child(HTREEITEM parent, const std::string& text) {
-        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i; i = Tree().GetNextSiblingItem(i))
+        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i;
+             i = Tree().GetNextSiblingItem(i))
             if (std::string(Tree().GetItemText(i)) == text) return i;
         return nullptr;
     }
     std::vector<std::string> Texts(HTREEITEM parent) {
         std::vector<std::string> out;
-        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i; i = Tree().GetNextSiblingItem(i))
+        for (HTREEITEM i = parent ? Tree().GetChildItem(parent) : Tree().GetRootItem(); i;
+             i = Tree().GetNextSiblingItem(i))
             out.emplace_back(Tree().GetItemText(i));
         return out;
     }
@@ -89,15 +91,15 @@ TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
     root_->File("photo.png");
     root_->File("my.photo.png"); // the type is the last part
     root_->File("notes.txt");
-    root_->File("README");       // no type: listed
-    root_->File(".shade.png");   // a dot file: ghosted
+    root_->File("README");     // no type: listed
+    root_->File(".shade.png"); // a dot file: ghosted
     root_->File("trailing.png.");
     root_->Folder("sub");
     ::symlink((root_->path + "/photo.png").c_str(), (root_->path + "/link.png").c_str());
     ::mkfifo((root_->path + "/pipe.png").c_str(), 0644); // nothing to open: left out
     OpenOnPicture();
-    EXPECT_EQ(Texts(nullptr),
-              (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png", "photo.png", "sub", "trailing.png."}));
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png",
+                                                        "photo.png", "sub", "trailing.png."}));
     TVITEMA item{};
     item.mask = TVIF_STATE | TVIF_CHILDREN;
     item.stateMask = 0xFFFF;
@@ -135,8 +137,9 @@ TEST_F(BitmapPageTest, TypesAndNamesAsTheBrowserTakesThem) {
         const char* name;
         const char* type;
     } types[] = {
-        {"photo.png", "png"}, {"a.b.png", "png"}, {"roof.tile.pat", "pat"}, {"README", ""}, {".png", ""},
-        {"..png", ""},        {"a..png", "png"},  {"name.", ""},            {"x.y.", "y"},  {"/a.b/README", ""},
+        {"photo.png", "png"}, {"a.b.png", "png"},  {"roof.tile.pat", "pat"}, {"README", ""},
+        {".png", ""},         {"..png", ""},       {"a..png", "png"},        {"name.", ""},
+        {"x.y.", "y"},        {"/a.b/README", ""},
     };
     for (const auto& row : types)
         EXPECT_EQ(CFileBrowserCtrl::TypeOf(row.name), row.type) << row.name;
@@ -221,9 +224,14 @@ TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
         bool accepted;
         int value;
     } rows[] = {
-        {IDC_BM_WIDTH, "7", false, 24},    {IDC_BM_WIDTH, "513", false, 24}, {IDC_BM_WIDTH, "99999999999", false, 24},
-        {IDC_BM_WIDTH, "-99999999999", false, 24}, {IDC_BM_WIDTH, "4294967304", false, 24},
-        {IDC_BM_WIDTH, "abc", false, 24},  {IDC_BM_WIDTH, "8", true, 8},     {IDC_BM_HEIGHT, "512", true, 512},
+        {IDC_BM_WIDTH, "7", false, 24},
+        {IDC_BM_WIDTH, "513", false, 24},
+        {IDC_BM_WIDTH, "99999999999", false, 24},
+        {IDC_BM_WIDTH, "-99999999999", false, 24},
+        {IDC_BM_WIDTH, "4294967304", false, 24},
+        {IDC_BM_WIDTH, "abc", false, 24},
+        {IDC_BM_WIDTH, "8", true, 8},
+        {IDC_BM_HEIGHT, "512", true, 512},
         {IDC_BM_HEIGHT, "0", false, 512},
     };
     for (const auto& row : rows) {
@@ -231,9 +239,12 @@ TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
         Type(PageControl(row.field), row.text);
         const int stored = row.field == IDC_BM_WIDTH ? page->m_width : page->m_height;
         EXPECT_EQ(stored, row.value) << row.text;
-        EXPECT_EQ(Text(PageControl(row.field)), row.accepted ? row.text : std::to_string(row.value)) << row.text;
+        EXPECT_EQ(Text(PageControl(row.field)), row.accepted ? row.text : std::to_string(row.value))
+            << row.text;
         EXPECT_EQ(boxes_.size(), row.accepted ? 0u : 1u) << row.text;
-        if (!row.accepted) EXPECT_EQ(LastBox(), Str(IDS_BM_RANGE));
+        if (!row.accepted) {
+            EXPECT_EQ(LastBox(), Str(IDS_BM_RANGE));
+        }
     }
     // The file was applied again at each accepted size.
     EXPECT_NE(BitmapBytes(), at24);

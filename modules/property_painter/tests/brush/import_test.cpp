@@ -14,7 +14,8 @@ using namespace brushtest;
 
 constexpr const char* kFreecadPatterns = "/usr/share/freecad/Mod/TechDraw/PAT/FCPAT.pat";
 
-constexpr const char* kLines = "; two patterns\n*LINES, parallel lines\n0, 0,0, 0,2\n*CROSS, crossed\n45, 0,0, 0,1, 1,-0.5\n-45, 0,0, 0,1\n";
+constexpr const char* kLines = "; two patterns\n*LINES, parallel lines\n0, 0,0, 0,2\n*CROSS, crossed\n45, "
+                               "0,0, 0,1, 1,-0.5\n-45, 0,0, 0,1\n";
 
 class ImportTest : public BrushEditorTest {
 protected:
@@ -67,14 +68,15 @@ protected:
         return out;
     }
     // Picks the file, checks the named entries, fills the names and options and presses OK.
-    void Import(const char* file, std::vector<std::string> checked, const char* prefix, bool replace, bool unique,
-                const char* suffix = "_") {
+    void Import(const char* file, std::vector<std::string> checked, const char* prefix, bool replace,
+                bool unique, const char* suffix = "_") {
         imported_ = -1;
         RunImport([&](CImportHPB& d) {
             Pick(d, file);
             const auto names = Listed(d);
             for (size_t i = 0; i < names.size(); ++i)
-                if (std::find(checked.begin(), checked.end(), names[i]) != checked.end()) d.m_list.SetCheck(int(i), 1);
+                if (std::find(checked.begin(), checked.end(), names[i]) != checked.end())
+                    d.m_list.SetCheck(int(i), 1);
             SetItemText(d.m_hWnd, IDC_IM_PREFIX, prefix);
             SetItemText(d.m_hWnd, IDC_IM_SUFFIX, suffix);
             if (replace) gx::ClickDlgItem(d.m_hWnd, IDC_IM_REPLACE);
@@ -270,8 +272,8 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 260, 720, SWP_NOZORDER | SWP_NOMOVE);
     RunImport([&](CImportHPB& d) {
         Pick(d, "FCPAT.pat");
-        EXPECT_EQ(Listed(d), (std::vector<std::string>{"Diamond", "Diamond2", "Diamond4", "Diagonal4", "Diagonal5",
-                                                       "Square", "Horizontal5", "Vertical5"}));
+        EXPECT_EQ(Listed(d), (std::vector<std::string>{"Diamond", "Diamond2", "Diamond4", "Diagonal4",
+                                                       "Diagonal5", "Square", "Horizontal5", "Vertical5"}));
         d.m_list.SetCheck(0, 1);
         d.m_list.SetCheck(5, 1);
         // The dialog beside the editor's preview, which shows "Diamond".
@@ -284,7 +286,8 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
         HDC screen = GetDC(nullptr);
         HDC out = CreateCompatibleDC(screen);
         HDC in = CreateCompatibleDC(screen);
-        HBITMAP both = CreateCompatibleBitmap(screen, a.bmWidth + b.bmWidth + 8, std::max(a.bmHeight, b.bmHeight));
+        HBITMAP both =
+            CreateCompatibleBitmap(screen, a.bmWidth + b.bmWidth + 8, std::max(a.bmHeight, b.bmHeight));
         HGDIOBJ oldOut = SelectObject(out, both);
         RECT all{0, 0, a.bmWidth + b.bmWidth + 8, std::max(a.bmHeight, b.bmHeight)};
         FillRect(out, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
@@ -297,7 +300,8 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
         DeleteDC(in);
         DeleteDC(out);
         ReleaseDC(nullptr, screen);
-        const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "brush_editor";
+        const std::filesystem::path dir =
+            std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "brush_editor";
         std::filesystem::create_directories(dir);
         const std::string path = (dir / "import.png").string();
         std::string error;
