@@ -95,3 +95,21 @@
 #define IDS_BS_KINDBITMAP 1511
 #define IDS_BS_KINDGRADIENT 1512
 #define IDS_BS_TOOLARGE 1522
+
+// The bitmap page (dialog 1002) and the hatch-pattern import (dialog 249).
+#define IDD_IMPORT_HATCH 249
+#define IDC_BM_FILES 1019
+#define IDC_BM_WIDTH 1040
+#define IDC_BM_HEIGHT 1041
+#define IDC_BM_ADVANCED 1056
+#define IDC_IM_FILES 1043
+#define IDC_IM_PREFIX 1044
+#define IDC_IM_SUFFIX 1045
+#define IDC_IM_SELECTALL 1047
+#define IDC_IM_REPLACE 1048
+#define IDC_IM_UNIQUE 1049
+#define IDC_IM_DESELECTALL 1052
+#define IDC_IM_PATTERNS 1053
+#define IDS_BM_RANGE 1519
+#define IDS_BM_BADFILE 1521
+#define IDS_IM_UNREADABLE 1530

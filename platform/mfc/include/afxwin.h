@@ -842,8 +842,8 @@ protected:
 };
 
 // A list box with a check box before each item (owner-drawn, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS):
-// with the automatic style (BS_AUTOCHECKBOX) a click on the box toggles it and the parent gets
-// CLBN_CHKCHANGE.
+// with an automatic style (BS_AUTOCHECKBOX, the default, or BS_AUTO3STATE) a click on the box, or
+// Space, toggles the item's check and the parent gets CLBN_CHKCHANGE; the click selects the item too.
 #define CLBN_CHKCHANGE 40
 class GX_API CCheckListBox : public CListBox {
     DECLARE_DYNAMIC(CCheckListBox)
@@ -865,7 +865,10 @@ public:
 
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-    UINT m_nStyle = 0;
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Steps the item's check as the style says and tells the parent.
+    void ToggleCheck(int nIndex);
+    UINT m_nStyle = BS_AUTOCHECKBOX;
     std::vector<int> m_checks;
     DECLARE_MESSAGE_MAP()
 };

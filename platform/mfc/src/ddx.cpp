@@ -45,6 +45,7 @@ IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 
 BEGIN_MESSAGE_MAP(CCheckListBox, CListBox)
 ON_WM_LBUTTONDOWN()
+ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
 namespace {
@@ -130,8 +131,21 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     RECT textRect = item;
     textRect.left = box.right + kBoxMargin + 1;
     dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int textColour = !IsWindowEnabled() ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+    dc->SetTextColor(GetSysColor(textColour));
+    // In the list's own font (the dialog's), as the list itself draws.
+    const HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    const HGDIOBJ oldFont = font ? ::SelectObject(dis->hDC, font) : nullptr;
     dc->DrawText(text, &textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (oldFont) ::SelectObject(dis->hDC, oldFont);
+}
+
+void CCheckListBox::ToggleCheck(int nIndex) {
+    const int states = m_nStyle == BS_AUTO3STATE ? 3 : 2;
+    SetCheck(nIndex, (GetCheck(nIndex) + 1) % states);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE),
+                            reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CCheckListBox::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -142,7 +156,8 @@ void CCheckListBox::OnLButtonDown(UINT nFlags, CPoint point) {
         if (point.y >= r.bottom) continue;
         if (point.x >= r.left + kBoxMargin && point.x < r.left + kBoxMargin + kBoxSize &&
             (m_nStyle == BS_AUTOCHECKBOX || m_nStyle == BS_AUTO3STATE)) {
-            SetCheck(i, GetCheck(i) ? 0 : 1);
+            SetCheck(i, (GetCheck(i) + 1) % (m_nStyle == BS_AUTO3STATE ? 3 : 2));
+            DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
             if (CWnd* parent = GetParent())
                 parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE),
                                     reinterpret_cast<LPARAM>(m_hWnd));
@@ -151,4 +166,12 @@ void CCheckListBox::OnLButtonDown(UINT nFlags, CPoint point) {
         break;
     }
     DefWindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CCheckListBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == VK_SPACE && (m_nStyle == BS_AUTOCHECKBOX || m_nStyle == BS_AUTO3STATE)) {
+        const int caret = GetCurSel();
+        if (caret >= 0) ToggleCheck(caret);
+    }
+    DefWindowProc(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
 }

@@ -26,7 +26,7 @@ TEST(CheckListBox, ChecksFollowItemsAndAClickOnTheBoxToggles) {
                                 150, 150, parent, reinterpret_cast<HMENU>(1021), nullptr, nullptr);
     CCheckListBox box;
     ASSERT_TRUE(box.SubclassWindow(list));
-    box.SetCheckStyle(BS_AUTOCHECKBOX);
+    EXPECT_EQ(box.GetCheckStyle(), UINT(BS_AUTOCHECKBOX));
     box.AddString("one");
     box.AddString("three");
     box.InsertString(1, "two");
@@ -42,10 +42,18 @@ TEST(CheckListBox, ChecksFollowItemsAndAClickOnTheBoxToggles) {
     EXPECT_EQ(box.GetCheck(0), 1);
     ASSERT_EQ(g_checkChanges.size(), 1u);
     EXPECT_EQ(LOWORD(g_checkChanges[0]), 1021);
+    EXPECT_EQ(box.GetCurSel(), 0); // the click on the box selects the item too
+    // Space toggles the selected item's check.
+    box.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(box.GetCheck(0), 0);
+    EXPECT_EQ(g_checkChanges.size(), 2u);
+    box.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(box.GetCheck(0), 1);
+    g_checkChanges.clear();
     // A click on the text selects and leaves the check alone.
     box.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 60, r.top + 3));
     EXPECT_EQ(box.GetCheck(0), 1);
-    EXPECT_EQ(g_checkChanges.size(), 1u);
+    EXPECT_TRUE(g_checkChanges.empty());
     box.ResetContent();
     EXPECT_EQ(box.GetCheck(0), 0);
     box.UnsubclassWindow();

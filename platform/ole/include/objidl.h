@@ -167,3 +167,16 @@ GX_API HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, D
 // STG_E_FILENOTFOUND for a missing one.
 GX_API HRESULT StgIsStorageFile(const OLECHAR* pwcsName);
 }
+
+// A memory allocator; the task allocator's (SHGetMalloc) hands out CoTaskMemAlloc blocks. GetSize
+// answers the usable size of a block (at least what was asked), DidAlloc -1 (not known).
+DEFINE_GUID(IID_IMalloc, 0x00000002, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
+struct IMalloc : public IUnknown {
+    STDMETHOD_(void*, Alloc)(SIZE_T cb) PURE;
+    STDMETHOD_(void*, Realloc)(void* pv, SIZE_T cb) PURE;
+    STDMETHOD_(void, Free)(void* pv) PURE;
+    STDMETHOD_(SIZE_T, GetSize)(void* pv) PURE;
+    STDMETHOD_(int, DidAlloc)(void* pv) PURE;
+    STDMETHOD_(void, HeapMinimize)() PURE;
+};
+typedef IMalloc* LPMALLOC;

@@ -512,6 +512,11 @@ GX_API UINT MouseButtonMessage(MouseButton button, bool down);
 } // namespace gx
 
 namespace gx {
+// ---- the shell namespace ---------------------------------------------------------------------------
+// The folder whose entries the shell's desktop folder lists as its children, in place of the home
+// folder and "/" (an empty text restores those two), for tests over a folder of their own.
+GX_API void SetShellRoot(std::string_view folder);
+GX_API std::string ShellRoot();
 // ---- image-list drags -----------------------------------------------------------------------------
 // The drag of ImageList_BeginDrag as it stands: whether one runs and its image is shown, the window
 // it was entered in, the hot spot's point there (relative to the window's top-left corner), and the

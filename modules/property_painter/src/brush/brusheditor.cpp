@@ -1,5 +1,6 @@
 #include "brusheditor.h"
 
+#include "importhpb.h"
 #include "resource.h"
 
 #include <coredb/drawings.h>
@@ -463,6 +464,25 @@ void CEditBrushstyleDlg::OnImport() {
     m_hatch->StopPick();
     CommitStyle(1, 0, 1, 0);
     m_preview.ShowStyle(0, 0);
+    const LONG before = m_current;
+    CImportHPB dialog(m_drawing, &m_preview, nullptr);
+    if (dialog.DoModal() == IDOK) {
+        FillStyleList();
+        SendDlgItemMessageA(m_hWnd, IDC_BS_LIST, CB_SETCURSEL, 0, 0);
+        if (dialog.m_imported > 0) {
+            Census(1, 0);
+            StyleUseCensus view;
+            view.uses = m_uses;
+            view.outside = &m_usesOutside;
+            view.everyUsed = m_usesOutside.count(-1) ? 1 : 0;
+            if (before && StyleUses(view, before) != 0)
+                DrawingRedraw(m_drawing, DrawingGetActiveViewport(m_drawing), nullptr, 1, 0, 0);
+            MarkDrawingModified();
+            NotifyStyleTableChanged();
+        }
+    } else {
+        m_preview.ShowStyle(0, 0);
+    }
     SelectStyle();
 }
 

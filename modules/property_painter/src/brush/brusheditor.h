@@ -3,6 +3,7 @@
 // selected style's kind. Edits go to a hidden working copy that a commit writes back to the style.
 #pragma once
 
+#include "bitmappage.h"
 #include "brushpreview.h"
 #include "brushshared.h"
 #include "hatchpage.h"

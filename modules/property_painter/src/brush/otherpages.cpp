@@ -35,8 +35,5 @@ void CBrushKindPage::SetDrawing(DrawingStruct* drawing) {
     m_style = 0;
 }
 
-CEditBitmapDlg::CEditBitmapDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing)
-    : CBrushKindPage(pane, drawing, IDD_EDIT_BITMAP) {}
-
 CEditGFillDlg::CEditGFillDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing, HWND frame)
     : CBrushKindPage(pane, drawing, IDD_EDIT_GRADIENT), m_frame(frame) {}

@@ -1,5 +1,5 @@
-// The bitmap and gradient pages of the brush-style editor as they stand until their editing comes:
-// each keeps its drawing and the style it is given, shows it by name and edits nothing.
+// What the bitmap and gradient pages of the brush-style editor share, and the gradient page as it
+// stands until its editing comes: it keeps its drawing and the style it is given and edits nothing.
 #pragma once
 
 #include <coredb.h>
@@ -30,13 +30,6 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override {}
-};
-
-// The bitmap page (template 1002); it runs no picks.
-class CEditBitmapDlg : public CBrushKindPage {
-public:
-    CEditBitmapDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing);
-    void StopPick() {}
 };
 
 // The gradient page (template 1003); it starts no tools yet, so there are none to stop.
