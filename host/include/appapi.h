@@ -72,6 +72,9 @@ GX_API int kvDrawingECAddBlock(DrawingStruct* drawing, TableEntry block, void* r
 GX_API int kvDrawingECAddGroup(DrawingStruct* drawing, GraphicStruct* graphic, const EditContentRecord* record);
 // Ends the innermost edit: the edits left (0 or more), negative when none was open.
 GX_API int kvDrawingECFinish(DrawingStruct* drawing, int reserved);
+// Non-zero when the innermost edit content may end now (an edit is open and the host lets it end:
+// HostSetEditContentCanFinish); recorded.
+GX_API int kvDrawingECCanFinish(DrawingStruct* drawing);
 // Whether the innermost edit is of a block, a group, a part.
 GX_API int kvDrawingECIsBlockEdit(DrawingStruct* drawing, int reserved);
 GX_API int kvDrawingECIsGroupEdit(DrawingStruct* drawing, void* reserved);

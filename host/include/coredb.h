@@ -763,3 +763,4 @@ static_assert(sizeof(RegenLightRecord) == 144);
 #include "coredb/dimensions.h"
 #include "coredb/constructsupport.h"
 #include "coredb/extservers.h"
+#include "coredb/categorystyles.h"

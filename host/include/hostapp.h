@@ -636,3 +636,57 @@ GX_API GraphicStruct* HostAddIntPropFigure(DrawingStruct* drawing, const std::ve
 GX_API GraphicStruct* HostAddOutlinedCurve(DrawingStruct* drawing, const char* kind,
                                            const std::vector<HostOutlinePoint>& points, bool closed,
                                            const std::vector<HostOutlinePoint>& outline);
+
+// ---- styles by category (coredb/categorystyles.h) --------------------------------------------------
+// A category as the host defines it: the kind of tree it views, its id and name (empty: the kind),
+// the regen class of its styles (empty: none; a class that is not registered, or `dummy`, makes the
+// category's regen method one that IsRegenMethodDummy reports), the space kind request 180 answers
+// (1 paper, 2 model; -1: none, the sender's preset stays), the answers of request 212 for its styles
+// (profileBlock: a block of the drawing's block table; 0: no editable profile) and of request 220
+// (1: a style made from the category starts by editing its profile).
+struct HostStyleCategoryDef {
+    std::string kind;
+    LONG id = 0;
+    std::string name;
+    std::string regenClass;
+    LONG spaceKind = -1;
+    bool dummy = false;
+    TableEntry profileBlock = 0;
+    int newStyleAnswer = 0;
+};
+// Defines (or redefines, by kind) a category; non-zero on success, 0 for an empty kind, an id outside
+// 1-65535 or an id another kind has. Kinds the host does not define get ids of their own when a
+// drawing first shows them (the lowest ids no other kind has, from 1).
+GX_API int HostSetStyleCategory(const HostStyleCategoryDef& category);
+// Forgets every category (their ids included); HostResetApplication does it too.
+GX_API void HostClearStyleCategories();
+// A style request as DrawingStyleRequest received it: the code, the regen method and the block's
+// four fields after the host answered, and the result.
+struct HostStyleRequest {
+    int code = 0;
+    LONG regenMethod = 0;
+    std::vector<INT32> fields;
+    int result = 0;
+};
+// The requests since the last call, oldest first.
+GX_API std::vector<HostStyleRequest> HostTakeStyleRequests();
+// Sets or clears the drawing's DRAWING_STATE_RELOADED bit (DrawingRecStateWord).
+GX_API void HostDrawingSetReloaded(DrawingStruct* drawing, bool on);
+
+// ---- notify managers (notifymanager.h) --------------------------------------------------------------
+class CNotifyManager;
+// Sends a code on a notify manager as the host does for its own events (8 the active drawing, 9, 12,
+// 28, 32, 38, 39, 41 ...): argument 0 is the object concerned (VT_UI4 holding its handle,
+// HostHandleToI4; VT_EMPTY for null), followed by copies of `params` (arguments 1, 2 ...; cleared
+// after the call). Answers how many listeners were called; 0 for a null manager.
+GX_API int HostSendNotify(CNotifyManager* manager, DWORD code, const void* object,
+                          const std::vector<VARIANT>& params = {});
+
+// ---- edit content (appapi.h) ---------------------------------------------------------------------
+// Whether kvDrawingECCanFinish lets an open edit content end (the default: yes).
+GX_API void HostSetEditContentCanFinish(bool can);
+
+// ---- the main window's answer to palettes waiting (coredb/mainwindow.h) -------------------------
+// How many of the next WM_COMMAND 50000 requests with code HOST_REQUEST_PALETTE_WAIT answer "keep
+// waiting" (the fourth field set to 1); after them, and by default, the fourth field stays 0.
+GX_API void HostSetPaletteKeepWaiting(int times);

@@ -20,6 +20,9 @@ enum : INT32 {
                                       // named view whose id is the fifth field
     HOST_REQUEST_REFRESH_VIEWS = 11,  // every view window of the open drawings is invalidated
     HOST_REQUEST_ACTION_ADDED = 23,   // the console records an action (logged with six fields)
+    HOST_REQUEST_PALETTE_WAIT = 100,  // a hidden palette asks whether to keep waiting: the fourth
+                                      // field set to non-zero means yes (logged with four fields)
+    HOST_REQUEST_PALETTE_WAIT_AGAIN = 101, // it keeps waiting (logged with four fields)
 };
 // The registered message "WM_RESTORE_DRAWING_FOCUS" gives the focus to the window of the active
 // drawing's active viewport.

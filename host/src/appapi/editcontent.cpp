@@ -71,6 +71,12 @@ int kvDrawingECFinish(DrawingStruct* drawing, int) {
     return int(drawing->editContent.size());
 }
 
+int kvDrawingECCanFinish(DrawingStruct* drawing) {
+    const int can = drawing && !drawing->editContent.empty() && hostdb::EditContentCanFinish() ? 1 : 0;
+    hostdb::LogDbCall("kvDrawingECCanFinish", drawing, nullptr, can);
+    return can;
+}
+
 int kvDrawingECIsBlockEdit(DrawingStruct* drawing, int) {
     return InnermostIs(drawing, kBlock);
 }

@@ -188,6 +188,9 @@ void HostResetApplication() {
     HostSetPropValuesPreset(true);
     HostTakeSetPropertyCalls();
     HostResetFrameSettings();
+    HostClearStyleCategories();
+    hostdb::ResetStylePropertyFactories();
+    hostdb::ReleaseRecordComObjects();
     hostdb::ClearStorageFiles();
     while (!g_apps.empty())
         DestroyApp(g_apps.back());

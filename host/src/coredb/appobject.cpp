@@ -14,6 +14,7 @@
 #include "hostcom.h"
 #include "hostaddin.h"
 #include "hosttoolevents.h"
+#include "stylepropertyfactory.h"
 
 #include <hostapp.h>
 
@@ -371,6 +372,7 @@ private:
         }
         if (m_app && IsEqualIID(riid, IID_IHostCommands)) return hostdb::QueryHostCommands(m_app, ppv);
         if (IsEqualIID(riid, IID_IHostToolEvents)) return HostQueryToolEvents(m_app, ppv);
+        if (m_app && IsEqualIID(riid, IID_IStylePropertyFactory)) return hostdb::QueryStylePropertyFactory(m_app, ppv);
         if (m_app && IsEqualIID(riid, IID_IConnectionPointContainer))
             return hostdb::QueryAppEventContainer(m_app, m_automation, ppv);
         return m_automation ? m_automation->QueryInterface(riid, ppv) : E_NOINTERFACE;
@@ -538,3 +540,30 @@ HRESULT dbCoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFII
 }
 
 } // extern "C"
+
+namespace {
+// The COM objects made for records that had none (an application made without AppNewEx): the record's
+// reference, given back by HostResetApplication.
+std::vector<IUnknown*>& RecordObjects() {
+    static auto* objects = new std::vector<IUnknown*>;
+    return *objects;
+}
+} // namespace
+
+IUnknown* AppRecComObject(AppStruct* app) {
+    if (!app || !hostdb::IsLiveApp(app)) return nullptr;
+    if (!app->comObject) {
+        auto* object = new hostdb::AppComObject(app, nullptr);
+        app->comObject = object;
+        object->Inner()->AddRef();
+        RecordObjects().push_back(object->Inner());
+    }
+    return static_cast<IHostApplication*>(app->comObject);
+}
+
+void hostdb::ReleaseRecordComObjects() {
+    std::vector<IUnknown*> objects;
+    objects.swap(RecordObjects());
+    for (IUnknown* object : objects)
+        object->Release();
+}

@@ -210,6 +210,8 @@ TableStruct* DrawingGetTableEx(DrawingStruct* d, int tableId) {
         return hostdb::DrawingMacroTable(d);
     case DRAWING_TABLE_UCS:
         return d->ucs;
+    case DRAWING_TABLE_STYLES:
+        return hostdb::StyleTable(d);
     default:
         return nullptr;
     }

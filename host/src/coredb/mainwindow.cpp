@@ -61,7 +61,10 @@ LRESULT hostdb::MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     } else if (message == WM_COMMAND && LOWORD(wParam) == HOST_CMD_REQUEST && lParam) {
         const auto* fields = reinterpret_cast<const INT32*>(lParam);
         const INT32 code = fields[2];
-        const size_t count = code == HOST_REQUEST_REFRESH_VIEWS ? 4
+        hostdb::AnswerPaletteWait(const_cast<INT32*>(fields));
+        const size_t count = code == HOST_REQUEST_REFRESH_VIEWS || code == HOST_REQUEST_PALETTE_WAIT ||
+                                     code == HOST_REQUEST_PALETTE_WAIT_AGAIN
+                                 ? 4
                              : code == HOST_REQUEST_NAMED_VIEW  ? 5
                              : code == HOST_REQUEST_ACTION_ADDED ? 6
                                                                  : 3;

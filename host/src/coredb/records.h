@@ -703,6 +703,10 @@ struct DrawingDbData {
 struct PropertyTreeRec : EntryPayload {
     GraphicStruct* tree = nullptr;
     bool owned = true;
+    // The style as its category shows it (categorystyles.cpp): its id within its kind (0 until the
+    // view first meets it) and its internal name (empty: the entry's name).
+    LONG styleId = 0;
+    std::string internalName;
     ~PropertyTreeRec() override;
     void* Data() override { return tree; }
 };
@@ -778,6 +782,7 @@ struct DrawingStruct {
     DWORD toolState = 0;
     std::vector<INT32> editPoints;    // The drawing's notify manager (DrawingGetNotifyManager), made on first request.
     std::unique_ptr<CNotifyManager> notifyManager;
+    bool reloaded = false; // DRAWING_STATE_RELOADED of the state word (DrawingRecStateWord)
 };
 
 struct IWrapperNotifySink;
@@ -997,4 +1002,21 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // A double in %.6g style, C locale.
 std::string FormatNumber(double v);
 
+} // namespace hostdb
+
+namespace hostdb {
+// The styles by category (categorystyles.cpp): the style store as DrawingGetTableEx(35) answers it
+// (the host listens to its notifications), the main window's answer to a waiting palette (the
+// fields of a WM_COMMAND 50000 request) and whether an edit content may end.
+TableStruct* StyleTable(DrawingStruct* d);
+void AnswerPaletteWait(INT32* fields);
+bool EditContentCanFinish();
+// Lets go of the style-property objects the factories of the applications hold (stylepropertyfactory.cpp).
+void ResetStylePropertyFactories();
+// The application's IStylePropertyFactory (a new reference in *out).
+HRESULT QueryStylePropertyFactory(AppStruct* app, void** out);
+// The graphic that carries the named properties of the style of a key (null for none).
+GraphicStruct* StylePropertiesGraphic(DrawingStruct* d, LONG key);
+// Gives back the references of the COM objects AppRecComObject made for records without one.
+void ReleaseRecordComObjects();
 } // namespace hostdb
