@@ -44,6 +44,16 @@ public:
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
     COLORREF SetBkColor(COLORREF cr);
     COLORREF GetBkColor() const;
+    BOOL SetOverlayImage(int nImage, int nOverlay);
+
+    // Dragging one of the list's images (ImageList_BeginDrag and the calls after it).
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot);
+    BOOL SetDragCursorImage(int nDrag, CPoint ptHotSpot);
+    static void EndDrag();
+    static BOOL DragEnter(CWnd* pWndLock, CPoint point);
+    static BOOL DragLeave(CWnd* pWndLock);
+    static BOOL DragMove(CPoint pt);
+    static BOOL DragShowNolock(BOOL bShow);
 };
 
 // ---- the tree control ---------------------------------------------------------------------------
@@ -115,6 +125,15 @@ public:
     // The check box of a tree with TVS_CHECKBOXES: state image 2 is checked, 1 unchecked.
     BOOL GetCheck(HTREEITEM hItem) const;
     BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
+
+    BOOL SortChildren(HTREEITEM hItem);
+    BOOL SortChildrenCB(LPTVSORTCB pSort);
+    // The label's edit in place (a temporary object; null when refused), and its end.
+    CEdit* EditLabel(HTREEITEM hItem);
+    CEdit* GetEditControl() const;
+    BOOL EndEditLabelNow(BOOL fCancelWithoutSave);
+    // A new list holding the item's image and label, which the caller deletes; null on failure.
+    CImageList* CreateDragImage(HTREEITEM hItem);
 };
 
 // ---- the list control ---------------------------------------------------------------------------

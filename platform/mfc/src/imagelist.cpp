@@ -138,3 +138,35 @@ COLORREF CImageList::SetBkColor(COLORREF cr) {
 COLORREF CImageList::GetBkColor() const {
     return m_hImageList ? ImageList_GetBkColor(m_hImageList) : CLR_NONE;
 }
+
+BOOL CImageList::SetOverlayImage(int nImage, int nOverlay) {
+    return m_hImageList ? ImageList_SetOverlayImage(m_hImageList, nImage, nOverlay) : FALSE;
+}
+
+BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot) {
+    return m_hImageList ? ImageList_BeginDrag(m_hImageList, nImage, ptHotSpot.x, ptHotSpot.y) : FALSE;
+}
+
+BOOL CImageList::SetDragCursorImage(int nDrag, CPoint ptHotSpot) {
+    return m_hImageList ? ImageList_SetDragCursorImage(m_hImageList, nDrag, ptHotSpot.x, ptHotSpot.y) : FALSE;
+}
+
+void CImageList::EndDrag() {
+    ImageList_EndDrag();
+}
+
+BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point) {
+    return ImageList_DragEnter(pWndLock ? pWndLock->m_hWnd : nullptr, point.x, point.y);
+}
+
+BOOL CImageList::DragLeave(CWnd* pWndLock) {
+    return ImageList_DragLeave(pWndLock ? pWndLock->m_hWnd : nullptr);
+}
+
+BOOL CImageList::DragMove(CPoint pt) {
+    return ImageList_DragMove(pt.x, pt.y);
+}
+
+BOOL CImageList::DragShowNolock(BOOL bShow) {
+    return ImageList_DragShowNolock(bShow);
+}

@@ -2,6 +2,8 @@
 #include <afxcmn.h>
 
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
@@ -258,4 +260,63 @@ BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const {
 
 BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
     return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2u : 1u), TVIS_STATEIMAGEMASK);
+}
+
+BOOL CTreeCtrl::SortChildren(HTREEITEM hItem) {
+    return static_cast<BOOL>(SendMessage(TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(hItem)));
+}
+
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort) {
+    return static_cast<BOOL>(SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(pSort)));
+}
+
+namespace afx_treectrl {
+
+// The label edits as CEdit objects: the edit's own when one is attached, else one kept here per
+// edit window (those of edits that are gone are dropped as new ones come).
+CEdit* EditObject(HWND edit) {
+    static auto* edits = new std::unordered_map<HWND, std::unique_ptr<CEdit>>;
+    if (!edit) return nullptr;
+    if (auto* attached = dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(edit))) return attached;
+    auto found = edits->find(edit);
+    if (found == edits->end()) {
+        for (auto it = edits->begin(); it != edits->end();) {
+            if (IsWindow(it->first)) {
+                ++it;
+                continue;
+            }
+            it->second->m_hWnd = nullptr;
+            it = edits->erase(it);
+        }
+        found = edits->emplace(edit, std::make_unique<CEdit>()).first;
+    }
+    found->second->m_hWnd = edit;
+    return found->second.get();
+}
+
+} // namespace afx_treectrl
+
+CEdit* CTreeCtrl::EditLabel(HTREEITEM hItem) {
+    return afx_treectrl::EditObject(
+        reinterpret_cast<HWND>(SendMessage(TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(hItem))));
+}
+
+CEdit* CTreeCtrl::GetEditControl() const {
+    return afx_treectrl::EditObject(reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL, 0, 0)));
+}
+
+BOOL CTreeCtrl::EndEditLabelNow(BOOL fCancelWithoutSave) {
+    return static_cast<BOOL>(SendMessage(TVM_ENDEDITLABELNOW, static_cast<WPARAM>(fCancelWithoutSave), 0));
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem) {
+    auto himl = reinterpret_cast<HIMAGELIST>(SendMessage(TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(hItem)));
+    if (!himl) return nullptr;
+    auto* list = new CImageList;
+    if (!list->Attach(himl)) {
+        ImageList_Destroy(himl);
+        delete list;
+        return nullptr;
+    }
+    return list;
 }

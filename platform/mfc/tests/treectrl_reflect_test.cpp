@@ -1,5 +1,6 @@
-// A CTreeCtrl subclass taking its own NM_DBLCLK and NM_CUSTOMDRAW back from its parent (reflected),
-// and painting over the control's background erase.
+// CTreeCtrl subclasses taking their own notifications back from their parent (reflected): NM_DBLCLK
+// and NM_CUSTOMDRAW with painting over the background erase; TVN_ITEMEXPANDING filling folders on
+// demand, TVN_DELETEITEM, and NM_RCLICK passed on to the parent.
 #include <afxcmn.h>
 #include <gxwin.h>
 
@@ -105,6 +106,115 @@ TEST(TreeCtrlReflect, DoubleClickAndCustomDrawComeBackToTheTree) {
     tree.DestroyWindow();
     host.DestroyWindow();
     UnregisterClassA("MfcTreeReflectHost", nullptr);
+    CWnd::DeleteTempMap();
+}
+
+// A tree that fills its folders as they first expand, sorted by its own order, frees what its items
+// hold as they go, and takes a right click for itself before its parent hears it too.
+class CFolderTree : public CTreeCtrl {
+public:
+    int m_freed = 0;
+    HTREEITEM m_rightClicked = nullptr;
+
+    static int CALLBACK Descending(LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }
+
+protected:
+    void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult) {
+        const auto* nm = reinterpret_cast<NMTREEVIEWA*>(pNMHDR);
+        const HTREEITEM item = nm->itemNew.hItem;
+        g_seen.push_back("tree:expanding");
+        if (nm->action == TVE_EXPAND && nm->itemNew.cChildren && !GetChildItem(item)) {
+            for (LPARAM data : {2, 9, 5})
+                InsertItem(TVIF_TEXT | TVIF_PARAM, std::to_string(data).c_str(), 0, 0, 0, 0, data, item, TVI_LAST);
+            TVSORTCB sort{item, &CFolderTree::Descending, 0};
+            SortChildrenCB(&sort);
+        }
+        *pResult = GetItemData(item) == 99; // folder 99 refuses to open
+    }
+    void OnDeleteItem(NMHDR*, LRESULT*) { ++m_freed; }
+    BOOL OnRightClick(NMHDR*, LRESULT*) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        UINT flags = 0;
+        m_rightClicked = HitTest(cursor, &flags);
+        if (m_rightClicked && (flags & TVHT_ONITEM)) SelectItem(m_rightClicked);
+        g_seen.push_back("tree:rclick");
+        return m_rightClicked == nullptr; // with an item the parent hears of it too
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFolderTree, CTreeCtrl)
+ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, &CFolderTree::OnItemExpanding)
+ON_NOTIFY_REFLECT(TVN_DELETEITEM, &CFolderTree::OnDeleteItem)
+ON_NOTIFY_REFLECT_EX(NM_RCLICK, &CFolderTree::OnRightClick)
+END_MESSAGE_MAP()
+
+class CFolderHost : public CWnd {
+public:
+    void OnRightClick(NMHDR*, LRESULT*) { g_seen.push_back("host:rclick"); }
+    void OnExpanding(NMHDR*, LRESULT*) { g_seen.push_back("host:expanding"); }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFolderHost, CWnd)
+ON_NOTIFY(NM_RCLICK, 6009, &CFolderHost::OnRightClick)
+ON_NOTIFY(TVN_ITEMEXPANDING, 6009, &CFolderHost::OnExpanding)
+END_MESSAGE_MAP()
+
+TEST(TreeCtrlReflect, FoldersFillOnExpandingFreeOnDeletionAndPassTheRightClickOn) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "MfcFolderTreeHost";
+    RegisterClassA(&wc);
+    CFolderHost host;
+    ASSERT_TRUE(host.CreateEx(0, "MfcFolderTreeHost", "host", WS_POPUP | WS_VISIBLE, RECT{20, 20, 240, 140}, nullptr, 0));
+    CFolderTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 0, 200, 100}, &host, 6009));
+    tree.SendMessage(TVM_SETITEMHEIGHT, 16, 0);
+    const HTREEITEM folder = tree.InsertItem(TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM, "Folder", 0, 0, 0, 0, 1, TVI_ROOT, TVI_LAST);
+    TVITEMA tv{};
+    tv.mask = TVIF_CHILDREN;
+    tv.hItem = folder;
+    tv.cChildren = 1;
+    tree.SetItem(&tv);
+    const HTREEITEM locked = tree.InsertItem(TVIF_TEXT | TVIF_PARAM, "Locked", 0, 0, 0, 0, 99, TVI_ROOT, TVI_LAST);
+    tree.InsertItem("x", locked);
+    g_seen.clear();
+    // Reflected: the tree's handler fills and answers; the parent's entry does not run.
+    EXPECT_TRUE(tree.Expand(folder, TVE_EXPAND));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"tree:expanding"}));
+    std::string order;
+    for (HTREEITEM i = tree.GetChildItem(folder); i; i = tree.GetNextSiblingItem(i))
+        order += tree.GetItemText(i) + " ";
+    EXPECT_EQ(order, "9 5 2 ");
+    EXPECT_FALSE(tree.Expand(locked, TVE_EXPAND));
+    EXPECT_EQ(tree.GetItemState(locked, TVIS_EXPANDED), 0u);
+    // A right click on "5" selects it and goes on to the host; below the rows it stops in the tree.
+    g_seen.clear();
+    POINT on5{40, 2 * 16 + 8};
+    tree.ClientToScreen(&on5);
+    gx::MouseDown(gx::MouseButton::Right, on5);
+    gx::MouseUp(gx::MouseButton::Right, on5);
+    gx::PumpMessages();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"tree:rclick", "host:rclick"}));
+    EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), "5");
+    g_seen.clear();
+    POINT below{40, 90};
+    tree.ClientToScreen(&below);
+    gx::MouseDown(gx::MouseButton::Right, below);
+    gx::MouseUp(gx::MouseButton::Right, below);
+    gx::PumpMessages();
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"tree:rclick"}));
+    // Deleting everything reaches the tree's handler once per item.
+    EXPECT_TRUE(tree.DeleteAllItems());
+    EXPECT_EQ(tree.m_freed, 6);
+    tree.DestroyWindow();
+    host.DestroyWindow();
+    UnregisterClassA("MfcFolderTreeHost", nullptr);
     CWnd::DeleteTempMap();
 }
 

@@ -236,6 +236,26 @@ GX_API HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, 
 #define ImageList_LoadBitmap(hi, lpbmp, cx, cGrow, crMask)                                                   \
     ImageList_LoadImageA(hi, lpbmp, cx, cGrow, crMask, IMAGE_BITMAP, 0)
 
+// Overlay images: image `image` becomes overlay `overlay` (1-15), which ImageList_Draw puts over the
+// image it draws when the style holds INDEXTOOVERLAYMASK(overlay); an overlay never set draws nothing.
+GX_API BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int image, int overlay);
+
+// Dragging an image over a window, one drag at a time. BeginDrag copies image `track` of the list as
+// the drag image with its hot spot; DragEnter(window, x, y) shows it over the window at the point
+// (relative to the window's top-left corner, the frame included; a null window: the screen) less the
+// hot spot, DragMove moves it, DragShowNolock hides and shows it, DragLeave hides it and EndDrag ends
+// the drag. While shown it is drawn onto the window's pixels, whose previous content comes back when
+// it is hidden, moved or ended (what the window painted meanwhile is painted over; hide it first).
+// SetDragCursorImage merges a cursor image into the drag image, its hot spot on the drag's.
+// Everything but BeginDrag answers FALSE while no drag runs.
+GX_API BOOL ImageList_BeginDrag(HIMAGELIST track, int index, int dxHotspot, int dyHotspot);
+GX_API void ImageList_EndDrag();
+GX_API BOOL ImageList_DragEnter(HWND lock, int x, int y);
+GX_API BOOL ImageList_DragLeave(HWND lock);
+GX_API BOOL ImageList_DragMove(int x, int y);
+GX_API BOOL ImageList_DragShowNolock(BOOL show);
+GX_API BOOL ImageList_SetDragCursorImage(HIMAGELIST drag, int index, int dxHotspot, int dyHotspot);
+
 // ---- tree view ----------------------------------------------------------------------------------
 // The class WC_TREEVIEWA. Item handles stay valid until their item is deleted; a handle of a deleted
 // item is refused afterwards, also when a new item took its place. Rows are the items whose ancestors
@@ -596,6 +616,57 @@ inline HIMAGELIST TreeView_SetImageList(HWND hwnd, HIMAGELIST himl, int which) {
 }
 inline BOOL TreeView_EnsureVisible(HWND hwnd, HTREEITEM item) {
     return static_cast<BOOL>(SendMessageA(hwnd, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+// ---- tree view: sorting by callback, label editing and drag images ------------------------------
+// TVM_SORTCHILDRENCB (lParam TVSORTCB) orders the parent's children by the callback's answer for
+// their item data (negative: the first before the second), keeping the order of equal ones.
+// Label editing: TVM_EDITLABEL (lParam the item) selects the item and puts an Edit child holding its
+// label over it (TVM_GETEDITCONTROL answers it, also during TVN_BEGINLABELEDIT, whose non-zero answer
+// refuses the edit); Enter or a loss of the focus ends it, Escape cancels it (both keys are the
+// edit's, not a dialog's), and TVM_ENDEDITLABELNOW (wParam TRUE: cancel) ends it at once.
+// TVN_ENDLABELEDIT then carries the text, or a null text when cancelled; a TRUE answer stores it.
+// With TVS_EDITLABELS a click on the label of the item already selected starts the edit once the
+// double-click time has passed without a second click. TVM_CREATEDRAGIMAGE (lParam the item) answers
+// a new image list of one image: the item's image and label as its row shows them (the caller
+// destroys it). A right click drop-highlights the item under it while NM_RCLICK is told
+// (TVGN_DROPHILITE answers it) and puts the previous drop highlight back afterwards.
+extern "C" {
+typedef int(CALLBACK* PFNTVCOMPARE)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+typedef struct tagTVSORTCB {
+    HTREEITEM hParent;
+    PFNTVCOMPARE lpfnCompare;
+    LPARAM lParam;
+} TVSORTCB, *LPTVSORTCB;
+typedef TVSORTCB TV_SORTCB;
+} // extern "C"
+
+inline BOOL TreeView_SortChildrenCB(HWND hwnd, const TVSORTCB* sort, BOOL recurse) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_SORTCHILDRENCB, static_cast<WPARAM>(recurse),
+                                          reinterpret_cast<LPARAM>(sort)));
+}
+inline BOOL TreeView_SortChildren(HWND hwnd, HTREEITEM item, BOOL recurse) {
+    return static_cast<BOOL>(
+        SendMessageA(hwnd, TVM_SORTCHILDREN, static_cast<WPARAM>(recurse), reinterpret_cast<LPARAM>(item)));
+}
+inline HWND TreeView_EditLabel(HWND hwnd, HTREEITEM item) {
+    return reinterpret_cast<HWND>(SendMessageA(hwnd, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline HWND TreeView_GetEditControl(HWND hwnd) {
+    return reinterpret_cast<HWND>(SendMessageA(hwnd, TVM_GETEDITCONTROL, 0, 0));
+}
+inline BOOL TreeView_EndEditLabelNow(HWND hwnd, BOOL cancel) {
+    return static_cast<BOOL>(SendMessageA(hwnd, TVM_ENDEDITLABELNOW, static_cast<WPARAM>(cancel), 0));
+}
+inline HIMAGELIST TreeView_CreateDragImage(HWND hwnd, HTREEITEM item) {
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessageA(hwnd, TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(item)));
+}
+inline HTREEITEM TreeView_GetDropHilight(HWND hwnd) {
+    return TreeView_GetNextItem(hwnd, nullptr, TVGN_DROPHILITE);
+}
+inline BOOL TreeView_SelectDropTarget(HWND hwnd, HTREEITEM item) {
+    return TreeView_Select(hwnd, item, TVGN_DROPHILITE);
 }
 
 extern "C" {

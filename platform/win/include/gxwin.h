@@ -510,3 +510,19 @@ GX_API void MouseWheel(POINT point, int delta, unsigned keys = 0);
 // The message of a button going down or up.
 GX_API UINT MouseButtonMessage(MouseButton button, bool down);
 } // namespace gx
+
+namespace gx {
+// ---- image-list drags -----------------------------------------------------------------------------
+// The drag of ImageList_BeginDrag as it stands: whether one runs and its image is shown, the window
+// it was entered in, the hot spot's point there (relative to the window's top-left corner), and the
+// image's size and hot spot (a cursor image merged in included).
+struct DragImageInfo {
+    bool dragging = false;
+    bool shown = false;
+    HWND window = nullptr;
+    POINT point{0, 0};
+    POINT hotspot{0, 0};
+    SIZE size{0, 0};
+};
+GX_API DragImageInfo DragImageState();
+} // namespace gx

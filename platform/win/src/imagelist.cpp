@@ -2,6 +2,7 @@
 // and drawn straight onto a device context's image, so drawing one allocates nothing.
 #include "commctrl.h"
 #include "gdicanvas.h"
+#include "imagelist.h"
 
 #include <algorithm>
 #include <mutex>
@@ -20,6 +21,7 @@ struct ImageList {
     int capacity = 0; // images the buffers have room for
     int count = 0;
     COLORREF bk = CLR_NONE;
+    int overlays[15] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}; // image of overlay n + 1
     std::vector<uint32_t> pixels; // count images of cy rows of cx pixels, 0x00RRGGBB
     std::vector<uint8_t> mask;    // 1: transparent (lists with ILC_MASK only)
 
@@ -202,7 +204,62 @@ BOOL DrawImage(const ImageList& list, int i, HDC hdc, int x, int y, int dx, int 
     return TRUE;
 }
 
+// Draws the image, then the overlay its style names (through its own mask) over it.
+BOOL DrawWithOverlay(const ImageList& list, int i, HDC hdc, int x, int y, int dx, int dy, COLORREF bk,
+                     COLORREF fg, UINT style) {
+    if (!DrawImage(list, i, hdc, x, y, dx, dy, bk, fg, style & ~static_cast<UINT>(ILD_OVERLAYMASK))) return FALSE;
+    const UINT overlay = (style & ILD_OVERLAYMASK) >> 8;
+    if (overlay == 0 || (style & ILD_MASK)) return TRUE;
+    const int image = list.overlays[overlay - 1];
+    if (image >= 0 && image < list.count)
+        DrawImage(list, image, hdc, x, y, dx, dy, CLR_NONE, fg,
+                  (style & ~static_cast<UINT>(ILD_OVERLAYMASK)) | ILD_TRANSPARENT);
+    return TRUE;
+}
+
 } // namespace
+
+// A new masked list of one image: image `a` of the first list with image `b` of the second (none
+// when null) over it, its top-left corner at (dx, dy) of the first; as large as both together.
+HIMAGELIST Merge(HIMAGELIST first, int a, HIMAGELIST second, int b, int dx, int dy) {
+    std::lock_guard lock(Mutex());
+    const ImageList* one = Lookup(first);
+    const ImageList* two = second ? Lookup(second) : nullptr;
+    if (!one || a < 0 || a >= one->count || (second && (!two || b < 0 || b >= two->count))) return nullptr;
+    const int left = two ? std::min(0, dx) : 0, top = two ? std::min(0, dy) : 0;
+    const int right = two ? std::max(one->cx, dx + two->cx) : one->cx;
+    const int bottom = two ? std::max(one->cy, dy + two->cy) : one->cy;
+    auto* merged = new ImageList;
+    merged->cx = right - left;
+    merged->cy = bottom - top;
+    merged->flags = ILC_COLOR32 | ILC_MASK;
+    merged->count = merged->capacity = 1;
+    merged->pixels.assign(merged->ImagePixels(), 0);
+    merged->mask.assign(merged->ImagePixels(), 1);
+    // Copies image `index` of the list with its top-left corner at (ox, oy) of the merged image.
+    const auto put = [&](const ImageList& from, int index, int ox, int oy) {
+        const size_t base = static_cast<size_t>(index) * from.ImagePixels();
+        for (int y = 0; y < from.cy; ++y)
+            for (int x = 0; x < from.cx; ++x) {
+                const size_t in = base + static_cast<size_t>(y) * static_cast<size_t>(from.cx) + static_cast<size_t>(x);
+                if (from.Masked() && from.mask[in]) continue;
+                const size_t out = static_cast<size_t>(oy + y) * static_cast<size_t>(merged->cx) +
+                                   static_cast<size_t>(ox + x);
+                merged->pixels[out] = from.pixels[in];
+                merged->mask[out] = 0;
+            }
+    };
+    put(*one, a, -left, -top);
+    if (two) put(*two, b, dx - left, dy - top);
+    const uint32_t value = gx::HandleAlloc(gx::HandleKind::Other, merged);
+    if (!value) {
+        delete merged;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    Live().insert(merged);
+    return gx::HandleFromValue<HIMAGELIST>(value);
+}
 
 } // namespace gx::imagelist
 
@@ -333,7 +390,7 @@ BOOL ImageList_DrawEx(HIMAGELIST himl, int i, HDC hdc, int x, int y, int dx, int
     ImageList* list = Lookup(himl);
     if (!list) return FALSE;
     if (bk == CLR_DEFAULT) bk = list->bk;
-    return gx::imagelist::DrawImage(*list, i, hdc, x, y, dx, dy, bk, fg, style);
+    return gx::imagelist::DrawWithOverlay(*list, i, hdc, x, y, dx, dy, bk, fg, style);
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST himl, int* cx, int* cy) {
@@ -352,6 +409,18 @@ COLORREF ImageList_SetBkColor(HIMAGELIST himl, COLORREF bk) {
     const COLORREF previous = list->bk;
     list->bk = bk;
     return previous;
+}
+
+BOOL ImageList_SetOverlayImage(HIMAGELIST himl, int image, int overlay) {
+    std::lock_guard lock(Mutex());
+    ImageList* list = Lookup(himl);
+    if (!list) return FALSE;
+    if (overlay < 1 || overlay > 15 || image < -1 || image >= list->count) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    list->overlays[overlay - 1] = image;
+    return TRUE;
 }
 
 COLORREF ImageList_GetBkColor(HIMAGELIST himl) {

@@ -187,8 +187,20 @@ void AskParent(HWND window, TreeModel& m, uint32_t i, UINT mask, TVITEMA& item, 
     info.item.pszText = buffer;
     info.item.cchTextMax = size;
     if (buffer && size > 0) buffer[0] = '\0';
+    const uint8_t generation = n.generation;
     NotifyParent(window, TVN_GETDISPINFOA, info.hdr);
     item = info.item;
+    // TVIF_DI_SETITEM: the control keeps what the parent answered and asks no more.
+    if (!(info.item.mask & TVIF_DI_SETITEM) || !Same(m, i, generation)) return;
+    Node& kept = m.N(i);
+    if ((mask & TVIF_TEXT) && kept.textCallback && info.item.pszText) {
+        kept.textCallback = false;
+        kept.text.assign(info.item.pszText);
+    }
+    if ((mask & TVIF_IMAGE) && kept.image == I_IMAGECALLBACK) kept.image = info.item.iImage;
+    if ((mask & TVIF_SELECTEDIMAGE) && kept.selectedImage == I_IMAGECALLBACK)
+        kept.selectedImage = info.item.iSelectedImage;
+    if ((mask & TVIF_CHILDREN) && kept.children == I_CHILDRENCALLBACK) kept.children = info.item.cChildren;
 }
 
 // ---- selection, expansion and scrolling ---------------------------------------------------------
@@ -398,6 +410,10 @@ uint32_t Insert(HWND window, TreeModel& m, const TVINSERTSTRUCTA& is) {
 // the deepest first. A caret inside moves to a neighbour first unless `all` empties the tree.
 void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
     const uint8_t generation = m.N(x).generation;
+    if (m.editItem != kNil && (m.editItem == x || IsAncestor(m, x, m.editItem))) {
+        EndLabelEdit(window, m, true);
+        if (!Same(m, x, generation)) return;
+    }
     if (!all && m.caret != kNil && (m.caret == x || IsAncestor(m, x, m.caret))) {
         uint32_t next = m.N(x).next != kNil ? m.N(x).next : m.N(x).prev;
         if (next == kNil && m.N(x).parent != kRoot) next = m.N(x).parent;
@@ -420,6 +436,8 @@ void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
         }
     }
     if (m.drop != kNil && (m.drop == x || IsAncestor(m, x, m.drop))) m.drop = kNil;
+    for (uint32_t* kept : {&m.rightDrop, &m.dropBeforeRight})
+        if (*kept != kNil && (*kept == x || IsAncestor(m, x, *kept))) *kept = kNil;
     if (m.pressItem != kNil && (m.pressItem == x || IsAncestor(m, x, m.pressItem))) m.pressItem = kNil;
     // The handlers of TVN_DELETEITEM may look at the items but start no deletion of their own.
     ++m.deleting;
@@ -449,10 +467,25 @@ void Delete(HWND window, TreeModel& m, uint32_t x, bool all) {
 void DeleteAll(HWND window, TreeModel& m) {
     while (m.N(kRoot).first != kNil)
         Delete(window, m, m.N(kRoot).first, true);
-    m.caret = m.drop = m.top = kNil;
+    m.caret = m.drop = m.top = m.rightDrop = m.dropBeforeRight = kNil;
     m.topIndex = 0;
     m.topKnown = true;
     m.rows = 0;
+    Changed(window, m);
+}
+
+// Puts the parent's children in the order `before` gives them, equal ones keeping theirs.
+template <typename Before>
+void SortChildren(HWND window, TreeModel& m, uint32_t parent, Before before) {
+    std::vector<uint32_t> order;
+    for (uint32_t c = m.N(parent).first; c != kNil; c = m.N(c).next)
+        order.push_back(c);
+    std::stable_sort(order.begin(), order.end(), before);
+    for (uint32_t c : order)
+        Unlink(m, c);
+    for (uint32_t c : order)
+        Link(m, c, parent, m.N(parent).last);
+    if (parent == kRoot || Shown(m, parent)) RowsMoved(m);
     Changed(window, m);
 }
 
@@ -576,6 +609,16 @@ BOOL ItemRect(HWND window, TreeModel& m, uint32_t i, bool textOnly, RECT& rect) 
 }
 
 // ---- the user -----------------------------------------------------------------------------------
+
+// After a right click: the drop target it showed gives way to the one before, unless the parent moved
+// the highlight meanwhile.
+void EndRightDrop(HWND window, TreeModel& m) {
+    const uint32_t shown = m.rightDrop;
+    m.rightDrop = kNil;
+    if (shown == kNil || m.drop != shown) return;
+    const uint32_t before = m.dropBeforeRight;
+    SetDrop(window, m, before);
+}
 
 void ToggleByUser(HWND window, TreeModel& m, uint32_t i) {
     SetExpanded(window, m, i, !(m.N(i).state & TVIS_EXPANDED), true);
@@ -804,18 +847,23 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         const auto item = reinterpret_cast<HTREEITEM>(lParam);
         const uint32_t parent = item == nullptr || item == TVI_ROOT ? kRoot : SlotOf(m, item);
         if (parent == kNil) return FALSE;
-        std::vector<uint32_t> order;
-        for (uint32_t c = m.N(parent).first; c != kNil; c = m.N(c).next)
-            order.push_back(c);
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        SortChildren(window, m, parent, [&](uint32_t a, uint32_t b) {
             return lstrcmpiA(m.N(a).text.c_str(), m.N(b).text.c_str()) < 0;
         });
-        for (uint32_t c : order)
-            Unlink(m, c);
-        for (uint32_t c : order)
-            Link(m, c, parent, m.N(parent).last);
-        if (parent == kRoot || Shown(m, parent)) RowsMoved(m);
-        Changed(window, m);
+        return TRUE;
+    }
+    case TVM_SORTCHILDRENCB: {
+        const auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
+        if (!sort || !sort->lpfnCompare) return FALSE;
+        const uint32_t parent =
+            sort->hParent == nullptr || sort->hParent == TVI_ROOT ? kRoot : SlotOf(m, sort->hParent);
+        if (parent == kNil) return FALSE;
+        // The callback may neither delete nor insert items meanwhile.
+        ++m.deleting;
+        SortChildren(window, m, parent, [&](uint32_t a, uint32_t b) {
+            return sort->lpfnCompare(m.N(a).lParam, m.N(b).lParam, sort->lParam) < 0;
+        });
+        --m.deleting;
         return TRUE;
     }
     case TVM_GETITEMHEIGHT:
@@ -829,8 +877,22 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return previous;
     }
     case TVM_GETEDITCONTROL:
-    case TVM_EDITLABELA:
-        return 0; // no in-place editing
+        return reinterpret_cast<LRESULT>(m.edit);
+    case TVM_EDITLABELA: {
+        const uint32_t i = SlotOf(m, reinterpret_cast<HTREEITEM>(lParam));
+        return i == kNil || m.deleting ? 0 : reinterpret_cast<LRESULT>(BeginLabelEdit(window, m, i));
+    }
+    case TVM_ENDEDITLABELNOW:
+        return EndLabelEdit(window, m, wParam != 0) ? TRUE : FALSE;
+    case TVM_CREATEDRAGIMAGE: {
+        const uint32_t i = SlotOf(m, reinterpret_cast<HTREEITEM>(lParam));
+        return i == kNil ? 0 : reinterpret_cast<LRESULT>(CreateDragImage(window, m, i));
+    }
+    case WM_TIMER:
+        if (wParam != kEditTimer) return DefWindowProcA(window, message, wParam, lParam);
+        KillTimer(window, kEditTimer);
+        if (m.caret != kNil && GetFocus() == window) BeginLabelEdit(window, m, m.caret);
+        return 0;
     case WM_CREATE:
         if ((w->style & TVS_CHECKBOXES) && !m.checkImages) {
             m.checkImages = MakeCheckImages();
@@ -876,6 +938,7 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_VSCROLL: {
+        EndLabelEdit(window, m, false);
         const int page = std::max(PageRows(window, m), 1);
         Sync(window, m);
         const int64_t top = m.topIndex;
@@ -925,7 +988,9 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         KeyDown(window, m, wParam);
         return 0;
     case WM_LBUTTONDOWN: {
-        if (GetFocus() != window) SetFocus(window);
+        KillTimer(window, kEditTimer);
+        const bool hadFocus = GetFocus() == window;
+        if (!hadFocus) SetFocus(window);
         TVHITTESTINFO info{};
         info.pt = POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         const uint32_t i = SlotOf(m, HitTest(window, m, info));
@@ -942,6 +1007,8 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         m.pressing = true;
         m.pressItem = onItem ? i : kNil;
         m.pressPoint = info.pt;
+        m.pressOnCaretLabel = hadFocus && i != kNil && i == m.caret && (info.flags & TVHT_ONITEMLABEL) &&
+                              (w->style & TVS_EDITLABELS);
         SetCapture(window);
         return 0;
     }
@@ -966,12 +1033,15 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // The click is told before the selection moves; a non-zero answer keeps the selection.
         if (NotifyCode(window, NM_CLICK) == 0 && item != kNil && m.N(item).live)
             SelectCaret(window, m, item, TVC_BYMOUSE);
+        if (m.pressOnCaretLabel && item != kNil && item == m.caret) SetTimer(window, kEditTimer, GetDoubleClickTime(), nullptr);
+        m.pressOnCaretLabel = false;
         return 0;
     }
     case WM_CAPTURECHANGED:
         m.pressing = false;
         return 0;
     case WM_LBUTTONDBLCLK: {
+        KillTimer(window, kEditTimer);
         TVHITTESTINFO info{};
         info.pt = POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         const uint32_t i = SlotOf(m, HitTest(window, m, info));
@@ -979,10 +1049,19 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             ToggleByUser(window, m, i);
         return 0;
     }
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        KillTimer(window, kEditTimer);
         if (GetFocus() != window) SetFocus(window);
         m.rightPressing = true;
+        // The item under the press shows as the drop target until the click has been told.
+        TVHITTESTINFO info{};
+        info.pt = POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+        const uint32_t i = SlotOf(m, HitTest(window, m, info));
+        m.rightDrop = (info.flags & TVHT_ONITEM) ? i : kNil;
+        m.dropBeforeRight = m.drop;
+        if (m.rightDrop != kNil) SetDrop(window, m, m.rightDrop);
         return 0;
+    }
     case WM_RBUTTONUP: {
         if (!m.rightPressing) return 0;
         m.rightPressing = false;
@@ -993,9 +1072,12 @@ LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                 SendMessageA(parent, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
                              MAKELPARAM(screen.x, screen.y));
         }
+        if (IsWindow(window)) EndRightDrop(window, m);
         return 0;
     }
     case WM_DESTROY:
+        KillTimer(window, kEditTimer);
+        EndLabelEdit(window, m, true);
         DeleteAll(window, m);
         return DefWindowProcA(window, message, wParam, lParam);
     default:
@@ -1016,6 +1098,34 @@ LRESULT CALLBACK TreeViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 HTREEITEM ItemHandle(const TreeModel& m, uint32_t i) {
     return HandleOf(m, i);
+}
+
+uint32_t ItemSlot(const TreeModel& m, HTREEITEM item) {
+    return SlotOf(m, item);
+}
+
+bool SelectItem(HWND window, TreeModel& m, uint32_t i) {
+    return SelectCaret(window, m, i, TVC_UNKNOWN);
+}
+
+void EnsureItemVisible(HWND window, TreeModel& m, uint32_t i) {
+    EnsureVisible(window, m, i);
+}
+
+bool LabelRect(HWND window, TreeModel& m, uint32_t i, RECT& rect) {
+    return ItemRect(window, m, i, true, rect) != FALSE;
+}
+
+void DescribeItem(TreeModel& m, uint32_t i, TVITEMA& item) {
+    Describe(m, i, item);
+}
+
+void ItemChanged(HWND window, TreeModel& m) {
+    Changed(window, m);
+}
+
+HDC MeasureContext(HWND window) {
+    return MeasureDc(window);
 }
 
 bool Expanded(const TreeModel& m, uint32_t i) {

@@ -70,6 +70,14 @@ struct TreeModel : ControlModel {
     uint32_t pressItem = kNil;
     POINT pressPoint{0, 0};
     bool rightPressing = false;
+    uint32_t rightDrop = kNil;       // the item a right press drop-highlighted
+    uint32_t dropBeforeRight = kNil; // the drop target it replaced
+    // The label being edited in place: its Edit child and the item.
+    HWND edit = nullptr;
+    uint32_t editItem = kNil;
+    // A click on the label of the item already selected: it is edited when the double-click time
+    // passes without a second click (TVS_EDITLABELS).
+    bool pressOnCaretLabel = false;
     int deleting = 0; // items are being deleted: no other deletion starts meanwhile
     Brushes brushes;
 };
@@ -138,5 +146,32 @@ struct ItemColors {
 // rectangle: the parent's answer; `colors` comes back as the parent left them.
 LRESULT CustomDrawItem(HWND window, TreeModel& m, uint32_t i, HDC dc, const RECT& row, DWORD stage,
                        ItemColors& colors);
+
+} // namespace gx::win::treeview
+
+namespace gx::win::treeview {
+
+// ---- what label editing and drag images use of the control (treeview.cpp) ------------------------
+uint32_t ItemSlot(const TreeModel& m, HTREEITEM item);
+// Moves the caret to the item (TVC_UNKNOWN); false when the parent refused.
+bool SelectItem(HWND window, TreeModel& m, uint32_t i);
+void EnsureItemVisible(HWND window, TreeModel& m, uint32_t i);
+// The rectangle of the item's label in client coordinates; false when the item is no row.
+bool LabelRect(HWND window, TreeModel& m, uint32_t i, RECT& rect);
+// The item as notifications describe it.
+void DescribeItem(TreeModel& m, uint32_t i, TVITEMA& item);
+// Repaints the control and brings its scroll bar up to date.
+void ItemChanged(HWND window, TreeModel& m);
+// A memory context in the control's font, for measuring; DeleteDC after use.
+HDC MeasureContext(HWND window);
+
+// ---- label editing and drag images (treeview_edit.cpp) ------------------------------------------
+constexpr UINT_PTR kEditTimer = 0x7E17; // the delayed edit after a click on the selected label
+// TVM_EDITLABEL: the edit, null when the item is no row or the parent refused.
+HWND BeginLabelEdit(HWND window, TreeModel& m, uint32_t i);
+// Ends an edit in progress, telling TVN_ENDLABELEDIT (a null text when cancelled); false when none.
+bool EndLabelEdit(HWND window, TreeModel& m, bool cancel);
+// TVM_CREATEDRAGIMAGE: a new list of one image, the item's image and label.
+HIMAGELIST CreateDragImage(HWND window, TreeModel& m, uint32_t i);
 
 } // namespace gx::win::treeview

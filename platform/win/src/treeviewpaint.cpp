@@ -1,6 +1,7 @@
 // How the tree view paints: only the rows in view, each with its indentation, the lines that join it
 // to its parent and siblings, its expand box, state image, image and label, the caret and the drop
-// target highlighted. The brushes are made once per control, so a paint allocates nothing per row.
+// target highlighted, an item's overlay image over its image and the image of a cut item faded. The
+// brushes are made once per control, so a paint allocates nothing per row.
 // The check boxes of TVS_CHECKBOXES are state images the control draws for itself once.
 #include "treeview.h"
 
@@ -102,10 +103,14 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
         ImageList_Draw(m.stateImages, stateIndex, p.dc, row.stateLeft, y + (p.height - row.stateHeight) / 2,
                        ILD_TRANSPARENT);
     if (m.normal) {
+        // The item's overlay over its image; a cut item's image faded halfway into the window colour.
         const int image = ItemImage(p.window, m, i);
+        const UINT overlay = n.state & TVIS_OVERLAYMASK;
+        const bool cut = (n.state & TVIS_CUT) != 0;
         if (image >= 0)
-            ImageList_Draw(m.normal, image, p.dc, row.imageLeft, y + (p.height - row.imageHeight) / 2,
-                           ILD_TRANSPARENT);
+            ImageList_DrawEx(m.normal, image, p.dc, row.imageLeft, y + (p.height - row.imageHeight) / 2, 0, 0,
+                             CLR_NONE, cut ? GetSysColor(COLOR_WINDOW) : CLR_DEFAULT,
+                             ILD_TRANSPARENT | overlay | (cut ? ILD_BLEND50 : 0));
     }
     if (row.length > 0) {
         SetTextColor(p.dc, color);
