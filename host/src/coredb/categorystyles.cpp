@@ -774,7 +774,10 @@ int DrawingStyleRequest(void*, DrawingStruct* d, LONG regenMethod, int, int code
 
 DWORD DrawingRecStateWord(const DrawingStruct* d) {
     if (!d) return 0;
-    return (d->editContent.empty() ? 0 : DRAWING_STATE_EDIT_CONTENT) | (d->reloaded ? DRAWING_STATE_RELOADED : 0);
+    DWORD word = 0;
+    if (!d->editContent.empty()) word |= DRAWING_STATE_EDIT_CONTENT;
+    if (d->reloaded) word |= DRAWING_STATE_RELOADED;
+    return word;
 }
 
 } // extern "C"

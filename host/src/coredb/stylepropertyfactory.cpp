@@ -9,6 +9,8 @@
 #include <notifymanager.h>
 #include <stylepropertyfactory.h>
 
+#include <gxole.h>
+#include <gxunknown.h>
 #include <oleauto.h>
 
 #include <map>
@@ -39,13 +41,6 @@ bool LiveDrawing(AppStruct* app, DrawingStruct* d) {
     for (DrawingStruct* each = AppDrawingFirst(app, &cookie); each; each = AppDrawingNext(app, &cookie))
         if (each == d) return true;
     return false;
-}
-
-BSTR BstrOf(std::string_view text) {
-    const int n = text.empty() ? 0 : MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    BSTR b = SysAllocStringLen(nullptr, UINT(n));
-    if (b && n) MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), b, n);
-    return b;
 }
 
 // A dispatch interface whose members are known by name only (no type information).
@@ -97,27 +92,12 @@ private:
 };
 
 // One property of the style.
-class PropertyItem final : public NamedDispatch<IDispatch> {
+class PropertyItem final : public NamedDispatch<gx::ole::SingleInterface<IDispatch, IID_IDispatch>> {
 public:
     PropertyItem(PropertyObject* owner, LONG id, std::string name, WORD type)
         : m_owner(owner), m_id(id), m_name(std::move(name)), m_type(type) {}
     void Detach() { m_owner = nullptr; }
-    LONG Id() const { return m_id; }
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) return E_NOINTERFACE;
-        *ppv = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
-    }
     STDMETHODIMP Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                         UINT* argErr) override;
 
@@ -130,16 +110,16 @@ protected:
     }
 
 private:
-    ~PropertyItem() = default;
+    ~PropertyItem() override = default;
     PropertyObject* m_owner; // not counted: the object detaches its items when it goes
     LONG m_id;
     std::string m_name;
     WORD m_type;
-    ULONG m_refs = 1;
 };
 
 // The properties of one style.
-class PropertyObject final : public NamedDispatch<IPropertyComposite> {
+class PropertyObject final
+    : public NamedDispatch<gx::ole::SingleInterface<IPropertyComposite, IID_IPropertyComposite>> {
 public:
     PropertyObject(AppStruct* app, DrawingStruct* d, LONG key, CNotifyManager* manager)
         : m_app(app), m_drawing(d), m_key(key), m_manager(manager) {
@@ -159,21 +139,10 @@ public:
         m_orphaned = true;
     }
 
+    // IDispatch too: the collection is read by name.
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch) &&
-            !IsEqualIID(riid, IID_IPropertyComposite))
-            return E_NOINTERFACE;
-        *ppv = static_cast<IPropertyComposite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
+        return IsEqualIID(riid, IID_IDispatch) ? NamedDispatch::QueryInterface(IID_IPropertyComposite, ppv)
+                                               : NamedDispatch::QueryInterface(riid, ppv);
     }
     STDMETHODIMP GetContext(LONG* count, LONG*, LONG* limit, LONG*) override {
         if (!count || !limit) return E_POINTER;
@@ -266,7 +235,7 @@ protected:
     }
 
 private:
-    ~PropertyObject() {
+    ~PropertyObject() override {
         for (PropertyItem* item : m_items) {
             item->Detach();
             item->Release();
@@ -279,7 +248,6 @@ private:
     CNotifyManager* m_manager;
     bool m_orphaned = false;
     std::vector<PropertyItem*> m_items; // one reference each
-    ULONG m_refs = 1;
 };
 
 STDMETHODIMP PropertyItem::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
@@ -313,7 +281,7 @@ STDMETHODIMP PropertyItem::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
     }
     case 1:
         out.vt = VT_BSTR;
-        out.bstrVal = BstrOf(m_name);
+        out.bstrVal = gx::BstrFromAnsi(m_name);
         break;
     case 2:
         out.vt = VT_I4;
@@ -349,24 +317,9 @@ STDMETHODIMP PropertyItem::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPP
 }
 
 // The factory: one object per request, over the application's state.
-class Factory final : public IStylePropertyFactory {
+class Factory final : public gx::ole::SingleInterface<IStylePropertyFactory, IID_IStylePropertyFactory> {
 public:
     explicit Factory(AppStruct* app) : m_app(app) {}
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IStylePropertyFactory)) return E_NOINTERFACE;
-        *ppv = static_cast<IStylePropertyFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override {
-        const ULONG left = --m_refs;
-        if (!left) delete this;
-        return left;
-    }
 
     STDMETHODIMP Unused4() override { return E_NOTIMPL; }
     STDMETHODIMP Unused5() override { return E_NOTIMPL; }
@@ -429,9 +382,8 @@ public:
     }
 
 private:
-    ~Factory() = default;
+    ~Factory() override = default;
     AppStruct* m_app;
-    ULONG m_refs = 1;
 };
 
 } // namespace stylefactory
