@@ -13,20 +13,22 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // ---- property items -------------------------------------------------------------------------------
 // A property collection is an IDispatch with "Count" (VT_I4) and "Item"(index from 0) giving a
-// property item (VT_DISPATCH). A property item answers, by name: "Id" (VT_I4), "Type" (VT_I4, a
-// PROPINFO_TYPE_), "Name" (VT_BSTR), "Description" (VT_BSTR, optional), "Flags" (VT_I4, optional),
+// property item (VT_DISPATCH). A property item answers, by name (without regard to case): "Id"
+// (VT_I4), "Name" (VT_BSTR), "Type" (VT_I2, the VARTYPE its value has, optional), "ReadOnly" and
+// "Hidden" (VT_BOOL, optional), "Description" (VT_BSTR, optional), "Flags" (VT_I4, optional),
 // "Category" (VT_I4; -1: the owner of the items names it), "CategoryName" (VT_BSTR), "CategoryImage"
 // (VT_I4, optional), "Value" (get and put, any VARIANT; optional for an item that only groups
-// others); a composite item also "SubCount" (VT_I4), "SubStart" (VT_I4, -1 when its parts start at
-// the first), "SubLimit" (VT_I4, optional: all) and "SubItem"(index) (VT_DISPATCH).
+// others). A composite item answers IPropertyComposite (the host's interface: GetContext(count,
+// start, limit, reserved) and GetItem(index, item) after IDispatch's operations).
 #define PROPINFO_TYPE_VALUE 0     // a value typed as text, converted to the type the value has
-#define PROPINFO_TYPE_READONLY 1  // shown, never edited
-#define PROPINFO_TYPE_GROUP 2     // a row for its parts only
-#define PROPINFO_TYPE_HIDDEN 5    // not listed
+#define PROPINFO_TYPE_READONLY 1  // shown, never edited ("ReadOnly")
+#define PROPINFO_TYPE_GROUP 2     // a row for its parts only (no "Value")
+#define PROPINFO_TYPE_HIDDEN 5    // not listed ("Hidden")
 #define PROPINFO_FLAG_LISTED 0x0001    // the row belongs to a list (set by the one that lists it)
 #define PROPINFO_FLAG_COMPOSITE 0x0100 // the row has rows of the item's parts under it
 #define PROPINFO_FLAG_OWNED 0x8000     // the controls entry was made by the list's user
@@ -34,6 +36,7 @@
 struct GX_API SPropertyInfo {
     UINT nId = 0;
     int nType = PROPINFO_TYPE_VALUE;
+    VARTYPE vtValue = VT_EMPTY; // what "Type" says of the value
     CString strName;
     CString strDescription;
     int nCategory = 0;
@@ -59,9 +62,9 @@ GX_API BOOL GetPropertyInfo(IDispatch* pItem, SPropertyInfo* pInfo, BOOL bValue)
 // The item's category: "Category", "CategoryName", "CategoryImage". FALSE when it answers no
 // "Category"; nReserved is not used.
 GX_API BOOL GetCategoryInfo(IDispatch* pItem, SPropCategoryInfo* pInfo, int nReserved);
-// A composite item's parts: their count, where they start (-1: at the first, else that index), how
-// many the item lists at most (its count when it gives no limit); pReserved is kept. FALSE for an item
-// with no parts (count 0).
+// A composite item's parts, through its IPropertyComposite: their count, where they start (-1: at the
+// first; *pStart and *pReserved are preset by the caller and left as they are unless the item changes
+// them), how many there are at most (cut to the count). FALSE (count 0) for an item without parts.
 GX_API BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int* pReserved);
 // Part nIndex of a composite item, with a reference for the caller; FALSE (and null) when none.
 GX_API BOOL GetCompPropItem(IDispatch* pComposite, int nIndex, IDispatch** ppItem);
@@ -89,10 +92,16 @@ public:
     SControlInfo* GetAt(int nIndex) const;
     // The first entry of the property id, null when none.
     SControlInfo* Find(UINT nId) const;
-    void RemoveAll() { m_entries.clear(); }
+    // Whether the address is one of the table's entries.
+    BOOL Holds(const SControlInfo* pEntry) const { return m_addresses.count(pEntry) != 0; }
+    void RemoveAll() {
+        m_entries.clear();
+        m_addresses.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<SControlInfo>> m_entries;
+    std::unordered_set<const SControlInfo*> m_addresses;
 };
 
 // The changes waiting in delayed mode: property id to a heap VARIANT (the map's user owns both).

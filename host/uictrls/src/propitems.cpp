@@ -2,6 +2,7 @@
 #include "uictrls/tlframe.h"
 
 #include <gxdispatch.h>
+#include <stylepropertyfactory.h>
 #include <gxole.h>
 
 #include <oleauto.h>
@@ -68,17 +69,24 @@ BOOL CollGetItem(IDispatch* pCollection, int nIndex, IDispatch** ppItem, void*) 
 BOOL GetPropertyInfo(IDispatch* pItem, SPropertyInfo* pInfo, BOOL bValue) {
     if (!pItem || !pInfo) return FALSE;
     SPropertyInfo info;
-    LONG id = 0, type = PROPINFO_TYPE_VALUE, category = 0, flags = 0;
+    LONG id = 0, vt = VT_EMPTY, readOnly = 0, hidden = 0, category = 0, flags = 0;
     if (!GetLong(pItem, u"Id", &id) || !GetText(pItem, u"Name", &info.strName)) return FALSE;
-    GetLong(pItem, u"Type", &type);
+    GetLong(pItem, u"Type", &vt);
+    GetLong(pItem, u"ReadOnly", &readOnly);
+    GetLong(pItem, u"Hidden", &hidden);
     GetLong(pItem, u"Category", &category);
     GetLong(pItem, u"Flags", &flags);
     GetText(pItem, u"Description", &info.strDescription);
     info.nId = static_cast<UINT>(id);
-    info.nType = static_cast<int>(type);
+    const bool hasValue = HasMember(pItem, u"Value");
+    info.vtValue = static_cast<VARTYPE>(vt);
+    info.nType = hidden    ? PROPINFO_TYPE_HIDDEN
+                 : !hasValue ? PROPINFO_TYPE_GROUP
+                 : readOnly  ? PROPINFO_TYPE_READONLY
+                             : PROPINFO_TYPE_VALUE;
     info.nCategory = static_cast<int>(category);
     info.dwFlags = static_cast<DWORD>(flags);
-    if (bValue && HasMember(pItem, u"Value")) {
+    if (bValue && hasValue) {
         info.pValue = pItem;
         pItem->AddRef();
     }
@@ -99,23 +107,40 @@ BOOL GetCategoryInfo(IDispatch* pItem, SPropCategoryInfo* pInfo, int) {
     return TRUE;
 }
 
-BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int*) {
-    LONG count = 0, start = -1, limit = -1;
-    if (pComposite) GetLong(pComposite, u"SubCount", &count);
-    if (count < 0) count = 0;
-    if (pComposite && count > 0) {
-        GetLong(pComposite, u"SubStart", &start);
-        if (!GetLong(pComposite, u"SubLimit", &limit) || limit < 0) limit = count;
+namespace {
+
+// The composite's parts interface, null for an item that has none (a reference for the caller).
+IPropertyComposite* CompositeOf(IDispatch* item) {
+    IPropertyComposite* composite = nullptr;
+    if (item && FAILED(item->QueryInterface(IID_IPropertyComposite, reinterpret_cast<void**>(&composite))))
+        composite = nullptr;
+    return composite;
+}
+
+} // namespace
+
+BOOL GetCompPropContext(IDispatch* pComposite, int* pCount, int* pStart, int* pLimit, int* pReserved) {
+    LONG count = 0, start = pStart ? *pStart : -1, limit = 0, reserved = pReserved ? *pReserved : -1;
+    if (IPropertyComposite* composite = CompositeOf(pComposite)) {
+        if (FAILED(composite->GetContext(&count, &start, &limit, &reserved))) count = 0;
+        composite->Release();
     }
+    if (count < 0) count = 0;
+    if (limit < 0 || limit > count) limit = count;
     if (pCount) *pCount = static_cast<int>(count);
     if (pStart) *pStart = static_cast<int>(start);
-    if (pLimit) *pLimit = static_cast<int>(count > 0 ? limit : 0);
+    if (pLimit) *pLimit = static_cast<int>(limit);
+    if (pReserved) *pReserved = static_cast<int>(reserved);
     return count > 0;
 }
 
 BOOL GetCompPropItem(IDispatch* pComposite, int nIndex, IDispatch** ppItem) {
     if (!ppItem) return FALSE;
-    *ppItem = pComposite && nIndex >= 0 ? GetObject(pComposite, u"SubItem", nIndex) : nullptr;
+    *ppItem = nullptr;
+    IPropertyComposite* composite = nIndex >= 0 ? CompositeOf(pComposite) : nullptr;
+    if (!composite) return FALSE;
+    if (FAILED(composite->GetItem(nIndex, ppItem))) *ppItem = nullptr;
+    composite->Release();
     return *ppItem != nullptr;
 }
 
@@ -132,6 +157,7 @@ int CControlsInfo::Add(UINT nId, int nType, LPCSTR lpszName, LPCSTR lpszDescript
     entry->dwFlags = dwFlags;
     entry->hWnd = hWnd;
     entry->nState = nState;
+    m_addresses.insert(entry.get());
     m_entries.push_back(std::move(entry));
     return GetSize() - 1;
 }

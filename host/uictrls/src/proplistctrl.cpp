@@ -95,9 +95,7 @@ SControlInfo* CPropList::GetRowInfo(HTREEITEM hItem) const {
     auto* info = reinterpret_cast<SControlInfo*>(GetItemData(hItem));
     if (!info) return nullptr;
     // Only an entry of this list's table counts (a row's data may be anything of its user's).
-    for (int i = 0; i < m_controls.GetSize(); ++i)
-        if (m_controls.GetAt(i) == info) return info;
-    return nullptr;
+    return m_controls.Holds(info) ? info : nullptr;
 }
 
 HTREEITEM CPropList::FindPropertyRow(UINT nId) const {
@@ -269,7 +267,7 @@ BOOL CPropList::EndEdit(BOOL bSave) {
     text.vt = VT_BSTR;
     text.bstrVal = gx::BstrFromAnsi(static_cast<LPCSTR>(typed));
     GetPropValue(id, &current);
-    const VARTYPE vt = current.vt == VT_EMPTY || current.vt == VT_NULL ? VT_BSTR : current.vt;
+    const VARTYPE vt = current.vt == VT_EMPTY || current.vt == VT_NULL ? VARTYPE(VT_BSTR) : current.vt;
     VariantClear(&current);
     HRESULT hr = VariantChangeType(&typedValue, &text, 0, vt);
     VariantClear(&text);

@@ -221,6 +221,10 @@ void CNewTreeListCtrl::PaintColumns(HDC hDC) {
             ::SelectObject(hDC, IsItemBold(row, c) && bold ? bold : normal);
             RECT inner{cell.left + 4, cell.top, cell.right - 2, cell.bottom};
             ::DrawTextA(hDC, text, text.GetLength(), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+            if (IsItemBold(row, c)) { // drawn again a pixel on, for faces that have no bold of their own
+                ++inner.left;
+                ::DrawTextA(hDC, text, text.GetLength(), &inner, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+            }
         }
     }
     ::SelectObject(hDC, oldPen);

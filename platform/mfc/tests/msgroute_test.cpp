@@ -21,7 +21,8 @@ HINSTANCE Self() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&Log));
 }
 
-// A control object answering its own notifications: NM_CLICK used up, NM_RCLICK passed on.
+// A control object answering its own notifications: NM_CLICK and NM_DBLCLK used up, NM_RCLICK passed
+// on.
 class CReflecting : public CWnd {
 protected:
     void OnClick(NMHDR*, LRESULT* pResult) {
@@ -32,12 +33,18 @@ protected:
         Log("reflected rclick");
         return FALSE;
     }
+    BOOL OnDblClk(NMHDR*, LRESULT* pResult) {
+        Log("reflected dblclk");
+        *pResult = 3;
+        return TRUE;
+    }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CReflecting, CWnd)
 ON_NOTIFY_REFLECT(NM_CLICK, &CReflecting::OnClick)
 ON_NOTIFY_REFLECT_EX(NM_RCLICK, &CReflecting::OnRClick)
+ON_NOTIFY_REFLECT_EX(NM_DBLCLK, &CReflecting::OnDblClk)
 END_MESSAGE_MAP()
 
 class CRoutesDialog : public CDialog {
@@ -92,6 +99,7 @@ ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CRoutesDialog::OnTip)
 ON_NOTIFY_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CRoutesDialog::OnTipAfter)
 ON_NOTIFY(NM_CLICK, 200, &CRoutesDialog::OnClick)
 ON_NOTIFY(NM_RCLICK, 200, &CRoutesDialog::OnRClick)
+ON_NOTIFY(NM_DBLCLK, 200, &CRoutesDialog::OnDblClk)
 END_MESSAGE_MAP()
 
 class RoutesTest : public ::testing::Test {
@@ -207,6 +215,7 @@ TEST_F(RoutesTest, NotificationsByCodeAndIdWithExHandlersPassingOn) {
         // The edit's object answers its own clicks; its right clicks reach the parent too.
         {edit, 200, NM_CLICK, 5, {"reflected click"}},
         {edit, 200, NM_RCLICK, 0, {"reflected rclick", "parent rclick"}},
+        {edit, 200, NM_DBLCLK, 3, {"reflected dblclk"}}, // an _EX handler answering TRUE keeps it
     };
     for (const Case& c : cases) {
         g_log.clear();
