@@ -1,5 +1,6 @@
 // CImageList made from a bitmap resource, held, attached and drawn; CTreeCtrl over a dialog's tree
-// view and one made by Create, its members answering what the control holds, check boxes included.
+// view and one made by Create, its members answering what the control holds, check boxes included;
+// label editing, sorted insertion, hit tests and a dragged item image.
 #include <afxcmn.h>
 #include <gxwin.h>
 
@@ -176,6 +177,94 @@ TEST_F(TreeCtrlTest, CreateMakesAChildTree) {
     EXPECT_EQ(boxes.GetItemState(item, TVIS_STATEIMAGEMASK), 0x1000u);
     DestroyWindow(frame);
     UnregisterClassA("TreeCtrlTestFrame", nullptr);
+}
+
+} // namespace treectrl_test
+
+namespace treectrl_test {
+
+// The members a tree with in-place editing and dragging uses: inserting after an item and sorted,
+// hit tests with flags, editing a label through its CEdit, the drop target, and a drag image
+// carried over the window by CImageList's drag members.
+TEST_F(TreeCtrlTest, EditsLabelsInsertsSortedAndDragsAnItemImage) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "MfcTreeEditHost";
+    RegisterClassA(&wc);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, "MfcTreeEditHost", "host", WS_POPUP | WS_VISIBLE, RECT{0, 0, 220, 140}, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS,
+                            RECT{0, 0, 200, 120}, &host, 6010));
+    tree.SendMessage(TVM_SETITEMHEIGHT, 16, 0);
+    const HTREEITEM chair = tree.InsertItem("Chair");
+    // Sorted insertion ignores case; insertion after an item puts it right there.
+    for (const char* name : {"finance", "Audit", "Sales", "audit"})
+        tree.InsertItem(name, chair, TVI_SORT);
+    const HTREEITEM first = tree.GetChildItem(chair);
+    tree.InsertItem("Legal", chair, first);
+    std::string order;
+    for (HTREEITEM i = tree.GetChildItem(chair); i; i = tree.GetNextSiblingItem(i))
+        order += std::string(tree.GetItemText(i)) + " ";
+    EXPECT_EQ(order, "Audit Legal audit finance Sales ");
+    tree.Expand(chair, TVE_EXPAND);
+    UINT flags = 0;
+    EXPECT_EQ(tree.HitTest(CPoint{9, 8}, &flags), chair);
+    EXPECT_EQ(flags, static_cast<UINT>(TVHT_ONITEMBUTTON));
+    EXPECT_EQ(tree.HitTest(CPoint{60, 24}, &flags), first);
+    EXPECT_EQ(flags, static_cast<UINT>(TVHT_ONITEMLABEL));
+    // The label's edit as a CEdit: limited, typed into, ended; the parent's default answer (0) keeps
+    // the old label, so the text is stored by the caller as a page does.
+    tree.SetFocus();
+    CEdit* edit = tree.EditLabel(first);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(tree.GetEditControl(), edit);
+    edit->LimitText(4);
+    gx::TypeText("Treasury");
+    gx::PumpMessages();
+    CString typed;
+    edit->GetWindowText(typed);
+    EXPECT_EQ(std::string(typed), "Trea");
+    EXPECT_TRUE(tree.EndEditLabelNow(FALSE));
+    EXPECT_EQ(tree.GetEditControl(), nullptr);
+    EXPECT_EQ(std::string(tree.GetItemText(first)), "Audit");
+    // The drop target, and the drag image of an item moved over the tree.
+    EXPECT_TRUE(tree.SelectDropTarget(first));
+    EXPECT_EQ(tree.GetDropHilightItem(), first);
+    EXPECT_TRUE(tree.SelectDropTarget(nullptr));
+    CImageList* image = tree.CreateDragImage(first);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetImageCount(), 1);
+    ASSERT_TRUE(image->BeginDrag(0, CPoint{0, 0}));
+    EXPECT_TRUE(CImageList::DragEnter(&tree, CPoint{100, 80}));
+    EXPECT_TRUE(CImageList::DragMove(CPoint{110, 90}));
+    EXPECT_TRUE(CImageList::DragShowNolock(FALSE));
+    EXPECT_FALSE(gx::DragImageState().shown);
+    EXPECT_TRUE(CImageList::DragShowNolock(TRUE));
+    const gx::DragImageInfo state = gx::DragImageState();
+    EXPECT_TRUE(state.shown);
+    EXPECT_EQ(state.window, tree.m_hWnd);
+    EXPECT_EQ(state.point.x, 110);
+    EXPECT_EQ(state.size.cy, 16);
+    // The drag image shows the label's text: some pixels of its row are the text colour.
+    HBITMAP shot = gx::WindowSnapshot(tree.m_hWnd);
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    int dark = 0;
+    for (int y = 90; y < 106; ++y)
+        for (int x = 110; x < 150 && x < ds.dsBm.bmWidth; ++x) {
+            const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
+            dark += p[0] < 100 && p[1] < 100 && p[2] < 100;
+        }
+    EXPECT_GT(dark, 10);
+    DeleteObject(shot);
+    EXPECT_TRUE(CImageList::DragLeave(&tree));
+    CImageList::EndDrag();
+    EXPECT_FALSE(gx::DragImageState().dragging);
+    delete image;
+    tree.DestroyWindow();
+    host.DestroyWindow();
+    UnregisterClassA("MfcTreeEditHost", nullptr);
 }
 
 } // namespace treectrl_test

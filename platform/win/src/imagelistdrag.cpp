@@ -16,7 +16,8 @@ struct Drag {
     bool dragging = false;
     HIMAGELIST plain = nullptr; // the track image alone
     HIMAGELIST image = nullptr; // what is drawn: the track image, a cursor image merged in
-    POINT hotspot{0, 0};
+    POINT hotspot{0, 0};      // of the drawn image
+    POINT plainHotspot{0, 0}; // of the track image alone
     bool entered = false;
     HWND lock = nullptr;
     POINT point{0, 0}; // where the hot spot is, relative to the lock window's top-left corner
@@ -109,7 +110,7 @@ BOOL ImageList_BeginDrag(HIMAGELIST track, int index, int dxHotspot, int dyHotsp
     d.dragging = true;
     d.plain = plain;
     d.image = plain;
-    d.hotspot = POINT{dxHotspot, dyHotspot};
+    d.hotspot = d.plainHotspot = POINT{dxHotspot, dyHotspot};
     return TRUE;
 }
 
@@ -166,15 +167,15 @@ BOOL ImageList_SetDragCursorImage(HIMAGELIST drag, int index, int dxHotspot, int
     auto& d = gx::imagelist::TheDrag();
     if (!d.dragging) return FALSE;
     // The cursor image's hot spot goes onto the drag image's.
-    HIMAGELIST merged =
-        gx::imagelist::Merge(d.plain, 0, drag, index, d.hotspot.x - dxHotspot, d.hotspot.y - dyHotspot);
+    const POINT hot = d.plainHotspot;
+    HIMAGELIST merged = gx::imagelist::Merge(d.plain, 0, drag, index, hot.x - dxHotspot, hot.y - dyHotspot);
     if (!merged) return FALSE;
     const bool shown = d.shown;
     if (shown) gx::imagelist::Show(d, false);
     if (d.image != d.plain) ImageList_Destroy(d.image);
     d.image = merged;
     // The merged image grows to the left and up when the cursor image reaches past the drag image.
-    d.hotspot = POINT{std::max(d.hotspot.x, dxHotspot), std::max(d.hotspot.y, dyHotspot)};
+    d.hotspot = POINT{std::max(hot.x, dxHotspot), std::max(hot.y, dyHotspot)};
     if (shown) gx::imagelist::Show(d, true);
     return TRUE;
 }
