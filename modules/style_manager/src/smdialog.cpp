@@ -390,8 +390,9 @@ BOOL CSmDialog::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
         if (n == 0) info->szText[std::size(info->szText) - 1] = 0;
     } else {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
-        std::strncpy(info->szText, text, sizeof info->szText - 1);
-        info->szText[sizeof info->szText - 1] = '\0';
+        const size_t n = strnlen(text, sizeof info->szText - 1);
+        std::memcpy(info->szText, text, n);
+        info->szText[n] = '\0';
     }
     *pResult = 0;
     ::SetWindowPos(pNMHDR->hwndFrom, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
