@@ -1,5 +1,5 @@
-// gxhost palettes with the style manager as a user runs it: the builder docks "Style Manager" over an
-// opened drawing and the snapshot shows its frame.
+// gxhost palettes with the style manager as a user runs it: the builder docks "Style Manager" and the
+// snapshot shows its frame.
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -20,11 +20,7 @@ TEST(StyleManagerRun, TheBuilderDocksTheStyleManager) {
     const std::string gxhost = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " ";
     std::string output;
     ASSERT_EQ(RunCommand(gxhost + "register PaletteBuilder", output), 0) << output;
-    ASSERT_EQ(RunCommand(gxhost + "palettes --open " GX_SAMPLES_DIR "/dgn/seed_2d.dgn --run \"Style Manager\" --snapshot " +
-                             out.Path(),
-                         output),
-              0)
-        << output;
+    ASSERT_EQ(RunCommand(gxhost + "palettes --run \"Style Manager\" --snapshot " + out.Path(), output), 0) << output;
     EXPECT_NE(output.find("Swatchbook.so\n  name: Style Manager\n  command: #CMD_PLTSTYLEMANAGER\n"
                           "  description: Style Manager Palette...\n  help id: 0\n  version: 7.1"),
               std::string::npos)

@@ -229,11 +229,13 @@ LRESULT CSmDialog::OnCreateMessage(WPARAM wParam, LPARAM lParam) {
     EnableToolTips(FALSE);
     ::SetWindowLongPtrA(m_wndInfo.m_hWnd, GWLP_ID, static_cast<LONG_PTR>(kPaletteId));
     m_wndInfo.EnableToolTips(TRUE);
+    // The panel fills the client area from the start, as every later WM_SIZE has it.
+    OnSizeMessage(0, 0);
     return 0;
 }
 
 LRESULT CSmDialog::OnSizeMessage(WPARAM wParam, LPARAM lParam) {
-    const LRESULT result = DefWindowProc(WM_SIZE, wParam, lParam);
+    const LRESULT result = lParam ? DefWindowProc(WM_SIZE, wParam, lParam) : 0;
     if (m_wndInfo.m_hWnd) {
         RECT client{};
         GetClientRect(&client);
