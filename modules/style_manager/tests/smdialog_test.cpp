@@ -286,6 +286,32 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
 }
 
+// Docked as the host docks a pane: moved to its place, then shown; the panel fills it.
+TEST_F(PaletteFrame, DockedThePanelFillsThePane) {
+    MoveWindow(m_window, 10, 0, 150, 150, TRUE);
+    ShowWindow(m_window, SW_SHOW);
+    gx::PumpMessages();
+    Tick();
+    ASSERT_TRUE(IsWindowVisible(Panel().m_hWnd));
+    RECT panel{};
+    GetClientRect(Panel().m_hWnd, &panel);
+    EXPECT_EQ(panel.right, 150);
+    EXPECT_EQ(panel.bottom, 150);
+    EXPECT_TRUE(IsWindowVisible(Panel().m_wndToolBar.m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(FrameTree().m_hWnd));
+    EXPECT_GT(FrameTree().GetCount(), 0u);
+    RECT bar{}, tree{};
+    GetWindowRect(Panel().m_wndToolBar.m_hWnd, &bar);
+    GetWindowRect(FrameTree().m_hWnd, &tree);
+    EXPECT_LE(bar.bottom, tree.top);
+    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
+    std::filesystem::create_directories(dir);
+    if (HBITMAP shot = gx::WindowSnapshot(m_window)) {
+        EXPECT_TRUE(gx::SavePng(shot, (dir / "palette_docked.png").string()));
+        DeleteObject(shot);
+    }
+}
+
 TEST_F(PaletteFrame, DestroyedWhileAttachedLeavesNoWorkingCopy) {
     m_sm->m_wndInfo.m_bDelayedUpdate = TRUE;
     Show();
