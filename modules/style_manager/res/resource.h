@@ -4,6 +4,22 @@
 
 // Palette texts.
 #define IDS_SM_PALETTE_DESCRIPTION 1
+#define IDS_SM_PALETTE_NAME 2
+#define IDS_SM_STYLE_IN_USE 3
+#define IDS_SM_CAPTION 4
+#define IDS_SM_APPLY_CHANGES_QUESTION 50
+#define IDS_SM_UNDO_ADD_STYLE 129
+#define IDS_SM_UNDO_DELETE_STYLE 130
+#define IDS_SM_NO_GEOMETRY_IN_DELAYED_MODE 131
+#define IDS_SM_UNDO_RENAME_STYLE 134
+
+// The palette's pictures, small (16 x 16) and large (24 x 23).
+#define IDB_SM_PALETTE_SMALL 6001
+#define IDB_SM_PALETTE_LARGE 6002
+
+// The dialog that asks for a style name.
+#define IDD_SM_NEW_STYLE_NAME 1000
+#define IDC_SM_NEW_STYLE_NAME 501
 
 // The preview's view menu texts, one per standard view and render mode.
 #define IDS_SM_VIEW_WORLD_PLAN 5

@@ -1,6 +1,8 @@
 // The style manager's information panel as a window: creation, layout, splitters and settings.
 #include "sminfodlg.h"
 
+#include "smstyleapi.h"
+
 #include <uictrls/windrag.h>
 
 #include <algorithm>
@@ -15,6 +17,9 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_HELPHITTEST, &CSmInfoDialog::OnHelpHitTest)
+ON_NOTIFY(TVN_ITEMEXPANDINGA, IDC_SM_TREE, &CSmInfoDialog::OnTreeItemExpanding)
+ON_NOTIFY(TVN_SELCHANGEDA, IDC_SM_TREE, &CSmInfoDialog::OnTreeSelChanged)
+ON_NOTIFY(NM_RCLICK, IDC_SM_TREE, &CSmInfoDialog::OnTreeRightClick)
 END_MESSAGE_MAP()
 
 namespace sminfo {
@@ -61,6 +66,7 @@ const int CSmInfoDialog::kToolbarImages[9] = {3, 4, 5, 8, 0, 1, 2, 6, 7};
 CSmInfoDialog::CSmInfoDialog(CWnd* pParent) : CDialog(IDD_SM_INFO, pParent) {}
 
 CSmInfoDialog::~CSmInfoDialog() {
+    EmptyChangeMap();
     delete m_pPropListFrame;
     m_pPropListFrame = nullptr;
     if (m_wndStyleTree.m_hWnd) m_wndStyleTree.DestroyWindow();
@@ -171,6 +177,10 @@ void CSmInfoDialog::WriteSettings() {
 
 void CSmInfoDialog::OnDestroy() {
     WriteSettings();
+    // No hidden working copy outlives the panel: pending changes are dropped as after No.
+    if (!SmIsOpenDrawing(m_pDrawing)) m_dwWorkingCopyKey = 0;
+    DropWorkingCopy();
+    ReleasePropertyObject();
     DefWindowProc(WM_DESTROY, 0, 0);
 }
 
