@@ -636,3 +636,8 @@ GX_API GraphicStruct* HostAddIntPropFigure(DrawingStruct* drawing, const std::ve
 GX_API GraphicStruct* HostAddOutlinedCurve(DrawingStruct* drawing, const char* kind,
                                            const std::vector<HostOutlinePoint>& points, bool closed,
                                            const std::vector<HostOutlinePoint>& outline);
+
+// ---- DBAPIResult(1) -----------------------------------------------------------------------------
+// While on, DBAPIResult(1) answers 1 (the running tool is to give way, as a fence pick is refused);
+// DBAPIResult with any other argument still tells of the last failure. HostResetApplication turns it off.
+GX_API void HostSetDBAPIResultOne(bool on);
