@@ -150,7 +150,9 @@ GX_API void HostRegisterPaletteArea(HWND area);
 
 // ---- running tools by command name -------------------------------------------------------------------
 // Message 4522 (TOOL_MSG_RUNTOOL, tooldefs.h), wParam 0: lParam is a RunToolRequest that the frame
-// takes over and frees; it keeps what the request asked for and answers 1 (0 for no record). Frame
+// takes over and frees; it starts the named tool through the runner with the request's values as its
+// set-up values (HostToolRunner::StartNamed), keeps what the request asked for and answers 1 (0 for
+// no record). Frame
 // event "run tool #CMD_PICKPOINT 1" (the name and the number of values).
 struct HostRunToolRequest {
     std::string name;

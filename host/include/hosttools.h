@@ -288,9 +288,10 @@ public:
     using LogSink = std::function<void(const std::string&)>;
     void SetLogSink(LogSink sink);
 
-    // Starts tool `index` of the library on the drawing; false when the library refused it
-    // (EDDCDragger answered null) or the index is none of the library's.
-    bool Start(HostToolLibrary& library, int index, DrawingStruct* drawing);
+    // Starts tool `index` of the library on the drawing with `setupCount` set-up values (EDDSetup);
+    // false when the library refused it (EDDCDragger answered null) or the index is none of the library's.
+    bool Start(HostToolLibrary& library, int index, DrawingStruct* drawing, short setupCount = 0,
+               VARIANT* setup = nullptr);
     bool Running() const { return !chain_.empty(); }
     // The command id of the running tool (0 when none) and the depth of the chain (1: no interrupted one).
     LONG RunningCommand() const;
@@ -344,6 +345,11 @@ public:
     // Starts the tool of a command id on the drawing: a tool of a loaded library, or a built-in one of
     // the drawing's application. False for no such tool or a refused one.
     bool StartCommand(LONG commandId, DrawingStruct* drawing);
+    // Starts the tool of a command name (with or without "#", any case) with set-up values, on the
+    // running tool's drawing (the application's active one when none runs), interrupting the running
+    // tool. Asked during a protocol call, the start waits for the call's end (true then). False for no
+    // such tool, a refused one or no drawing.
+    bool StartNamed(const std::string& commandName, short setupCount, VARIANT* setup, DrawingStruct* drawing = nullptr);
     // A line of the log written for the runner's callers (the tool runner object's calls).
     void Note(const std::string& line) const { Log(line); }
     // Tells the running tool's application one of the HOST_NOTIFY_TOOL_* codes (98 to 102, and 104 with
@@ -376,6 +382,7 @@ private:
     bool refreshPending_ = false;
     bool promptRead_ = false;   // the prompt was read since the last input
     std::vector<std::pair<INT32, LONG>> requests_; // command requests received during a call
+    std::vector<std::function<void()>> deferredStarts_; // StartNamed asked during a call
     int serial_ = 0;
 };
 

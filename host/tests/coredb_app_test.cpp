@@ -115,6 +115,21 @@ TEST_F(AppTest, MemoryBlocksAreZeroedAndSized) {
     EXPECT_NE(DBAPIResult(0), 0);
 }
 
+TEST_F(AppTest, TheControlMakesDBAPIResultOfOneAnswerOne) {
+    void* ok = DBAPINewEx(4); // a success: no failure to tell of
+    EXPECT_EQ(DBAPIResult(1), 0);
+    HostSetDBAPIResultOne(true);
+    EXPECT_EQ(DBAPIResult(1), 1);
+    EXPECT_EQ(DBAPIResult(0), 0); // the last call's result is untouched
+    EXPECT_EQ(DBAPIResult(2), 0);
+    HostSetDBAPIResultOne(false);
+    EXPECT_EQ(DBAPIResult(1), 0);
+    HostSetDBAPIResultOne(true);
+    HostResetApplication(); // a clean host turns it off
+    EXPECT_EQ(DBAPIResult(1), 0);
+    DBAPIDisposeEx(ok);
+}
+
 TEST_F(AppTest, FailuresOnRequestFallDueOnceAfterTheSkippedCalls) {
     HostFailCall("DBAPINewEx", 1);
     void* first = DBAPINewEx(8); // skipped

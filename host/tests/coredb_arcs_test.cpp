@@ -168,4 +168,41 @@ TEST_F(ArcsTest, ExactExtentsAndTransforms) {
     VertexDispose(&s);
 }
 
+TEST_F(ArcsTest, CentreMajorRadiusAndCompleteness) {
+    struct Case {
+        double r1, r2, start, end;
+        double major;
+        int complete;
+    } cases[] = {
+        {5, 5, 0, 2 * kPi, 5, 1},      // circle
+        {2, 4, 0, 0, 4, 1},            // whole ellipse (no sweep stands for a full turn)
+        {3, 1, 0, kPi / 2, 3, 0},      // quarter of an ellipse
+        {2, 2, kPi, 1.5 * kPi, 2, 0},  // partial circular arc
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ArcSetXYRRSE(arc_, 1, -2, 3, c.r1, c.r2, c.start, c.end, 0));
+        double x = 0, y = 0, z = 0;
+        EXPECT_EQ(ArcGetCenter(arc_, &x, &y, &z), 1);
+        EXPECT_EQ(x, 1);
+        EXPECT_EQ(y, -2);
+        EXPECT_EQ(z, 3);
+        EXPECT_EQ(ArcGetMajor(arc_), c.major) << c.r1 << "," << c.r2;
+        EXPECT_EQ(ArcIsComplete(arc_), c.complete) << c.start << ".." << c.end;
+    }
+    EXPECT_EQ(ArcGetCenter(arc_, nullptr, nullptr, nullptr), 1); // any output may be left out
+    // Not an arc, or an arc without geometry: 0 and the outputs untouched.
+    GraphicStruct* line = NewGraphic(GRAPHIC_KIND_PLAIN);
+    GraphicStruct* bare = NewGraphic(GRAPHIC_KIND_ARC);
+    for (GraphicStruct* g : {line, bare, static_cast<GraphicStruct*>(nullptr)}) {
+        double x = 7, y = 8, z = 9;
+        EXPECT_EQ(ArcGetCenter(g, &x, &y, &z), 0);
+        EXPECT_EQ(x + y + z, 24);
+        EXPECT_EQ(ArcGetMajor(g), 0);
+        EXPECT_EQ(ArcIsComplete(g), 0);
+    }
+    GraphicDispose(&line);
+    GraphicDispose(&bare);
+}
+
 } // namespace
+

@@ -344,6 +344,53 @@ TEST_F(BrushEditTest, NotificationsFourAndFiveOnTheBrushTableReachItsListeners) 
     NotifyEngineUnadviseDbNotify(t_, cookie, nullptr, 0);
 }
 
+// The brush editor tool's advise: count 1 and code 5 (a trailing 5 beyond the count is not read).
+// Its callback hears the commit's code 5 with the argument count (4) in the third place and the
+// sender's flag; code 4, another drawing's table and anything after the unadvise reach it no more.
+struct PhaseHeard {
+    int code, phase, flags;
+    void* sink;
+    ULONG first;
+};
+int ListenPhase(int code, void* sink, int phase, DbNotifyRecord* record, int flags) {
+    const ULONG first = phase > 0 && record->args[0]->vt == VT_UI4 ? record->args[0]->ulVal : 0;
+    static_cast<std::vector<PhaseHeard>*>(sink)->push_back({code, phase, flags, sink, first});
+    return 0;
+}
+
+TEST_F(BrushEditTest, TheEditorToolsAdviseHearsTheCommitsCodeFiveUntilUnadvised) {
+    ASSERT_EQ(BrushStyleGetHandle(d_), t_); // the same table each time
+    const LONG id = Hatch("Bricks");
+    std::vector<PhaseHeard> heard;
+    const int cookie = NotifyEngineAdviseDbNotify(BrushStyleGetHandle(d_), ListenPhase, &heard, 1, 5, 5);
+    ASSERT_GT(cookie, 0);
+    DrawingStruct* other = HostDrawingNew(app_);
+    TableStruct* otherTable = BrushStyleGetHandle(other);
+    ASSERT_NE(otherTable, t_);
+    auto commit = [&](TableStruct* table) {
+        CDbnfGraphicVariant name("");
+        CDbnfDrawingNotifyRecord record(table, &name);
+        CDbnfGraphicVariant style{ULONG(id)}, zero{ULONG(0)}, empty(DbnfHeapBlock{nullptr});
+        NotifyEngineNotify(nullptr, __FILE__, __LINE__, 4, 1, 2, &record.m_drawing, &style);
+        NotifyEngineNotify(nullptr, __FILE__, __LINE__, 5, 0, 4, &record.m_drawing, &style, &zero, &empty);
+    };
+    commit(t_);
+    commit(otherTable);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].code, 5);
+    EXPECT_EQ(heard[0].phase, 4);
+    EXPECT_EQ(heard[0].flags, 0);
+    EXPECT_EQ(heard[0].sink, &heard);
+    EXPECT_EQ(I4ToHostHandle(INT32(heard[0].first)), static_cast<void*>(t_));
+
+    int out = 0;
+    EXPECT_EQ(NotifyEngineUnadviseDbNotify(BrushStyleGetHandle(d_), cookie, &out, 1, 5), 1);
+    commit(t_);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(NotifyEngineUnadviseDbNotify(t_, cookie, &out, 1, 5), 0); // gone already
+    HostDrawingClose(&other);
+}
+
 // Add To Defaults: the style is written under the section of string 21903, and a new drawing lists
 // it with the same data; python's configparser finds it there too.
 TEST_F(BrushEditTest, DefaultStylesSavedToTheIniReachNewDrawings) {

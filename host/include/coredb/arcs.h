@@ -26,6 +26,12 @@ extern "C" {
 
 // Non-zero when an arc graphic sweeps a full turn (a circle or a whole ellipse).
 GX_API int ArcIsComplete(GraphicStruct* graphic);
+// The centre of an arc graphic in its own coordinates (any pointer may be null); 0, with the outputs
+// untouched, for anything but an arc with geometry.
+GX_API int ArcGetCenter(GraphicStruct* graphic, double* x, double* y, double* z);
+// The major radius of an arc graphic (the larger of its two radii: a circle's radius); 0 for anything
+// but an arc with geometry.
+GX_API double ArcGetMajor(GraphicStruct* graphic);
 // Fills the record with the arc as seen through `matrix` (null: in the arc's own coordinates); the
 // arc's own matrix is not applied. A matrix that shears or mirrors the arc gives the principal axes
 // and a counter-clockwise parameter range. Non-zero for an arc graphic with geometry.

@@ -179,6 +179,7 @@ void HostResetApplication() {
     HostRecordViewportCalls(false);
     HostFailCall("");
     HostFailAppSlot(-1, S_OK);
+    HostSetDBAPIResultOne(false);
     HostClearSlotCalls();
     HostClearScriptedPick();
     HostClearDbCalls();

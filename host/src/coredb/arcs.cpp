@@ -2,6 +2,7 @@
 // arc record answers the arc through a matrix with its principal axes and a counter-clockwise range.
 #include "records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -166,6 +167,19 @@ int ArcIsComplete(GraphicStruct* g) {
     const double sweep = g->arc->end - g->arc->start;
     const double turn = 2 * M_PI;
     return DoubleVsDouble(&sweep, &turn) >= 0 ? 1 : 0;
+}
+
+int ArcGetCenter(GraphicStruct* g, double* x, double* y, double* z) {
+    if (!g || g->kind != GRAPHIC_KIND_ARC || !g->arc) return 0;
+    if (x) *x = g->arc->cx;
+    if (y) *y = g->arc->cy;
+    if (z) *z = g->arc->cz;
+    return 1;
+}
+
+double ArcGetMajor(GraphicStruct* g) {
+    if (!g || g->kind != GRAPHIC_KIND_ARC || !g->arc) return 0.0;
+    return std::max(g->arc->r1, g->arc->r2);
 }
 
 int ArcGetCRRSERotF(GraphicStruct* g, const MatrixStruct* matrix, ArcRecord* record) {

@@ -30,6 +30,7 @@ BlockHeader* HeaderOf(const void* block) {
 }
 
 bool g_lastFailed = false;
+bool g_resultOne = false; // HostSetDBAPIResultOne
 
 struct HostString {
     int id;
@@ -138,11 +139,16 @@ int DBAPILoadString(int id, char* buf, int size) {
     return 0;
 }
 
-int DBAPIResult(int) {
+int DBAPIResult(int reserved) {
+    if (reserved == 1 && g_resultOne) return 1;
     return g_lastFailed ? 1 : 0;
 }
 
 } // extern "C"
+
+void HostSetDBAPIResultOne(bool on) {
+    g_resultOne = on;
+}
 
 size_t HostBlockCount() {
     return LiveBlocks().size();

@@ -1,9 +1,10 @@
 // Message 4522: a module asks the frame to run a tool by its command name with set-up values. The
-// frame keeps what was asked (HostTakeRunToolRequests) and frees the sender's record, its name and
-// its values.
+// frame starts the tool through the runner (interrupting the running one), keeps what was asked
+// (HostTakeRunToolRequests) and frees the sender's record, its name and its values.
 #include "runtoolrequests.h"
 
 #include <hostframe.h>
+#include <hosttools.h>
 #include <tooldefs.h>
 
 #include <objbase.h>
@@ -30,6 +31,8 @@ bool hostframe::RunToolMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& ans
     if (!request) return true;
     HostRunToolRequest kept;
     kept.name = request->name ? request->name : "";
+    // The tool starts with the request's values as its set-up values (it keeps copies).
+    HostToolRunner::Instance().StartNamed(kept.name, request->values ? short(request->count) : short(0), request->values);
     if (request->values) {
         kept.values.resize(request->count);
         for (WORD i = 0; i < request->count; ++i) {

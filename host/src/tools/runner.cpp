@@ -93,7 +93,7 @@ bool HostToolRunner::CheckEnd(INT_PTR answer) {
 }
 
 
-bool HostToolRunner::Start(HostToolLibrary& library, int index, DrawingStruct* drawing) {
+bool HostToolRunner::Start(HostToolLibrary& library, int index, DrawingStruct* drawing, short setupCount, VARIANT* setup) {
     if (index < 0 || size_t(index) >= library.Tools().size()) return false;
     const HostToolExports& e = library.Exports();
     const LONG first = library.BaseId();
@@ -138,7 +138,9 @@ bool HostToolRunner::Start(HostToolLibrary& library, int index, DrawingStruct* d
         }
         Log("EDDyourfirstIDis(" + me + ", " + std::to_string(toolrunner::kFirstFieldId) +
             ") -> " + std::to_string(e.EDDyourfirstIDis(d, toolrunner::kFirstFieldId)));
-        Log("EDDSetup(" + me + ", 0, null) -> " + std::to_string(e.EDDSetup(d, 0, nullptr)));
+        if (setupCount <= 0 || !setup) setupCount = 0, setup = nullptr;
+        Log("EDDSetup(" + me + ", " + std::to_string(setupCount) + (setup ? ", values" : ", null") + ") -> " +
+            std::to_string(e.EDDSetup(d, setupCount, setup)));
     }
     chain_.push_back(std::move(active));
     INT_PTR answer = 0;
@@ -257,6 +259,38 @@ bool HostToolRunner::StartCommand(LONG commandId, DrawingStruct* drawing) {
     HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(drawing ? DrawingGetApp(drawing) : AppGetCurrentApp());
     const int index = builtIn ? builtIn->FindTool(commandId) : -1;
     return index >= 0 && Start(*builtIn, index, drawing);
+}
+
+bool HostToolRunner::StartNamed(const std::string& commandName, short setupCount, VARIANT* setup, DrawingStruct* drawing) {
+    if (!drawing) drawing = Top() ? Top()->drawing : AppRecActiveDrawing(AppGetCurrentApp());
+    if (setupCount < 0 || !setup) setupCount = 0;
+    Log("run tool " + commandName + " (" + std::to_string(setupCount) + " values)");
+    if (busy_) {
+        // Started once the call in progress has returned; the values are copied for then.
+        auto values = std::make_shared<std::vector<VARIANT>>(size_t(setupCount));
+        for (short i = 0; i < setupCount; ++i) {
+            VariantInit(&(*values)[size_t(i)]);
+            VariantCopy(&(*values)[size_t(i)], &setup[i]);
+        }
+        deferredStarts_.push_back([this, commandName, values, drawing] {
+            StartNamed(commandName, short(values->size()), values->empty() ? nullptr : values->data(), drawing);
+            for (VARIANT& v : *values)
+                VariantClear(&v);
+        });
+        return true;
+    }
+    if (!drawing) {
+        Log("run tool " + commandName + ": no drawing");
+        return false;
+    }
+    for (HostToolLibrary* library : hosttools::LoadedLibraries())
+        if (const int index = library->FindTool(commandName); index >= 0)
+            return Start(*library, index, drawing, setupCount, setupCount ? setup : nullptr);
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(DrawingGetApp(drawing));
+    if (const int index = builtIn ? builtIn->FindTool(commandName) : -1; index >= 0)
+        return Start(*builtIn, index, drawing, setupCount, setupCount ? setup : nullptr);
+    Log("run tool " + commandName + ": no such tool");
+    return false;
 }
 
 bool HostToolRunner::Paint() {
@@ -571,7 +605,8 @@ void HostToolRunner::SettleRequests() {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
-    for (int round = 0; round < 64 && (endPending_ || refreshPending_ || !requests_.empty()); ++round) {
+    for (int round = 0; round < 64 && (endPending_ || refreshPending_ || !requests_.empty() || !deferredStarts_.empty());
+         ++round) {
         if (endPending_) {
             endPending_ = false;
             EndTop(0);
@@ -592,6 +627,12 @@ void HostToolRunner::SettleRequests() {
                 while (chain_.size() > at)
                     EndTop(0);
             }
+            continue;
+        }
+        if (!deferredStarts_.empty()) {
+            std::function<void()> start = std::move(deferredStarts_.front());
+            deferredStarts_.erase(deferredStarts_.begin());
+            start();
             continue;
         }
         refreshPending_ = false;
