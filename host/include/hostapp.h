@@ -692,6 +692,7 @@ GX_API void HostSetEditContentCanFinish(bool can);
 // How many of the next WM_COMMAND 50000 requests with code HOST_REQUEST_PALETTE_WAIT answer "keep
 // waiting" (the fourth field set to 1); after them, and by default, the fourth field stays 0.
 GX_API void HostSetPaletteKeepWaiting(int times);
+
 // ---- DBAPIResult(1) -----------------------------------------------------------------------------
 // While on, DBAPIResult(1) answers 1 (the running tool is to give way, as a fence pick is refused);
 // DBAPIResult with any other argument still tells of the last failure. HostResetApplication turns it off.
