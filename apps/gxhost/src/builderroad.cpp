@@ -57,6 +57,15 @@ void PumpIdle() {
     }
 }
 
+// A second of the virtual clock, as a user waits after a command: the timers a pane sets when it is
+// shown (a palette attaching to the drawing a moment later) fire before the pane is reported.
+void LetASecondPass() {
+    for (int step = 0; step < 10; ++step) {
+        gx::AdvanceClock(100);
+        PumpIdle();
+    }
+}
+
 } // namespace
 
 bool ParseBuilderOptions(const std::vector<std::string>& args, BuilderOptions& options, std::ostream& err) {
@@ -159,6 +168,7 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
     }
     if (builder) {
         PumpIdle();
+        LetASecondPass();
         for (const HostDockedPane& pane : HostDockedPanes(frame))
             if (pane.visible)
                 out << "docked: \"" << pane.title << "\" " << pane.width << " x " << pane.height << ", command "

@@ -304,6 +304,19 @@ TEST_F(PaletteFrame, DockedThePanelFillsThePane) {
     GetWindowRect(Panel().m_wndToolBar.m_hWnd, &bar);
     GetWindowRect(FrameTree().m_hWnd, &tree);
     EXPECT_LE(bar.bottom, tree.top);
+    // Below the tree the property list, then the preview, all inside the pane.
+    ASSERT_TRUE(IsWindowVisible(Panel().m_pPropListFrame->m_hWnd));
+    ASSERT_TRUE(IsWindowVisible(Panel().m_wndPreview.m_hWnd));
+    RECT list{}, preview{}, pane{};
+    GetWindowRect(Panel().m_pPropListFrame->m_hWnd, &list);
+    GetWindowRect(Panel().m_wndPreview.m_hWnd, &preview);
+    GetWindowRect(Panel().m_hWnd, &pane);
+    EXPECT_GT(tree.bottom, tree.top);
+    EXPECT_LE(tree.bottom, list.top);
+    EXPECT_GT(list.bottom, list.top);
+    EXPECT_LE(list.bottom, preview.top);
+    EXPECT_LE(preview.bottom, pane.bottom);
+    EXPECT_LE(tree.right, pane.right);
     const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
     std::filesystem::create_directories(dir);
     if (HBITMAP shot = gx::WindowSnapshot(m_window)) {

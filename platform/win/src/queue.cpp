@@ -535,10 +535,11 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
     Window* w = Find(window);
     if (!w) return FALSE;
     const RECT before = w->rect;
-    w->rect = RECT{x, y, x + width, y + height};
-    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
-    SendMessageA(window, WM_SIZE, 0, MAKELPARAM(width, height));
-    if (!repaint) return TRUE;
+    // As on Windows: a placement in one call, so the window hears WM_WINDOWPOSCHANGING/CHANGED and a
+    // WM_SIZE of its client area.
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    w = Find(window);
+    if (!w || !repaint) return TRUE;
     // The area the window left shows its parent again.
     if (Window* parent = (w->style & WS_CHILD) ? Find(w->parent) : nullptr) {
         const RECT left{before.left - parent->frame.left, before.top - parent->frame.top,

@@ -122,6 +122,23 @@ TEST_F(WindowPosTest, FlagsChooseWhatMovesSizesShowsAndWhatIsTold) {
     EXPECT_EQ(GetDoubleClickTime(), 500u);
 }
 
+// MoveWindow is a placement like SetWindowPos: the window is asked and told, and WM_SIZE carries its
+// client area, not the outer size.
+TEST_F(WindowPosTest, MoveWindowIsAskedAndToldLikeAPlacement) {
+    // A small caption (16 pixels) makes the client area smaller than the window.
+    HWND child = CreateWindowExA(WS_EX_TOOLWINDOW, "GxPlaced", "child", WS_CHILD | WS_VISIBLE | WS_CAPTION, 5, 5, 15,
+                                 15, frame_, nullptr, nullptr, nullptr);
+    g_seen.clear();
+    ASSERT_TRUE(MoveWindow(child, 10, 20, 30, 40, TRUE));
+    EXPECT_EQ(Join(g_seen), "changing; changed 10,20 30x40; move 10,36; size 30x24");
+    RECT r{};
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.right - r.left, 30);
+    EXPECT_EQ(r.bottom - r.top, 40);
+    EXPECT_FALSE(MoveWindow(nullptr, 0, 0, 1, 1, TRUE));
+    DestroyWindow(child);
+}
+
 TEST_F(WindowPosTest, StackingOrderAmongSiblingsAndActivation) {
     HWND a = Make("a", WS_CHILD, frame_, 0, 0, 5, 5);
     HWND b = Make("b", WS_CHILD, frame_, 0, 0, 5, 5);
