@@ -188,13 +188,14 @@ TEST_F(WindowObjects, PositionSizeAndCaption) {
         RECT expected;
     } cases[] = {
         {u"Height", 32767, S_OK, {10, 20, 310, 20 + 32767}},
-        {u"Height", -32767, S_OK, {10, 20, 310, 20 - 32767}},
-        {u"Height", 32768, E_FAIL, {10, 20, 310, 20 - 32767}},
-        {u"Left", 10.9, S_OK, {10, 20, 310, 20 - 32767}},
-        {u"Left", -3.7, S_OK, {-3, 20, 297, 20 - 32767}},
-        {u"Top", 5, S_OK, {-3, 5, 297, 5 - 32767}},
-        {u"Width", 40.5, S_OK, {-3, 5, 37, 5 - 32767}},
-        {u"Width", -32767.5, E_FAIL, {-3, 5, 37, 5 - 32767}},
+        // A negative size is taken, and the window placed with none, as Windows does.
+        {u"Height", -32767, S_OK, {10, 20, 310, 20}},
+        {u"Height", 32768, E_FAIL, {10, 20, 310, 20}},
+        {u"Left", 10.9, S_OK, {10, 20, 310, 20}},
+        {u"Left", -3.7, S_OK, {-3, 20, 297, 20}},
+        {u"Top", 5, S_OK, {-3, 5, 297, 5}},
+        {u"Width", 40.5, S_OK, {-3, 5, 37, 5}},
+        {u"Width", -32767.5, E_FAIL, {-3, 5, 37, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(gx::WideToAnsi(c.member) + " " + std::to_string(c.value));
