@@ -452,6 +452,8 @@ TEST_F(BrushEditTest, UnreadableDefaultStylesAreLeftOutWithATrace) {
                                 "Solid Fill=1\n"          // the drawing's own
                                 "NoKind=\n"               // no kind
                                 "Odd=7\n"                 // an unknown kind
+                                "Huge=2e25\n"             // a kind beyond any int
+                                "Half=2.5\n"
                                 "Short=3;1,2,3\n"         // a pattern of three values
                                 "Infinite=3;0,0,0,0,1e999\n"
                                 "BadHex=1;0G\n"
@@ -474,7 +476,7 @@ TEST_F(BrushEditTest, UnreadableDefaultStylesAreLeftOutWithATrace) {
     size_t traced = 0;
     for (const HostTraceLine& line : HostTraceLines())
         if (line.text.find("default brush style") != std::string::npos) ++traced;
-    EXPECT_EQ(traced, 11u);
+    EXPECT_EQ(traced, 13u);
 
     // Saving what was read, in place of the section, gives entries that read back into equal styles.
     TableStruct* t = BrushStyleGetHandle(made);

@@ -215,9 +215,11 @@ void ReadEntry(TableStruct* table, std::string_view entry) {
     const std::vector<std::string_view> items = Split(Trim(entry.substr(eq + 1)), ';');
     double k = 0;
     if (!ParseNumber(items[0], k)) return Trace(name, "no kind");
-    const int kind = int(k);
-    if (k != kind || (kind != BRUSH_KIND_NONE && (kind < BRUSH_KIND_BITMAP || kind > BRUSH_KIND_HATCH)))
+    // The range is checked on the double: a huge value has no int to convert to.
+    const bool known = k == double(BRUSH_KIND_NONE) || (k >= double(BRUSH_KIND_BITMAP) && k <= double(BRUSH_KIND_HATCH));
+    if (k != std::floor(k) || !known)
         return Trace(name, "unknown kind");
+    const int kind = int(k);
     const LONG id = BrushStyleNew(table, name.c_str(), kind);
     if (!id) return Trace(name, "the table refused it");
     if (const char* why = FillStyle(table, id, kind, items)) {
