@@ -96,6 +96,7 @@ int BrushEditorDragger::Reset(DrawingStruct* drawing) {
     if (drawing == m_drawing) return kResetSame;
     Unadvise();
     Cancel();
+    const bool running = m_listener || m_editor;
     if (drawing) {
         m_tableCookie = NotifyEngineAdviseDbNotify(BrushStyleGetHandle(drawing), &BrushEditorDragger::TableCallback,
                                                    this, 1, kTableChanged);
@@ -110,8 +111,8 @@ int BrushEditorDragger::Reset(DrawingStruct* drawing) {
         CloseEditor();
     }
     const int answer = EDBaseDragger::Reset(drawing);
-    // The tool ends: whoever waits for it hears so, as from the pick tools.
-    if (!drawing) NotifyCommandName(kNotifyToolLeft, kBrushEditorCommand);
+    // The tool ends: whoever waits for it hears so once, as from the pick tools.
+    if (!drawing && running) NotifyCommandName(kNotifyToolLeft, kBrushEditorCommand);
     return (answer & kResetKept) ? answer : answer + kResetAdded;
 }
 
