@@ -220,6 +220,25 @@ TEST_F(BrushEditorToolTest, CodeTwentyTwoWithItsNameInAnyCaseFinishesTheTool) {
     EXPECT_EQ(FinishRequests(), 0);
 }
 
+// As the host runs it, with the module loaded as the host loads it: code 22 in lower case from the
+// pane's side ends the tool, and with it the docked pane.
+TEST_F(BrushEditorToolTest, TheRunningToolEndsOnCodeTwentyTwo) {
+    HostToolLibrary::LoadResult loaded = HostToolLibrary::Load(std::string(GX_MODULE_DIR) + "/PropertyPainter.so", app_);
+    ASSERT_TRUE(loaded.library) << loaded.message;
+    HostToolRunner& runner = HostToolRunner::Instance();
+    HostTakeFrameEvents();
+    ASSERT_TRUE(runner.Start(*loaded.library, loaded.library->FindTool("Tools|BrushStyles"), drawing_));
+    const std::string id = std::to_string(runner.RunningCommand());
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock " + id + " \"Brush Editor\" 150x250"});
+    EXPECT_EQ(runner.Prompt(), "Use palette to edit brush.");
+    brushtest::SendCode(22, {Bstr("#cmd_brusheditor")});
+    gx::PumpMessages();
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"undock " + id});
+    runner.EndAll();
+    loaded.library.reset();
+}
+
 // The brush table's listener: code 5 with the table and a style id selects that style in the pane;
 // calls that are not yet the change (fewer than 4 arguments), flagged ones (bit 0x1), those whose first
 // argument is not a non-zero VT_UI4 and those during the pane's own commit are ignored.
