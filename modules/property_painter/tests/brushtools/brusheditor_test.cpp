@@ -322,7 +322,7 @@ TEST_F(BrushEditorToolTest, InquiryThirtySixCommitsOnlyForAWholeRecord) {
     PaneSelect(pane, "Bricks");
     struct Row {
         const char* what;
-        size_t size; // 0: no block; SIZE_MAX: a record on the stack, not a host block
+        size_t size; // a host block of this size; SIZE_MAX - 1: none; SIZE_MAX: a record on the stack
         BYTE first;
         DWORD second;
         bool commits;
