@@ -81,7 +81,7 @@ void BrushEditorDragger::CloseEditor() {
     }
     if (!m_editor) return;
     CEditBrushstyleDlg* editor = m_editor;
-    m_editor = nullptr; // table notifications of the closing commit find no pane
+    m_editor = nullptr; // nothing reaches the pane while it closes
     editor->PrepareClose();
     RemoveToolPane(m_frameWnd, m_commandId);
     if (editor->m_hWnd) editor->DestroyWindow();
