@@ -239,6 +239,42 @@ TEST_F(BrushEditorToolTest, TheRunningToolEndsOnCodeTwentyTwo) {
     loaded.library.reset();
 }
 
+// The docked pane in the frame's children (null when none shows).
+HWND ShownPane(HWND frame) {
+    for (HWND w = GetWindow(frame, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (GetDlgItem(w, IDC_BS_LIST) && IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+// Another tool started by name interrupts the editor, which sleeps with its pane docked and shown, and
+// wakes to it when that tool ends; the editor's own end removes it.
+TEST_F(BrushEditorToolTest, ThePaneStaysWhileAnotherToolInterruptsTheEditor) {
+    HostToolLibrary::LoadResult loaded = HostToolLibrary::Load(std::string(GX_MODULE_DIR) + "/PropertyPainter.so", app_);
+    ASSERT_TRUE(loaded.library) << loaded.message;
+    HostToolRunner& runner = HostToolRunner::Instance();
+    ASSERT_TRUE(runner.Start(*loaded.library, loaded.library->FindTool("Tools|BrushStyles"), drawing_));
+    const LONG editor = runner.RunningCommand();
+    const HWND pane = ShownPane(frame_);
+    ASSERT_NE(pane, nullptr);
+    HostTakeFrameEvents();
+    log_.clear();
+    ASSERT_TRUE(runner.StartNamed("#cmd_copyproperties", 0, nullptr));
+    EXPECT_EQ(runner.RunningCommand(), editor - 1);
+    EXPECT_NE(std::find(log_.begin(), log_.end(), "EDDsleep(#1) -> #1"), log_.end());
+    EXPECT_EQ(ShownPane(frame_), pane);
+    ASSERT_TRUE(runner.End());
+    EXPECT_EQ(runner.RunningCommand(), editor);
+    EXPECT_EQ(ShownPane(frame_), pane);
+    EXPECT_EQ(runner.Prompt(), "Use palette to edit brush.");
+    const std::vector<std::string> events = HostTakeFrameEvents(); // the painter's own removal only
+    EXPECT_EQ(std::count(events.begin(), events.end(), "undock " + std::to_string(editor)), 0);
+    ASSERT_TRUE(runner.End());
+    EXPECT_EQ(ShownPane(frame_), nullptr);
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"undock " + std::to_string(editor)});
+    runner.EndAll();
+    loaded.library.reset();
+}
+
 // The brush table's listener: code 5 with the table and a style id selects that style in the pane;
 // calls that are not yet the change (fewer than 4 arguments), flagged ones (bit 0x1), those whose first
 // argument is not a non-zero VT_UI4 and those during the pane's own commit are ignored.
