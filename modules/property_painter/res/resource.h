@@ -113,3 +113,6 @@
 #define IDS_BM_RANGE 1519
 #define IDS_BM_BADFILE 1521
 #define IDS_IM_UNREADABLE 1530
+
+// The brush editor tool's prompt.
+#define IDS_PROMPT_BRUSHEDITOR 402
