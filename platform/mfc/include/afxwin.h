@@ -750,6 +750,10 @@ public:
     void SetCheck(int nCheck);
 };
 
+// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
+// selects nothing.
+GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
+
 // A radio group from its first button `nIDC` to the next button with WS_GROUP: the index of the
 // checked button (-1 when none) to and from `value`.
 GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
@@ -757,9 +761,6 @@ GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 GX_API void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A control's text to and from `value`.
 GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
-// selects nothing.
-GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
 
 // A modal dialog from a template: a resource name or id (read from AfxGetResourceHandle()), or a
 // template in memory (InitModalIndirect).
