@@ -750,6 +750,10 @@ public:
     void SetCheck(int nCheck);
 };
 
+// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
+// selects nothing.
+GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
+
 // A radio group from its first button `nIDC` to the next button with WS_GROUP: the index of the
 // checked button (-1 when none) to and from `value`.
 GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
@@ -783,6 +787,9 @@ public:
     void EndDialog(int nResult);
 
     virtual BOOL OnInitDialog();
+    // The dialog's help context: the number the help system shows for it (0: none).
+    void SetHelpID(UINT nIDR) { m_nIDHelp = nIDR; }
+    UINT m_nIDHelp = 0;
 
 protected:
     // Members from the controls (UpdateData), then EndDialog(IDOK).
