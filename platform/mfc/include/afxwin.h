@@ -135,6 +135,8 @@ public:
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     static CBrush* FromHandle(HBRUSH hBrush);
     BOOL CreateSolidBrush(COLORREF crColor);
+    // A brush of the bitmap's pixels (::CreatePatternBrush); FALSE without a bitmap or while a brush is held.
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
 };
 
 class CWnd;
