@@ -99,6 +99,12 @@ POINT Offset(POINT p, int dx, int dy) {
     return POINT{p.x + dx, p.y + dy};
 }
 
+std::string ItemText(HWND dialog, int id) {
+    char text[256] = "";
+    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
+
 bool Enabled(HWND dialog, int id) {
     return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
 }
@@ -194,9 +200,7 @@ TEST_F(EditingPage, OpensWithAChartInItsOrderAndInTitleMode) {
     CHierarchyChartDlg page(chart.get());
     const INT_PTR answer = Run(page, [&](HWND d) {
         EXPECT_EQ(Labels(page.Tree()), "Chair,Finance[Payroll,Audit],Operations");
-        char title[64] = "";
-        GetDlgItemTextA(d, IDC_EDIT_TITLE, title, sizeof title);
-        EXPECT_STREQ(title, "Board");
+        EXPECT_EQ(ItemText(d, IDC_EDIT_TITLE), "Board");
         EXPECT_TRUE(page.TitleMode());
         EXPECT_EQ(GetFocus(), GetDlgItem(d, IDC_EDIT_TITLE));
         EXPECT_EQ(page.CurrentEntry(), &chart->Entry());
@@ -219,9 +223,7 @@ TEST_F(EditingPage, OpensWithAChartInItsOrderAndInTitleMode) {
         EXPECT_FALSE(page.TitleMode());
         EXPECT_EQ(page.CurrentEntry(), finance);
         EXPECT_EQ(page.Preview().Entry(), finance);
-        char text2[64] = "";
-        GetDlgItemTextA(d, IDC_EDIT_TEXT2, text2, sizeof text2);
-        EXPECT_STREQ(text2, "Second floor");
+        EXPECT_EQ(ItemText(d, IDC_EDIT_TEXT2), "Second floor");
         EXPECT_EQ(ButtonStates(d), "UD-ICSX");
         Pick(page, "Chair");
         EXPECT_EQ(ButtonStates(d), "-D--CSX");
@@ -251,9 +253,7 @@ TEST_F(EditingPage, OpensWithoutAChartOnANewOne) {
     EXPECT_EQ(page.Chart()->Entry().text1.value_or(""), "Organization Chart");
     const INT_PTR answer = Run(page, [&](HWND d) {
         EXPECT_EQ(Labels(page.Tree()), "");
-        char title[64] = "";
-        GetDlgItemTextA(d, IDC_EDIT_TITLE, title, sizeof title);
-        EXPECT_STREQ(title, "Organization Chart");
+        EXPECT_EQ(ItemText(d, IDC_EDIT_TITLE), "Organization Chart");
         // Add Child in title mode makes a top-level node, open for its caption.
         gx::ClickDlgItem(d, IDC_EDIT_ADD_CHILD);
         gx::PumpMessages();
@@ -301,12 +301,15 @@ TEST_F(EditingPage, CaptionsEditedInPlaceWithEnterAndEscape) {
         // Next during an edit ends it, kept, and the page stays; Cancel during one cancels it.
         gx::PressKey(VK_F2);
         gx::TypeText("Operations East");
+        gx::PumpMessages();
         gx::ClickDlgItem(d, IDOK);
         gx::PumpMessages();
         EXPECT_FALSE(page.LabelEditing());
         EXPECT_EQ(Labels(page.Tree()), "Chair,Finance[Payroll,Audit],*Operations East");
         gx::PressKey(VK_F2);
         gx::TypeText("Nothing");
+        gx::PumpMessages();
+        ASSERT_TRUE(page.LabelEditing());
         gx::ClickDlgItem(d, IDCANCEL);
         gx::PumpMessages();
         EXPECT_FALSE(page.LabelEditing());
@@ -367,7 +370,7 @@ TEST_F(EditingPage, DeleteAsksFirst) {
         answer = IDYES;
         gx::ClickDlgItem(d, IDC_EDIT_DELETE);
         gx::PumpMessages();
-        EXPECT_EQ(Labels(page.Tree()), "Chair,Operations");
+        EXPECT_EQ(Labels(page.Tree()), "Chair,*Operations");
         gx::ClickDlgItem(d, IDOK);
     });
     const auto log = gx::MessageBoxLog();
@@ -585,6 +588,8 @@ TEST_F(EditingPage, DragTimersScrollAndExpand) {
         EXPECT_EQ(GetCursor(), tree.NoCursor());
         // Over Unit 00's button: it expands after 500 ms while the cursor stays.
         HTREEITEM unit00 = Find(tree, "Unit 00");
+        EXPECT_TRUE(tree.GetItemState(unit00, TVIS_EXPANDED) & TVIS_EXPANDED); // the page opens expanded
+        tree.Expand(unit00, TVE_COLLAPSE);
         tree.SelectSetFirstVisible(unit00);
         gx::PumpMessages();
         RECT row{};
@@ -653,7 +658,7 @@ TEST_F(EditingPage, BackLeavesTheChartAsItWas) {
     CHierarchyChartDlg page(chart.get());
     const INT_PTR answer = Run(page, [&](HWND d) {
         // The title typed and a node deleted: Back keeps none of it.
-        SetDlgItemTextA(d, IDC_EDIT_TITLE, "Changed");
+        SetWindowTextA(GetDlgItem(d, IDC_EDIT_TITLE), "Changed");
         EXPECT_EQ(chart->Entry().text1.value_or(""), "Changed");
         Pick(page, "Chair");
         gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
@@ -686,7 +691,7 @@ TEST_F(EditingPage, NextKeepsLongCaptionsWholeUnlessEdited) {
     });
     ASSERT_NE(chart->FirstChild(), nullptr);
     EXPECT_EQ(chart->FirstChild()->Entry().text1.value_or(""), longCaption);
-    EXPECT_EQ(chart->FirstChild()->NextSibling()->Entry().text1.value_or(""), otherCaption.substr(0, 62));
+    EXPECT_EQ(chart->FirstChild()->NextSibling()->Entry().text1.value_or(""), otherCaption.substr(0, 61)); // "!" refused at the limit
 }
 
 // ---- the user's story and the picture ------------------------------------------------------------------
@@ -736,13 +741,16 @@ TEST_F(EditingPage, AUserEditsTheBoardChart) {
         EXPECT_EQ(Labels(tree), "*Works,Chair[Finance[Payroll]]");
         // Bold on the Caption tab, then Oval on the Box tab, each in the preview.
         Pick(page, "Chair");
-        const Shot plain = Snapshot(page.Preview().m_hWnd);
         ASSERT_NE(page.SubPage(), nullptr);
+        const int paintsBefore = gx::Invalidations(page.Preview().m_hWnd).count;
         gx::ClickDlgItem(page.SubPage()->m_hWnd, IDC_SUB_BOLD);
         gx::PumpMessages();
         EXPECT_TRUE(page.CurrentEntry()->style1.flags & kTextBold);
+        // The preview shows Chair's entry again, erased and drawn (the stand-in's fonts have one weight).
+        EXPECT_EQ(page.Preview().Entry(), page.CurrentEntry());
+        EXPECT_GT(gx::Invalidations(page.Preview().m_hWnd).count, paintsBefore);
+        EXPECT_TRUE(gx::Invalidations(page.Preview().m_hWnd).erase);
         const Shot bold = Snapshot(page.Preview().m_hWnd);
-        EXPECT_NE(bold, plain);
         RECT boxTab{};
         page.Tab().GetItemRect(3, &boxTab);
         POINT tabPoint{(boxTab.left + boxTab.right) / 2, (boxTab.top + boxTab.bottom) / 2};
@@ -807,7 +815,7 @@ TEST_F(EditingPage, PictureButtonsLooks) {
         HWND up = GetDlgItem(d, IDC_EDIT_NODE_UP);
         RECT r{};
         GetClientRect(up, &r);
-        const int cx = (r.right - r.left) / 2, cy = (r.bottom - r.top) / 2;
+        const int cx = (r.right - r.left) / 2;
         const uint32_t face = 0xC0C0C0, white = 0xFFFFFF, black = 0;
         // Released: raised (highlight at the top left), the arrow's tip black at the middle's column.
         Shot released = Snapshot(up);

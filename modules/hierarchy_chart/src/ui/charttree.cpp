@@ -1,5 +1,7 @@
 #include "charttree.h"
 
+#include "chartmessages.h"
+
 #include <commctrl.h>
 
 #include <cstdio>
@@ -43,7 +45,7 @@ ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 UINT CMyTreeCtrl::AddNotifyMessage() {
-    static const UINT message = RegisterWindowMessageA("TREEADDNOTIFY");
+    static const UINT message = RegisterWindowMessageA(kTreeAddNotify);
     return message;
 }
 
@@ -108,9 +110,10 @@ HTREEITEM CMyTreeCtrl::CopySubtree(HTREEITEM source, HTREEITEM parent, HTREEITEM
     auto copyOne = [this](HTREEITEM from, HTREEITEM under, HTREEITEM after) -> HTREEITEM {
         int image = 0, selected = 0;
         GetItemImage(from, image, selected);
-        HTREEITEM to = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, GetItemText(from),
-                                  image, selected, 0, 0, static_cast<LPARAM>(GetItemData(from)),
-                                  under ? under : TVI_ROOT, after);
+        HTREEITEM to = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                                  GetItemText(from), image, selected, GetItemState(from, TVIS_EXPANDED),
+                                  TVIS_EXPANDED, static_cast<LPARAM>(GetItemData(from)), under ? under : TVI_ROOT,
+                                  after);
         if (to) SetItemData(from, 0); // the entry passes to the copy
         return to;
     };
@@ -130,9 +133,9 @@ HTREEITEM CMyTreeCtrl::MoveAfter(HTREEITEM moved, HTREEITEM other) {
     int image = 0, selected = 0;
     GetItemImage(moved, image, selected);
     HTREEITEM parent = GetParentItem(other);
-    HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, GetItemText(moved), image,
-                                selected, 0, 0, static_cast<LPARAM>(GetItemData(moved)), parent ? parent : TVI_ROOT,
-                                other);
+    HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                                GetItemText(moved), image, selected, GetItemState(moved, TVIS_EXPANDED), TVIS_EXPANDED,
+                                static_cast<LPARAM>(GetItemData(moved)), parent ? parent : TVI_ROOT, other);
     if (!item) return nullptr;
     SetItemData(moved, 0);
     // The children keep their order under the new item.
@@ -168,6 +171,7 @@ void CMyTreeCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult) {
     if (!m_dragImage) return;
     m_dragging = true;
     m_dragItem = item;
+    ::SetCursor(m_dragCursor);
     CImageList::DragShowNolock(TRUE);
     m_dragImage->SetDragCursorImage(0, CPoint(0, 0));
     m_dragImage->BeginDrag(0, CPoint(0, 0));

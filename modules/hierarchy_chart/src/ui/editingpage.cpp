@@ -26,7 +26,7 @@ constexpr ButtonPicture kButtons[7] = {
     {IDC_EDIT_ADD_CHILD, 143}, {IDC_EDIT_ADD_SIBLING, 144}, {IDC_EDIT_DELETE, 145},
 };
 
-const UINT kTreeAddNotify = CMyTreeCtrl::AddNotifyMessage();
+const UINT kAddNotifyMessage = CMyTreeCtrl::AddNotifyMessage();
 
 std::string PageString(UINT id) {
     char text[256] = "";
@@ -46,6 +46,15 @@ std::string TextOf(const CWnd& box) {
 }
 
 } // namespace
+
+BEGIN_MESSAGE_MAP(CPageTabCtrl, CTabCtrl)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CPageTabCtrl::OnPaint() {
+    DefWindowProc(WM_PAINT, 0, 0);
+    if (m_overlay && m_overlay->m_hWnd) m_overlay->Invalidate(TRUE);
+}
 
 CHierarchyChartDlg::CHierarchyChartDlg(ChartNode* chart, CWnd* pParent) : CDialog(IDD_EDITING_PAGE, pParent) {
     if (!chart) {
@@ -81,7 +90,7 @@ ON_NOTIFY(TVN_DELETEITEMA, IDC_EDIT_TREE, &CHierarchyChartDlg::OnDeleteItem)
 ON_NOTIFY(TVN_KEYDOWN, IDC_EDIT_TREE, &CHierarchyChartDlg::OnTreeKeyDown)
 ON_NOTIFY(NM_RCLICK, IDC_EDIT_TREE, &CHierarchyChartDlg::OnTreeRightClick)
 ON_NOTIFY(TCN_SELCHANGE, IDC_EDIT_TAB, &CHierarchyChartDlg::OnTabChange)
-ON_REGISTERED_MESSAGE(kTreeAddNotify, &CHierarchyChartDlg::OnTreeAdd)
+ON_REGISTERED_MESSAGE(kAddNotifyMessage, &CHierarchyChartDlg::OnTreeAdd)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -101,6 +110,7 @@ ChartEntry* CHierarchyChartDlg::CurrentEntry() {
 
 BOOL CHierarchyChartDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetHelpID(kEditingPageHelpId);
     m_preview.SubclassDlgItem(IDC_EDIT_PREVIEW, this);
     m_tree.SubclassDlgItem(IDC_EDIT_TREE, this);
     m_title.SubclassDlgItem(IDC_EDIT_TITLE, this);
@@ -138,15 +148,17 @@ void CHierarchyChartDlg::FillTree() {
         while (!path.empty() && path.back().node != n->Parent()) path.pop_back();
         HTREEITEM parent = path.empty() ? TVI_ROOT : path.back().item;
         const std::string label = LabelOf(n->Entry());
-        HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, label.c_str(), 0,
-                                           0, 0, 0, reinterpret_cast<LPARAM>(new ChartEntry(n->Entry())), parent,
-                                           TVI_LAST);
+        // Expanded, so that every node shows.
+        HTREEITEM item = m_tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
+                                           label.c_str(), 0, 0, TVIS_EXPANDED, TVIS_EXPANDED,
+                                           reinterpret_cast<LPARAM>(new ChartEntry(n->Entry())), parent, TVI_LAST);
         if (!item) break;
         path.push_back({n, item});
     }
 }
 
 void CHierarchyChartDlg::RebuildChart() {
+    if (m_preview.m_hWnd) m_preview.SetEntry(nullptr); // the entries go
     m_chart->RemoveChildren();
     int32_t counter = 0;
     std::vector<ChartNode*> parents; // the node built for each open level's parent
@@ -188,6 +200,7 @@ void CHierarchyChartDlg::RebuildChart() {
 }
 
 void CHierarchyChartDlg::FreeEntries() {
+    if (m_preview.m_hWnd) m_preview.SetEntry(nullptr);
     if (!m_tree.m_hWnd) return;
     HTREEITEM item = m_tree.GetRootItem();
     while (item) {
@@ -236,6 +249,7 @@ void CHierarchyChartDlg::OnHelpButton() {
 }
 
 void CHierarchyChartDlg::OnDestroy() {
+    m_tab.m_overlay = nullptr;
     if (m_subPage) {
         if (m_subPage->m_hWnd) m_subPage->DestroyWindow();
         m_subPage.reset();
@@ -261,8 +275,8 @@ LRESULT CHierarchyChartDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 
 void CHierarchyChartDlg::ShowTextLines(const ChartEntry& entry) {
     m_filling = true;
-    SetDlgItemTextA(m_hWnd, IDC_EDIT_TEXT2, entry.text2 ? entry.text2->c_str() : "");
-    SetDlgItemTextA(m_hWnd, IDC_EDIT_TEXT3, entry.text3 ? entry.text3->c_str() : "");
+    GetDlgItem(IDC_EDIT_TEXT2)->SetWindowText(entry.text2 ? entry.text2->c_str() : "");
+    GetDlgItem(IDC_EDIT_TEXT3)->SetWindowText(entry.text3 ? entry.text3->c_str() : "");
     m_filling = false;
 }
 
@@ -310,6 +324,7 @@ void CHierarchyChartDlg::OnTextLinesChange() {
 void CHierarchyChartDlg::OnTabChange(NMHDR*, LRESULT* pResult) {
     *pResult = 0;
     if (!m_titleMode) m_tree.SetFocus();
+    m_tab.m_overlay = nullptr;
     if (m_subPage) {
         if (m_subPage->m_hWnd) m_subPage->DestroyWindow();
         m_subPage.reset();
@@ -343,6 +358,7 @@ void CHierarchyChartDlg::OnTabChange(NMHDR*, LRESULT* pResult) {
     const int x = topLeft.x + ((bottomRight.x - topLeft.x) - (own.right - own.left)) / 2;
     const int y = topLeft.y + ((bottomRight.y - topLeft.y) - (own.bottom - own.top)) / 2;
     m_subPage->SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    m_tab.m_overlay = m_subPage.get();
     ShowStyle();
 }
 
@@ -363,7 +379,7 @@ void CHierarchyChartDlg::OnTreeFocus(NMHDR*, LRESULT* pResult) {
     m_title.SetSel(-1, 0);
     RefreshPreview();
     ShowStyle();
-    if (HTREEITEM selected = m_tree.GetSelectedItem()) ShowTextLines(*m_tree.EntryOf(selected));
+    if (ChartEntry* entry = m_tree.EntryOf(m_tree.GetSelectedItem())) ShowTextLines(*entry);
     EnableMoves();
     for (UINT id : {IDC_EDIT_ADD_CHILD, IDC_EDIT_ADD_SIBLING, IDC_EDIT_DELETE}) Button(id).EnableWindow(TRUE);
 }

@@ -40,6 +40,17 @@ enum : UINT {
 
 inline constexpr DWORD kEditingPageHelpId = 4102;
 
+// The page's tab control: the sub-page shown over it is a sibling, painted again after the tab paints
+// so that the tab's face never covers it.
+class CPageTabCtrl : public CTabCtrl {
+public:
+    CWnd* m_overlay = nullptr;
+
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
 class CHierarchyChartDlg : public CDialog {
 public:
     // Edits `chart` (its root); without one the page makes a chart of its own titled with string 7.
@@ -56,7 +67,7 @@ public:
     HTREEITEM RightClickTarget() const { return m_rightClickTarget; }
     CMyTreeCtrl& Tree() { return m_tree; }
     CMyPreview& Preview() { return m_preview; }
-    CTabCtrl& Tab() { return m_tab; }
+    CPageTabCtrl& Tab() { return m_tab; }
     CSubPage* SubPage() const { return m_subPage.get(); }
     CMyODButton& Button(UINT id);
 
@@ -115,7 +126,7 @@ protected:
     std::unique_ptr<ChartNode> m_ownChart;
     ChartEntry m_rootBefore; // the root as it was before the page opened ("< Back" restores it)
     CEdit m_title;
-    CTabCtrl m_tab;
+    CPageTabCtrl m_tab;
     CMyTreeCtrl m_tree;
     CMyPreview m_preview;
     CImageList m_treeImages;
