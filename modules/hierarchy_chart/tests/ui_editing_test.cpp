@@ -73,16 +73,9 @@ std::string ChartText(const ChartNode& root) {
     return out;
 }
 
-HTREEITEM Find(CTreeCtrl& tree, const char* label) {
-    for (HTREEITEM i = tree.GetRootItem(); i;) {
+HTREEITEM Find(CMyTreeCtrl& tree, const char* label) {
+    for (HTREEITEM i = tree.GetRootItem(); i; i = tree.NextInPreorder(i))
         if (tree.GetItemText(i) == label) return i;
-        if (HTREEITEM c = tree.GetChildItem(i)) {
-            i = c;
-            continue;
-        }
-        while (i && !tree.GetNextSiblingItem(i)) i = tree.GetParentItem(i);
-        if (i) i = tree.GetNextSiblingItem(i);
-    }
     return nullptr;
 }
 
@@ -636,7 +629,21 @@ TEST_F(EditingPage, StyleMessagesChangeTheCurrentEntryAndThePreview) {
         SendMessageA(d, kMsgHorizontal, 0, 0);
         for (const TextStyle* s : {&chair->style1, &chair->style2, &chair->style3})
             EXPECT_EQ(s->flags & (kTextVerticalMask | kTextHorizontalMask), uint32_t{kTextBottom | kTextLeft});
-        page.Tab().SetCurSel(1);
+        // A click on "Text 2": the text page shows style 2; the tree keeps the focus.
+        chair->style2.size = 24;
+        RECT header{};
+        page.Tab().GetItemRect(1, &header);
+        POINT at{(header.left + header.right) / 2, (header.top + header.bottom) / 2};
+        page.Tab().ClientToScreen(&at);
+        gx::MouseDown(gx::MouseButton::Left, at);
+        gx::MouseUp(gx::MouseButton::Left, at);
+        gx::PumpMessages();
+        ASSERT_EQ(page.Tab().GetCurSel(), 1);
+        auto* text = dynamic_cast<CTextSubPage*>(page.SubPage());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->m_size, 3);
+        EXPECT_EQ(GetFocus(), page.Tree().m_hWnd);
+        chair->style2.size = 12;
         SendMessageA(d, kMsgTextFlags, kTextItalic, 0);
         SendMessageA(d, kMsgTextSize, 3, 0);
         EXPECT_EQ(chair->style2.flags & 7u, uint32_t{kTextItalic});
@@ -698,6 +705,7 @@ TEST_F(EditingPage, NextKeepsLongCaptionsWholeUnlessEdited) {
 
 TEST_F(EditingPage, AUserEditsTheBoardChart) {
     auto chart = BoardChart();
+    gx::AddFontFace("Arial", ANSI_CHARSET); // the default face, listed on the text page
     CHierarchyChartDlg page(chart.get());
     gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDYES; });
     gx::SetMenuResponder([](HMENU, UINT, POINT) { return UINT{IDC_EDIT_DELETE}; });
@@ -767,6 +775,7 @@ TEST_F(EditingPage, AUserEditsTheBoardChart) {
         // Next.
         gx::ClickDlgItem(d, IDOK);
     });
+    gx::AddFontFace("", ANSI_CHARSET);
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(ChartText(*chart), "1 Works;2 Chair;.3 Finance;..4 Payroll");
     const ChartEntry& chair = chart->FirstChild()->NextSibling()->Entry();

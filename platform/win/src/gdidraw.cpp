@@ -527,34 +527,16 @@ HBRUSH CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, source.width, source.height);
-    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(tile);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    cairo_surface_flush(tile);
-    unsigned char* data = cairo_image_surface_get_data(tile);
-    const int stride = cairo_image_surface_get_stride(tile);
-    uint64_t sum[3] = {0, 0, 0};
+    cairo_surface_t* tile = NewBrushTile(source.width, source.height);
+    if (!tile) return nullptr;
     for (LONG y = 0; y < source.height; ++y) {
         const BYTE* in = source.Row(y);
-        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (LONG x = 0; x < source.width; ++x) {
+        uint32_t* out = BrushTileRow(tile, y);
+        for (LONG x = 0; x < source.width; ++x)
             out[x] = source.At(in, x);
-            for (int c = 0; c < 3; ++c)
-                sum[c] += out[x] >> (8 * c) & 0xFF;
-        }
     }
-    cairo_surface_mark_dirty(tile);
     auto brush = std::make_unique<GdiBrush>();
     brush->style = BS_DIBPATTERNPT;
-    // The tile's mean colour: what a record of the brush that knows no pattern (a metafile's) keeps.
-    const uint64_t pixels = uint64_t(source.width) * uint64_t(source.height);
-    brush->color = RGB(BYTE(sum[2] / pixels), BYTE(sum[1] / pixels), BYTE(sum[0] / pixels));
-    brush->pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(brush->pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(brush->pattern, CAIRO_FILTER_NEAREST);
+    FinishBrushTile(*brush, tile);
     return GdiRegister<HBRUSH>(std::move(brush));
 }

@@ -97,6 +97,40 @@ void RopBlit(Canvas& to, const DcState& state, Canvas& from, int x, int y, int c
     EndPixelWrites(to);
 }
 
+cairo_surface_t* NewBrushTile(LONG width, LONG height) {
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(tile);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    cairo_surface_flush(tile);
+    return tile;
+}
+
+uint32_t* BrushTileRow(cairo_surface_t* tile, LONG y) {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tile) +
+                                       static_cast<ptrdiff_t>(y) * cairo_image_surface_get_stride(tile));
+}
+
+void FinishBrushTile(GdiBrush& brush, cairo_surface_t* tile) {
+    cairo_surface_mark_dirty(tile);
+    const LONG width = cairo_image_surface_get_width(tile), height = cairo_image_surface_get_height(tile);
+    uint64_t sum[3] = {0, 0, 0};
+    for (LONG y = 0; y < height; ++y) {
+        const uint32_t* row = BrushTileRow(tile, y);
+        for (LONG x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) sum[c] += row[x] >> (8 * c) & 0xFF;
+    }
+    // The tile's mean colour: what a record of the brush that knows no pattern (a metafile's) keeps.
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    brush.color = RGB(BYTE(sum[2] / pixels), BYTE(sum[1] / pixels), BYTE(sum[0] / pixels));
+    brush.pattern = cairo_pattern_create_for_surface(tile);
+    cairo_surface_destroy(tile);
+    cairo_pattern_set_extend(brush.pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(brush.pattern, CAIRO_FILTER_NEAREST);
+}
+
 cairo_pattern_t* MonoPatternTile(const GdiBrush& brush, const DcState& state) {
     cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, brush.monoWidth, brush.monoHeight);
     cairo_surface_flush(tile);
@@ -152,33 +186,15 @@ HBRUSH CreatePatternBrush(HBITMAP hbm) {
         brush->color = ones * 2 >= brush->mono.size() ? RGB(255, 255, 255) : RGB(0, 0, 0);
         return GdiRegister<HBRUSH>(std::move(brush));
     }
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height);
-    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(tile);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    cairo_surface_flush(tile);
-    unsigned char* data = cairo_image_surface_get_data(tile);
-    const int stride = cairo_image_surface_get_stride(tile);
+    cairo_surface_t* tile = NewBrushTile(bitmap->width, bitmap->height);
+    if (!tile) return nullptr;
     const int bytes = bitmap->bitsPixel / 8;
-    uint64_t sum[3] = {0, 0, 0};
     for (LONG y = 0; y < bitmap->height; ++y) {
         const BYTE* in = row(y);
-        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (LONG x = 0; x < bitmap->width; ++x, in += bytes) {
+        uint32_t* out = BrushTileRow(tile, y);
+        for (LONG x = 0; x < bitmap->width; ++x, in += bytes)
             out[x] = 0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | in[0];
-            sum[0] += in[0];
-            sum[1] += in[1];
-            sum[2] += in[2];
-        }
     }
-    cairo_surface_mark_dirty(tile);
-    const uint64_t pixels = uint64_t(bitmap->width) * uint64_t(bitmap->height);
-    brush->color = RGB(BYTE(sum[2] / pixels), BYTE(sum[1] / pixels), BYTE(sum[0] / pixels));
-    brush->pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(brush->pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(brush->pattern, CAIRO_FILTER_NEAREST);
+    FinishBrushTile(*brush, tile);
     return GdiRegister<HBRUSH>(std::move(brush));
 }

@@ -4,7 +4,6 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -92,12 +91,12 @@ BOOL CMyTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 
 bool CMyTreeCtrl::ConfirmAndDelete(HTREEITEM item) {
     if (!item) return false;
-    const std::string question = TreeString(kStringDeleteQuestion);
-    const CString label = GetItemText(item);
-    std::vector<char> text(question.size() + static_cast<size_t>(label.GetLength()) + 1);
-    std::snprintf(text.data(), text.size(), question.c_str(), static_cast<const char*>(label));
+    // The label takes the place of the string's "%s" (the string is no format of its own).
+    std::string text = TreeString(kStringDeleteQuestion);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, static_cast<const char*>(GetItemText(item)));
     const std::string caption = TreeString(kStringWarning);
-    if (MessageBox(text.data(), caption.c_str(), MB_ICONWARNING | MB_YESNO) != IDYES) return false;
+    if (MessageBox(text.c_str(), caption.c_str(), MB_ICONWARNING | MB_YESNO) != IDYES) return false;
     return DeleteItem(item) != FALSE;
 }
 
@@ -144,6 +143,21 @@ HTREEITEM CMyTreeCtrl::MoveAfter(HTREEITEM moved, HTREEITEM other) {
     for (HTREEITEM child : children) CopySubtree(child, item, TVI_LAST);
     DeleteItem(moved);
     return item;
+}
+
+HTREEITEM CMyTreeCtrl::NextInPreorder(HTREEITEM item, int* levels) const {
+    if (HTREEITEM child = GetChildItem(item)) {
+        if (levels) *levels = -1;
+        return child;
+    }
+    int up = 0;
+    for (HTREEITEM i = item; i; i = GetParentItem(i), ++up)
+        if (HTREEITEM next = GetNextSiblingItem(i)) {
+            if (levels) *levels = up;
+            return next;
+        }
+    if (levels) *levels = up;
+    return nullptr;
 }
 
 bool CMyTreeCtrl::InSubtree(HTREEITEM item, HTREEITEM ancestor) const {

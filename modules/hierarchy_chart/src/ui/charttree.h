@@ -44,6 +44,9 @@ public:
     HTREEITEM CopySubtree(HTREEITEM source, HTREEITEM parent, HTREEITEM insertAfter);
     // Moves `moved` to just after `other` (under other's parent); answers the new item.
     HTREEITEM MoveAfter(HTREEITEM moved, HTREEITEM other);
+    // The item after `item` in pre-order (null at the end). `levels` receives -1 when the next item is
+    // the first child, else how many levels up from `item` its next sibling lies.
+    HTREEITEM NextInPreorder(HTREEITEM item, int* levels = nullptr) const;
     // Whether `item` is `ancestor` or lies in its subtree.
     bool InSubtree(HTREEITEM item, HTREEITEM ancestor) const;
 

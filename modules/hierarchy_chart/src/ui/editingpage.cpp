@@ -180,19 +180,13 @@ void CHierarchyChartDlg::RebuildChart() {
             blank.number = ++counter;
             node = parentNode->AddChild(blank);
         }
-        if (HTREEITEM child = m_tree.GetChildItem(item)) {
+        int levels = 0;
+        item = m_tree.NextInPreorder(item, &levels);
+        if (levels < 0) {
             parents.push_back(parentNode);
             parentNode = node;
-            item = child;
-            continue;
         }
-        while (item) {
-            if (HTREEITEM next = m_tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = m_tree.GetParentItem(item);
-            if (!item) break;
+        for (; levels > 0 && !parents.empty(); --levels) {
             parentNode = parents.back();
             parents.pop_back();
         }
@@ -202,21 +196,9 @@ void CHierarchyChartDlg::RebuildChart() {
 void CHierarchyChartDlg::FreeEntries() {
     if (m_preview.m_hWnd) m_preview.SetEntry(nullptr);
     if (!m_tree.m_hWnd) return;
-    HTREEITEM item = m_tree.GetRootItem();
-    while (item) {
+    for (HTREEITEM item = m_tree.GetRootItem(); item; item = m_tree.NextInPreorder(item)) {
         delete m_tree.EntryOf(item);
         m_tree.SetItemData(item, 0);
-        if (HTREEITEM child = m_tree.GetChildItem(item)) {
-            item = child;
-            continue;
-        }
-        while (item) {
-            if (HTREEITEM next = m_tree.GetNextSiblingItem(item)) {
-                item = next;
-                break;
-            }
-            item = m_tree.GetParentItem(item);
-        }
     }
 }
 
