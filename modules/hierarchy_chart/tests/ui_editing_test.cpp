@@ -629,7 +629,7 @@ TEST_F(EditingPage, StyleMessagesChangeTheCurrentEntryAndThePreview) {
         SendMessageA(d, kMsgHorizontal, 0, 0);
         for (const TextStyle* s : {&chair->style1, &chair->style2, &chair->style3})
             EXPECT_EQ(s->flags & (kTextVerticalMask | kTextHorizontalMask), uint32_t{kTextBottom | kTextLeft});
-        // A click on "Text 2": the text page shows style 2; the tree keeps the focus.
+        // A click on "Text 2": the text page shows style 2.
         chair->style2.size = 24;
         RECT header{};
         page.Tab().GetItemRect(1, &header);
@@ -642,7 +642,9 @@ TEST_F(EditingPage, StyleMessagesChangeTheCurrentEntryAndThePreview) {
         auto* text = dynamic_cast<CTextSubPage*>(page.SubPage());
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->m_size, 3);
-        EXPECT_EQ(GetFocus(), page.Tree().m_hWnd);
+        // The tree took the focus before the new page was made, whose font list takes it then.
+        EXPECT_TRUE(IsChild(text->m_hWnd, GetFocus()));
+        EXPECT_FALSE(page.TitleMode());
         chair->style2.size = 12;
         SendMessageA(d, kMsgTextFlags, kTextItalic, 0);
         SendMessageA(d, kMsgTextSize, 3, 0);
