@@ -518,6 +518,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 HWND CDataExchange::PrepareCtrl(int nIDC) {
     HWND control = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
     if (!control) AfxThrowInvalidArgException();
+    m_hWndLastControl = control;
     return control;
 }
 
