@@ -34,7 +34,7 @@ CString CDrawingWorkSpaces::GetSpaceName(LONG id) const {
 }
 
 LONG CDrawingWorkSpaces::GetSpaceId(LPCSTR name) const {
-    return m_hDrawing ? 0 /*WPPLAT DrawingGetPrintSpaceID(m_hDrawing, name)*/ : 0;
+    return m_hDrawing ? DrawingGetPrintSpaceID(m_hDrawing, name) : 0;
 }
 
 void CDrawingWorkSpaces::SetActiveSpace(LONG id) const {

@@ -44,7 +44,7 @@ CString FullPath(const CString& text) {
     char current[4] = {};
     const DWORD currentLength = GetCurrentDirectoryA(sizeof current, current);
     std::vector<char> buffer(size_t(text.GetLength()) + currentLength + 262);
-    if ((0 /*WPPLAT*/) && buffer.data()) return CString(buffer.data());
+    if (_fullpath(buffer.data(), text, buffer.size())) return CString(buffer.data());
     return text;
 }
 

@@ -45,12 +45,8 @@ protected:
     }
 
     // An export filter of the application's filter table, "<description> (*.<ext>)|*.<ext>|".
-    void AddFilter(const char* name, const char* ext) const {
-        auto* r = static_cast<HostFilterRecord*>(DBAPINewEx(sizeof(HostFilterRecord)));
-        r->flags = FILTER_FLAG_READ | FILTER_FLAG_WRITE;
-        std::strncpy(r->extension, ext, sizeof r->extension - 1);
-        std::strncpy(r->description, "Pictures", sizeof r->description - 1);
-        TableEntryNew(AppGetTableEx(record_, APP_TABLE_FILTERS), name, r, 0);
+    void AddFilter(const char* name, const char* ext, const char* filterText = nullptr) const {
+        HostAddFilter(record_, name, FILTER_FLAG_READ | FILTER_FLAG_WRITE, ext, "Pictures", filterText);
     }
     // The export formats of a host with raster, viewer and temporary-file filters, a second JPG
     // among them.
