@@ -201,10 +201,15 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             to = !shift && m.anchor != m.caret ? std::max(m.anchor, m.caret) : m.caret + 1;
             break;
         case VK_HOME:
-            to = 0;
-            break;
         case VK_END:
-            to = length;
+            // A multi-line edit's Home and End keep to the caret's line.
+            if (Multiline(*w)) {
+                const std::vector<int> starts = LineStarts(w->text);
+                const int line = LineOf(starts, m.caret);
+                to = starts[static_cast<size_t>(line)] + (wParam == VK_END ? LineLength(w->text, starts, line) : 0);
+            } else {
+                to = wParam == VK_HOME ? 0 : length;
+            }
             break;
         case VK_UP:
         case VK_DOWN:

@@ -733,23 +733,20 @@ HIMAGELIST MakeCheckImages() {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = 2 * kCheckSize;
-    bi.bmiHeader.biHeight = -kCheckSize;
+    bi.bmiHeader.biHeight = kCheckSize;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
     HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bi.bmiHeader.biBitCount = 24;
-    void* maskBits = nullptr;
-    HBITMAP mask = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &maskBits, nullptr, 0);
-    if (!image || !mask) {
-        if (image) DeleteObject(image);
-        if (mask) DeleteObject(mask);
+    if (!image) {
         ImageList_Destroy(list);
         return nullptr;
     }
+    // Rows bottom-up; what lies outside the box is the mask colour and shows what is below.
+    constexpr COLORREF kOutside = RGB(255, 0, 255);
     const int stride = ((2 * kCheckSize * 3 + 3) / 4) * 4;
-    auto put = [&](void* rows, int x, int y, COLORREF c) {
-        BYTE* p = static_cast<BYTE*>(rows) + y * stride + x * 3;
+    auto put = [&](int x, int y, COLORREF c) {
+        BYTE* p = static_cast<BYTE*>(bits) + (kCheckSize - 1 - y) * stride + x * 3;
         p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
     };
     const int offset = (kCheckSize - kBoxSide) / 2;
@@ -757,26 +754,23 @@ HIMAGELIST MakeCheckImages() {
         for (int y = 0; y < kCheckSize; ++y)
             for (int x = 0; x < kCheckSize; ++x) {
                 const int bx = x - offset, by = y - offset;
-                const bool inBox = bx >= 0 && by >= 0 && bx < kBoxSide && by < kBoxSide;
-                // Outside the box the mask shows what lies below.
-                put(maskBits, k * kCheckSize + x, y, inBox ? RGB(0, 0, 0) : RGB(255, 255, 255));
                 COLORREF c = RGB(255, 255, 255);
-                if (!inBox) c = RGB(0, 0, 0);
+                if (bx < 0 || by < 0 || bx >= kBoxSide || by >= kBoxSide) c = kOutside;
                 else if (bx == 0 || by == 0) c = GetSysColor(COLOR_BTNSHADOW);
                 else if (bx == 1 || by == 1) c = RGB(0, 0, 0);
                 else if (bx == kBoxSide - 1 || by == kBoxSide - 1) c = GetSysColor(COLOR_BTNHIGHLIGHT);
                 else if (bx == kBoxSide - 2 || by == kBoxSide - 2) c = GetSysColor(COLOR_BTNFACE);
-                put(bits, k * kCheckSize + x, y, c);
+                put(k * kCheckSize + x, y, c);
             }
     // The tick of the second image: three pixels thick, from the left middle down and up to the right.
     for (int t = 0; t < 7; ++t) {
         const int x = offset + 3 + t;
         const int y = t < 3 ? offset + 5 + t : offset + 7 - (t - 2);
-        for (int d = 0; d < 3; ++d) put(bits, kCheckSize + x, y + d, RGB(0, 0, 0));
+        for (int d = 0; d < 3; ++d)
+            put(kCheckSize + x, y + d, RGB(0, 0, 0));
     }
-    ImageList_Add(list, image, mask);
+    ImageList_AddMasked(list, image, kOutside);
     DeleteObject(image);
-    DeleteObject(mask);
     return list;
 }
 
