@@ -189,7 +189,7 @@ TEST(Resources, FailuresSetTheLastError) {
     SetLastError(0);
     EXPECT_EQ(FindResourceA(nullptr, "NO_SUCH_NAME", RT_RCDATA), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-    EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", RT_ICON), nullptr);
+    EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", MAKEINTRESOURCEA(8)), nullptr); // RT_FONT: the program has none
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", "NOTYPE"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
