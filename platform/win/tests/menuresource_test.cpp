@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace menuresource_test {
 
 HMODULE Self() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&Self));
@@ -136,4 +136,4 @@ TEST(ShellExecute, RecordedAndAnsweredByTheControl) {
     EXPECT_TRUE(gx::ShellExecuteLog().empty());
 }
 
-} // namespace
+} // namespace menuresource_test
