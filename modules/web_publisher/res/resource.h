@@ -45,7 +45,7 @@
 #define IDC_WP_DEFAULTS 2023
 #define IDC_WP_OPTIONS_HELP 2026
 
-// The position icons: text above, below, right and left of the picture.
+// The icons of the position buttons Above, Below, Right and Left.
 #define IDI_WP_ABOVE 2005
 #define IDI_WP_BELOW 2006
 #define IDI_WP_RIGHT 2007

@@ -48,6 +48,18 @@ inline void SaveSnapshot(HWND window, const char* name) {
     EXPECT_EQ(std::system(("/usr/bin/pngcheck -q " + path + " > /dev/null").c_str()), 0) << path;
 }
 
+// Python's configparser reads the profile (skipped when python3 is missing, except under CI).
+inline void CheckWithConfigParser(const std::string& profile, const std::string& folder) {
+    if (!std::filesystem::exists("/usr/bin/python3")) {
+        if (std::getenv("CI")) {
+            ADD_FAILURE() << "python3 is missing";
+        }
+        return;
+    }
+    const std::string script = std::string(GX_SOURCE_DIR) + "/modules/web_publisher/tests/check_profile.py";
+    EXPECT_EQ(std::system(("/usr/bin/python3 " + script + " '" + profile + "' '" + folder + "'").c_str()), 0);
+}
+
 inline bool Enabled(HWND dialog, int id) {
     return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE;
 }
@@ -139,7 +151,9 @@ protected:
 
     // The paper spaces "Sheet 1" and "Sheet 2"; the drawing shows `active` (0: model space).
     void TwoSheets(int active) {
-        sheet1_ = AddPaperSpace("Sheet 1");
+        sheet1_ = DrawingGetFirstPrintSpace(host_);
+        ASSERT_NE(sheet1_, 0);
+        DrawingSetPrintSpaceName(host_, sheet1_, "Sheet 1");
         sheet2_ = AddPaperSpace("Sheet 2");
         CDrawingWorkSpaces spaces(drawing_);
         spaces.SetActiveSpace(active == 0 ? 0 : active == 1 ? sheet1_ : sheet2_);

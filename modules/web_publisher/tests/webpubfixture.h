@@ -67,6 +67,31 @@ protected:
         dbGetPrivateProfileString("PUBLISH TO WEB", key, "<none>", text, sizeof text, profile_.c_str());
         return text;
     }
+    // The application property "$PUBLISHTOHTML" as a script reads it.
+    std::string PublishFolderProperty() {
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = SysAllocString(u"$PUBLISHTOHTML");
+        const std::string value = TextOf(Obj(Obj(app_object_, u"Properties"), u"Item", {name}), u"Value");
+        VariantClear(&name);
+        return value;
+    }
+    void SetPublishFolderProperty(const char* value) {
+        VARIANT name;
+        VariantInit(&name);
+        name.vt = VT_BSTR;
+        name.bstrVal = SysAllocString(u"$PUBLISHTOHTML");
+        IDispatch* property = Obj(Obj(app_object_, u"Properties"), u"Item", {name});
+        VariantClear(&name);
+        ASSERT_NE(property, nullptr);
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(gx::AnsiToWide(value).c_str());
+        EXPECT_EQ(gx::ole::DispatchCall(property, u"Value", DISPATCH_PROPERTYPUT, {v}).hr, S_OK);
+        VariantClear(&v);
+    }
     // A paper space of the drawing, answered by its id.
     LONG AddPaperSpace(const char* name) const { return DrawingNewPrintSpace(host_, name); }
 
