@@ -936,6 +936,9 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
     void GetDroppedControlRect(LPRECT lprect) const;
+    // The width in pixels the list can scroll to.
+    void SetHorizontalExtent(UINT nExtent);
+    UINT GetHorizontalExtent() const;
 
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
