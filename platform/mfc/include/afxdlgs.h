@@ -69,7 +69,8 @@ protected:
 
 // ---- the colour dialog ----------------------------------------------------------------------------
 // ChooseColorA through m_cc, which may be changed before DoModal: the initial colour (CC_RGBINIT when
-// it is not black), the flags given and the module's 16 saved custom colours. DoModal answers IDOK
+// it is not black), the flags given and the module's 16 saved custom colours; owned by the parent
+// window, else the main window, else the active window. DoModal answers IDOK
 // with the chosen colour in m_cc.rgbResult (GetColor), IDCANCEL when the dialog was cancelled.
 class GX_API CColorDialog : public CDialog {
     DECLARE_DYNAMIC(CColorDialog)

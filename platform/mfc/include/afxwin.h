@@ -135,6 +135,8 @@ public:
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     static CBrush* FromHandle(HBRUSH hBrush);
     BOOL CreateSolidBrush(COLORREF crColor);
+    // A brush of the bitmap's pixels (::CreatePatternBrush); FALSE without a bitmap or while a brush is held.
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
 };
 
 class CWnd;
@@ -752,6 +754,18 @@ public:
     using CWnd::Create;
     int GetCheck() const;
     void SetCheck(int nCheck);
+    // The BS_ type and flags of the window style; SetButtonStyle sends BM_SETSTYLE.
+    UINT GetButtonStyle() const;
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
+    // BM_GETSTATE (BST_PUSHED, BST_FOCUS ...) and BM_SETSTATE.
+    UINT GetState() const;
+    void SetState(BOOL bHighlight);
+
+    // An owner-drawn button (BS_OWNERDRAW) draws itself: the parent reflects WM_DRAWITEM here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // A radio group from its first button `nIDC` to the next button with WS_GROUP: the index of the
@@ -798,6 +812,10 @@ public:
     // The dialog keyboard for key and mouse messages of the dialog's windows.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void EndDialog(int nResult);
+    // The default push button's id (DM_SETDEFID, which restyles the old and the new default button),
+    // and DM_GETDEFID's answer: MAKELONG(id, DC_HASDEFID), 0 when there is none.
+    void SetDefID(UINT nID);
+    DWORD GetDefID() const;
 
     virtual BOOL OnInitDialog();
 
@@ -936,6 +954,9 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
     void GetDroppedControlRect(LPRECT lprect) const;
+    // The width in pixels the list can scroll to.
+    void SetHorizontalExtent(UINT nExtent);
+    UINT GetHorizontalExtent() const;
 
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);

@@ -87,8 +87,9 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
 CColorDialog::~CColorDialog() = default;
 
 INT_PTR CColorDialog::DoModal() {
+    // Without a parent the main window owns the dialog, else the active window.
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    m_cc.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
+    m_cc.hwndOwner = owner ? owner->GetSafeHwnd() : ::GetActiveWindow();
     return ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
 }
 

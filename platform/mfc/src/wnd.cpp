@@ -926,3 +926,11 @@ CWaitCursor::~CWaitCursor() {
 void CWaitCursor::Restore() {
     ::SetCursor(m_previous);
 }
+
+void CComboBox::SetHorizontalExtent(UINT nExtent) {
+    SendMessage(CB_SETHORIZONTALEXTENT, nExtent);
+}
+
+UINT CComboBox::GetHorizontalExtent() const {
+    return static_cast<UINT>(SendMessage(CB_GETHORIZONTALEXTENT));
+}

@@ -63,4 +63,15 @@ void MixFillPath(Canvas& canvas, uint32_t ink, int rop2);
 // clears it.
 void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush);
 
+// Ternary raster operations (gdirop.cpp). Whether the operation reads the source; the brush's pixel at
+// a device point; the operation over a rectangle without a source, and with the source context's
+// pixels (from the source's (x1, y1) on), each pixel once.
+bool RopUsesSource(DWORD rop);
+uint32_t BrushPixel(const DcState& state, const GdiBrush* brush, LONG x, LONG y);
+void RopFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD rop);
+void RopBlit(Canvas& to, const DcState& state, Canvas& from, int x, int y, int cx, int cy, int x1, int y1, DWORD rop);
+// A monochrome pattern brush's tile in the context's text and background colours (the caller
+// destroys it).
+cairo_pattern_t* MonoPatternTile(const GdiBrush& brush, const DcState& state);
+
 } // namespace gx::detail

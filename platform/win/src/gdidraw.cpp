@@ -63,7 +63,8 @@ bool PatternFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD r
     case PATCOPY:
         if (state.brush && state.brush->style == BS_SOLID) {
             FillPixels(canvas, rect, PixelOf(state.brush->color));
-        } else if (state.brush && (state.brush->style == BS_HATCHED || state.brush->style == BS_DIBPATTERNPT)) {
+        } else if (state.brush && (state.brush->style == BS_HATCHED || state.brush->style == BS_DIBPATTERNPT ||
+                                   state.brush->style == BS_PATTERN)) {
             RectanglePath(canvas, rect);
             FillPathWithBrush(canvas, state, state.brush);
         }
@@ -325,7 +326,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     DrawCall call(hdc);
     if (!call.dc) return FALSE;
-    if (!PatternRop(rop)) {
+    if (!PatternRop(rop) && RopUsesSource(rop)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -335,20 +336,21 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
                                        MetaCoord(x)}
                        .data(),
                    6);
-    if (call.Begin()) PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+    if (call.Begin()) {
+        if (PatternRop(rop))
+            PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+        else
+            RopFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+    }
     return call.answer;
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
-    if (PatternRop(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
+    if (PatternRop(rop) || !RopUsesSource(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
     DrawCall call(hdc);
     if (!call.dc) return FALSE;
     GdiDc* source = DcLookup(hdcSrc);
     if (!source) return FALSE;
-    if (rop != SRCCOPY) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Canvas from;
     const CanvasState sourceState = BeginCanvas(*source, from, false);
     if (sourceState != CanvasState::Ready) {
@@ -358,6 +360,10 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!call.Begin()) return call.answer;
     Canvas& to = call.canvas;
     if (cx <= 0 || cy <= 0) return TRUE;
+    if (rop != SRCCOPY) {
+        RopBlit(to, call.dc->state, from, x, y, cx, cy, x1, y1, rop);
+        return TRUE;
+    }
     // Destination pixels inside its clip whose source lies inside the source image.
     const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
     const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
