@@ -29,7 +29,7 @@ public:
     void SetColor(COLORREF clr);
     COLORREF GetColor() const { return m_clr; }
 
-    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

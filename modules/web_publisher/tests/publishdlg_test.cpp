@@ -201,11 +201,15 @@ TEST_F(PublishDialog, BrowseForAFolder) {
     EXPECT_EQ(log[0].request.flags, UINT(BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS | BIF_STATUSTEXT));
 }
 
-// Options: OK copies the sizes and colours back, Cancel keeps the dialog's.
-TEST_F(PublishDialog, OptionsWithOkAndCancel) {
+// Options: OK copies the sizes and colours back, Cancel keeps the dialog's. Help and F1 ask the
+// application for topic 20001.
+TEST_F(PublishDialog, OptionsWithOkAndCancelAndHelp) {
     TwoSheets(1);
     CDefaultDlg dialog;
+    HostClearSlotCalls();
     Play(dialog, [&](HWND d) {
+        gx::ClickDlgItem(d, IDC_WP_PUBLISH_HELP);
+        gx::PressF1(d);
         gx::SetDialogResponder([&](HWND options, const std::string&) {
             SetWindowTextA(GetDlgItem(options, IDC_WP_MAIN_X), "320");
             gx::ClickDlgItem(options, IDCANCEL);
@@ -223,6 +227,10 @@ TEST_F(PublishDialog, OptionsWithOkAndCancel) {
         EXPECT_EQ(dialog.m_clrBack, COLORREF(0xFFFFFF));
         gx::ClickDlgItem(d, IDCANCEL);
     });
+    int helped = 0;
+    for (const HostSlotCall& call : HostSlotCalls())
+        if (call.slot == 52 && !call.args.empty() && call.args[0] == WP_HELP_PUBLISH) ++helped;
+    EXPECT_EQ(helped, 2);
 }
 
 // The viewer warning: shown while "View in Browser" is checked and any row, checked or not, has a

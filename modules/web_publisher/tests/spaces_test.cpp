@@ -85,6 +85,7 @@ TEST_F(Spaces, FirstFolderFromTheApplicationProperty) {
         ASSERT_TRUE(s.Save());
     }
     EXPECT_EQ(Read("Path1"), longFolder);
+    // The property as the object model keeps it (cut by its own storage).
     EXPECT_EQ(PublishFolderProperty().substr(0, 200), longFolder.substr(0, 200));
 }
 
