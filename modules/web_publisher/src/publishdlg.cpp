@@ -13,6 +13,22 @@
 
 namespace publishdlg {
 
+// The check boxes, sizes and colours, between the settings and the dialog (same member names).
+template <class To, class From>
+void CopyPageOptions(To& to, const From& from) {
+    to.m_bViewInBrowser = from.m_bViewInBrowser;
+    to.m_bAllInOnePage = from.m_bAllInOnePage;
+    to.m_bFullSized = from.m_bFullSized;
+    to.m_nMainX = from.m_nMainX;
+    to.m_nMainY = from.m_nMainY;
+    to.m_nMaxX = from.m_nMaxX;
+    to.m_nMaxY = from.m_nMaxY;
+    to.m_nCustX = from.m_nCustX;
+    to.m_nCustY = from.m_nCustY;
+    to.m_clrText = from.m_clrText;
+    to.m_clrBack = from.m_clrBack;
+}
+
 bool IsRasterFormat(const CString& format) {
     return format == "JPG" || format == "GIF" || format == "PNG";
 }
@@ -62,17 +78,7 @@ BOOL CDefaultDlg::OnInitDialog() {
     m_settings.Prepare();
     m_settings.Load();
 
-    m_bViewInBrowser = m_settings.m_bViewInBrowser;
-    m_bAllInOnePage = m_settings.m_bAllInOnePage;
-    m_bFullSized = m_settings.m_bFullSized;
-    m_nMainX = m_settings.m_nMainX;
-    m_nMainY = m_settings.m_nMainY;
-    m_nMaxX = m_settings.m_nMaxX;
-    m_nMaxY = m_settings.m_nMaxY;
-    m_nCustX = m_settings.m_nCustX;
-    m_nCustY = m_settings.m_nCustY;
-    m_clrText = m_settings.m_clrText;
-    m_clrBack = m_settings.m_clrBack;
+    CopyPageOptions(*this, m_settings);
 
     for (INT_PTR i = 0; i < m_settings.m_aFilters.GetSize(); ++i)
         if (m_settings.m_aFilters[i].bEnabled) m_list.m_aFormats.Add(m_settings.m_aFilters[i].strExt);
@@ -266,17 +272,7 @@ void CDefaultDlg::OnOK() {
         m_aPages.Add(record);
     }
 
-    m_settings.m_bViewInBrowser = m_bViewInBrowser;
-    m_settings.m_bAllInOnePage = m_bAllInOnePage;
-    m_settings.m_bFullSized = m_bFullSized;
-    m_settings.m_nMainX = m_nMainX;
-    m_settings.m_nMainY = m_nMainY;
-    m_settings.m_nMaxX = m_nMaxX;
-    m_settings.m_nMaxY = m_nMaxY;
-    m_settings.m_nCustX = m_nCustX;
-    m_settings.m_nCustY = m_nCustY;
-    m_settings.m_clrText = m_clrText;
-    m_settings.m_clrBack = m_clrBack;
+    CopyPageOptions(m_settings, *this);
     RememberFolders();
     m_settings.Save();
 }

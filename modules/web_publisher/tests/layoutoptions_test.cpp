@@ -204,8 +204,12 @@ TEST_F(OptionsDialog, SetDefaultsAndOk) {
 // The picker first: the same colour back does nothing, not even the colour dialog; a new colour is
 // taken; an answer of 0, or a request while another runs, opens the colour dialog.
 TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
-    gx::SetColorDialogResponder([](const gx::ColorDialogRequest&) { return std::optional<COLORREF>(RGB(1, 2, 3)); });
+    gx::SetColorDialogResponder([](const gx::ColorDialogRequest&) { return std::optional<COLORREF>(RGB(255, 240, 200)); });
     COptionDlg dialog;
+    dialog.m_nMainX = 700;
+    dialog.m_nMainY = 600;
+    dialog.m_nMaxX = 16000;
+    dialog.m_nMaxY = 16000;
     dialog.m_hPicker = picker_.window;
     dialog.m_clrText = RGB(10, 20, 30);
     dialog.m_clrBack = RGB(200, 200, 200);
@@ -228,7 +232,7 @@ TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
         const gx::ColorDialogRequest asked = gx::ColorDialogLog()[0].request;
         EXPECT_EQ(asked.initial, RGB(200, 200, 200));
         EXPECT_EQ(asked.flags & (CC_RGBINIT | CC_FULLOPEN | CC_SOLIDCOLOR), DWORD(CC_RGBINIT | CC_FULLOPEN | CC_SOLIDCOLOR));
-        EXPECT_EQ(dialog.m_btnBack.GetColor(), RGB(1, 2, 3));
+        EXPECT_EQ(dialog.m_btnBack.GetColor(), RGB(255, 240, 200));
 
         // Pressing the other button while the picker handles a request: the colour dialog, no second
         // request.
@@ -244,7 +248,7 @@ TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
         gx::ClickDlgItem(d, IDOK);
     });
     EXPECT_EQ(dialog.m_clrText, RGB(0, 128, 0));
-    EXPECT_EQ(dialog.m_clrBack, RGB(1, 2, 3));
+    EXPECT_EQ(dialog.m_clrBack, RGB(255, 240, 200));
 }
 
 } // namespace layoutoptions_test
