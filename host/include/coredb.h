@@ -147,6 +147,8 @@ enum : LONG {
 enum {
     APP_VAR_MODE_WORD = 20910,      // int: the mode word (snap modes, coordinate style ...)
     APP_VAR_IGES_READ_FLAG = 20950, // int, default 0: passed to the modeller's IGES reader
+    APP_VAR_PUBLISH_TO_HTML = 20951, // string "$PUBLISHTOHTML", empty at first: the web publisher's last
+                                     // folder, kept in the host's settings ([Drawing_Defaults])
 };
 
 // Host strings of DBAPILoadString.

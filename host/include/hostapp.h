@@ -697,3 +697,12 @@ GX_API void HostSetPaletteKeepWaiting(int times);
 // While on, DBAPIResult(1) answers 1 (the running tool is to give way, as a fence pick is refused);
 // DBAPIResult with any other argument still tells of the last failure. HostResetApplication turns it off.
 GX_API void HostSetDBAPIResultOne(bool on);
+
+// ---- the filter table (tests) ---------------------------------------------------------------------
+// Adds an entry to the application's filter table (read from the plug-in folder first when it was not
+// yet): the identifier, FILTER_FLAG_ flags, extension and description of its HostFilterRecord. The
+// filter string FilterGetFilterString answers for it is `filterText` as given when not null (a text
+// without "*." or ")" included), else the usual "description (*.ext)|*.ext|". Answers the entry, 0
+// when the table refuses it (an identifier it has already).
+GX_API TableEntry HostAddFilter(AppStruct* app, const char* identifier, LONG flags, const char* extension,
+                                const char* description, const char* filterText = nullptr);

@@ -27,6 +27,9 @@ GX_API int DrawingGetPrintSpaceName(DrawingStruct* drawing, LONG printSpace, cha
 // space the drawing does not have.
 GX_API LONG DrawingGetActivePaperSpace(DrawingStruct* drawing);
 GX_API void DrawingSetActivePaperSpace(DrawingStruct* drawing, LONG printSpace);
+// The id of the print space with the name (compared as the host compares table names, case ignored),
+// 0 when none has it, for an empty or null name and without a drawing.
+GX_API LONG DrawingGetPrintSpaceID(DrawingStruct* drawing, const char* name);
 
 // ---- viewport graphics on their page --------------------------------------------------------------
 // Names a layer visible in the viewport graphic (once): from then on the graphic shows exactly the

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr const char kPublishToHtml[] = "$PUBLISHTOHTML";
+
 enum class VarType { Real, Text, Integer, Vertex };
 
 struct HeaderVariable {
@@ -75,6 +77,7 @@ const HeaderVariable kHeaderVariables[] = {
     {21045, "$TILEMODE", VarType::Integer, "1"}, // 1: the model space is shown, 0: a paper space
     {APP_VAR_LAYER_NAME_PATTERN, "$LAYERNAMEPATTERN", VarType::Text, kLayerNamePatternDefault},
     {20924, "$APERTURE", VarType::Integer, "10"}, // the pick aperture in screen pixels
+    {APP_VAR_PUBLISH_TO_HTML, kPublishToHtml, VarType::Text, ""}, // the web publisher's last folder
 };
 
 // Stores a variable's value read from text; false when the text is no value of its type.
@@ -170,8 +173,14 @@ TableStruct* AppVariables(AppStruct* app) {
         TableStruct* vars = app->variables;
         const bool known = vars->variables.count(h.id) != 0; // a value the host set already stays
         if (!known) {
-            char text[256];
-            dbGetPrivateProfileString("Drawing_Defaults", h.name, h.value, text, sizeof text, ini);
+            // A value of any length (a folder may be long): the buffer grows until the value fits.
+            std::string text;
+            for (DWORD size = 256;; size *= 2) {
+                std::string buffer(size, '\0');
+                const DWORD n = dbGetPrivateProfileString("Drawing_Defaults", h.name, h.value, buffer.data(), size, ini);
+                text.assign(buffer.data(), n);
+                if (n + 1 < size || size > (1u << 24)) break;
+            }
             if (!StoreValue(vars, h, text)) StoreValue(vars, h, h.value);
         }
         HostNameVariable(vars, h.id, h.name);
@@ -230,6 +239,10 @@ const char* FilterGetFilterString(AppStruct* app, TableEntry entry) {
     if (!app || !hostdb::IsLiveApp(app)) return nullptr;
     const auto* r = static_cast<const HostFilterRecord*>(TableEntryGetData(app->filters, entry));
     if (!r) return nullptr;
+    if (const auto own = app->filterTexts.find(entry); own != app->filterTexts.end()) {
+        app->filterString = own->second;
+        return app->filterString.c_str();
+    }
     const std::string ext(r->extension, strnlen(r->extension, sizeof r->extension));
     const std::string description(r->description, strnlen(r->description, sizeof r->description));
     app->filterString = description + " (*." + ext + ")|*." + ext + "|";
@@ -244,3 +257,43 @@ BOOL AppIsStorageFile(AppStruct*, const char* pattern) {
 }
 
 } // extern "C"
+
+TableEntry HostAddFilter(AppStruct* app, const char* identifier, LONG flags, const char* extension,
+                         const char* description, const char* filterText) {
+    if (!app || !identifier || !hostdb::IsLiveApp(app)) return 0;
+    TableStruct* filters = hostdb::AppFilters(app);
+    void* record = NewFilterRecord(flags, 0, extension ? extension : "", description ? description : "");
+    if (!record) return 0;
+    const TableEntry entry = TableEntryNew(filters, identifier, record, 0);
+    if (!entry) {
+        DBAPIDisposeEx(record);
+        return 0;
+    }
+    if (filterText) app->filterTexts[entry] = filterText;
+    return entry;
+}
+
+namespace hostdb {
+
+// The web publisher's last folder outlives the process: a change of the application's variable is
+// written to the host's settings, where the application's header variables are read from.
+void KeepAppStringVariable(TableStruct* vars, int id, const char* text) {
+    if (id != APP_VAR_PUBLISH_TO_HTML || !vars || !vars->app || vars != vars->app->variables) return;
+    char ini[4096];
+    if (!AppGetINIFileName(vars->app, ini, sizeof ini)) return;
+    const std::string value = text ? text : "";
+    // Only a change is written: reading the settings in at the start writes nothing.
+    std::string old;
+    for (DWORD size = 256;; size *= 2) {
+        std::string buffer(size, '\0');
+        const DWORD n = dbGetPrivateProfileString("Drawing_Defaults", kPublishToHtml, "", buffer.data(), size, ini);
+        if (n + 1 < size) {
+            old.assign(buffer.data(), n);
+            break;
+        }
+        if (size > (1u << 24)) break;
+    }
+    if (old != value) dbWritePrivateProfileString("Drawing_Defaults", kPublishToHtml, value.c_str(), ini);
+}
+
+} // namespace hostdb

@@ -3,6 +3,8 @@
 #include "coredb/layouts.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -117,3 +119,16 @@ void DrawingSetActivePaperSpace(DrawingStruct* d, LONG printSpace) {
 }
 
 } // extern "C"
+
+extern "C" LONG DrawingGetPrintSpaceID(DrawingStruct* d, const char* name) {
+    if (!d || !name || !*name) return 0;
+    const size_t n = std::strlen(name);
+    for (const PrintSpaceRec& space : d->printSpaces) {
+        if (space.name.size() != n) continue;
+        bool same = true;
+        for (size_t k = 0; k < n && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(space.name[k])) == std::tolower(static_cast<unsigned char>(name[k]));
+        if (same) return space.id;
+    }
+    return 0;
+}

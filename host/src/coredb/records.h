@@ -825,6 +825,7 @@ struct AppStruct {
     TableStruct* renderEngines = nullptr; // made on first use (rendermodes.cpp)
     bool headerVariables = false;
     std::string filterString;
+    std::map<TableEntry, std::string> filterTexts; // HostAddFilter's own filter strings, by entry
     // The tool families and the command-bar tree (made on first request, apptools.cpp).
     hostdb::AppTools* tools = nullptr;
     // The active drawing (null when none) and the number the next new drawing's title takes.
@@ -902,6 +903,8 @@ void RecordSlotCall(int slot, std::vector<LONG> args, std::string text = {});
 // folder, the named colours with their defaults.
 TableStruct* AppVariables(AppStruct* app);
 TableStruct* AppFilters(AppStruct* app);
+// Writes a kept application string variable ("$PUBLISHTOHTML") to the host's settings when it changed.
+void KeepAppStringVariable(TableStruct* vars, int id, const char* text);
 TableStruct* AppNamedColors(AppStruct* app);
 TableStruct* AppTieServers(AppStruct* app);
 // Unmarks every storage-file extension (a clean host).

@@ -140,6 +140,7 @@ int TableSetStringVar(TableStruct* vars, int id, const char* text) {
     if (!v) return 0;
     v->s = text ? text : "";
     if (announced) hostdb::AnnounceVariable(vars->drawing, id);
+    hostdb::KeepAppStringVariable(vars, id, text);
     return 1;
 }
 

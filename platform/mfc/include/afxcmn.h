@@ -223,8 +223,12 @@ public:
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     int GetTopIndex() const;
     int GetCountPerPage() const;
-    // Scrolls by size.cy pixels, in whole rows.
+    // Scrolls by size.cy pixels, in whole rows, and (report view) by size.cx pixels to the side.
     BOOL Scroll(CSize size);
+    // The check box of an item (LVS_EX_CHECKBOXES): checked is state image 2. SetCheck answers
+    // whether the item exists.
+    BOOL GetCheck(int nItem) const;
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
 };
 
 // ---- the toolbar and tooltip controls -----------------------------------------------------------

@@ -66,3 +66,21 @@ protected:
     CString m_strFilter; // the filter with "|" turned into zeros
     char m_szFileName[MAX_PATH * 4]{};
 };
+
+// ---- the colour dialog ----------------------------------------------------------------------------
+// ChooseColorA through m_cc, which may be changed before DoModal: the initial colour (CC_RGBINIT when
+// it is not black), the flags given and the module's 16 saved custom colours; owned by the parent
+// window, else the main window, else the active window. DoModal answers IDOK
+// with the chosen colour in m_cc.rgbResult (GetColor), IDCANCEL when the dialog was cancelled.
+class GX_API CColorDialog : public CDialog {
+    DECLARE_DYNAMIC(CColorDialog)
+public:
+    explicit CColorDialog(COLORREF clrInit = 0, DWORD dwFlags = 0, CWnd* pParentWnd = nullptr);
+    ~CColorDialog() override;
+    INT_PTR DoModal() override;
+    COLORREF GetColor() const;
+    void SetCurrentColor(COLORREF clr);
+    static COLORREF* GetSavedCustomColors();
+
+    CHOOSECOLORA m_cc{};
+};

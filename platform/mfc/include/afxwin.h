@@ -736,6 +736,10 @@ public:
     CWnd* m_pDlgWnd;
     // The control `nIDC` of the dialog; the exchange fails (CInvalidArgException) without one.
     HWND PrepareCtrl(int nIDC);
+    // Ends a validation that failed: the focus goes to the control prepared last (an edit's whole
+    // text selected) and a CUserException is thrown, so UpdateData answers FALSE.
+    [[noreturn]] void Fail();
+    HWND m_hWndLastControl = nullptr;
 };
 
 // Binds the control `nIDC` to a control object (subclassing it) the first time.
@@ -775,6 +779,19 @@ GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 GX_API void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A control's text to and from `value`.
 GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+// An integer in a control's text: written in decimal; read as a decimal number with blanks around it
+// allowed. A text that is no integer of 32 bits shows the box "Please enter an integer." (an
+// exclamation, OK) and fails the exchange (CDataExchange::Fail), so OK keeps the dialog open.
+GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+
+// The exception of a failed validation: the user has been told already.
+class GX_API CUserException : public CSimpleException {
+    DECLARE_DYNAMIC(CUserException)
+public:
+    CUserException();
+    ~CUserException() override;
+};
+[[noreturn]] GX_API void AFXAPI AfxThrowUserException();
 
 // A modal dialog from a template: a resource name or id (read from AfxGetResourceHandle()), or a
 // template in memory (InitModalIndirect).
@@ -944,6 +961,9 @@ public:
     void ShowDropDown(BOOL bShowIt = TRUE);
     BOOL GetDroppedState() const;
     void GetDroppedControlRect(LPRECT lprect) const;
+    // The width in pixels the list can scroll to.
+    void SetHorizontalExtent(UINT nExtent);
+    UINT GetHorizontalExtent() const;
 
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);

@@ -183,3 +183,58 @@ void CCheckListBox::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     }
     DefWindowProc(WM_KEYDOWN, nChar, MAKELPARAM(nRepCnt, nFlags));
 }
+
+// ---- integers ---------------------------------------------------------------------------------------
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+    HWND control = pDX->PrepareCtrl(nIDC);
+    if (!pDX->m_bSaveAndValidate) {
+        SetWindowTextA(control, std::to_string(value).c_str());
+        return;
+    }
+    const int length = GetWindowTextLengthA(control);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    GetWindowTextA(control, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    // Decimal digits with an optional sign, blanks around them allowed, nothing else.
+    const char* start = text.c_str();
+    while (*start == ' ' || *start == '\t') ++start;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = *start ? std::strtoll(start, &end, 10) : 0;
+    bool ok = *start && end != start && errno == 0 && number >= INT_MIN && number <= INT_MAX;
+    if (ok)
+        while (*end == ' ' || *end == '\t')
+            ++end;
+    ok = ok && *end == '\0';
+    if (!ok) {
+        const LPCSTR caption = AfxGetAppName();
+        ::MessageBoxA(pDX->m_pDlgWnd ? pDX->m_pDlgWnd->m_hWnd : nullptr, "Please enter an integer.",
+                      caption ? caption : "", MB_OK | MB_ICONEXCLAMATION);
+        pDX->Fail();
+    }
+    value = static_cast<int>(number);
+}
+
+IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
+
+CUserException::CUserException() = default;
+CUserException::~CUserException() = default;
+
+void AFXAPI AfxThrowUserException() {
+    throw new CUserException;
+}
+
+void CDataExchange::Fail() {
+    if (m_hWndLastControl) {
+        ::SetFocus(m_hWndLastControl);
+        char cls[16] = "";
+        GetClassNameA(m_hWndLastControl, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Edit") == 0) SendMessageA(m_hWndLastControl, EM_SETSEL, 0, -1);
+    }
+    AfxThrowUserException();
+}

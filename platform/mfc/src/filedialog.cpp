@@ -71,3 +71,39 @@ CString CFileDialog::GetFolderPath() const {
     const int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
     return slash < 0 ? CString() : path.Left(slash);
 }
+
+// ---- CColorDialog ---------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) {
+    m_pParentWnd = pParentWnd;
+    m_cc.lStructSize = sizeof m_cc;
+    m_cc.lpCustColors = GetSavedCustomColors();
+    m_cc.Flags = dwFlags;
+    if ((m_cc.rgbResult = clrInit) != 0) m_cc.Flags |= CC_RGBINIT;
+}
+
+CColorDialog::~CColorDialog() = default;
+
+INT_PTR CColorDialog::DoModal() {
+    // Without a parent the main window owns the dialog, else the active window.
+    CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+    m_cc.hwndOwner = owner ? owner->GetSafeHwnd() : ::GetActiveWindow();
+    return ChooseColorA(&m_cc) ? IDOK : IDCANCEL;
+}
+
+COLORREF CColorDialog::GetColor() const {
+    return m_cc.rgbResult;
+}
+
+void CColorDialog::SetCurrentColor(COLORREF clr) {
+    m_cc.rgbResult = clr;
+}
+
+COLORREF* CColorDialog::GetSavedCustomColors() {
+    // White until the user keeps others.
+    static COLORREF colors[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                  0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    return colors;
+}

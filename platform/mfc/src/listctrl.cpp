@@ -251,3 +251,12 @@ int CListCtrl::GetCountPerPage() const {
 BOOL CListCtrl::Scroll(CSize size) {
     return static_cast<BOOL>(SendMessage(LVM_SCROLL, static_cast<WPARAM>(size.cx), static_cast<LPARAM>(size.cy)));
 }
+
+BOOL CListCtrl::GetCheck(int nItem) const {
+    // State image 2 is the ticked box.
+    return ((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1 ? TRUE : FALSE;
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL fCheck) {
+    return SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+}

@@ -518,6 +518,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 HWND CDataExchange::PrepareCtrl(int nIDC) {
     HWND control = ::GetDlgItem(m_pDlgWnd->m_hWnd, nIDC);
     if (!control) AfxThrowInvalidArgException();
+    m_hWndLastControl = control;
     return control;
 }
 
@@ -924,4 +925,12 @@ CWaitCursor::~CWaitCursor() {
 
 void CWaitCursor::Restore() {
     ::SetCursor(m_previous);
+}
+
+void CComboBox::SetHorizontalExtent(UINT nExtent) {
+    SendMessage(CB_SETHORIZONTALEXTENT, nExtent);
+}
+
+UINT CComboBox::GetHorizontalExtent() const {
+    return static_cast<UINT>(SendMessage(CB_GETHORIZONTALEXTENT));
 }

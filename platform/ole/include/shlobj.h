@@ -146,3 +146,40 @@ GX_API HRESULT SHGetDataFromIDListA(IShellFolder* psf, PCUITEMID_CHILD pidl, int
 // desktop itself, a list that names no file-system item, or a path too long.
 GX_API BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE pidl, LPSTR pszPath);
 }
+
+// ---- the folder browser -------------------------------------------------------------------------------
+// SHBrowseForFolderA is modal: the folder responder of gxwin.h answers it in place of a user. The
+// browser is a hidden window owned by hwndOwner; the callback (when given) gets BFFM_INITIALIZED first,
+// and BFFM_SELCHANGED (lParam the absolute identifier list of the selected folder) each time the
+// selection changes: when the callback selects a folder with BFFM_SETSELECTIONA (wParam TRUE: lParam a
+// path; FALSE: an identifier list) and when the user's answer differs from the selection. The
+// callback may send the browser BFFM_SETSTATUSTEXTA (lParam the text, shown with BIF_STATUSTEXT) and
+// BFFM_ENABLEOK; the texts are logged. The answer: a new absolute identifier list of the chosen folder
+// from the task allocator (the caller frees it), its name written into pszDisplayName (MAX_PATH
+// bytes) when given; null when cancelled. With BIF_RETURNONLYFSDIRS or BIF_RETURNFSANCESTORS an answer
+// that is no existing folder is refused as the browser's OK button would be: the browser is cancelled.
+typedef int(CALLBACK* BFFCALLBACK)(HWND hwnd, UINT uMsg, LPARAM lParam, LPARAM lpData);
+typedef struct _browseinfoA {
+    HWND hwndOwner;
+    PCIDLIST_ABSOLUTE pidlRoot; // not read: the desktop
+    LPSTR pszDisplayName;
+    LPCSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+} BROWSEINFOA, *PBROWSEINFOA, *LPBROWSEINFOA;
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_DONTGOBELOWDOMAIN 0x00000002
+#define BIF_STATUSTEXT 0x00000004
+#define BIF_RETURNFSANCESTORS 0x00000008
+#define BIF_EDITBOX 0x00000010
+#define BIF_NEWDIALOGSTYLE 0x00000040
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSTATUSTEXTA (WM_USER + 100)
+#define BFFM_ENABLEOK (WM_USER + 101)
+#define BFFM_SETSELECTIONA (WM_USER + 102)
+extern "C" {
+GX_API PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi);
+}

@@ -1560,3 +1560,29 @@ namespace gx {
 // The tab control class (WC_TABCONTROLA), registered unless it exists.
 GX_API void RegisterTabControlClass();
 } // namespace gx
+
+// ---- the list view: check boxes and the horizontal scroll ------------------------------------------
+// LVS_EX_CHECKBOXES gives the list a state image list of two boxes of 16 x 16 pixels (image 1 an empty
+// box, image 2 a ticked one; the list owns it) and state image 1 to every item, new ones included; the
+// boxes are painted left of the small image in the report, list and small-icon views. A left press on
+// an item's box (LVHT_ONITEMSTATEICON), or the space bar on the focused item, toggles its state image
+// between 1 and 2 without changing the selection. Every change of an item's state image asks the parent
+// first with LVN_ITEMCHANGING (NMLISTVIEW with uChanged LVIF_STATE, the old and new states; a non-zero
+// answer keeps the state) and then tells LVN_ITEMCHANGED. LVS_EX_FULLROWSELECT highlights the whole row
+// of a selected item in the report view, where a press anywhere in the row hits the item.
+// The report view scrolls horizontally by pixels when its columns are wider than the client area:
+// LVM_SCROLL's dx moves the origin (held between 0 and the columns' width less the client width), the
+// header, rows and LVM_GETITEMRECT / LVM_GETSUBITEMRECT / LVM_HITTEST follow it (item rectangles then
+// start left of 0). LVM_ENSUREVISIBLE with lParam TRUE leaves a row cut by the bottom edge where it is.
+inline UINT ListView_GetCheckState(HWND hwnd, int i) {
+    return ((static_cast<UINT>(SendMessageA(hwnd, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK)) >> 12) - 1);
+}
+inline void ListView_SetCheckState(HWND hwnd, int i, BOOL check) {
+    LVITEMA item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = static_cast<UINT>((check ? 2 : 1) << 12);
+    SendMessageA(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+}
+inline DWORD ListView_SetExtendedListViewStyleEx(HWND hwnd, DWORD mask, DWORD style) {
+    return static_cast<DWORD>(SendMessageA(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, static_cast<LPARAM>(style)));
+}

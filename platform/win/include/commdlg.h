@@ -169,4 +169,32 @@ typedef struct tagDEVNAMES {
 // it: FALSE, cancelled (CommDlgExtendedError 0).
 GX_API BOOL PrintDlgA(LPPRINTDLGA printDlg);
 
+// ---- the colour dialog ------------------------------------------------------------------------------
+// ChooseColorA is modal: the colour responder of gxwin.h answers it in place of a user (logged). The
+// dialog starts at rgbResult with CC_RGBINIT, else black; CC_FULLOPEN shows the custom part at once and
+// CC_SOLIDCOLOR offers solid colours only (an answer is taken as given). TRUE with the chosen colour in
+// rgbResult; FALSE when cancelled (CommDlgExtendedError 0), for a record of another size
+// (CDERR_STRUCTSIZE) or without its 16 custom colours (CDERR_INITIALIZATION). Without a responder the
+// dialog is unanswered: logged as such, written to standard error and cancelled.
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef struct tagCHOOSECOLORA {
+    DWORD lStructSize; // sizeof(CHOOSECOLORA)
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors; // 16 colours, kept as they are
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;  // not called
+    LPCSTR lpTemplateName;  // not read
+} CHOOSECOLORA, *LPCHOOSECOLORA;
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+GX_API BOOL ChooseColorA(LPCHOOSECOLORA cc);
+
 } // extern "C"

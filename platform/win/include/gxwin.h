@@ -534,3 +534,59 @@ struct DragImageInfo {
 };
 GX_API DragImageInfo DragImageState();
 } // namespace gx
+
+namespace gx {
+// ---- the folder browser -----------------------------------------------------------------------------
+// What SHBrowseForFolderA shows: its owner, title and BIF_ flags, and the folder selected in it when
+// the responder is asked (set by the caller's callback with BFFM_SETSELECTIONA; "" when none).
+struct FolderBrowserRequest {
+    HWND owner = nullptr;
+    std::string title;
+    UINT flags = 0;
+    std::string selection;
+};
+// A responder answers the browser in place of a user: the chosen folder's path, or nothing to cancel.
+using FolderBrowserResponder = std::function<std::optional<std::string>(const FolderBrowserRequest& request)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API FolderBrowserResponder SetFolderBrowserResponder(FolderBrowserResponder responder);
+// Every browser shown since the last clear: the request, the status texts the callback set (in
+// order), the answer. Without a responder the browser is unanswered: logged as such, written to
+// standard error and cancelled.
+struct FolderBrowserRecord {
+    FolderBrowserRequest request;
+    std::vector<std::string> statusTexts;
+    std::optional<std::string> answer;
+    bool answered = false; // a responder was installed
+};
+GX_API std::vector<FolderBrowserRecord> FolderBrowserLog();
+GX_API void ClearFolderBrowserLog();
+// For the shell's SHBrowseForFolderA: asks the installed responder (false in *answered without one,
+// which is then reported on standard error) and adds the record to the log.
+GX_API std::optional<std::string> AskFolderBrowser(const FolderBrowserRequest& request, bool* answered);
+GX_API void LogFolderBrowser(FolderBrowserRecord record);
+
+// ---- the colour dialog --------------------------------------------------------------------------------
+// What ChooseColorA shows: its owner, the colour it starts at, its CC_ flags and the custom colours.
+struct ColorDialogRequest {
+    HWND owner = nullptr;
+    COLORREF initial = 0;
+    DWORD flags = 0;
+    std::vector<COLORREF> customColors;
+};
+// A responder answers the colour dialog in place of a user: the chosen colour, or nothing to cancel.
+using ColorDialogResponder = std::function<std::optional<COLORREF>(const ColorDialogRequest& request)>;
+// Installs a responder (an empty one removes it) and returns the previous one.
+GX_API ColorDialogResponder SetColorDialogResponder(ColorDialogResponder responder);
+// Every colour dialog shown since the last clear, with its answer.
+struct ColorDialogRecord {
+    ColorDialogRequest request;
+    std::optional<COLORREF> answer;
+    bool answered = false; // a responder was installed
+};
+GX_API std::vector<ColorDialogRecord> ColorDialogLog();
+GX_API void ClearColorDialogLog();
+
+// ---- icons ----------------------------------------------------------------------------------------------
+// The size of a loaded icon (the image LoadImageA or LoadIconA chose); false for a handle that is no icon.
+GX_API bool IconSize(HICON icon, SIZE* size);
+} // namespace gx

@@ -357,3 +357,12 @@ GX_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 #include "winuser.h"
 #include "commdlg.h"
 #include "winver.h"
+
+extern "C" {
+// The C run-time's full path of `relPath` (separators '\\' or '/'): a relative path is taken against
+// the current directory, "." and ".." parts are resolved (".." at the root stays at the root), the
+// result uses '/' and the file need not exist. Into absPath of maxLength bytes (a null absPath: a new
+// block of malloc, freed with free); null when the result does not fit, the path is empty or null, or
+// the current directory cannot be read.
+GX_API char* _fullpath(char* absPath, const char* relPath, size_t maxLength);
+} // extern "C"

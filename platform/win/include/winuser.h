@@ -1206,3 +1206,96 @@ GX_API BOOL IsZoomed(HWND window);
 // SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE set or clear WS_MINIMIZE / WS_MAXIMIZE.
 #define SMALL_CAPTION_HEIGHT 16
 } // extern "C"
+
+extern "C" {
+// ---- icons ----------------------------------------------------------------------------------------
+// Icons come from a module's ICON resources (an RT_GROUP_ICON directory of RT_ICON images, as the
+// resource compiler makes them from .ico files). LoadImageA(IMAGE_ICON) takes the image of the group
+// nearest in size to cx x cy (0: the system size, 32 x 32, with LR_DEFAULTSIZE or LR_DEFAULTCOLOR),
+// the deepest colours among equals; LoadIconA takes the 32 x 32 one; with a null instance LoadIconA
+// answers the system icons (IDI_...), one handle each. Images of 1, 4, 8, 24 and 32 bits per pixel
+// with their AND mask are read (a 32-bit image's alpha below 128 counts as transparent). A loaded icon
+// is freed with DestroyIcon (the system icons stay; TRUE for both). LoadImageA of IMAGE_BITMAP and
+// IMAGE_CURSOR answers what LoadBitmapA and LoadCursorA answer. Null, with ERROR_RESOURCE_NAME_NOT_FOUND,
+// for a name the module does not have.
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#ifndef IMAGE_CURSOR
+#define IMAGE_CURSOR 2
+#endif
+#ifndef LR_DEFAULTSIZE
+#define LR_DEFAULTSIZE 0x0040
+#endif
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+#define DI_COMPAT 0x0004
+#define DI_DEFAULTSIZE 0x0008
+GX_API HICON LoadIconA(HINSTANCE instance, LPCSTR iconName);
+GX_API HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+GX_API BOOL DestroyIcon(HICON icon);
+// Draws the icon at (x, y), stretched to cx x cy (0 with DI_DEFAULTSIZE or without: the icon's own
+// size): DI_NORMAL paints the image's opaque pixels and leaves the transparent ones, DI_IMAGE paints
+// every pixel of the image, DI_MASK the mask alone (black opaque, white transparent). With a flicker
+// brush the result is drawn over a fill of that brush. FALSE for a handle that is no icon or no DC.
+GX_API BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT stepIfAniCur, HBRUSH flickerFree,
+                       UINT flags);
+GX_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// ---- picture buttons ------------------------------------------------------------------------------
+// A button with BS_ICON (BS_BITMAP) shows the icon (bitmap) set with BM_SETIMAGE (wParam IMAGE_ICON or
+// IMAGE_BITMAP, lParam the handle, which stays the caller's) in place of its caption, centred on its
+// face (one pixel down and right while pressed; check boxes and radio buttons with BS_PUSHLIKE too);
+// BM_SETIMAGE answers the previous image, BM_GETIMAGE (wParam the type) the current one.
+#define BS_ICON 0x00000040L
+#define BS_BITMAP 0x00000080L
+#define BS_FLAT 0x00008000L
+#define BM_GETIMAGE 0x00F6
+#define BM_SETIMAGE 0x00F7
+
+// ---- multi-line edits -------------------------------------------------------------------------------
+// An edit with ES_MULTILINE holds lines separated by CR LF and paints them from its first visible line
+// down, each at its own height. Enter inserts CR LF when the edit has ES_WANTRETURN (otherwise, in a
+// dialog, Enter goes to the default button); with ES_AUTOVSCROLL the lines scroll up to keep the caret
+// in view as text is typed. WM_GETDLGCODE answers DLGC_WANTALLKEYS besides (Enter left to the dialog
+// without ES_WANTRETURN). EM_GETLINECOUNT, EM_LINEINDEX (wParam -1: the caret's line), EM_LINELENGTH,
+// EM_LINEFROMCHAR (-1: the caret's) and EM_GETFIRSTVISIBLELINE answer in characters and lines.
+#ifndef ES_MULTILINE
+#define ES_MULTILINE 0x0004L
+#endif
+#ifndef ES_AUTOVSCROLL
+#define ES_AUTOVSCROLL 0x0040L
+#endif
+#ifndef ES_WANTRETURN
+#define ES_WANTRETURN 0x1000L
+#endif
+#ifndef EM_GETLINECOUNT
+#define EM_GETLINECOUNT 0x00BA
+#endif
+#ifndef EM_LINEINDEX
+#define EM_LINEINDEX 0x00BB
+#endif
+#ifndef EM_LINELENGTH
+#define EM_LINELENGTH 0x00C1
+#endif
+#ifndef EM_LINEFROMCHAR
+#define EM_LINEFROMCHAR 0x00C9
+#endif
+#ifndef EM_GETFIRSTVISIBLELINE
+#define EM_GETFIRSTVISIBLELINE 0x00CE
+#endif
+
+// ---- combo boxes: the dropped list's mouse and extent ---------------------------------------------
+// While the list is dropped it lies below the selection field inside the combo box's window (its
+// rectangle the one CB_GETDROPPEDCONTROLRECT answers) and is painted there. A left press on the field
+// of a CBS_DROPDOWNLIST box (on the arrow button of the others) drops the list down or closes it
+// (CBN_SELENDCANCEL, CBN_CLOSEUP); a press on an entry of the dropped list selects it (CBN_SELCHANGE)
+// and its release chooses it: CBN_SELENDOK, then CBN_CLOSEUP, as Enter does. The focus leaving the box
+// afterwards tells CBN_KILLFOCUS. CB_SETHORIZONTALEXTENT sets the width in pixels the list can scroll
+// to (CB_GETHORIZONTALEXTENT answers it; 0 at first).
+#define CB_GETHORIZONTALEXTENT 0x015D
+#define CB_SETHORIZONTALEXTENT 0x015E
+} // extern "C"

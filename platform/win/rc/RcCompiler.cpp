@@ -12,6 +12,7 @@ namespace {
 
 // Resource type ids.
 constexpr uint16_t kRtCursor = 1, kRtGroupCursor = 12;
+constexpr uint16_t kRtIcon = 3, kRtGroupIcon = 14;
 constexpr uint16_t kRtBitmap = 2, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtAccelerator = 9,
                    kRtRcdata = 10,
                    kRtVersion = 16,
@@ -440,11 +441,15 @@ private:
             ++i_;
             Cursor(r);
             return;
+        } else if (kw == "ICON") {
+            ++i_;
+            Icon(r);
+            return;
         } else if (kw == "VERSIONINFO") {
             ++i_;
             r.type.id = kRtVersion;
             r.data = VersionInfo();
-        } else if (kw == "ICON" || kw == "FONT" ||
+        } else if (kw == "FONT" ||
                    kw == "MESSAGETABLE" || kw == "STRINGTABLE" || kw == "TEXTINCLUDE" || kw == "DESIGNINFO" ||
                    kw == "AFX_DIALOG_LAYOUT") {
             Fail(typeTok, "resource type " + kw + " is not supported");
@@ -656,6 +661,49 @@ private:
             dir.Word(cursorImages_);
         }
         group.type.id = kRtGroupCursor;
+        group.data = std::move(dir.v);
+        out_.push_back(std::move(group));
+    }
+
+    // A .ico file: each image becomes an RT_ICON resource of its own number (the image's bytes as the
+    // file holds them), and the named resource an RT_GROUP_ICON directory of them: the file's entries
+    // with the image's number in place of its offset.
+    void Icon(Resource& group) {
+        SkipMemoryOptions();
+        const Token& at = Peek();
+        const std::string file = FileName();
+        const std::vector<uint8_t> data = ReadResourceFile(at, file);
+        auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
+        auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
+        if (data.size() < 6 || word(0) != 0 || word(2) != 1 || word(4) == 0) Fail(at, "'" + file + "' is not an icon file");
+        const uint32_t count = word(4);
+        if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not an icon file");
+        Bytes dir;
+        dir.Word(0);
+        dir.Word(1);
+        dir.Word(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            const size_t e = 6 + 16 * size_t{k};
+            const uint32_t size = dword(e + 8), offset = dword(e + 12);
+            if (size < 40 || offset > data.size() || size > data.size() - offset)
+                Fail(at, "'" + file + "' is not an icon file");
+            Resource r;
+            r.type.id = kRtIcon;
+            r.name.id = ++iconImages_;
+            r.where = group.where;
+            r.data.assign(data.begin() + static_cast<ptrdiff_t>(offset), data.begin() + static_cast<ptrdiff_t>(offset + size));
+            out_.push_back(std::move(r));
+            // The directory entry: width, height, colours, reserved, planes, bits per pixel, bytes, number.
+            dir.Byte(data[e]);
+            dir.Byte(data[e + 1]);
+            dir.Byte(data[e + 2]);
+            dir.Byte(data[e + 3]);
+            dir.Word(word(e + 4));
+            dir.Word(word(e + 6));
+            dir.Dword(size);
+            dir.Word(iconImages_);
+        }
+        group.type.id = kRtGroupIcon;
         group.data = std::move(dir.v);
         out_.push_back(std::move(group));
     }
@@ -1198,6 +1246,7 @@ private:
     size_t i_ = 0;
     std::vector<Resource> out_;
     uint16_t cursorImages_ = 0; // numbers of the RT_CURSOR images made so far
+    uint16_t iconImages_ = 0;   // numbers of the RT_ICON images made so far
     std::map<std::pair<uint16_t, uint16_t>, std::pair<std::u16string, Location>> strings_; // (language, id)
     uint16_t language_ = 0;        // of the string tables that follow; 0 when no LANGUAGE was given
     uint16_t pendingLanguage_ = 0; // the value of the last LANGUAGE statement read

@@ -8,7 +8,37 @@ namespace {
 
 struct ButtonModel : ControlModel {
     UINT check = BST_UNCHECKED;
+    HANDLE image = nullptr; // BM_SETIMAGE's icon or bitmap, the caller's
+    UINT imageType = IMAGE_ICON;
 };
+
+// A picture button's image over its painted face, centred, a pixel down and right while pushed in.
+void PaintImage(HWND window, const ButtonModel& m, bool pushed) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    if (!m.image || !(style & (BS_ICON | BS_BITMAP))) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    if (!dc) return;
+    SIZE size{0, 0};
+    if (m.imageType == IMAGE_ICON) {
+        gx::IconSize(static_cast<HICON>(m.image), &size);
+    } else {
+        BITMAP bm{};
+        if (GetObjectA(m.image, sizeof bm, &bm)) size = SIZE{bm.bmWidth, bm.bmHeight};
+    }
+    const int shift = pushed ? 1 : 0;
+    const int x = (client.right - size.cx) / 2 + shift, y = (client.bottom - size.cy) / 2 + shift;
+    if (m.imageType == IMAGE_ICON) {
+        DrawIconEx(dc, x, y, static_cast<HICON>(m.image), 0, 0, 0, nullptr, DI_NORMAL);
+    } else if (HDC source = CreateCompatibleDC(dc)) {
+        HGDIOBJ old = SelectObject(source, m.image);
+        BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    ReleaseDC(window, dc);
+}
 
 UINT TypeOf(const Window& w) {
     return w.style & BS_TYPEMASK;
@@ -76,9 +106,25 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (type == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) return DLGC_BUTTON | DLGC_RADIOBUTTON;
         return type == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
-    case WM_PAINT:
-        PaintButton(window, Checkable(type) ? ModelOf<ButtonModel>(*w).check : BST_UNCHECKED);
+    case WM_PAINT: {
+        const UINT check = Checkable(type) ? ModelOf<ButtonModel>(*w).check : BST_UNCHECKED;
+        PaintButton(window, check);
+        if ((w = Find(window))) PaintImage(window, ModelOf<ButtonModel>(*w), (w->style & BS_PUSHLIKE) && check != BST_UNCHECKED);
         return 0;
+    }
+    case BM_SETIMAGE: {
+        if (wParam != IMAGE_ICON && wParam != IMAGE_BITMAP) return 0;
+        ButtonModel& model = ModelOf<ButtonModel>(*w);
+        const HANDLE previous = model.imageType == wParam ? model.image : nullptr;
+        model.image = reinterpret_cast<HANDLE>(lParam);
+        model.imageType = static_cast<UINT>(wParam);
+        RepaintControl(window);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case BM_GETIMAGE: {
+        const ButtonModel& model = ModelOf<ButtonModel>(*w);
+        return model.imageType == wParam ? reinterpret_cast<LRESULT>(model.image) : 0;
+    }
     case WM_ERASEBKGND:
         // A group box leaves what lies inside it; the others fill their whole face when they paint.
         return 1;

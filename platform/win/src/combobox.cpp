@@ -28,7 +28,12 @@ struct ComboModel : ControlModel {
     int fieldHeight = 0; // the selection field
     HWND edit = nullptr;
     bool settingText = false; // the combo box itself sets the edit's text: no CBN_EDITCHANGE
+    int extent = 0;           // CB_SETHORIZONTALEXTENT
+    int listTop = 0;          // the first entry the dropped list shows
+    bool choosing = false;    // the left button went down on an entry of the dropped list
 };
+
+void KeepSelectionShown(ComboModel& m);
 
 bool ComboOwnerDrawn(const Window& w) {
     return (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
@@ -106,6 +111,7 @@ LRESULT ComboSelect(const HWND handle, int index) {
     ComboModel& m = ModelOf<ComboModel>(*w);
     const bool valid = index >= 0 && index < static_cast<int>(m.items.size());
     m.selected = valid ? index : -1;
+    KeepSelectionShown(m);
     // Items that are values have no text to show: their owner sets the edit's text.
     if (!ComboKeepsValues(*w)) SetEditText(*w, m, valid ? m.items[static_cast<size_t>(index)].text : std::string());
     if (!m.edit) RepaintControl(handle);
@@ -183,7 +189,10 @@ void ShowDropDown(const HWND handle, bool show) {
     if (show == m.dropped) return;
     if (show) {
         ComboNotify(*w, CBN_DROPDOWN);
-        if ((w = Find(handle))) ModelOf<ComboModel>(*w).dropped = true;
+        if ((w = Find(handle))) {
+            ModelOf<ComboModel>(*w).dropped = true;
+            KeepSelectionShown(ModelOf<ComboModel>(*w));
+        }
     } else {
         m.dropped = false;
         ComboNotify(*w, CBN_CLOSEUP);
@@ -204,6 +213,114 @@ void UserMove(const HWND handle, int index) {
     if ((w = Find(handle)) && ModelOf<ComboModel>(*w).edit)
         SendMessageA(ModelOf<ComboModel>(*w).edit, EM_SETSEL, 0, -1);
     SendMessageA(handle, WM_COMMAND, MAKEWPARAM(kComboListId, LBN_SELCHANGE), 0);
+}
+
+// The entries the dropped list shows at once.
+int ShownEntries(const ComboModel& m) {
+    return std::clamp(static_cast<int>(m.items.size()), 1, kComboVisibleItems);
+}
+
+// Keeps the selected entry within the entries shown.
+void KeepSelectionShown(ComboModel& m) {
+    const int shown = ShownEntries(m), count = static_cast<int>(m.items.size());
+    if (m.selected >= 0 && m.selected < m.listTop) m.listTop = m.selected;
+    if (m.selected >= m.listTop + shown) m.listTop = m.selected - shown + 1;
+    m.listTop = std::clamp(m.listTop, 0, std::max(0, count - shown));
+}
+
+// The dropped list's rectangle in client coordinates: below the field, as CB_GETDROPPEDCONTROLRECT.
+RECT ListRect(const Window& w, const ComboModel& m) {
+    const LONG width = w.rect.right - w.rect.left;
+    return RECT{0, m.fieldHeight, width, m.fieldHeight + ShownEntries(m) * m.itemHeight + 2};
+}
+
+// The entry under a client point of the dropped list, -1 when none.
+int EntryAt(const Window& w, const ComboModel& m, POINT pt) {
+    const RECT list = ListRect(w, m);
+    if (!PtInRect(&list, pt) || pt.y < list.top + 1 || m.itemHeight <= 0) return -1;
+    const int i = m.listTop + (pt.y - list.top - 1) / m.itemHeight;
+    return i < static_cast<int>(m.items.size()) && i < m.listTop + ShownEntries(m) ? i : -1;
+}
+
+// The dropped list over the part of the window below the field: a black frame, the entries shown,
+// the selected one in the highlight colours.
+void PaintList(HWND handle) {
+    Window* w = Find(handle);
+    if (!w) return;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    if (!m.dropped) return;
+    HDC dc = GetDC(handle);
+    if (!dc) return;
+    HGDIOBJ previous = w->font ? SelectObject(dc, w->font) : nullptr;
+    const RECT list = ListRect(*w, m);
+    FillSolid(dc, list, RGB(0, 0, 0));
+    FillSolid(dc, RECT{list.left + 1, list.top + 1, list.right - 1, list.bottom - 1}, GetSysColor(COLOR_WINDOW));
+    SetBkMode(dc, TRANSPARENT);
+    const int shown = ShownEntries(m);
+    for (int k = 0; k < shown && m.listTop + k < static_cast<int>(m.items.size()); ++k) {
+        const int i = m.listTop + k;
+        RECT row{list.left + 1, list.top + 1 + k * m.itemHeight, list.right - 1, list.top + 1 + (k + 1) * m.itemHeight};
+        const bool selected = i == m.selected;
+        if (selected) FillSolid(dc, row, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        const std::string& text = m.items[static_cast<size_t>(i)].text;
+        if (!ComboKeepsValues(*w))
+            ExtTextOutA(dc, row.left + 2, row.top, ETO_CLIPPED, &row, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+    }
+    if (previous) SelectObject(dc, previous);
+    ReleaseDC(handle, dc);
+}
+
+// The list closed by the user: the choice (CBN_SELENDOK) or its cancelling, then CBN_CLOSEUP.
+void RollUp(const HWND handle, bool ok) {
+    Window* w = Find(handle);
+    if (!w || !ModelOf<ComboModel>(*w).dropped) return;
+    ComboNotify(*w, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    ShowDropDown(handle, false);
+    RepaintControl(handle);
+}
+
+void LeftDown(const HWND handle, POINT pt) {
+    Window* w = Find(handle);
+    if (!w) return;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    if (!m.edit && GetFocus() != handle) {
+        SetFocus(handle);
+        if (!(w = Find(handle))) return;
+    }
+    ComboModel& model = ModelOf<ComboModel>(*w);
+    const RECT field = FieldRect(*w, model);
+    if (model.dropped) {
+        const int entry = EntryAt(*w, model, pt);
+        if (entry >= 0) {
+            model.choosing = true;
+            SetCapture(handle);
+            UserMove(handle, entry);
+            PaintList(handle);
+        } else {
+            RollUp(handle, false);
+        }
+        return;
+    }
+    // The field of a drop-down list, or the arrow button of the others, drops the list down.
+    const bool onButton = pt.x >= field.right - 2 - ComboButtonWidth(field);
+    if (PtInRect(&field, pt) && ((w->style & 3) == CBS_DROPDOWNLIST || onButton) && (w->style & 3) != CBS_SIMPLE) {
+        ShowDropDown(handle, true);
+        RepaintControl(handle);
+    }
+    (void)m;
+}
+
+void LeftUp(const HWND handle, POINT pt) {
+    Window* w = Find(handle);
+    if (!w) return;
+    ComboModel& m = ModelOf<ComboModel>(*w);
+    if (!m.choosing) return;
+    m.choosing = false;
+    if (GetCapture() == handle) ReleaseCapture();
+    const int entry = EntryAt(*w, m, pt);
+    if (entry >= 0) UserMove(handle, entry);
+    RollUp(handle, true);
 }
 
 } // namespace
@@ -272,9 +389,26 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_KILLFOCUS:
         if (!m.edit) {
+            // The list closes first, its choice cancelled.
+            RollUp(window, false);
+            if (!(w = Find(window))) return 0;
             RepaintControl(window);
             ComboNotify(*w, CBN_KILLFOCUS);
         }
+        return 0;
+    case WM_LBUTTONDOWN:
+        LeftDown(window, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+        return 0;
+    case WM_LBUTTONUP:
+        LeftUp(window, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+        return 0;
+    case WM_CAPTURECHANGED:
+        m.choosing = false;
+        return 0;
+    case CB_GETHORIZONTALEXTENT:
+        return m.extent;
+    case CB_SETHORIZONTALEXTENT:
+        m.extent = static_cast<int>(wParam);
         return 0;
     case WM_SIZE:
         PlaceEdit(*w, m);
@@ -288,6 +422,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const std::string selected =
             !m.edit && m.selected >= 0 && !ComboKeepsValues(*w) ? m.items[static_cast<size_t>(m.selected)].text : std::string();
         PaintCombo(window, m.fieldHeight, m.edit != nullptr, selected);
+        PaintList(window);
         return 0;
     }
     case WM_COMMAND: {
@@ -296,7 +431,10 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (m.edit && reinterpret_cast<HWND>(lParam) == m.edit) {
             if (code == EN_CHANGE && !m.settingText) ComboNotify(*w, CBN_EDITCHANGE);
             if (code == EN_SETFOCUS) ComboNotify(*w, CBN_SETFOCUS);
-            if (code == EN_KILLFOCUS) ComboNotify(*w, CBN_KILLFOCUS);
+            if (code == EN_KILLFOCUS) {
+                RollUp(window, false);
+                if ((w = Find(window))) ComboNotify(*w, CBN_KILLFOCUS);
+            }
         } else if (LOWORD(wParam) == kComboListId && code == LBN_SELCHANGE) {
             ComboNotify(*w, CBN_SELCHANGE);
         }
@@ -315,10 +453,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             break;
         case VK_RETURN:
         case VK_ESCAPE:
-            if (m.dropped) {
-                ComboNotify(*w, wParam == VK_RETURN ? CBN_SELENDOK : CBN_SELENDCANCEL);
-                ShowDropDown(window, false);
-            }
+            if (m.dropped) RollUp(window, wParam == VK_RETURN);
             break;
         default:
             break;

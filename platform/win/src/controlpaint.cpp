@@ -438,3 +438,51 @@ void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
 }
 
 } // namespace gx::win
+
+namespace gx::win {
+
+void PaintMultiLineEdit(HWND window, int first, int selectionStart, int selectionEnd) {
+    Window* w = Find(window);
+    if (!w) return;
+    const bool border = (w->style & WS_BORDER) != 0;
+    ControlPainter p(window);
+    if (!p) return;
+    const HDC dc = p.dc();
+    RECT r = p.client;
+    Fill(dc, r, p.enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    if (border) Sunken(dc, r);
+    const std::string& text = p.text;
+    const int height = std::max(LineHeight(dc), 1);
+    const int n = static_cast<int>(text.size());
+    const int from = std::clamp(selectionStart, 0, n), to = std::clamp(selectionEnd, from, n);
+    const bool selection = p.focused && from < to;
+    int line = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find("\r\n", start), text.size());
+        const int y = r.top + (line - first) * height;
+        if (y >= r.bottom) break;
+        if (line >= first) {
+            const int a = static_cast<int>(start), b = static_cast<int>(end);
+            const RECT row{r.left, y, r.right, std::min<LONG>(y + height, r.bottom)};
+            SetTextColor(dc, p.TextColor(COLOR_WINDOWTEXT));
+            if (b > a) ExtTextOutA(dc, r.left + 1, y, ETO_CLIPPED, &row, text.c_str() + a, static_cast<UINT>(b - a), nullptr);
+            // The selected part of this line.
+            const int sa = std::max(from, a), sb = std::min(to, b);
+            if (selection && sa < sb) {
+                SIZE before{0, 0}, upTo{0, 0};
+                GetTextExtentPoint32A(dc, text.c_str() + a, sa - a, &before);
+                GetTextExtentPoint32A(dc, text.c_str() + a, sb - a, &upTo);
+                RECT band{r.left + 1 + before.cx, row.top, std::min<LONG>(r.left + 1 + upTo.cx, r.right), row.bottom};
+                Fill(dc, band, GetSysColor(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                ExtTextOutA(dc, band.left, y, ETO_CLIPPED, &band, text.c_str() + sa, static_cast<UINT>(sb - sa), nullptr);
+            }
+        }
+        if (end >= text.size()) break;
+        start = end + 2;
+        ++line;
+    }
+}
+
+} // namespace gx::win

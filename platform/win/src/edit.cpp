@@ -26,7 +26,32 @@ struct EditModel : ControlModel {
     int caret = 0;  // where it ends: the caret
     int limit = kDefaultEditLimit;
     int leftMargin = 0, rightMargin = 0;
+    int firstLine = 0; // a multi-line edit's first visible line
 };
+
+bool Multiline(const Window& w) {
+    return (w.style & ES_MULTILINE) != 0;
+}
+
+// The start of each line of a multi-line text (lines end at CR LF).
+std::vector<int> LineStarts(const std::string& text) {
+    std::vector<int> starts{0};
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        starts.push_back(static_cast<int>(at + 2));
+    return starts;
+}
+
+// The line holding a character position.
+int LineOf(const std::vector<int>& starts, int position) {
+    return static_cast<int>(std::upper_bound(starts.begin(), starts.end(), position) - starts.begin()) - 1;
+}
+
+// The length of a line, its CR LF left out.
+int LineLength(const std::string& text, const std::vector<int>& starts, int line) {
+    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line) + 1] - 2
+                                                              : static_cast<int>(text.size());
+    return end - starts[static_cast<size_t>(line)];
+}
 
 int EditLength(const Window& w) {
     return static_cast<int>(w.text.size());
@@ -37,23 +62,52 @@ void EditNotify(const Window& w, int code) {
         SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<int>(w.id), code), reinterpret_cast<LPARAM>(w.handle));
 }
 
-// The width of the first n characters in the edit's font.
-int PrefixWidth(const Window& w, int n) {
+// The width of the characters from `from` to `from + n` in the edit's font (the first n without `from`),
+// and the height of its lines in *lineHeight when given.
+int PrefixWidth(const Window& w, int n, int from = 0, int* lineHeight = nullptr) {
     const HWND handle = w.handle;
     const HFONT font = w.font;
-    const std::string text = w.text.substr(0, static_cast<size_t>(n));
+    const std::string text = w.text.substr(static_cast<size_t>(from), static_cast<size_t>(n));
     HDC dc = GetDC(handle);
     if (!dc) return 0;
     HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
     SIZE size{0, 0};
     GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    if (lineHeight) {
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        *lineHeight = std::max<int>(tm.tmHeight, 1);
+    }
     if (previous) SelectObject(dc, previous);
     ReleaseDC(handle, dc);
     return static_cast<int>(size.cx);
 }
 
-void PlaceCaret(const Window& w, const EditModel& m) {
-    if (Caret().owner == w.handle) SetCaretPos(PrefixWidth(w, m.caret), 0);
+// A multi-line edit with ES_AUTOVSCROLL scrolls its lines to keep the caret's line in view.
+void KeepCaretShown(const Window& w, EditModel& m, int lineHeight) {
+    const std::vector<int> starts = LineStarts(w.text);
+    const int line = LineOf(starts, m.caret);
+    RECT client{};
+    GetClientRect(w.handle, &client);
+    const int border = (w.style & WS_BORDER) ? 2 : 0;
+    const int page = std::max(1, static_cast<int>(client.bottom - client.top - 2 * border) / std::max(lineHeight, 1));
+    if (line < m.firstLine) m.firstLine = line;
+    if ((w.style & ES_AUTOVSCROLL) && line >= m.firstLine + page) m.firstLine = line - page + 1;
+    m.firstLine = std::clamp(m.firstLine, 0, static_cast<int>(starts.size()) - 1);
+}
+
+void PlaceCaret(const Window& w, EditModel& m) {
+    if (!Multiline(w)) {
+        if (Caret().owner == w.handle) SetCaretPos(PrefixWidth(w, m.caret), 0);
+        return;
+    }
+    const std::vector<int> starts = LineStarts(w.text);
+    const int line = LineOf(starts, m.caret);
+    const int start = starts[static_cast<size_t>(line)];
+    int height = 13;
+    const int x = PrefixWidth(w, m.caret - start, start, &height);
+    KeepCaretShown(w, m, height);
+    if (Caret().owner == w.handle) SetCaretPos(x, (line - m.firstLine) * height);
 }
 
 void Select(Window& w, EditModel& m, int anchor, int caret) {
@@ -119,9 +173,15 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (m.anchor == m.caret) {
                 if (m.caret == 0) return 0;
                 m.anchor = m.caret - 1;
+                // A line break goes as a whole.
+                if (m.caret >= 2 && w->text.compare(static_cast<size_t>(m.caret - 2), 2, "\r\n") == 0) m.anchor = m.caret - 2;
             }
             ReplaceSelection(*w, m, std::string());
             EditNotify(*w, EN_CHANGE);
+            return 0;
+        }
+        if (c == '\r' && Multiline(*w)) {
+            if (ReplaceSelection(*w, m, "\r\n")) EditNotify(*w, EN_CHANGE);
             return 0;
         }
         if (c < 0x20 || c == 0x7F) return 0;
@@ -141,23 +201,45 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             to = !shift && m.anchor != m.caret ? std::max(m.anchor, m.caret) : m.caret + 1;
             break;
         case VK_HOME:
-            to = 0;
-            break;
         case VK_END:
-            to = length;
+            // A multi-line edit's Home and End keep to the caret's line.
+            if (Multiline(*w)) {
+                const std::vector<int> starts = LineStarts(w->text);
+                const int line = LineOf(starts, m.caret);
+                to = starts[static_cast<size_t>(line)] + (wParam == VK_END ? LineLength(w->text, starts, line) : 0);
+            } else {
+                to = wParam == VK_HOME ? 0 : length;
+            }
             break;
         case VK_UP:
         case VK_DOWN:
+            if (Multiline(*w)) {
+                // The same column of the line above or below, held to that line's length.
+                const std::vector<int> starts = LineStarts(w->text);
+                const int line = LineOf(starts, m.caret);
+                const int target = line + (wParam == VK_UP ? -1 : 1);
+                if (target < 0 || target >= static_cast<int>(starts.size())) return 0;
+                const int column = m.caret - starts[static_cast<size_t>(line)];
+                to = starts[static_cast<size_t>(target)] + std::min(column, LineLength(w->text, starts, target));
+                break;
+            }
+            [[fallthrough]];
         case VK_F4:
         case VK_RETURN:
         case VK_ESCAPE:
             // The keys of a combo box's list go to the combo box.
             if (const HWND combo = ComboOf(*w)) SendMessageA(combo, WM_KEYDOWN, wParam, lParam);
             return 0;
+        case VK_TAB:
+            // A multi-line edit in a dialog takes every key: Tab moves the focus on itself.
+            if (Multiline(*w) && GetParent(window))
+                SendMessageA(GetParent(window), WM_NEXTDLGCTL, shift ? 1 : 0, 0);
+            return 0;
         case VK_DELETE:
             if (m.anchor == m.caret) {
                 if (m.caret >= length) return 0;
                 m.anchor = m.caret + 1;
+                if (w->text.compare(static_cast<size_t>(m.caret), 2, "\r\n") == 0) m.anchor = m.caret + 2;
             }
             ReplaceSelection(*w, m, std::string());
             EditNotify(*w, EN_CHANGE);
@@ -224,9 +306,45 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         RepaintControl(window);
         return 0;
     case WM_PAINT:
-        PaintEdit(window, std::min(m.anchor, m.caret), std::max(m.anchor, m.caret));
+        if (Multiline(*w))
+            PaintMultiLineEdit(window, m.firstLine, std::min(m.anchor, m.caret), std::max(m.anchor, m.caret));
+        else
+            PaintEdit(window, std::min(m.anchor, m.caret), std::max(m.anchor, m.caret));
         return 0;
+    case EM_GETLINECOUNT:
+        return Multiline(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+    case EM_LINEINDEX: {
+        if (!Multiline(*w)) return static_cast<INT_PTR>(wParam) <= 0 ? 0 : -1;
+        const std::vector<int> starts = LineStarts(w->text);
+        const int line = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? LineOf(starts, m.caret)
+                                                                          : static_cast<int>(wParam);
+        return line < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line)] : -1;
+    }
+    case EM_LINEFROMCHAR: {
+        if (!Multiline(*w)) return 0;
+        const int at = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? m.caret : static_cast<int>(wParam);
+        return LineOf(LineStarts(w->text), std::clamp(at, 0, EditLength(*w)));
+    }
+    case EM_LINELENGTH: {
+        // The length of the line holding the character (-1: the caret's).
+        if (!Multiline(*w)) return EditLength(*w);
+        const std::vector<int> starts = LineStarts(w->text);
+        const int at = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? m.caret : static_cast<int>(wParam);
+        return LineLength(w->text, starts, LineOf(starts, std::clamp(at, 0, EditLength(*w))));
+    }
+    case EM_GETFIRSTVISIBLELINE:
+        return Multiline(*w) ? m.firstLine : 0;
     case WM_GETDLGCODE: {
+        if (Multiline(*w)) {
+            // Every key but Escape, and Enter unless the edit wants returns: those still end the dialog
+            // or press its default button.
+            const LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+            const auto* msg = reinterpret_cast<const MSG*>(lParam);
+            if (msg && msg->message == WM_KEYDOWN &&
+                (msg->wParam == VK_ESCAPE || (msg->wParam == VK_RETURN && !(w->style & ES_WANTRETURN))))
+                return code;
+            return code | DLGC_WANTALLKEYS;
+        }
         // A dropped list takes Enter and Escape.
         const HWND combo = ComboOf(*w);
         const bool dropped = combo && SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0);

@@ -158,3 +158,84 @@ DWORD CommDlgExtendedError() {
 }
 
 } // extern "C"
+
+// ---- the colour dialog ----------------------------------------------------------------------------
+
+namespace {
+
+struct ColorDialogState {
+    std::mutex mutex;
+    gx::ColorDialogResponder responder;
+    std::vector<gx::ColorDialogRecord> log;
+};
+
+ColorDialogState& Colors() {
+    static ColorDialogState* state = new ColorDialogState;
+    return *state;
+}
+
+constexpr size_t kCustomColors = 16;
+
+} // namespace
+
+namespace gx {
+
+ColorDialogResponder SetColorDialogResponder(ColorDialogResponder responder) {
+    ColorDialogState& s = Colors();
+    std::lock_guard lock(s.mutex);
+    std::swap(s.responder, responder);
+    return responder;
+}
+
+std::vector<ColorDialogRecord> ColorDialogLog() {
+    ColorDialogState& s = Colors();
+    std::lock_guard lock(s.mutex);
+    return s.log;
+}
+
+void ClearColorDialogLog() {
+    ColorDialogState& s = Colors();
+    std::lock_guard lock(s.mutex);
+    s.log.clear();
+}
+
+} // namespace gx
+
+extern "C" BOOL ChooseColorA(LPCHOOSECOLORA cc) {
+    t_extendedError = 0;
+    if (!cc || cc->lStructSize != sizeof(CHOOSECOLORA)) {
+        t_extendedError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!cc->lpCustColors) {
+        t_extendedError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    gx::ColorDialogRecord record;
+    gx::ColorDialogRequest& request = record.request;
+    request.owner = cc->hwndOwner;
+    request.initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult : RGB(0, 0, 0);
+    request.flags = cc->Flags;
+    request.customColors.assign(cc->lpCustColors, cc->lpCustColors + kCustomColors);
+    ColorDialogState& s = Colors();
+    gx::ColorDialogResponder responder;
+    {
+        std::lock_guard lock(s.mutex);
+        responder = s.responder;
+    }
+    // The responder runs unlocked: it may change the responder or show other dialogs.
+    if (responder) {
+        record.answered = true;
+        record.answer = responder(request);
+    } else {
+        std::fprintf(stderr, "[unanswered colour dialog] from %06X\n", static_cast<unsigned>(request.initial));
+    }
+    const std::optional<COLORREF> answer = record.answer;
+    {
+        std::lock_guard lock(s.mutex);
+        s.log.push_back(std::move(record));
+    }
+    if (!answer) return FALSE;
+    cc->rgbResult = *answer & 0x00FFFFFF;
+    return TRUE;
+}

@@ -58,6 +58,9 @@ struct ListViewModel : ControlModel {
     // The vertical bar's thumb held by the left button: the pixel offset of the press within it.
     bool thumbDragging = false;
     int thumbOffset = 0;
+    bool pressOnBox = false;          // the press toggled a check box: no selection, no drag
+    HIMAGELIST checkImages = nullptr; // the boxes of LVS_EX_CHECKBOXES, the list's own
+    int scrollX = 0;                  // the report view's horizontal origin in pixels
 };
 
 constexpr int kDragDistance = 4; // pixels the mouse moves with the left button down before a drag starts
@@ -166,7 +169,7 @@ RECT ItemBounds(const Layout& l, const ListViewModel& m, int index) {
         for (const LvColumn& c : m.columns)
             width += c.cx;
         const int top = l.headerHeight + (index - m.top) * l.rowHeight;
-        return RECT{0, top, width, top + l.rowHeight};
+        return RECT{-m.scrollX, top, width - m.scrollX, top + l.rowHeight};
     }
     case LVS_LIST: {
         const int perColumn = std::max(1, clientH / l.rowHeight);
@@ -224,7 +227,12 @@ int PageRows(const Layout& l) {
 }
 
 // Keeps the first row within the rows there are and tells the vertical bar.
+int ColumnsWidth(const ListViewModel& m);
+
 void Sync(HWND window, ListViewModel& m, const Layout& l) {
+    m.scrollX = l.view == LVS_REPORT
+                    ? std::clamp(m.scrollX, 0, std::max(0, ColumnsWidth(m) - static_cast<int>(l.client.right - l.client.left)))
+                    : 0;
     if (!ScrollsVertically(l)) {
         m.top = 0;
         return;
@@ -284,9 +292,16 @@ int ItemAt(const Layout& l, const ListViewModel& m, POINT pt) {
     return PtInRect(&bounds, pt) ? static_cast<int>(i) : -1;
 }
 
+int ColumnsWidth(const ListViewModel& m) {
+    int width = 0;
+    for (const LvColumn& c : m.columns)
+        width += c.cx;
+    return width;
+}
+
 // The column under a client x (-1: right of the last).
 int ColumnAt(const ListViewModel& m, int x) {
-    int left = 0;
+    int left = -m.scrollX;
     for (size_t c = 0; c < m.columns.size(); ++c) {
         if (x >= left && x < left + m.columns[c].cx) return static_cast<int>(c);
         left += m.columns[c].cx;
@@ -332,7 +347,7 @@ void Text(HDC dc, const std::string& s, const RECT& box, int fmt, COLORREF color
 void PaintHeader(HDC dc, const Layout& l, const ListViewModel& m) {
     RECT band{0, 0, l.client.right, l.headerHeight};
     FillSolid(dc, band, GetSysColor(COLOR_BTNFACE));
-    int x = 0;
+    int x = -m.scrollX;
     for (const LvColumn& c : m.columns) {
         const RECT cell{x, 0, x + c.cx, l.headerHeight};
         SolidLine(dc, cell.left, cell.bottom - 1, cell.left, cell.top, GetSysColor(COLOR_BTNHIGHLIGHT));
@@ -384,7 +399,7 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
         else
             Text(dc, text, label, report && !m.columns.empty() ? m.columns[0].fmt : LVCFMT_LEFT, color);
         if (!report) continue;
-        int x = m.columns.empty() ? 0 : m.columns[0].cx;
+        int x = bounds.left + (m.columns.empty() ? 0 : m.columns[0].cx);
         for (size_t c = 1; c < m.columns.size(); ++c) {
             const LvColumn& column = m.columns[c];
             const size_t sub = static_cast<size_t>(std::max(column.subItem, 0));
@@ -398,7 +413,7 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
         const COLORREF grid = GetSysColor(COLOR_BTNFACE);
         for (int y = l.headerHeight + l.rowHeight - 1; y < l.client.bottom; y += l.rowHeight)
             SolidLine(dc, 0, y, l.client.right, y, grid);
-        int x = 0;
+        int x = -m.scrollX;
         for (const LvColumn& c : m.columns) {
             x += c.cx;
             SolidLine(dc, x - 1, l.headerHeight, x - 1, l.client.bottom, grid);
@@ -515,6 +530,19 @@ LRESULT NotifyActivate(HWND window, const ListViewModel& m, UINT code, int item,
 // they changed. The parent may change the list meanwhile: callers look items up again after it.
 void ChangeState(HWND window, ListViewModel& m, int i, UINT state, UINT mask) {
     if (!ValidItem(m, i)) return;
+    const UINT before = m.items[static_cast<size_t>(i)].state;
+    const UINT after = (before & ~mask) | (state & mask);
+    if (after == before) return;
+    if ((before ^ after) & LVIS_STATEIMAGEMASK) {
+        // A check (state image) change is asked for first; the parent may refuse it.
+        NMLISTVIEW ask{};
+        ask.iItem = i;
+        ask.uNewState = after;
+        ask.uOldState = before;
+        ask.uChanged = LVIF_STATE;
+        ask.lParam = m.items[static_cast<size_t>(i)].param;
+        if (NotifyParent(window, LVN_ITEMCHANGING, ask.hdr) != 0 || !Find(window) || !ValidItem(m, i)) return;
+    }
     LvItem& item = m.items[static_cast<size_t>(i)];
     const UINT old = item.state;
     item.state = (item.state & ~mask) | (state & mask);
@@ -694,6 +722,79 @@ BOOL SortItems(HWND window, ListViewModel& m, PFNLVCOMPARE compare, LPARAM sortP
     return TRUE;
 }
 
+// ---- check boxes --------------------------------------------------------------------------------
+constexpr int kCheckSize = 16; // the state images of LVS_EX_CHECKBOXES
+constexpr int kBoxSide = 13;   // the box drawn in them
+
+// The two state images: an empty box and a ticked one, white inside a sunken grey and black frame.
+HIMAGELIST MakeCheckImages() {
+    HIMAGELIST list = ImageList_Create(kCheckSize, kCheckSize, ILC_COLOR24 | ILC_MASK, 2, 0);
+    if (!list) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 2 * kCheckSize;
+    bi.bmiHeader.biHeight = kCheckSize;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!image) {
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    // Rows bottom-up; what lies outside the box is the mask colour and shows what is below.
+    constexpr COLORREF kOutside = RGB(255, 0, 255);
+    const int stride = ((2 * kCheckSize * 3 + 3) / 4) * 4;
+    auto put = [&](int x, int y, COLORREF c) {
+        BYTE* p = static_cast<BYTE*>(bits) + (kCheckSize - 1 - y) * stride + x * 3;
+        p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+    };
+    const int offset = (kCheckSize - kBoxSide) / 2;
+    for (int k = 0; k < 2; ++k)
+        for (int y = 0; y < kCheckSize; ++y)
+            for (int x = 0; x < kCheckSize; ++x) {
+                const int bx = x - offset, by = y - offset;
+                COLORREF c = RGB(255, 255, 255);
+                if (bx < 0 || by < 0 || bx >= kBoxSide || by >= kBoxSide) c = kOutside;
+                else if (bx == 0 || by == 0) c = GetSysColor(COLOR_BTNSHADOW);
+                else if (bx == 1 || by == 1) c = RGB(0, 0, 0);
+                else if (bx == kBoxSide - 1 || by == kBoxSide - 1) c = GetSysColor(COLOR_BTNHIGHLIGHT);
+                else if (bx == kBoxSide - 2 || by == kBoxSide - 2) c = GetSysColor(COLOR_BTNFACE);
+                put(k * kCheckSize + x, y, c);
+            }
+    // The tick of the second image: three pixels thick, from the left middle down and up to the right.
+    for (int t = 0; t < 7; ++t) {
+        const int x = offset + 3 + t;
+        const int y = t < 3 ? offset + 5 + t : offset + 7 - (t - 2);
+        for (int d = 0; d < 3; ++d)
+            put(kCheckSize + x, y + d, RGB(0, 0, 0));
+    }
+    ImageList_AddMasked(list, image, kOutside);
+    DeleteObject(image);
+    return list;
+}
+
+bool HasCheckBoxes(const ListViewModel& m) {
+    return (m.exStyle & LVS_EX_CHECKBOXES) != 0;
+}
+
+// LVS_EX_CHECKBOXES set: the boxes become the state images and every item without a state image
+// gets the empty box.
+void StartCheckBoxes(ListViewModel& m) {
+    if (!m.checkImages) m.checkImages = MakeCheckImages();
+    m.images[LVSIL_STATE] = m.checkImages;
+    for (LvItem& item : m.items)
+        if (!(item.state & LVIS_STATEIMAGEMASK)) item.state |= INDEXTOSTATEIMAGEMASK(1);
+}
+
+// The user's toggle of an item's box (asked for with LVN_ITEMCHANGING, told with LVN_ITEMCHANGED).
+void ToggleCheck(HWND window, ListViewModel& m, int i) {
+    if (!ValidItem(m, i)) return;
+    const UINT index = (m.items[static_cast<size_t>(i)].state & LVIS_STATEIMAGEMASK) >> 12;
+    ChangeState(window, m, i, INDEXTOSTATEIMAGEMASK(index == 2 ? 1U : 2U), LVIS_STATEIMAGEMASK);
+    if (Find(window)) Repaint(window);
+}
+
 // ---- the mouse ----------------------------------------------------------------------------------
 
 POINT PointOf(LPARAM lParam) {
@@ -767,6 +868,13 @@ void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
     const int i = HitTest(l, m, info);
     m.pressItem = i;
     m.pressSubItem = info.iSubItem;
+    m.pressOnBox = false;
+    if (i >= 0 && HasCheckBoxes(m) && l.view != LVS_ICON && (info.flags & LVHT_ONITEMSTATEICON)) {
+        // A press on the box toggles it and leaves the selection as it is.
+        m.pressOnBox = true;
+        ToggleCheck(window, m, i);
+        return;
+    }
     const bool multiple = !(GetWindowLongA(window, GWL_STYLE) & LVS_SINGLESEL);
     if (i < 0) {
         if (!(keys & (MK_CONTROL | MK_SHIFT))) SelectOnly(window, m, -1);
@@ -880,6 +988,10 @@ void KeyDownIn(HWND window, ListViewModel& m, int key) {
     const int focus = NextItem(m, -1, LVNI_FOCUSED);
     if (key == VK_SPACE) {
         if (!ValidItem(m, focus)) return;
+        if (HasCheckBoxes(m)) {
+            ToggleCheck(window, m, focus);
+            return;
+        }
         const bool selected = (m.items[static_cast<size_t>(focus)].state & LVIS_SELECTED) != 0;
         if (ctrl && multiple) {
             SetState(window, m, focus, selected ? 0U : LVIS_SELECTED, LVIS_SELECTED);
@@ -925,9 +1037,12 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         // The image lists belong to the control unless they are shared.
         if (!(GetWindowLongA(window, GWL_STYLE) & LVS_SHAREIMAGELISTS))
             for (HIMAGELIST& list : m->images) {
-                if (list) ImageList_Destroy(list);
+                if (list && list != m->checkImages) ImageList_Destroy(list);
                 list = nullptr;
             }
+        // The boxes are the list's own, shared or not.
+        if (m->checkImages) ImageList_Destroy(m->checkImages);
+        m->checkImages = nullptr;
         return 0;
     case LVM_GETBKCOLOR:
         return static_cast<LRESULT>(m->bk);
@@ -963,6 +1078,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         const DWORD previous = m->exStyle;
         const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
         m->exStyle = (m->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+        if ((m->exStyle & LVS_EX_CHECKBOXES) && !(previous & LVS_EX_CHECKBOXES)) StartCheckBoxes(*m);
         if (m->exStyle != previous) Repaint(window);
         return static_cast<LRESULT>(previous);
     }
@@ -984,6 +1100,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         m->items.insert(m->items.begin() + at, LvItem{});
         m->items[static_cast<size_t>(at)].texts.resize(1);
         if (m->selectionMark >= at) ++m->selectionMark;
+        if (HasCheckBoxes(*m)) m->items[static_cast<size_t>(at)].state = INDEXTOSTATEIMAGEMASK(1);
         LVITEMA set = *in;
         set.iItem = at;
         SetItem(window, *m, set);
@@ -1098,7 +1215,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         if (l.view != LVS_REPORT || sub >= static_cast<int>(m->columns.size())) return FALSE;
-        int x = 0;
+        int x = -m->scrollX;
         for (int c = 0; c < sub; ++c)
             x += m->columns[static_cast<size_t>(c)].cx;
         const int right = rect->left == LVIR_ICON ? x + l.small.cx : x + m->columns[static_cast<size_t>(sub)].cx;
@@ -1144,9 +1261,15 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return PageRows(l) * ItemsPerRow(l);
     }
     case LVM_SCROLL: {
-        // dy in pixels, in whole rows (rounded to the nearest); there is no horizontal scrolling.
-        const Layout l = Measure(window, *m);
-        if (!ScrollsVertically(l)) return TRUE;
+        // dy in pixels, in whole rows (rounded to the nearest); dx in pixels (the report view).
+        Layout l = Measure(window, *m);
+        if (wParam && l.view == LVS_REPORT) {
+            const int before = m->scrollX;
+            m->scrollX += static_cast<int>(static_cast<INT_PTR>(wParam));
+            Sync(window, *m, l);
+            if (m->scrollX != before) Repaint(window);
+        }
+        if (!ScrollsVertically(l) || lParam == 0) return TRUE;
         const int dy = static_cast<int>(lParam), h = RowHeight(l);
         const int rows = (dy + (dy < 0 ? -h / 2 : h / 2)) / h;
         ScrollTo(window, *m, l, m->top + rows);
@@ -1201,7 +1324,7 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             if (wParam & MK_LBUTTON) ThumbTo(window, *m, pt.y);
             return 0;
         }
-        if (!m->pressing || m->pressItem < 0 || !(wParam & MK_LBUTTON)) return 0;
+        if (!m->pressing || m->pressItem < 0 || m->pressOnBox || !(wParam & MK_LBUTTON)) return 0;
         if (std::abs(pt.x - m->pressPoint.x) < kDragDistance && std::abs(pt.y - m->pressPoint.y) < kDragDistance)
             return 0;
         // A drag instead of a click: the selection stays as the press left it.

@@ -109,6 +109,9 @@ SIZE ClientSize(const Window& w);
 void PaintButton(HWND window, UINT check);
 void PaintStatic(HWND window);
 void PaintEdit(HWND window, int selectionStart, int selectionEnd);
+// A multi-line edit: its lines (split at CR LF) from line `first` down, each its font's height, the
+// selection in the highlight colours while focused.
+void PaintMultiLineEdit(HWND window, int first, int selectionStart, int selectionEnd);
 void PaintCombo(HWND window, int fieldHeight, bool hasEdit, const std::string& selectedText);
 // The width of a combo box's arrow button, and where its edit lies, in a selection field.
 int ComboButtonWidth(const RECT& field);

@@ -5,4 +5,5 @@ gx_resources(platform_win_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/languages_test.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/merge_test.rc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/windows_test.rc
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/version_test.rc)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/version_test.rc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/data/rc/icons_test.rc)

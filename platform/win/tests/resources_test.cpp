@@ -189,7 +189,7 @@ TEST(Resources, FailuresSetTheLastError) {
     SetLastError(0);
     EXPECT_EQ(FindResourceA(nullptr, "NO_SUCH_NAME", RT_RCDATA), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-    EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", RT_ICON), nullptr);
+    EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", MAKEINTRESOURCEA(8)), nullptr); // RT_FONT: the program has none
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
     EXPECT_EQ(FindResourceA(nullptr, "IDR_RCDATA_2D", "NOTYPE"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
@@ -522,7 +522,8 @@ TEST_F(GxrcErrors, BadInputNamesFileAndLine) {
         {"#include \"nothere.h\"\n", "bad.rc:1: error:", "nothere.h"},
         {"#ifdef X\n1 RCDATA { 1 }\n", "bad.rc:3: error:", "#if"},
         {"1 DIALOG 0, 0, 1, 1\nSTYLE DS_SETFONT\nBEGIN\nEND\n", "bad.rc:1: error:", "FONT"},
-        {"\n1 ICON \"x.ico\"\n", "bad.rc:2: error:", "ICON"},
+        {"\n1 FONT \"x.fnt\"\n", "bad.rc:2: error:", "FONT"},
+        {"\n1 ICON \"bad.rc\"\n", "bad.rc:2: error:", "not an icon file"},
         {"1 BITMAP \"bad.rc\"\n", "bad.rc:1: error:", "not a bitmap"},
         {"1 MENU\nBEGIN\n  POPUP \"p\"\n  BEGIN\n  END\nEND\n", "bad.rc:3: error:", "empty POPUP"},
         {"#include \"inc.rc2\"\n", "inc.rc2:2: error:", "END"},
