@@ -16,6 +16,7 @@
 #include <draggers/exports.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <hostframe.h>
 #include <hosttools.h>
 
 #include <afxwin.h>

@@ -17,6 +17,7 @@
 #include <gx_fuzz.h>
 #include <gxwin.h>
 #include <hostapp.h>
+#include <hostframe.h>
 #include <hosttools.h>
 
 #include <afxwin.h>

@@ -114,6 +114,8 @@
 #define IDS_BM_BADFILE 1521
 #define IDS_IM_UNREADABLE 1530
 
+// The brush editor tool's prompt.
+#define IDS_PROMPT_BRUSHEDITOR 402
 // The pick tools: prompts, local-menu items (prompt / menu text) and cursors (cursors/pick*.cur,
 // drawn by cursors/draw_pick_cursors.py).
 #define IDS_PICK_ANYPOINT 403

@@ -2,12 +2,6 @@
 // come with the owners' classes; until then a code reaches no owner.
 #include "listeners.h"
 
-CBrushEditorListener::CBrushEditorListener(BrushEditorDragger* owner) : m_owner(owner) {}
-CBrushEditorListener::CBrushEditorListener(const CBrushEditorListener& other) = default;
-CBrushEditorListener& CBrushEditorListener::operator=(const CBrushEditorListener& other) = default;
-void CBrushEditorListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
-void CBrushEditorListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
-
 CPickListener::CPickListener(PickDragger* owner) : m_pick(owner), m_pickSel(nullptr) {}
 CPickListener::CPickListener(PickSelDragger* owner) : m_pick(nullptr), m_pickSel(owner) {}
 CPickListener::CPickListener(const CPickListener& other) = default;

@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "tooltable.h"
 
+#include "brusheditordragger.h"
 #include "brush/brushshared.h"
 #include "draggers/kvmark.h"
 #include "draggers/toolstyles.h"
@@ -55,17 +56,6 @@ VARIANT R8(double value) {
     return v;
 }
 
-// Text of a BSTR as single bytes (the class library's conversion code page).
-std::string Narrow(BSTR text) {
-    if (!text) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
 CNotifyManager* AppManager() {
     return AppGetNotifyManager(AppGetCurrentApp());
 }
@@ -108,8 +98,7 @@ int PickToolBase::Paint() {
     return Draw();
 }
 
-void PickToolBase::OnStopTool(const char* name) {
-    if (!name || lstrcmpiA(name, m_command) != 0) return;
+void PickToolBase::StopRequested() {
     PostToolCommandRequest(m_frameWnd, DWORD(kAnswerEnd), 0);
 }
 
@@ -131,16 +120,7 @@ void PickToolBase::NotifyDoubles(DWORD code, const double* values, int count, bo
 }
 
 void PickToolBase::NotifyName(DWORD code) {
-    CNotifyManager* manager = picktools::AppManager();
-    if (!manager) return;
-    VARIANT name;
-    VariantInit(&name);
-    name.vt = VT_BSTR;
-    const int n = MultiByteToWideChar(CP_ACP, 0, m_command, -1, nullptr, 0);
-    name.bstrVal = SysAllocStringLen(nullptr, UINT(n > 1 ? n - 1 : 0));
-    if (name.bstrVal && n > 1) MultiByteToWideChar(CP_ACP, 0, m_command, -1, name.bstrVal, n);
-    manager->Notify(code, 1, &name);
-    VariantClear(&name);
+    NotifyCommandName(code, m_command);
 }
 
 void PickToolBase::AdviseListener() {
@@ -209,12 +189,10 @@ GraphicStruct* PickToolBase::NewRubber(BYTE kind, int vertices, double x, double
 // ---- the listener -----------------------------------------------------------------------------------
 
 void CPickListener::OnNotify(CNotifyManager*, DWORD code, WORD count, VARIANT* args) {
+    // Only a stop request naming a tool reaches the owner.
     if (code != kNotifyStopTool || count < 1 || !args || args[0].vt != VT_BSTR) return;
-    const std::string name = picktools::Narrow(args[0].bstrVal);
-    if (m_pick)
-        m_pick->OnStopTool(name.c_str());
-    else if (m_pickSel)
-        m_pickSel->OnStopTool(name.c_str());
+    PickToolBase* tool = m_pick ? static_cast<PickToolBase*>(m_pick) : static_cast<PickToolBase*>(m_pickSel);
+    if (tool && NamesStoppedTool(code, count, args, tool->CommandName())) tool->StopRequested();
 }
 
 // ---- PickDragger ------------------------------------------------------------------------------------

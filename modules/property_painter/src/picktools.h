@@ -49,8 +49,9 @@ public:
 
     int Tool() const { return m_tool; }
     const char* CommandName() const { return m_command; }
-    // Code 22 with this tool's command name (any case): the tool asks the frame to finish it.
-    void OnStopTool(const char* name);
+    // The editor asked this tool to stop (code 22 with its command name): the tool asks the frame to
+    // finish it.
+    void StopRequested();
 
     // Codes on the application's notify manager: doubles as VT_R8 after an optional VT_I4 count; the
     // command name as a BSTR.

@@ -1,8 +1,8 @@
 // The property painter module's tool table and local property tree, which the draggers' library reads
-// for ETRegisterTools and EDDCDragger. Tools 1 to 13 (the brush editor, the pick tools and the gradient
-// path tool) give no dragger until their classes are built.
+// for ETRegisterTools and EDDCDragger. The gradient path tool gives no dragger until its class is built.
 #include "tooltable.h"
 
+#include "brusheditordragger.h"
 #include "picktools.h"
 
 #include <windows.h>
@@ -10,7 +10,7 @@
 // Tools 0 and 1 take option byte 20 and flag B 1, tool 0 also flag C 1; the others take zeros.
 const DraggerToolEntry g_draggerTools[] = {
     {"#CMD_COPYPROPERTIES", 20, 0, 1, 1, kPainterHelpId, 0, &NewPropertyPainterDragger},
-    {"#CMD_BRUSHEDITOR", 20, 0, 1, 0, kBrushEditorHelpId, 0, nullptr},
+    {"#CMD_BRUSHEDITOR", 20, 0, 1, 0, kBrushEditorHelpId, 0, &NewBrushEditorDragger},
     {"#CMD_PICKPOINT", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickPoint>},
     {"#CMD_PICKANGLE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickAngle>},
     {"#CMD_PICKOFFSET", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickOffset>},

@@ -96,7 +96,10 @@ CEditBrushstyleDlg::~CEditBrushstyleDlg() {
 }
 
 BOOL CEditBrushstyleDlg::CreateFromTemplate() {
-    return CreateBrushDialog(*this, IDD_EDIT_BRUSHSTYLE, m_parent);
+    // A pane made without a parent (by the brush editor tool) is a child of the host's frame, as the
+    // class library parents such a dialog to the main window.
+    CWnd* parent = m_parent ? m_parent : m_frame ? CWnd::FromHandle(m_frame) : nullptr;
+    return CreateBrushDialog(*this, IDD_EDIT_BRUSHSTYLE, parent);
 }
 
 BOOL CEditBrushstyleDlg::OnInitDialog() {

@@ -53,17 +53,21 @@ std::string FormatNumber(double value) {
     return text;
 }
 
-void NotifyStopTool(const char* command) {
+void NotifyCommandName(DWORD code, const char* command) {
     CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp());
-    if (!manager) return;
+    if (!manager || !command) return;
     VARIANT name;
     VariantInit(&name);
     name.vt = VT_BSTR;
     const int n = MultiByteToWideChar(CP_ACP, 0, command, -1, nullptr, 0);
     name.bstrVal = SysAllocStringLen(nullptr, UINT(n > 1 ? n - 1 : 0));
     if (name.bstrVal && n > 1) MultiByteToWideChar(CP_ACP, 0, command, -1, name.bstrVal, n);
-    manager->Notify(kNotifyStopTool, 1, &name);
+    manager->Notify(code, 1, &name);
     VariantClear(&name);
+}
+
+void NotifyStopTool(const char* command) {
+    NotifyCommandName(kNotifyStopTool, command);
 }
 
 bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIANT* values) {

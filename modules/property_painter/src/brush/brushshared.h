@@ -46,6 +46,8 @@ bool ParseTypedNumber(const char* text, double* value);
 std::string FormatNumber(double value);
 // Code 22 with the tool's command name on the application's notify manager.
 void NotifyStopTool(const char* command);
+// A code with one value, a tool's command name (a BSTR), on the application's notify manager.
+void NotifyCommandName(DWORD code, const char* command);
 // Posts frame message 4522 (wParam 0) with a new RunToolRequest for the command name and `count`
 // values (copied). False, with nothing left behind, when there is no frame or the post fails.
 bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIANT* values);
