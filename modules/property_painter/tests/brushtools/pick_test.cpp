@@ -3,6 +3,8 @@
 // the codes they send on the application's notify manager.
 #include "pickfixture.h"
 
+#include <brush/brushfixture.h>
+
 #include <coredb/geometry.h>
 
 #include <cmath>
@@ -195,7 +197,9 @@ TEST_F(PickSequenceTest, CursorsHelpLevelAndCancelOffer) {
             EXPECT_EQ(EDDcancancel(d), row.canCancelInProgress);
         }
         // The module's cursors are there to load.
-        if (row.cursor != 32515) EXPECT_NE(LoadCursorA(DraggersResourceInstance(), MAKEINTRESOURCEA(row.cursor)), nullptr);
+        if (row.cursor != 32515) {
+            EXPECT_NE(LoadCursorA(DraggersResourceInstance(), MAKEINTRESOURCEA(row.cursor)), nullptr);
+        }
     }
 }
 
@@ -241,23 +245,15 @@ TEST_F(PickSequenceTest, StopCodeEndsTheToolWhateverTheCase) {
         VariantClear(&value);
         gx::PumpMessages();
     };
-    auto bstr = [](const char* text) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        std::u16string wide(text, text + std::char_traits<char>::length(text));
-        v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), UINT(wide.size()));
-        return v;
-    };
     VARIANT number;
     VariantInit(&number);
     number.vt = VT_I4;
     number.lVal = 7;
     send(number); // no BSTR: ignored
-    send(bstr("#CMD_PICKLENGTH"));
+    send(brushtest::Bstr("#CMD_PICKLENGTH"));
     EXPECT_TRUE(runner.Running());
     recorder_.sent.clear();
-    send(bstr("#cmd_pickangle"));
+    send(brushtest::Bstr("#cmd_pickangle"));
     EXPECT_FALSE(runner.Running());
     ASSERT_EQ(recorder_.Codes(), (std::vector<DWORD>{22, 21}));
     EXPECT_EQ(recorder_.sent[1].text, "#CMD_PICKANGLE");
