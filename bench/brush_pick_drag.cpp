@@ -1,7 +1,7 @@
 // The pick tools' drags with the brush-style editor open: every mouse move sends a notification, and
 // the hatch page answers each with the pattern applied and the preview redrawn. 10^4 and 10^5 drag
 // events of the dashes tool (a dash being drawn along the pattern's angle) and of the angle tool
-// (after its first point); the time per event should stay flat.
+// (turning about its first point); the time per event should stay flat.
 #include <benchmark/benchmark.h>
 
 #include "picktools.h"
@@ -43,11 +43,13 @@ struct Scene {
         const double dashes[] = {0.5, -0.25};
         BrushStyleAddPattern(table, hatch, BrushPatternNew(0.5, 1, 2, 0.25, 1.5, 2, dashes));
         frame = AppGetWindow(app);
+        ShowWindow(frame, SW_SHOW); // the preview paints at once, as on screen
         HostOpenViewWindow(drawing, 800, 600);
         pane = new CEditBrushstyleDlg(CWnd::FromHandle(frame), drawing, frame);
         pane->CreateFromTemplate();
         HWND list = GetDlgItem(pane->m_hWnd, IDC_BS_LIST);
-        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        const LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Bricks"));
+        SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
         SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BS_LIST, CBN_SELCHANGE), LPARAM(list));
         SendMessageA(GetDlgItem(pane->m_hatch->m_hWnd, pick), BM_CLICK, 0, 0);
         gx::PumpMessages();
@@ -77,11 +79,17 @@ void DragEvents(benchmark::State& state, int tool, int pick) {
         v.flags = TOOL_VERTEX_POSITION;
         EDDnextpoint(d, &v, 0);
         for (int64_t i = 0; i < n; ++i) {
-            const double t = 1.0 + double(i % 1000) / 100.0;
-            v.x = t * std::cos(0.5);
-            v.y = t * std::sin(0.5);
+            // Dashes: along the pattern's angle, a new length each move; angle: round the first point,
+            // a new angle each move.
+            const double step = double(i % 1000);
+            const double t = tool == kToolPickDashes ? 1.0 + step / 100.0 : 5.0;
+            const double a = tool == kToolPickDashes ? 0.5 : step / 1000.0;
+            v.x = t * std::cos(a);
+            v.y = t * std::sin(a);
             EDDdrag(d, &v, 0);
         }
+        // The page took the last drag's values (a dash and the provisional space, or the angle).
+        if (tool == kToolPickDashes && scene.pane->m_hatch->m_count != 2) state.SkipWithError("no dashes reached the page");
         EDDreset(d, nullptr);
         EDDDDragger(d, 0);
     }

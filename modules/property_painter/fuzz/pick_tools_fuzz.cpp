@@ -57,7 +57,8 @@ struct Session {
         pane = new CEditBrushstyleDlg(CWnd::FromHandle(frame), drawing, frame);
         if (!pane->CreateFromTemplate()) std::abort();
         HWND list = GetDlgItem(pane->m_hWnd, IDC_BS_LIST);
-        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        const LRESULT index = SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Bricks"));
+        SendMessageA(list, CB_SETCURSEL, WPARAM(index), 0);
         SendMessageA(pane->m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BS_LIST, CBN_SELCHANGE), LPARAM(list));
         if (pane->m_hatch) SendMessageA(GetDlgItem(pane->m_hatch->m_hWnd, IDC_HP_PICKDASHES), BM_CLICK, 0, 0);
         gx::PumpMessages();
