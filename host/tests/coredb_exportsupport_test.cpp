@@ -217,6 +217,32 @@ TEST_F(ExportSupportTest, BrushExplodeClipsHatchLinesToTheOutline) {
     GraphicDispose(&fill);
 }
 
+// Dashes cut each hatch line: a dash of 2 and a space of 1 along y = 1 of a 0..7 square, the next
+// line shifted by 0.5.
+TEST_F(ExportSupportTest, BrushExplodeCutsHatchLinesIntoTheirDashes) {
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG hatch = BrushStyleNew(brushes, "Dashed", BRUSH_KIND_HATCH);
+    const double dashes[] = {2.0, -1.0};
+    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.0, 0.0, 0.0, 0.5, 1.0, 2, dashes));
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
+    for (const auto& [x, y] : {std::pair{0.0, 0.5}, {7.0, 0.5}, {7.0, 2.5}, {0.0, 2.5}})
+        AddPoint(g, x, y, 0);
+    GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+    GraphicAdd(DrawingGetModelRoot(d_), g);
+    GraphicSetBrushStyle(g, hatch);
+    GraphicStruct* fill = BrushExplode(g, d_);
+    ASSERT_NE(fill, nullptr);
+    std::vector<double> xs;
+    for (LONG i = 0; i < GraphicVertexCount(fill); ++i)
+        xs.push_back(VertexGetX(GraphicVertexAt(fill, i)));
+    // y = 1 (phase 0.5): 0.5..2.5, 3.5..5.5, 6.5..7; y = 2 (phase 1): 1..3, 4..6.
+    const std::vector<double> want = {0.5, 2.5, 3.5, 5.5, 6.5, 7, 1, 3, 4, 6};
+    ASSERT_EQ(xs.size(), want.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        EXPECT_NEAR(xs[i], want[i], 1e-12) << i;
+    GraphicDispose(&fill);
+}
+
 TEST_F(ExportSupportTest, PenUpRunsThatComeBackLeaveTheFillBoundaryWhole) {
     TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
     const LONG hatch = BrushStyleNew(brushes, "Level", BRUSH_KIND_HATCH);

@@ -10,6 +10,39 @@ namespace {
 // The most hatch lines one line family may draw across an outline.
 constexpr double kMaxLines = 10000.0;
 
+// The most dash pieces one run may be cut into; a finer pattern draws the run solid.
+constexpr double kMaxDashPieces = 10000.0;
+
+// The run from `from` to `to` along a hatch line as pen-down pieces: the whole run without dashes,
+// else the dashes (positive lengths; negative ones are gaps, zero ones dots) repeated from `phase`.
+template <class Point>
+void DashedRun(hostdb::Path& lines, const std::vector<double>& dashes, double scale, double phase, double from,
+               double to, Point point) {
+    double period = 0.0;
+    for (double d : dashes)
+        period += std::fabs(d * scale);
+    if (dashes.empty() || !(period > 1e-12) || !std::isfinite(period) || !std::isfinite(phase) ||
+        (to - from) / period > kMaxDashPieces) {
+        lines.push_back(point(from, false));
+        lines.push_back(point(to, true));
+        return;
+    }
+    // The start of the period that holds `from`.
+    double at = phase + std::floor((from - phase) / period) * period;
+    while (at < to) {
+        for (double d : dashes) {
+            const double length = std::fabs(d * scale);
+            const double a = std::max(at, from), b = std::min(at + length, to);
+            if ((d > 0 && b > a) || (d == 0 && at >= from && at <= to)) {
+                lines.push_back(point(a, false));
+                lines.push_back(point(b, true));
+            }
+            at += length;
+            if (at >= to) break;
+        }
+    }
+}
+
 // The closed rings of an outline: each run of its path, closed back to its start. A pen-up run that
 // comes back to where it left is no ring: the boundary goes through it.
 std::vector<hostdb::Path> RingsOf(const GraphicStruct* g) {
@@ -82,12 +115,12 @@ GraphicStruct* BrushExplode(GraphicStruct* g, DrawingStruct* d) {
                 }
             }
             std::sort(hits.begin(), hits.end());
-            for (size_t i = 0; i + 1 < hits.size(); i += 2) {
-                for (int e = 0; e < 2; ++e) {
-                    const double s = hits[i + e];
-                    lines.push_back(hostdb::PathPoint{ox + nx * c + dx * s, oy + ny * c + dy * s, z, e == 1});
-                }
-            }
+            // Each line's dashes start one shift further along than the line before.
+            const double phase = k * pattern->shift * scale;
+            for (size_t i = 0; i + 1 < hits.size(); i += 2)
+                DashedRun(lines, pattern->dashes, scale, phase, hits[i], hits[i + 1], [&](double s, bool end) {
+                    return hostdb::PathPoint{ox + nx * c + dx * s, oy + ny * c + dy * s, z, end};
+                });
         }
     }
     if (lines.empty()) return nullptr;

@@ -95,8 +95,14 @@ COLORREF Shade(COLORREF colour, double lit) {
 // that the same drawing seen through extents computed another way (a band of a larger image) puts it in
 // the same pixel.
 constexpr double kPixelSnap = 1e-6;
+// Coordinates beyond any device (facets and marks of a graphic far away) stop at this many pixels, so
+// they stay on their side of the window instead of wrapping round.
+constexpr double kPixelLimit = 1073741824.0;
 LONG PixelOf(double v) {
-    return static_cast<LONG>(std::floor(v + kPixelSnap));
+    const double p = std::floor(v + kPixelSnap);
+    if (!(p > -kPixelLimit)) return static_cast<LONG>(-kPixelLimit);
+    if (!(p < kPixelLimit)) return static_cast<LONG>(kPixelLimit);
+    return static_cast<LONG>(p);
 }
 
 } // namespace

@@ -6,7 +6,6 @@ CPickListener::CPickListener(PickDragger* owner) : m_pick(owner), m_pickSel(null
 CPickListener::CPickListener(PickSelDragger* owner) : m_pick(nullptr), m_pickSel(owner) {}
 CPickListener::CPickListener(const CPickListener& other) = default;
 CPickListener& CPickListener::operator=(const CPickListener& other) = default;
-void CPickListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
 void CPickListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
 
 CGBEListener::CGBEListener(GradBrushEditDragger* owner) : m_owner(owner) {}

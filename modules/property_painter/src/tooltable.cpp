@@ -1,9 +1,9 @@
 // The property painter module's tool table and local property tree, which the draggers' library reads
-// for ETRegisterTools and EDDCDragger. Tools without a maker (the pick tools and the gradient path tool)
-// give no dragger until their classes are built.
+// for ETRegisterTools and EDDCDragger. The gradient path tool gives no dragger until its class is built.
 #include "tooltable.h"
 
 #include "brusheditordragger.h"
+#include "picktools.h"
 
 #include <windows.h>
 
@@ -11,17 +11,17 @@
 const DraggerToolEntry g_draggerTools[] = {
     {"#CMD_COPYPROPERTIES", 20, 0, 1, 1, kPainterHelpId, 0, &NewPropertyPainterDragger},
     {"#CMD_BRUSHEDITOR", 20, 0, 1, 0, kBrushEditorHelpId, 0, &NewBrushEditorDragger},
-    {"#CMD_PICKPOINT", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKANGLE", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKOFFSET", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKANGLEOFFSET", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKLENGTH", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKSPACELENGTH", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKLINE", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKCIRCLE", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKCPL", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKDASHES", 0, 0, 0, 0, 0, 0, nullptr},
-    {"#CMD_PICKFENCE", 0, 0, 0, 0, 0, 0, nullptr},
+    {"#CMD_PICKPOINT", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickPoint>},
+    {"#CMD_PICKANGLE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickAngle>},
+    {"#CMD_PICKOFFSET", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickOffset>},
+    {"#CMD_PICKANGLEOFFSET", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickAngleOffset>},
+    {"#CMD_PICKLENGTH", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickLength>},
+    {"#CMD_PICKSPACELENGTH", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickSpaceLength>},
+    {"#CMD_PICKLINE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickLine>},
+    {"#CMD_PICKCIRCLE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickCircle>},
+    {"#CMD_PICKCPL", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickClosedPolyline>},
+    {"#CMD_PICKDASHES", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickDashes>},
+    {"#CMD_PICKFENCE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickFence>},
     {"#CMD_GBPATHEDIT", 0, 0, 0, 0, 0, 0, nullptr},
 };
 const int g_draggerToolCount = int(sizeof g_draggerTools / sizeof g_draggerTools[0]);

@@ -111,9 +111,9 @@ TEST_F(LoadedPainter, PicturesAndLocalMenuImages) {
     ImageList_Destroy(list);
 }
 
-// The factory: rows by the unsigned difference of the ids; the painter and the brush editor make their
-// draggers. The other brush tools' classes (the pick tools and the gradient path tool) are owed by
-// their own work: until then their rows answer null, as an id outside the table does.
+// The factory: rows by the unsigned difference of the ids; the painter, the brush editor and the pick
+// tools make their draggers. The gradient path tool's class is owed by its own work: until then its row
+// answers null, as an id outside the table does.
 TEST_F(LoadedPainter, FactoryRowsAndWhatIsOwed) {
     auto make = Bind<EDDCDraggerProc>("EDDCDragger");
     auto count = Bind<EDDGetDraggersCountProc>("EDDGetDraggersCount");
@@ -124,13 +124,9 @@ TEST_F(LoadedPainter, FactoryRowsAndWhatIsOwed) {
         const char* toolClass;
     };
     const Owed owed[] = {
-        {1002, "PickDragger(2)"},  {1003, "PickDragger(3)"},
-        {1004, "PickDragger(4)"},            {1005, "PickDragger(5)"},  {1006, "PickDragger(6)"},
-        {1007, "PickDragger(7)"},            {1008, "PickSelDragger(8)"}, {1009, "PickSelDragger(9)"},
-        {1010, "PickSelDragger(10)"},        {1011, "PickDragger(11)"}, {1012, "PickDragger(12)"},
         {1013, "GradBrushEditDragger"},
     };
-    for (int commandId : {1000, 1001}) {
+    for (int commandId = 1000; commandId <= 1012; ++commandId) {
         EDBaseDragger* made = make(1000, commandId, nullptr);
         EXPECT_NE(made, nullptr) << commandId;
         if (made) Bind<EDDDDraggerProc>("EDDDDragger")(made, 0);
