@@ -176,6 +176,75 @@ TYPED_TEST(StableVectorTest, CopiesAndMovesOfLargeLists) {
     TestFixture::ExpectSequence(assigned, 3);
 }
 
+// A list whose length is known holds it in one block; past it the list grows as usual, into the large
+// blocks, with every address kept; popped down, cleared, moved and copied it stays whole.
+TYPED_TEST(StableVectorTest, AFirstBlockSizedToAKnownLength) {
+    using T = TypeParam;
+    const auto runs = [](const StableVector<T>& list) {
+        std::vector<size_t> counts;
+        list.ForEachRun([&](const T*, size_t count) { counts.push_back(count); });
+        return counts;
+    };
+    for (size_t known : {size_t{3}, size_t{10}, size_t{37}, size_t{1000}}) {
+        StableVector<T> list;
+        list.ReserveFirst(known);
+        TestFixture::Fill(list, known);
+        TestFixture::ExpectSequence(list, known);
+        EXPECT_EQ(runs(list), std::vector<size_t>{known}) << known;
+        std::vector<const T*> addresses;
+        for (size_t i = 0; i < known; ++i)
+            addresses.push_back(&list[i]);
+        const size_t n = TestFixture::kCount;
+        TestFixture::Fill(list, n);
+        TestFixture::ExpectSequence(list, n);
+        for (size_t i = 0; i < known; ++i)
+            ASSERT_EQ(&list[i], addresses[i]) << i;
+        const std::vector<size_t> grown = runs(list);
+        ASSERT_GE(grown.size(), 3u);
+        EXPECT_EQ(grown[0], known);
+        EXPECT_EQ(grown[1], 2u); // the usual first block follows
+        while (list.size() > known - 1)
+            list.pop_back();
+        TestFixture::ExpectSequence(list, known - 1);
+        TestFixture::Fill(list, known + 5);
+        TestFixture::ExpectSequence(list, known + 5);
+
+        StableVector<T> moved(std::move(list));
+        TestFixture::ExpectSequence(moved, known + 5);
+        EXPECT_EQ(&moved[0], addresses[0]);
+        StableVector<T> copy(moved);
+        TestFixture::ExpectSequence(copy, known + 5);
+        TestFixture::Fill(list, 9); // the moved-from list is a usual one
+        TestFixture::ExpectSequence(list, 9);
+        EXPECT_EQ(runs(list).front(), 2u);
+
+        // Emptied, the list forgets the known length.
+        while (!moved.empty())
+            moved.pop_back();
+        TestFixture::Fill(moved, 9);
+        EXPECT_EQ(runs(moved).front(), 2u);
+        copy.clear();
+        TestFixture::Fill(copy, 9);
+        TestFixture::ExpectSequence(copy, 9);
+        EXPECT_EQ(runs(copy).front(), 2u);
+    }
+    // Asked too late, for what the usual first block holds, or for more than the pool cuts: the usual
+    // blocks.
+    for (size_t known : {size_t{1}, size_t{2}, gx::kPoolMaxBytes / sizeof(T) + 1}) {
+        StableVector<T> list;
+        list.ReserveFirst(known);
+        TestFixture::Fill(list, 40);
+        TestFixture::ExpectSequence(list, 40);
+        EXPECT_EQ(runs(list).front(), 2u) << known;
+    }
+    StableVector<T> late;
+    TestFixture::Fill(late, 1);
+    late.ReserveFirst(30);
+    TestFixture::Fill(late, 40);
+    TestFixture::ExpectSequence(late, 40);
+    EXPECT_EQ(runs(late).front(), 2u);
+}
+
 TEST(StableVectorLifetime, EachElementIsDestroyedOnce) {
     Tracked::live = 0;
     {
@@ -196,6 +265,11 @@ TEST(StableVectorLifetime, EachElementIsDestroyedOnce) {
         EXPECT_EQ(Tracked::live, 0);
         for (int i = 0; i < 100; ++i)
             list.emplace_back(i);
+        StableVector<Tracked> known;
+        known.ReserveFirst(50);
+        for (int i = 0; i < 70; ++i)
+            known.emplace_back(i);
+        EXPECT_EQ(Tracked::live, 170);
     }
     EXPECT_EQ(Tracked::live, 0);
 }

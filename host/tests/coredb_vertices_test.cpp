@@ -5,6 +5,7 @@
 #include "coredb_sink.h"
 
 #include <coredb.h>
+#include <coredb/vertices.h>
 
 #include <vector>
 
@@ -102,6 +103,50 @@ TEST_F(VertexIdentityTest, ClearAndFreeVerticesTellTheirWrappers) {
     EXPECT_EQ(free.objects, std::vector<void*>{nullptr});
     // A wrapper that lets go of a vertex already gone touches nothing.
     VertexSetWrapper(reinterpret_cast<VertexStruct*>(&free), nullptr);
+    GraphicDispose(&g);
+}
+
+// Room reserved for a known count changes nothing a caller sees: more or fewer vertices than reserved,
+// inserts and deletes, a copy, and a reserve once vertices are there (ignored).
+TEST_F(VertexIdentityTest, RoomReservedForAKnownCount) {
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_CUSTOM);
+    GraphicVertexReserve(g, 10);
+    std::vector<double> expected;
+    for (int i = 0; i < 10; ++i) {
+        AddPoint(g, i, 10.0 * i, 0);
+        expected.push_back(i);
+    }
+    VertexStruct* fifth = GraphicVertexAt(g, 4);
+    for (int i = 10; i < 25; ++i) {
+        AddPoint(g, i, 10.0 * i, 0);
+        expected.push_back(i);
+    }
+    EXPECT_EQ(GraphicVertexAt(g, 4), fifth); // growth past the room moves nothing
+    EXPECT_EQ(VertexGetOwner(GraphicVertexAt(g, 24)), g);
+    EXPECT_EQ(Xs(g), expected);
+    EXPECT_EQ(VertexGetY(GraphicVertexAt(g, 17)), 170.0);
+    VertexStruct* p = VertexNewEx(-1, 0, 0);
+    ASSERT_NE(GraphicVertexInsert(g, GraphicVertexAt(g, 9), p), nullptr);
+    expected.insert(expected.begin() + 10, -1);
+    ASSERT_EQ(GraphicVertexDelete(g, GraphicVertexAt(g, 0)), 1);
+    expected.erase(expected.begin());
+    EXPECT_EQ(Xs(g), expected);
+    GraphicStruct* dup = GraphicCopyEx(g, nullptr);
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(Xs(dup), expected);
+    GraphicVertexReserve(g, 100); // vertices are there: nothing
+    EXPECT_EQ(Xs(g), expected);
+
+    GraphicStruct* fewer = NewGraphic(GRAPHIC_KIND_CUSTOM);
+    GraphicVertexReserve(fewer, 8);
+    AddPoint(fewer, 1, 2, 3);
+    AddPoint(fewer, 4, 5, 6);
+    EXPECT_EQ(Xs(fewer), (std::vector<double>{1, 4}));
+    GraphicVertexReserve(nullptr, 3);
+    GraphicVertexReserve(fewer, -1);
+    VertexDispose(&p);
+    GraphicDispose(&fewer);
+    GraphicDispose(&dup);
     GraphicDispose(&g);
 }
 

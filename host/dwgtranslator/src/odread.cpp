@@ -14,6 +14,7 @@
 #include "coredb/images.h"
 #include "coredb/styles.h"
 #include "coredb/redraw.h"
+#include "coredb/vertices.h"
 #include "coredb/views.h"
 #include "dwgdb/dwgdb.h"
 #include "hostapp.h"
@@ -168,12 +169,14 @@ bool MakePolyline(Reader& r, const TkEntityHeader& header, std::span<const Vec3>
         if (!Finite(p)) return false;
     GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_PLAIN, header);
     if (!g) return false;
+    const Vec3& a = points.front();
+    const Vec3& b = points.back();
+    const bool closing = closed && points.size() > 1 && (a.x != b.x || a.y != b.y || a.z != b.z);
+    GraphicVertexReserve(g, static_cast<LONG>(points.size() + (closing ? 1 : 0)));
     for (const Vec3& p : points)
         AddVertex(r, g, p);
     if (closed && points.size() > 1) {
-        const Vec3& a = points.front();
-        const Vec3& b = points.back();
-        if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
+        if (closing) AddVertex(r, g, a);
         GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
     }
     if (!Place(g, parent)) return false;

@@ -39,6 +39,10 @@ GX_API void VertexSetID(VertexStruct* vertex, LONG id);
 // Inserts a copy of `vertex` after `after` (at the head for null) and answers the inserted vertex;
 // null when `after` is not one of the graphic's vertices. Inserting after the last vertex appends.
 GX_API VertexStruct* GraphicVertexInsert(GraphicStruct* graphic, const VertexStruct* after, const VertexStruct* vertex);
+// Before a graphic's first vertex: room for `count` vertices in one piece, so that a reader that knows
+// how many it adds leaves no room unused. Nothing once the graphic has vertices; adding more or fewer
+// stays correct.
+GX_API void GraphicVertexReserve(GraphicStruct* graphic, LONG count);
 // A value that changes whenever vertices of the graphic are inserted before others, removed or
 // cleared: a walk position kept while it stays the same still stands on the same vertex.
 GX_API unsigned long long GraphicVertexStamp(GraphicStruct* graphic);

@@ -91,6 +91,13 @@ public:
     }
     void push_back(const T& value) { emplace_back(value); }
 
+    // Before the first element: the first block holds `n` elements, so that a list whose length is
+    // known costs one block with no room to spare; further blocks follow as usual. Ignored once the
+    // list has a block, and for lengths the usual first block holds or the pool does not cut.
+    void ReserveFirst(size_t n) {
+        if (m_blocks.empty() && n > kFirst && n * sizeof(T) <= gx::kPoolMaxBytes) m_first = n;
+    }
+
     // Destroys the last element; the others keep their addresses. A block left empty is freed.
     void pop_back() {
         if (m_size == 0) return;
@@ -102,10 +109,11 @@ public:
         Free(m_blocks.size() - 1);
         m_blocks.pop_back();
         if (m_blocks.empty()) {
+            m_first = 0;
             m_next = m_blockEnd = nullptr;
         } else {
             const size_t b = m_blocks.size() - 1;
-            m_next = m_blockEnd = m_blocks[b] + Capacity(b);
+            m_next = m_blockEnd = m_blocks[b] + BlockCapacity(b);
         }
     }
 
@@ -117,6 +125,7 @@ public:
         }
         m_blocks.clear();
         m_size = 0;
+        m_first = 0;
         m_next = m_blockEnd = nullptr;
     }
 
@@ -179,32 +188,51 @@ private:
         return block < kGrowing ? kFirst << block : IsLarge(block) ? kLarge : kCap;
     }
 
+    // A block's capacity and kind in this list: after a first block sized by ReserveFirst, block b is
+    // what block b - 1 is in the usual sequence.
+    size_t BlockCapacity(size_t block) const {
+        if (m_first) return block == 0 ? m_first : Capacity(block - 1);
+        return Capacity(block);
+    }
+    bool BlockIsLarge(size_t block) const { return m_first ? block > 0 && IsLarge(block - 1) : IsLarge(block); }
+
     // The number of elements in a block: full ones but the last.
     size_t Used(size_t block) const {
-        return block + 1 < m_blocks.size() ? Capacity(block) : static_cast<size_t>(m_next - m_blocks[block]);
+        return block + 1 < m_blocks.size() ? BlockCapacity(block) : static_cast<size_t>(m_next - m_blocks[block]);
     }
 
     T& Slot(size_t i) {
+        if (m_first) {
+            if (i < m_first) return m_blocks[0][i];
+            return UsualSlot(i - m_first, m_blocks.data() + 1);
+        }
+        return UsualSlot(i, m_blocks.data());
+    }
+
+    // Element i of blocks laid out in the usual sequence.
+    static T& UsualSlot(size_t i, T* const* blocks) {
         if (i < kGrown) {
             const size_t j = i + kFirst;
             const size_t block = static_cast<size_t>(std::bit_width(j)) - 1 - kFirstShift;
-            return m_blocks[block][j - (kFirst << block)];
+            return blocks[block][j - (kFirst << block)];
         }
         if (i < kSmallElements) {
             const size_t rest = i - kGrown;
-            return m_blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
+            return blocks[kGrowing + (rest >> kLastShift)][rest & (kCap - 1)];
         }
         const size_t rest = i - kSmallElements;
-        return m_blocks[kSmall + rest / kLarge][rest % kLarge];
+        return blocks[kSmall + rest / kLarge][rest % kLarge];
     }
 
     void Grow() {
         const size_t b = m_blocks.size();
-        const size_t capacity = Capacity(b);
-        // Room in the list first (it grows geometrically), so that a block is never lost.
-        if (m_blocks.size() == m_blocks.capacity()) m_blocks.reserve(m_blocks.empty() ? 4 : 2 * m_blocks.size());
+        const size_t capacity = BlockCapacity(b);
+        // Room in the list first (it grows geometrically), so that a block is never lost; a list of a
+        // known length needs room for its one block.
+        if (m_blocks.size() == m_blocks.capacity())
+            m_blocks.reserve(m_blocks.empty() ? (m_first ? 1 : 4) : 2 * m_blocks.size());
         T* data;
-        if (IsLarge(b)) {
+        if (BlockIsLarge(b)) {
             data = static_cast<T*>(gx::MapLargeBlock());
             ASAN_POISON_MEMORY_REGION(data, kLargeBlockBytes);
         } else {
@@ -218,11 +246,11 @@ private:
     // Gives block b back (its elements destroyed).
     void Free(size_t b) {
         void* data = static_cast<void*>(m_blocks[b]);
-        if (IsLarge(b)) {
+        if (BlockIsLarge(b)) {
             ASAN_UNPOISON_MEMORY_REGION(data, kLargeBlockBytes);
             gx::UnmapLargeBlock(data);
         } else {
-            gx::PoolFree(data, Capacity(b) * sizeof(T));
+            gx::PoolFree(data, BlockCapacity(b) * sizeof(T));
         }
     }
 
@@ -238,12 +266,14 @@ private:
         std::swap(m_size, other.m_size);
         std::swap(m_next, other.m_next);
         std::swap(m_blockEnd, other.m_blockEnd);
+        std::swap(m_first, other.m_first);
     }
 
     std::vector<T*, gx::PoolAllocator<T*>> m_blocks;
     size_t m_size = 0;
     T* m_next = nullptr;     // where the next element goes in the last block
     T* m_blockEnd = nullptr; // the end of the last block
+    size_t m_first = 0;      // the first block's capacity when ReserveFirst set it, else 0
 };
 
 } // namespace hostdb

@@ -305,6 +305,10 @@ GX_API VertexStruct* GraphicVertexInsert(GraphicStruct* g, const VertexStruct* a
     return &g->vertices.Insert(at, *v);
 }
 
+GX_API void GraphicVertexReserve(GraphicStruct* g, LONG count) {
+    if (g && count > 0 && g->vertices.empty()) g->vertices.Reserve(static_cast<size_t>(count));
+}
+
 GX_API unsigned long long GraphicVertexStamp(GraphicStruct* g) {
     return g ? g->vertices.Stamp() : 0;
 }

@@ -179,6 +179,9 @@ public:
         return found;
     }
 
+    // Before the first vertex: room for `n` vertices in one block (a reader that knows the length).
+    void Reserve(size_t n) { m_list.ReserveFirst(n); }
+
     // The handle of vertex i for a caller of the host: the box stays, since a change through a handle
     // goes through the vertex functions, which count it.
     VertexStruct* Handle(size_t i) const { return const_cast<VertexStruct*>(&m_list[i]); }

@@ -93,6 +93,9 @@ void HandleIndex::Erase(uint64_t key) {
         if (s.key == key) {
             s = Slot{0, Ref{RefKind::Erased, 0, 0}};
             --count_;
+            // A table that live keys fill to an eighth shrinks: a reader that deletes what it has
+            // taken gives the index back as it goes.
+            if (slots_.size() > 64 && count_ * 8 < slots_.size()) Rebuild(slots_.size() / 4);
             return;
         }
         if (s.key == 0 && !Erased(s)) return;
@@ -100,10 +103,14 @@ void HandleIndex::Erase(uint64_t key) {
 }
 
 void HandleIndex::Grow() {
-    std::vector<Slot, gx::LargeAllocator<Slot>> old = std::move(slots_);
-    size_t size = old.empty() ? 64 : old.size();
+    size_t size = slots_.empty() ? 64 : slots_.size();
     // Double when live keys fill half the table; else only the erased slots are dropped.
     while ((count_ + 1) * 2 >= size) size *= 2;
+    Rebuild(size);
+}
+
+void HandleIndex::Rebuild(size_t size) {
+    std::vector<Slot, gx::LargeAllocator<Slot>> old = std::move(slots_);
     slots_.assign(size, Slot{0, Ref{RefKind::Entity, 0, 0}});
     count_ = 0;
     used_ = 0;
@@ -668,7 +675,15 @@ bool BuildSkeleton(TkDatabase* db) {
 }
 
 void DestroyDatabase(TkDatabase* db) {
+    // Chunks with no live entity are passed over unread: one given back reads as zeros, but reading it
+    // would map its memory again.
+    constexpr size_t kChunk = dwgdb::ChunkedVector<StoredEntity>::kChunk;
     for (size_t i = 0; i < db->entities.size(); ++i) {
+        const size_t chunk = i / kChunk;
+        if (i % kChunk == 0 && (chunk >= db->entitiesLive.size() || db->entitiesLive[chunk] == 0)) {
+            i += kChunk - 1;
+            continue;
+        }
         StoredEntity& e = db->entities[i];
         if (!e.alive) continue;
         ReleaseStoredBuffers(db, e);

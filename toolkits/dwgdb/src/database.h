@@ -46,6 +46,8 @@ public:
 
 private:
     void Grow();
+    // The live keys in a table of `size` slots (a power of two, more than twice the live keys).
+    void Rebuild(size_t size);
     std::vector<Slot, gx::LargeAllocator<Slot>> slots_;
     size_t count_ = 0;
     size_t used_ = 0;  // live and erased

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -733,6 +734,18 @@ double ResidentMB() {
     return static_cast<double>(resident) * 4096 / 1e6;
 }
 
+// The high-water mark of the process's resident memory in MB (0 where /proc does not say).
+double PeakMB() {
+    double kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+        std::fclose(f);
+    }
+    return kb / 1024;
+}
+
 // A walk that deletes each entity once it has read it (as the DWG translator reads a database) gives
 // the memory of the entities back as it goes; what is added afterwards, and what is left, reads back.
 TEST_F(Database, EntitiesDeletedAsAWalkReadsThemGiveTheirMemoryBack) {
@@ -764,6 +777,18 @@ TEST_F(Database, EntitiesDeletedAsAWalkReadsThemGiveTheirMemoryBack) {
     EXPECT_EQ(TkListEntityCount(db, model), 1001);
     EXPECT_EQ(TkCheck(db), 0u);
     EXPECT_LT(emptied - start, (filled - start) / 2) << start << " " << filled << " " << emptied;
+    // Closing the database reads none of the memory given back (which would map it again): the peak
+    // does not rise while it closes.
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f); // the high-water mark starts again from the resident memory
+        std::fclose(f);
+    }
+    const double peakBefore = PeakMB();
+    TkCloseDatabase(db);
+    db = nullptr;
+    if (peakBefore > 0) {
+        EXPECT_LT(PeakMB() - peakBefore, 2.0) << peakBefore;
+    }
 }
 
 TEST_F(Database, AWalkGoesOnWhenTheNextEntityIsDeleted) {

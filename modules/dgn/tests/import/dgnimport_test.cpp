@@ -11,6 +11,7 @@
 #include "progressmeter.h"
 #include "dgnhostfixture.h"
 #include "import/v7fixture.h"
+#include "v7records.h"
 #include "gx_test_cost.h"
 
 #include "dgnlib/builder.h"
@@ -56,8 +57,10 @@ protected:
         return path;
     }
     // A 2D V7 file on disk of `count` lines, one above the other.
-    std::string LinesFile(const char* name, int count) {
-        const v7fixture::Bytes bytes = v7fixture::Design2D().Make([count](CIsffOutStream& out) {
+    // A design of `count` lines; after a tag set when `tagged` (the library then reads it whole).
+    std::string LinesFile(const char* name, int count, bool tagged = false) {
+        const v7fixture::Bytes bytes = v7fixture::Design2D().Make([count, tagged](CIsffOutStream& out) {
+            if (tagged) v7records::WriteTagSet(out, 7, "DOORS", {{"OWNER", 1, "Owner", 1, "", 0}});
             for (int i = 0; i < count; ++i) {
                 CIsffLine line;
                 line.SetStartPoint(CVertex(0, i, 0));
@@ -236,40 +239,45 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
     EXPECT_EQ(DrawingGetModelBackground(d_), before);
 }
 
-// A V7 file on disk, read by the DGN library as the bridge walks it: the meter goes up through the read
-// and the bridge together (to 75) and "ODREAD" (to the end), never back, with steps all along; a
-// cancel stops the import.
+// A V7 file on disk, read by the DGN library as the bridge walks it, or read whole first (one with a
+// tag set): the meter goes up through the read and the bridge (to 75) and "ODREAD" (to the end), never
+// back, with steps all along; a cancel stops the import.
 TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
-    const std::string path = LinesFile("lines.dgn", 5000);
-    HostMeterRecordEvents(true);
-    EXPECT_EQ(Read(path), 1);
-    std::vector<HostMeterEvent> events = HostMeterEvents();
-    HostMeterRecordEvents(false);
-    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 5000);
-    const auto start = std::find_if(events.begin(), events.end(),
-                                    [](const HostMeterEvent& e) { return e.kind == HostMeterEvent::Start; });
-    ASSERT_NE(start, events.end());
-    EXPECT_EQ(start->value, 100u);
-    std::vector<unsigned> shown;
-    for (auto e = std::next(start); e != events.end() && e->kind == HostMeterEvent::Inc; ++e)
-        shown.push_back(e->value);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
-    EXPECT_EQ(shown.back(), 100u);
-    const auto within = [&](unsigned low, unsigned high) {
-        return std::count_if(shown.begin(), shown.end(), [&](unsigned v) { return v > low && v <= high; });
-    };
-    EXPECT_GE(within(0, 45), 2);
-    EXPECT_GE(within(45, 75), 2);
-    EXPECT_GE(within(75, 100), 2);
-    // Cancel pressed while the library reads: the import stops with the cancel, no fallback runs and
-    // nothing comes in.
-    HostDrawingClose(&d_);
-    d_ = HostDrawingNew(app_);
-    HostMeterCancelAt(3);
-    EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED);
-    HostMeterCancelAt(0);
-    EXPECT_TRUE(ModelGraphics().empty());
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged ? "read whole" : "read as walked");
+        const std::string path = LinesFile(tagged ? "tagged.dgn" : "lines.dgn", 5000, tagged);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        HostMeterRecordEvents(true);
+        EXPECT_EQ(Read(path), 1);
+        std::vector<HostMeterEvent> events = HostMeterEvents();
+        HostMeterRecordEvents(false);
+        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 5000);
+        const auto start = std::find_if(events.begin(), events.end(),
+                                        [](const HostMeterEvent& e) { return e.kind == HostMeterEvent::Start; });
+        ASSERT_NE(start, events.end());
+        EXPECT_EQ(start->value, 100u);
+        std::vector<unsigned> shown;
+        for (auto e = std::next(start); e != events.end() && e->kind == HostMeterEvent::Inc; ++e)
+            shown.push_back(e->value);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+        EXPECT_EQ(shown.back(), 100u);
+        const auto within = [&](unsigned low, unsigned high) {
+            return std::count_if(shown.begin(), shown.end(), [&](unsigned v) { return v > low && v <= high; });
+        };
+        EXPECT_GE(within(0, 45), 2);
+        EXPECT_GE(within(45, 75), 2);
+        EXPECT_GE(within(75, 100), 2);
+        // Cancel pressed while the library reads: the import stops with the cancel, no fallback runs and
+        // nothing comes in.
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        HostMeterCancelAt(3);
+        EXPECT_EQ(Read(path), FILTER_ERR_CANCELLED);
+        HostMeterCancelAt(0);
+        EXPECT_TRUE(ModelGraphics().empty());
+    }
 }
 
 // A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
