@@ -6,21 +6,11 @@
 #include <gxwin.h>
 
 #include <gtest/gtest.h>
+#include <windowpixels.h>
 
 #include <vector>
 
 namespace swatchbutton_test {
-
-COLORREF PixelOf(HWND window, POINT p) {
-    HBITMAP bitmap = gx::WindowSnapshot(window);
-    DIBSECTION ds{};
-    gx::FlushBitmap(bitmap, &ds);
-    const auto* px = static_cast<const BYTE*>(ds.dsBm.bmBits) +
-                     static_cast<size_t>(ds.dsBm.bmHeight - 1 - p.y) * ds.dsBm.bmWidthBytes + p.x * 3;
-    const COLORREF c = RGB(px[2], px[1], px[0]);
-    DeleteObject(bitmap);
-    return c;
-}
 
 const UINT g_pickMessage = RegisterWindowMessageA("GX_SWATCH_PICK");
 
@@ -118,11 +108,11 @@ TEST(SwatchButton, DrawnAtOnceAskedOfThePickerElseTheColourDialog) {
     swatch.m_hPicker = picker;
     gx::PumpMessages();
     // Frame, inner frame, fill: the swatch's colour inside 4 pixels of frames.
-    EXPECT_EQ(PixelOf(item, POINT{20, 12}), RGB(255, 0, 0));
-    EXPECT_EQ(PixelOf(item, POINT{0, 0}), GetSysColor(COLOR_3DHILIGHT));
-    EXPECT_EQ(PixelOf(item, POINT{39, 23}), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(PixelOf(item, POINT{3, 3}), GetSysColor(COLOR_3DDKSHADOW));
-    EXPECT_EQ(PixelOf(item, POINT{2, 2}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{20, 12}), RGB(255, 0, 0));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{0, 0}), GetSysColor(COLOR_3DHILIGHT));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{39, 23}), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{3, 3}), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{2, 2}), GetSysColor(COLOR_BTNFACE));
 
     // RedrawWindow paints before it returns.
     swatch.m_draws = 0;
@@ -131,7 +121,7 @@ TEST(SwatchButton, DrawnAtOnceAskedOfThePickerElseTheColourDialog) {
     // Pressed (BM_SETSTATE), the frame sinks.
     swatch.SetState(TRUE);
     EXPECT_EQ(swatch.m_states.back(), static_cast<UINT>(ODS_SELECTED));
-    EXPECT_EQ(PixelOf(item, POINT{0, 0}), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{0, 0}), GetSysColor(COLOR_3DDKSHADOW));
     swatch.SetState(FALSE);
 
     // The picker answers a new colour: one command, no dialog; the rectangle is the button's on screen.
@@ -150,7 +140,7 @@ TEST(SwatchButton, DrawnAtOnceAskedOfThePickerElseTheColourDialog) {
     GetWindowRect(item, &window);
     EXPECT_EQ(g_pickerRects[0].left, window.left);
     EXPECT_EQ(g_pickerRects[0].bottom, window.bottom);
-    EXPECT_EQ(PixelOf(item, POINT{20, 12}), RGB(0, 0, 255));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{20, 12}), RGB(0, 0, 255));
     // The same colour back: nothing.
     gx::MouseDown(gx::MouseButton::Left, at);
     gx::MouseUp(gx::MouseButton::Left, at);
@@ -169,7 +159,7 @@ TEST(SwatchButton, DrawnAtOnceAskedOfThePickerElseTheColourDialog) {
     EXPECT_EQ(log[0].request.flags, DWORD(CC_RGBINIT | CC_FULLOPEN | CC_SOLIDCOLOR));
     EXPECT_EQ(swatch.m_clr, RGB(0, 128, 0));
     EXPECT_EQ(host.commands, (std::vector<int>{2021, 2021}));
-    EXPECT_EQ(PixelOf(item, POINT{20, 12}), RGB(0, 128, 0));
+    EXPECT_EQ(gxtest::WindowPixel(item, POINT{20, 12}), RGB(0, 128, 0));
 
     gx::SetColorDialogResponder(nullptr);
     gx::ClearColorDialogLog();
