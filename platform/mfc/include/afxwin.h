@@ -100,6 +100,20 @@ struct CSize : public SIZE {
     CSize() : SIZE{0, 0} {}
     CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
 };
+// A rectangle of a window's coordinates: its size, and shrinking or growing it on every side.
+struct CRect : public RECT {
+    CRect() : RECT{0, 0, 0, 0} {}
+    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    CRect(const RECT& r) : RECT(r) {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    void DeflateRect(int x, int y) {
+        left += x, top += y, right -= x, bottom -= y;
+    }
+    void InflateRect(int x, int y) { DeflateRect(-x, -y); }
+    operator LPRECT() { return this; }
+    operator LPCRECT() const { return this; }
+};
 
 // A font, pen or brush held by handle. FromHandle answers a temporary object for a handle (deleted,
 // without the object, with CWnd::DeleteTempMap).
@@ -584,6 +598,10 @@ public:
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
+    // Invalidates the rectangle (null: the client area) and, with RDW_UPDATENOW, paints it at once;
+    // RDW_ERASE erases the background first. The region is not used.
+    BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, class CRgn* prgnUpdate = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
     // The window's device context as a temporary object; give it back with ReleaseDC.
     CDC* GetDC();
     int ReleaseDC(CDC* pDC);

@@ -934,3 +934,7 @@ void CComboBox::SetHorizontalExtent(UINT nExtent) {
 UINT CComboBox::GetHorizontalExtent() const {
     return static_cast<UINT>(SendMessage(CB_GETHORIZONTALEXTENT));
 }
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn*, UINT flags) {
+    return ::RedrawWindow(m_hWnd, lpRectUpdate, nullptr, flags);
+}

@@ -1298,4 +1298,32 @@ GX_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // to (CB_GETHORIZONTALEXTENT answers it; 0 at first).
 #define CB_GETHORIZONTALEXTENT 0x015D
 #define CB_SETHORIZONTALEXTENT 0x015E
+
+// ---- redrawing ------------------------------------------------------------------------------------
+// RedrawWindow: RDW_INVALIDATE adds the rectangle (null: the client area) to the update area (with
+// RDW_ERASE asking for the background to be erased), RDW_VALIDATE takes the whole area away, and
+// RDW_UPDATENOW (or RDW_ERASENOW) paints the window at once when its update area is not empty. The
+// region is not read.
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+GX_API BOOL RedrawWindow(HWND window, const RECT* update, HRGN region, UINT flags);
+// Grows the rectangle by dx on the left and right and dy at the top and bottom (shrinks it for
+// negative values). FALSE for a null rectangle.
+GX_API BOOL InflateRect(LPRECT rect, int dx, int dy);
+// The 3D names of the system colours.
+#define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
 } // extern "C"

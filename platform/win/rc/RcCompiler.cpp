@@ -619,6 +619,30 @@ private:
     // A .bmp file, stored without its 14-byte file header as Windows keeps bitmap resources.
     // A .cur file: each image becomes an RT_CURSOR resource of its own number (its hot spot, then the
     // image), and the named resource an RT_GROUP_CURSOR directory of them.
+    // The images of a .ico (type 1) or .cur (type 2) file: where each one's 16-byte directory entry
+    // stands, and its bytes' size and offset; fails for another file or one too short for its entries.
+    struct ImageEntry {
+        size_t entry;
+        uint32_t size, offset;
+    };
+    std::vector<ImageEntry> ImageDirectory(const Token& at, const std::string& file, const std::vector<uint8_t>& data,
+                                           uint32_t type, const std::string& what) {
+        auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
+        auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
+        if (data.size() < 6 || word(0) != 0 || word(2) != type || word(4) == 0)
+            Fail(at, "'" + file + "' is not " + what);
+        const uint32_t count = word(4);
+        if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not " + what);
+        std::vector<ImageEntry> entries;
+        for (uint32_t k = 0; k < count; ++k) {
+            const size_t e = 6 + 16 * size_t{k};
+            const uint32_t size = dword(e + 8), offset = dword(e + 12);
+            if (size < 40 || offset > data.size() || size > data.size() - offset) Fail(at, "'" + file + "' is not " + what);
+            entries.push_back({e, size, offset});
+        }
+        return entries;
+    }
+
     void Cursor(Resource& group) {
         SkipMemoryOptions();
         const Token& at = Peek();
@@ -626,19 +650,14 @@ private:
         const std::vector<uint8_t> data = ReadResourceFile(at, file);
         auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
         auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
-        if (data.size() < 6 || word(0) != 0 || word(2) != 2 || word(4) == 0)
-            Fail(at, "'" + file + "' is not a cursor file");
-        const uint32_t count = word(4);
-        if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not a cursor file");
+        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 2, "a cursor file");
         Bytes dir;
         dir.Word(0);
         dir.Word(2);
-        dir.Word(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const size_t e = 6 + 16 * size_t{k};
-            const uint32_t size = dword(e + 8), offset = dword(e + 12);
-            if (size < 40 || offset > data.size() || size > data.size() - offset)
-                Fail(at, "'" + file + "' is not a cursor file");
+        dir.Word(static_cast<uint32_t>(entries.size()));
+        for (const ImageEntry& entry : entries) {
+            const size_t e = entry.entry;
+            const uint32_t size = entry.size, offset = entry.offset;
             const size_t image = offset;
             if (dword(image) != 40) Fail(at, "'" + file + "' is not a cursor file");
             Resource r;
@@ -674,19 +693,14 @@ private:
         const std::string file = FileName();
         const std::vector<uint8_t> data = ReadResourceFile(at, file);
         auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
-        auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
-        if (data.size() < 6 || word(0) != 0 || word(2) != 1 || word(4) == 0) Fail(at, "'" + file + "' is not an icon file");
-        const uint32_t count = word(4);
-        if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not an icon file");
+        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 1, "an icon file");
         Bytes dir;
         dir.Word(0);
         dir.Word(1);
-        dir.Word(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const size_t e = 6 + 16 * size_t{k};
-            const uint32_t size = dword(e + 8), offset = dword(e + 12);
-            if (size < 40 || offset > data.size() || size > data.size() - offset)
-                Fail(at, "'" + file + "' is not an icon file");
+        dir.Word(static_cast<uint32_t>(entries.size()));
+        for (const ImageEntry& entry : entries) {
+            const size_t e = entry.entry;
+            const uint32_t size = entry.size, offset = entry.offset;
             Resource r;
             r.type.id = kRtIcon;
             r.name.id = ++iconImages_;

@@ -345,16 +345,22 @@ void PaintStatic(HWND window) {
     }
 }
 
+// An edit's face: the window colour (the face colour when disabled) inside its sunken border;
+// answers the rectangle within the border.
+RECT EditFace(const Window& w, const ControlPainter& p) {
+    RECT r = p.client;
+    Fill(p.dc(), r, p.enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+    if (w.style & WS_BORDER) Sunken(p.dc(), r);
+    return r;
+}
+
 void PaintEdit(HWND window, int selectionStart, int selectionEnd) {
     Window* w = Find(window);
     if (!w) return;
-    const bool border = (w->style & WS_BORDER) != 0;
     ControlPainter p(window);
     if (!p) return;
     const HDC dc = p.dc();
-    RECT r = p.client;
-    Fill(dc, r, p.enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
-    if (border) Sunken(dc, r);
+    const RECT r = EditFace(*w, p);
     const std::string& text = p.text;
     const int height = LineHeight(dc);
     const int x = r.left + 1, y = r.top + (r.bottom - r.top - height) / 2;
@@ -444,13 +450,10 @@ namespace gx::win {
 void PaintMultiLineEdit(HWND window, int first, int selectionStart, int selectionEnd) {
     Window* w = Find(window);
     if (!w) return;
-    const bool border = (w->style & WS_BORDER) != 0;
     ControlPainter p(window);
     if (!p) return;
     const HDC dc = p.dc();
-    RECT r = p.client;
-    Fill(dc, r, p.enabled ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
-    if (border) Sunken(dc, r);
+    const RECT r = EditFace(*w, p);
     const std::string& text = p.text;
     const int height = std::max(LineHeight(dc), 1);
     const int n = static_cast<int>(text.size());

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <windowpixels.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,17 +19,6 @@ std::vector<int> g_codes; // CBN_ codes of the combo box, in order
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && LOWORD(wParam) == 1004) g_codes.push_back(HIWORD(wParam));
     return DefWindowProcA(window, message, wParam, lParam);
-}
-
-COLORREF PixelOf(HWND window, POINT p) {
-    HBITMAP bitmap = gx::WindowSnapshot(window);
-    DIBSECTION ds{};
-    gx::FlushBitmap(bitmap, &ds);
-    const auto* px = static_cast<const BYTE*>(ds.dsBm.bmBits) +
-                     static_cast<size_t>(ds.dsBm.bmHeight - 1 - p.y) * ds.dsBm.bmWidthBytes + p.x * 3;
-    const COLORREF c = RGB(px[2], px[1], px[0]);
-    DeleteObject(bitmap);
-    return c;
 }
 
 class ComboDropTest : public ::testing::Test {
@@ -74,8 +64,8 @@ TEST_F(ComboDropTest, AnEntryChosenByMouseTellsSelEndOkCloseUpThenKillFocus) {
     EXPECT_EQ(GetFocus(), combo_);
     EXPECT_EQ(g_codes, (std::vector<int>{CBN_SETFOCUS, CBN_DROPDOWN}));
     // The dropped list is painted below the field, the selection highlighted.
-    EXPECT_EQ(PixelOf(combo_, Entry(0)), GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_EQ(PixelOf(combo_, POINT{118, Entry(1).y}), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(gxtest::WindowPixel(combo_, Entry(0)), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(gxtest::WindowPixel(combo_, POINT{118, Entry(1).y}), GetSysColor(COLOR_WINDOW));
     g_codes.clear();
     Click(Entry(2));
     EXPECT_FALSE(Dropped());

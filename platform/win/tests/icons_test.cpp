@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <dibcanvas.h>
+#include <windowpixels.h>
 
 #include <string>
 #include <vector>
@@ -27,52 +29,16 @@ HINSTANCE Self() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&DialogProc));
 }
 
-// A 24-bit canvas of w x h filled with one colour, and its pixels.
-class Canvas {
+// A canvas of the test support filled with one colour.
+class Canvas : public gxtest::DibCanvas {
 public:
-    Canvas(int w, int h, COLORREF fill) : w_(w), h_(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        bitmap_ = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
+    Canvas(int w, int h, COLORREF fill) : DibCanvas(w, h) {
         HBRUSH brush = CreateSolidBrush(fill);
         const RECT all{0, 0, w, h};
-        FillRect(dc_, &all, brush);
+        FillRect(dc(), &all, brush);
         DeleteObject(brush);
     }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    HDC dc() const { return dc_; }
-    COLORREF At(int x, int y) const {
-        DIBSECTION ds{};
-        gx::FlushBitmap(bitmap_, &ds);
-        const auto* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + static_cast<size_t>(h_ - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-
-private:
-    int w_, h_;
-    HBITMAP bitmap_ = nullptr;
-    HDC dc_ = nullptr;
-    HGDIOBJ old_ = nullptr;
 };
-
-COLORREF PixelOf(HWND window, POINT p) {
-    HBITMAP bitmap = gx::WindowSnapshot(window);
-    DIBSECTION ds{};
-    gx::FlushBitmap(bitmap, &ds);
-    const auto* px = static_cast<const BYTE*>(ds.dsBm.bmBits) +
-                     static_cast<size_t>(ds.dsBm.bmHeight - 1 - p.y) * ds.dsBm.bmWidthBytes + p.x * 3;
-    const COLORREF c = RGB(px[2], px[1], px[0]);
-    DeleteObject(bitmap);
-    return c;
-}
 
 constexpr COLORREF kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0);
 constexpr COLORREF kGrey = RGB(1, 2, 3);
@@ -204,19 +170,19 @@ TEST_F(IconDialogTest, PushLikeIconButtonsShowTheirIconAndSinkWhenChecked) {
     GetClientRect(Item(700), &client);
     const POINT centre{client.right / 2, client.bottom / 2};
     const int left = (client.right - 16) / 2, top = (client.bottom - 16) / 2;
-    EXPECT_EQ(PixelOf(Item(700), centre), kGreen);
-    EXPECT_EQ(PixelOf(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255)); // the white mark
+    EXPECT_EQ(gxtest::WindowPixel(Item(700), centre), kGreen);
+    EXPECT_EQ(gxtest::WindowPixel(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255)); // the white mark
     // Checked, the face sinks and the icon moves a pixel down and right.
     gx::ClickDlgItem(dialog_, 700);
     gx::PumpMessages();
     EXPECT_EQ(IsDlgButtonChecked(dialog_, 700), BST_CHECKED);
-    EXPECT_EQ(PixelOf(Item(700), POINT{left + 2, top + 2}), RGB(255, 255, 255));
-    EXPECT_NE(PixelOf(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255));
+    EXPECT_EQ(gxtest::WindowPixel(Item(700), POINT{left + 2, top + 2}), RGB(255, 255, 255));
+    EXPECT_NE(gxtest::WindowPixel(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255));
     // The other button of the group takes the check; the first rises again.
     gx::ClickDlgItem(dialog_, 701);
     gx::PumpMessages();
     EXPECT_EQ(IsDlgButtonChecked(dialog_, 700), BST_UNCHECKED);
-    EXPECT_EQ(PixelOf(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255));
+    EXPECT_EQ(gxtest::WindowPixel(Item(700), POINT{left + 1, top + 1}), RGB(255, 255, 255));
     // A new image answers the old one.
     EXPECT_EQ(SendMessageA(Item(700), BM_SETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(big));
     DestroyIcon(big);
@@ -255,7 +221,7 @@ TEST_F(IconDialogTest, MultiLineEditsTakeEnterWhenTheyWantReturns) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = 2; x < 20; ++x)
-                n += PixelOf(Item(702), POINT{x, y}) == RGB(0, 0, 0);
+                n += gxtest::WindowPixel(Item(702), POINT{x, y}) == RGB(0, 0, 0);
         return n;
     };
     HDC dc = GetDC(Item(702));

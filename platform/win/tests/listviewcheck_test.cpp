@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <windowpixels.h>
 
 #include <string>
 #include <vector>
@@ -33,17 +34,6 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 constexpr int kWidths[] = {80, 90, 70};
-
-COLORREF PixelOf(HWND window, POINT p) {
-    HBITMAP bitmap = gx::WindowSnapshot(window);
-    DIBSECTION ds{};
-    gx::FlushBitmap(bitmap, &ds);
-    const auto* px = static_cast<const BYTE*>(ds.dsBm.bmBits) +
-                     static_cast<size_t>(ds.dsBm.bmHeight - 1 - p.y) * ds.dsBm.bmWidthBytes + p.x * 3;
-    const COLORREF c = RGB(px[2], px[1], px[0]);
-    DeleteObject(bitmap);
-    return c;
-}
 
 class ListViewCheckTest : public ::testing::Test {
 protected:
@@ -171,14 +161,14 @@ TEST_F(ListViewCheckTest, BoxesAndTheFullRowArePainted) {
         int black = 0;
         for (int y = r.top + 4; y < r.top + 12; ++y)
             for (int x = r.left + 6; x < r.left + 13; ++x)
-                black += PixelOf(list_, POINT{x, y}) == RGB(0, 0, 0);
+                black += gxtest::WindowPixel(list_, POINT{x, y}) == RGB(0, 0, 0);
         return black;
     };
     EXPECT_GT(tickPixels(1), 5);
     EXPECT_EQ(tickPixels(2), 0);
-    EXPECT_EQ(PixelOf(list_, POINT{ItemRect(2).left + 8, ItemRect(2).top + 8}), RGB(255, 255, 255));
+    EXPECT_EQ(gxtest::WindowPixel(list_, POINT{ItemRect(2).left + 8, ItemRect(2).top + 8}), RGB(255, 255, 255));
     // Full-row selection: the highlight reaches into the last column.
-    EXPECT_EQ(PixelOf(list_, POINT{kWidths[0] + kWidths[1] + 8, ItemRect(3).top + 1}), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(gxtest::WindowPixel(list_, POINT{kWidths[0] + kWidths[1] + 8, ItemRect(3).top + 1}), GetSysColor(COLOR_HIGHLIGHT));
     const std::string out = ::testing::TempDir() + "/gx_listview_checks.png";
     HBITMAP shot = gx::WindowSnapshot(list_);
     EXPECT_TRUE(gx::SavePng(shot, out));
