@@ -757,6 +757,9 @@ GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 GX_API void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A control's text to and from `value`.
 GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
+// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
+// selects nothing.
+GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
 
 // A modal dialog from a template: a resource name or id (read from AfxGetResourceHandle()), or a
 // template in memory (InitModalIndirect).
@@ -783,6 +786,9 @@ public:
     void EndDialog(int nResult);
 
     virtual BOOL OnInitDialog();
+    // The dialog's help context: the number the help system shows for it (0: none).
+    void SetHelpID(UINT nIDR) { m_nIDHelp = nIDR; }
+    UINT m_nIDHelp = 0;
 
 protected:
     // Members from the controls (UpdateData), then EndDialog(IDOK).

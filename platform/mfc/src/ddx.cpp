@@ -39,6 +39,14 @@ void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value) {
     }
 }
 
+void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value) {
+    HWND list = pDX->PrepareCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate)
+        value = static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
+    else
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+}
+
 // ---- the check list box -------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)

@@ -136,6 +136,9 @@ GX_API void SetVersion(DWORD version);
 // Adds a face of the given character set to what EnumFontFamiliesExA lists (it draws with the
 // default face); an empty name removes every face added.
 GX_API void AddFontFace(std::string_view name, BYTE charSet);
+// The same with the pitch and family the face lists with (the other form gives VARIABLE_PITCH |
+// FF_SWISS); 0 lists a face of no known pitch or family.
+GX_API void AddFontFace(std::string_view name, BYTE charSet, BYTE pitchAndFamily);
 
 // ---- paths --------------------------------------------------------------------------------------
 // The position of the last '\\' or '/', std::string_view::npos when there is none.

@@ -208,6 +208,16 @@ typedef struct tagLOGFONTA {
 #define DEFAULT_QUALITY 0
 #define NONANTIALIASED_QUALITY 3 // text is drawn without antialiasing
 #define ANTIALIASED_QUALITY 4
+// lfPitchAndFamily: the pitch in bits 0-1, the family in bits 4-7.
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
 
 // ---- device contexts ----------------------------------------------------------------------------
 
@@ -381,7 +391,8 @@ GX_API BOOL GetTextMetricsA(HDC hdc, LPTEXTMETRICA lptm);
 // The faces of the font model, each with its character set (ANSI_CHARSET; a test may add faces of
 // other sets, gx::AddFontFace). EnumFontFamiliesExA calls the procedure once per face whose set is
 // lfCharSet (DEFAULT_CHARSET: every set) and whose name is lfFaceName (any, when empty; compared
-// case-insensitively), with an ENUMLOGFONTEXA and a NEWTEXTMETRICEXA of the face, until the
+// case-insensitively), with an ENUMLOGFONTEXA (the model's faces have the pitch and family
+// VARIABLE_PITCH | FF_SWISS) and a NEWTEXTMETRICEXA of the face, until the
 // procedure answers 0. Answers the procedure's last answer (1 when it was never called), 0 for a null
 // device context or description.
 #define ANSI_CHARSET 0

@@ -191,6 +191,8 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
                                              nullptr, nullptr, nullptr)
                            : nullptr;
         if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (control && item.titleIsOrdinal && lstrcmpiA(cls, "Static") == 0)
+            gx::win::LoadTemplateImage(control, instance, item.titleOrdinal);
         if (!control && !(info.style & DS_NOFAILCREATE)) {
             std::fprintf(stderr, "gx: dialog \"%s\": no control of class \"%s\" (id %d) can be made\n", title.c_str(),
                          cls ? cls : "?", static_cast<int>(static_cast<int16_t>(item.id)));

@@ -15,7 +15,10 @@ struct ListedFace {
     std::string name;
     BYTE charSet;
     DWORD type;
+    BYTE pitchAndFamily;
 };
+
+constexpr BYTE kModelPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
 
 struct AddedFaces {
     std::mutex mutex;
@@ -31,7 +34,7 @@ AddedFaces& Added() {
 std::vector<ListedFace> Faces() {
     std::vector<ListedFace> out;
     for (const gx::detail::FontFace& face : gx::detail::FontFaces())
-        out.push_back({face.name, ANSI_CHARSET, TRUETYPE_FONTTYPE});
+        out.push_back({face.name, ANSI_CHARSET, TRUETYPE_FONTTYPE, kModelPitchAndFamily});
     AddedFaces& added = Added();
     std::lock_guard lock(added.mutex);
     out.insert(out.end(), added.faces.begin(), added.faces.end());
@@ -48,12 +51,16 @@ void CopyName(const std::string& name, CHAR* out, size_t size) {
 
 namespace gx {
 void AddFontFace(std::string_view name, BYTE charSet) {
+    AddFontFace(name, charSet, kModelPitchAndFamily);
+}
+
+void AddFontFace(std::string_view name, BYTE charSet, BYTE pitchAndFamily) {
     AddedFaces& added = Added();
     std::lock_guard lock(added.mutex);
     if (name.empty())
         added.faces.clear();
     else
-        added.faces.push_back({std::string(name), charSet, TRUETYPE_FONTTYPE});
+        added.faces.push_back({std::string(name), charSet, TRUETYPE_FONTTYPE, pitchAndFamily});
 }
 } // namespace gx
 
@@ -72,6 +79,7 @@ int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM dat
         ENUMLOGFONTEXA logFont{};
         logFont.elfLogFont.lfWeight = FW_NORMAL;
         logFont.elfLogFont.lfCharSet = face.charSet;
+        logFont.elfLogFont.lfPitchAndFamily = face.pitchAndFamily;
         CopyName(face.name, logFont.elfLogFont.lfFaceName, LF_FACESIZE);
         CopyName(face.name, reinterpret_cast<CHAR*>(logFont.elfFullName), LF_FULLFACESIZE);
         CopyName("Regular", reinterpret_cast<CHAR*>(logFont.elfStyle), LF_FACESIZE);
@@ -80,6 +88,7 @@ int EnumFontFamiliesExA(HDC hdc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM dat
         TEXTMETRICA tm{};
         LOGFONTA measured{};
         CopyName(face.name, measured.lfFaceName, LF_FACESIZE);
+        measured.lfPitchAndFamily = face.pitchAndFamily;
         if (HFONT f = CreateFontIndirectA(&measured)) {
             HGDIOBJ old = SelectObject(hdc, f);
             GetTextMetricsA(hdc, &tm);

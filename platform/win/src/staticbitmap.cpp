@@ -8,6 +8,10 @@ namespace staticbitmap {
 
 struct ImageModel : ControlModel {
     HBITMAP bitmap = nullptr;
+    HBITMAP owned = nullptr; // loaded from the dialog template: freed with the control
+    ~ImageModel() override {
+        if (owned) DeleteObject(owned);
+    }
 };
 
 } // namespace staticbitmap
@@ -19,9 +23,21 @@ LRESULT StaticImageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     HBITMAP previous = m.bitmap;
     if (message == STM_SETIMAGE) {
         m.bitmap = reinterpret_cast<HBITMAP>(lParam);
+        // The caller gets the template's bitmap back and frees it from now on.
+        if (previous && previous == m.owned) m.owned = nullptr;
         RepaintControl(window);
     }
     return reinterpret_cast<LRESULT>(previous);
+}
+
+void LoadTemplateImage(HWND window, HINSTANCE instance, uint16_t ordinal) {
+    Window* w = Find(window);
+    if (!w || (w->style & SS_TYPEMASK) != SS_BITMAP) return;
+    HBITMAP bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(ordinal));
+    if (!bitmap) return; // a missing picture leaves the control empty, as on Windows
+    auto& m = ModelOf<staticbitmap::ImageModel>(*w);
+    m.bitmap = m.owned = bitmap;
+    RepaintControl(window);
 }
 
 void PaintStaticBackground(HWND window, HDC dc, const RECT& client) {

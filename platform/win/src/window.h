@@ -218,6 +218,9 @@ namespace gx::win {
 LRESULT StaticImageMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintStaticBackground(HWND window, HDC dc, const RECT& client);
 void PaintStaticBitmap(HWND window, HDC dc, const RECT& client);
+// An SS_BITMAP control of a dialog template whose text is a bitmap's number: the bitmap loaded from
+// the dialog's module, shown and freed with the control (nothing for another control or no bitmap).
+void LoadTemplateImage(HWND window, HINSTANCE instance, uint16_t ordinal);
 } // namespace gx::win
 
 namespace gx::win {
