@@ -330,6 +330,8 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return parent ? SendMessageA(parent, message, wParam, lParam) : 0;
     }
     case WM_GETDLGCODE:
+        // A dropped list takes Enter and Escape itself: they end the choice, not the dialog.
+        if (m.dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)) return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTMESSAGE;
         return DLGC_WANTCHARS | DLGC_WANTARROWS;
     case CB_ADDSTRING:
         return ComboInsert(window, -1, lParam, (w->style & CBS_SORT) != 0);

@@ -111,7 +111,8 @@ void CTextSubPage::OnSizeChosen() {
 
 void CTextSubPage::OnEmphasisClicked() {
     UpdateData(TRUE);
-    const int flags = (m_bold ? kTextBold : 0) | (m_italic ? kTextItalic : 0) | (m_underline ? kTextUnderline : 0);
+    const uint32_t flags = (m_bold ? uint32_t(kTextBold) : 0u) | (m_italic ? uint32_t(kTextItalic) : 0u) |
+                           (m_underline ? uint32_t(kTextUnderline) : 0u);
     Tell(*this, kMsgTextFlags, static_cast<WPARAM>(flags), 0);
 }
 
