@@ -7,8 +7,12 @@
 //
 // N runs from 10^4 to 10^6, and to 3x10^6 for the binary imports. Each reports facets per second and
 // page faults per facet; the imports also report the memory the drawing holds per facet
-// ("heap_B/facet"), which must stay flat as N grows.
+// ("heap_B/facet"), which must stay flat as N grows. The exports and the plain write also report the
+// CPU time of one write split into its user and system parts ("user_ms", "sys_ms"): the system part is
+// the kernel's copy of the bytes into the file, which both pay.
 #include "translatorbench.h"
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +24,28 @@ extern "C" int STLWRITE(const char*, int, GraphicStruct*, DrawingStruct*, AppStr
 namespace {
 
 using namespace translatorbench;
+
+// User and system CPU time summed over the timed writes, reported per write.
+class CpuSplit {
+public:
+    void Start() { getrusage(RUSAGE_SELF, &m_start); }
+    void Stop() {
+        rusage now{};
+        getrusage(RUSAGE_SELF, &now);
+        m_user += Seconds(now.ru_utime) - Seconds(m_start.ru_utime);
+        m_sys += Seconds(now.ru_stime) - Seconds(m_start.ru_stime);
+    }
+    void Report(benchmark::State& state) const {
+        const double runs = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+        state.counters["user_ms"] = 1e3 * m_user / runs;
+        state.counters["sys_ms"] = 1e3 * m_sys / runs;
+    }
+
+private:
+    static double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); }
+    rusage m_start{};
+    double m_user = 0.0, m_sys = 0.0;
+};
 
 // The test file of n facets of the sheet, made once.
 const std::string& File(int64_t n, bool ascii) {
@@ -74,9 +100,14 @@ void Export(benchmark::State& state, bool ascii) {
     dbWritePrivateProfileString("Stl_Export", "varBin", ascii ? "0" : "1", ini);
     dbWritePrivateProfileString("Stl_Export", "varAscii", "1", ini);
     const std::string out = Folder() + "/out.stl";
+    CpuSplit split;
     ExportRuns(state, n, drawing, [&](GraphicStruct* root, DrawingStruct* d, AppStruct* a) {
-        return STLWRITE(out.c_str(), 0, root, d, a, 1);
+        split.Start();
+        const int result = STLWRITE(out.c_str(), 0, root, d, a, 1);
+        split.Stop();
+        return result;
     });
+    split.Report(state);
     HostDrawingClose(&drawing);
 }
 void ExportBinary(benchmark::State& state) {
@@ -91,7 +122,9 @@ void PlainWrite(benchmark::State& state) {
     const size_t bytes = 84 + 50 * static_cast<size_t>(n);
     std::vector<char> chunk(1 << 20, 'x');
     const std::string out = Folder() + "/plain.bin";
+    CpuSplit split;
     for (auto _ : state) {
+        split.Start();
         FILE* f = std::fopen(out.c_str(), "wb");
         for (size_t left = bytes; left > 0;) {
             const size_t k = left < chunk.size() ? left : chunk.size();
@@ -99,8 +132,10 @@ void PlainWrite(benchmark::State& state) {
             left -= k;
         }
         std::fclose(f);
+        split.Stop();
     }
     state.SetItemsProcessed(state.iterations() * n);
+    split.Report(state);
 }
 
 } // namespace

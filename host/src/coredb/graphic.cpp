@@ -145,8 +145,10 @@ VertexStruct* GraphicVertexAdd(GraphicStruct* g, const VertexStruct* v) {
 }
 
 VertexStruct* GraphicVertexAt(GraphicStruct* g, LONG i) {
-    if (!g || i < 0 || static_cast<size_t>(i) >= g->vertices.size()) return nullptr;
-    return g->vertices.Handle(static_cast<size_t>(i));
+    // One comparison for both ends: a negative index, taken unsigned, is past every list (a list
+    // counts its vertices in a LONG).
+    if (!g || static_cast<ULONG>(i) >= g->vertices.size()) return nullptr;
+    return g->vertices.Handle(static_cast<ULONG>(i));
 }
 
 LONG GraphicVertexCount(GraphicStruct* g, int, DWORD) {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 FacetStruct* SurfaceData::NewFacet() {
     if (!inPool && order.size() == order.capacity()) order.reserve(2 * order.size());
     FacetStruct* facet = &pool.emplace_back();
@@ -176,11 +180,19 @@ int FacetEdgeGetIsVisible(const FacetStruct* facet, int i) {
 
 int FacetGetIndexes(const FacetStruct* facet, int* out, int max) {
     if (!facet) return 0;
-    if (out && facet->count == 3 && max >= 3) { // the common case, unrolled
+    if (out && facet->count == 3 && max >= 3) { // the common case, without a loop
+#if defined(__SSE2__)
+        // The four inline words at once: -(v + 1) is ~v, so v ^ (v >> 31) drops the edge flag.
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(facet->inlineIndices));
+        v = _mm_xor_si128(v, _mm_srai_epi32(v, 31));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), v);
+        out[2] = _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2));
+#else
         for (int i = 0; i < 3; ++i) {
             const LONG v = facet->inlineIndices[i];
             out[i] = v < 0 ? -(v + 1) : v;
         }
+#endif
         return 3;
     }
     if (out) {

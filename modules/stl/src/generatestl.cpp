@@ -17,6 +17,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The STL code of an export without a surface or mesh.
@@ -80,6 +84,16 @@ int RecordCorners(FacetStruct* f, LONG vertexCount, int idx[3]) {
     for (int k = 0; k < 3; ++k)
         if (idx[k] < 0 || idx[k] >= vertexCount) return -1;
     return 3;
+}
+
+// The stored normal of a facet (x, y and z) among a surface's normals; null when it has none. A stored
+// normal outside the surface's normals is no normal: the computed one stands.
+[[gnu::noinline]] const double* StoredNormal(FacetStruct* f, const std::vector<double>& normals) {
+    int normalIndex[3];
+    if (FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
+        static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
+        return &normals[3 * static_cast<size_t>(normalIndex[0])];
+    return nullptr;
 }
 
 // The stored normals of a surface, x, y and z each.
@@ -187,6 +201,30 @@ void CGenerateStl::EndExport() {
     }
 }
 
+// Corner k of the block's next triangle from a vertex: through the frame m (null: none), as float,
+// less the offset (ox, oy, oz, held apart from the block, whose stores then need not reload them).
+[[gnu::always_inline]] static inline void SetCorner(StlFacetBlock& block, size_t k, const VertexStruct* v,
+                                                    const double* m, float ox, float oy, float oz) {
+    const size_t i = block.count;
+    if (!m) {
+#if defined(__SSE2__)
+        // x and y converted and moved on together: the same roundings as one at a time.
+        const __m128 xy =
+            _mm_sub_ps(_mm_cvtpd_ps(_mm_set_pd(VertexGetY(v), VertexGetX(v))), _mm_setr_ps(ox, oy, 0.0f, 0.0f));
+        _mm_store_ss(&block.x[k][i], xy);
+        _mm_store_ss(&block.y[k][i], _mm_shuffle_ps(xy, xy, 1));
+        block.z[k][i] = static_cast<float>(VertexGetZ(v)) - oz;
+#else
+        block.SetCorner(k, static_cast<float>(VertexGetX(v)) - ox, static_cast<float>(VertexGetY(v)) - oy,
+                        static_cast<float>(VertexGetZ(v)) - oz);
+#endif
+        return;
+    }
+    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
+    TransformStlPoint(x, y, z, m);
+    block.SetCorner(k, static_cast<float>(x) - ox, static_cast<float>(y) - oy, static_cast<float>(z) - oz);
+}
+
 StlVector CGenerateStl::Point(const VertexStruct* v, const double* m) const {
     double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
     if (m) TransformStlPoint(x, y, z, m);
@@ -204,9 +242,18 @@ void CGenerateStl::WriteTriangle(const StlVector& a, const StlVector& b, const S
     m_writer->WriteFacet(n.x, n.y, n.z, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, colour);
 }
 
-void CGenerateStl::WriteBlock(COLORREF colour, int written) {
+void CGenerateStl::WriteBlock(GraphicStruct*& trusted, COLORREF colour, int written, bool last) {
+    // The normals and the look at the corners in one pass. A value that is not finite here came from
+    // one that was not finite, or from a finite one past what a float holds: the surface's vertices,
+    // all of them, tell which.
+    const bool finite = m_block->ComputeNormals();
+    if (trusted && !finite) {
+        if (!AllVerticesFinite(trusted)) StopForNonFinite();
+        FiniteVerticesConfirmed(trusted);
+        trusted = nullptr;
+    }
+    if (last && trusted) ConfirmFinite(trusted, m_read);
     if (m_block->count == 0) return;
-    m_block->ComputeNormals();
     m_writer->WriteFacets(*m_block, colour);
     m_block->count = 0;
     GetMeter()->SetPos(static_cast<UINT>(written));
@@ -215,30 +262,6 @@ void CGenerateStl::WriteBlock(COLORREF colour, int written) {
 void CGenerateStl::StopForNonFinite() {
     m_foundNonFinite = true;
     throw new CExceptionKvw(FILTER_ERR_VALUE);
-}
-
-// Corner k of the block's next triangle from a vertex: through the frame m (null: none), as float,
-// less the offset. Without a frame each coordinate goes to the block as it is read.
-[[gnu::always_inline]] inline void CGenerateStl::SetCorner(StlFacetBlock& block, size_t k, const VertexStruct* v,
-                                                           const double* m) const {
-    if (!m) {
-        block.SetCorner(k, static_cast<float>(VertexGetX(v)) - m_offsetX, static_cast<float>(VertexGetY(v)) - m_offsetY,
-                        static_cast<float>(VertexGetZ(v)) - m_offsetZ);
-        return;
-    }
-    double x = VertexGetX(v), y = VertexGetY(v), z = VertexGetZ(v);
-    TransformStlPoint(x, y, z, m);
-    block.SetCorner(k, static_cast<float>(x) - m_offsetX, static_cast<float>(y) - m_offsetY,
-                    static_cast<float>(z) - m_offsetZ);
-}
-
-void CGenerateStl::CheckTrustedBlock(GraphicStruct*& trusted) {
-    // A value that is not finite here came from one that was not finite, or from a finite one past
-    // what a float holds: the surface's vertices, all of them, tell which.
-    if (!trusted || m_block->CornersFinite()) return;
-    if (!AllVerticesFinite(trusted)) StopForNonFinite();
-    FiniteVerticesConfirmed(trusted);
-    trusted = nullptr;
 }
 
 void CGenerateStl::ConfirmFinite(GraphicStruct* surface, const std::vector<uint8_t>& read) {
@@ -278,12 +301,14 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
     if (trusted) m_read.assign(static_cast<size_t>(vertexCount), 0);
     // Where the walk marks the vertices it reads, while the surface is taken on trust.
     uint8_t* read = trusted ? m_read.data() : nullptr;
+    const float ox = m_offsetX, oy = m_offsetY, oz = m_offsetZ;
     int written = 0, visited = 0;
     HostPosition pos = 0;
     int idx[3];
     for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos), ++visited) {
         int corners = RecordCorners(f, vertexCount, idx);
-        if (corners > 3 && !copy.graphic) {
+        if (corners != 3) {
+            if (corners < 3 || copy.graphic) continue;
             // The copy's vertices are looked at through the surface's, all of them, first.
             if (trusted) {
                 if (!AllVerticesFinite(trusted)) StopForNonFinite();
@@ -308,38 +333,29 @@ int CGenerateStl::ExportSurface(CSurface& surface) {
             for (int i = 0; i < visited && f; ++i)
                 f = SurfaceFacetNext(g, &pos);
             if (!f) break;
-            corners = RecordCorners(f, vertexCount, idx);
-        }
-        if (corners != 3) continue;
-        if (read) {
-            read[idx[0]] = 1;
-            read[idx[1]] = 1;
-            read[idx[2]] = 1;
+            if (RecordCorners(f, vertexCount, idx) != 3) continue;
         }
         // The host's calls first, then the corners into the block with nothing between them.
         const VertexStruct* v0 = GraphicVertexAt(g, idx[0]);
         const VertexStruct* v1 = GraphicVertexAt(g, idx[1]);
         const VertexStruct* v2 = GraphicVertexAt(g, idx[2]);
-        // A stored normal outside the surface's normals is no normal: the computed one stands.
-        const double* stored = nullptr;
-        int normalIndex[3];
-        if (!normals.empty() && FacetGetNormalsIndexes(f, normalIndex, 3) > 0 && normalIndex[0] >= 0 &&
-            static_cast<size_t>(normalIndex[0]) < normals.size() / 3)
-            stored = &normals[3 * static_cast<size_t>(normalIndex[0])];
-        SetCorner(block, 0, v0, m);
-        SetCorner(block, 1, v1, m);
-        SetCorner(block, 2, v2, m);
+        const double* stored = normals.empty() ? nullptr : StoredNormal(f, normals);
+        if (read) {
+            read[idx[0]] = 1;
+            read[idx[1]] = 1;
+            read[idx[2]] = 1;
+        }
+        SetCorner(block, 0, v0, m, ox, oy, oz);
+        SetCorner(block, 1, v1, m, ox, oy, oz);
+        SetCorner(block, 2, v2, m, ox, oy, oz);
         block.Append(stored);
         ++written;
         if (block.Full()) {
-            CheckTrustedBlock(trusted);
+            WriteBlock(trusted, colour, written, false);
             if (!trusted) read = nullptr;
-            WriteBlock(colour, written);
         }
     }
-    CheckTrustedBlock(trusted);
-    if (trusted) ConfirmFinite(trusted, m_read);
-    WriteBlock(colour, written);
+    WriteBlock(trusted, colour, written, true);
     if (written != total) m_writer->AddFacetCount(written - total);
     return 1;
 }

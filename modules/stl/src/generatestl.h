@@ -44,18 +44,16 @@ public:
 private:
     // The point of a vertex through the transform, as float, less the offset.
     StlVector Point(const VertexStruct* vertex, const double* matrix) const;
-    // Corner k of the block's next triangle: the vertex through the transform, as float, less the offset.
-    void SetCorner(StlFacetBlock& block, size_t k, const VertexStruct* vertex, const double* matrix) const;
-    // Looks at the corners of the block when `trusted` (a surface taken as finite unseen, or null) is
-    // set: one that is not finite has the surface's vertices looked at, the export stopped when one
-    // of them is not finite, else the surface confirmed and `trusted` cleared.
-    void CheckTrustedBlock(GraphicStruct*& trusted);
     // Confirms the vertices of a surface taken on trust, of which the walk read those marked in `read`
     // (found finite); stops the export when one of the others is not finite.
     void ConfirmFinite(GraphicStruct* surface, const std::vector<uint8_t>& read);
     [[noreturn]] void StopForNonFinite();
     // The triangles of the block to the file, the meter moved to `written`; the block is then empty.
-    void WriteBlock(COLORREF colour, int written);
+    // Its corners are looked at when `trusted` (a surface taken as finite unseen, or null) is set: one
+    // that is not finite has the surface's vertices looked at, the export stopped when one of them is
+    // not finite, else the surface confirmed and `trusted` cleared. The `last` block of a surface still
+    // trusted has the vertices no facet took looked at (ConfirmFinite) before it is written.
+    void WriteBlock(GraphicStruct*& trusted, COLORREF colour, int written, bool last);
     // Writes a triangle with its computed normal (turned to the stored normal's side when given).
     void WriteTriangle(const StlVector& a, const StlVector& b, const StlVector& c, const double* stored,
                        COLORREF colour);

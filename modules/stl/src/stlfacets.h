@@ -27,11 +27,10 @@ struct StlFacetBlock {
         this->stored[i] = stored ? 1 : 0;
     }
     bool Full() const { return count == kCapacity; }
-    // Whether every corner held is finite (a corner of an infinity or a NaN is not).
-    bool CornersFinite() const;
     // nx, ny and nz of the triangles held: StlFacetNormal of the corners, turned to the side of the
-    // stored normal where there is one, the same bits as one facet at a time.
-    void ComputeNormals();
+    // stored normal where there is one, the same bits as one facet at a time. Answers whether every
+    // corner held is finite (a corner of an infinity or a NaN is not), looked at in the same pass.
+    bool ComputeNormals();
 
     size_t count = 0;
     // Corner k of triangle i at x[k][i], y[k][i], z[k][i].

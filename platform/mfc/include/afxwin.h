@@ -135,6 +135,8 @@ public:
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
     static CBrush* FromHandle(HBRUSH hBrush);
     BOOL CreateSolidBrush(COLORREF crColor);
+    // A brush of the bitmap's pixels (::CreatePatternBrush); FALSE without a bitmap or while a brush is held.
+    BOOL CreatePatternBrush(CBitmap* pBitmap);
 };
 
 class CWnd;
@@ -749,7 +751,23 @@ public:
     using CWnd::Create;
     int GetCheck() const;
     void SetCheck(int nCheck);
+    // The BS_ type and flags of the window style; SetButtonStyle sends BM_SETSTYLE.
+    UINT GetButtonStyle() const;
+    void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE);
+    // BM_GETSTATE (BST_PUSHED, BST_FOCUS ...) and BM_SETSTATE.
+    UINT GetState() const;
+    void SetState(BOOL bHighlight);
+
+    // An owner-drawn button (BS_OWNERDRAW) draws itself: the parent reflects WM_DRAWITEM here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
+
+// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
+// selects nothing.
+GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
 
 // A radio group from its first button `nIDC` to the next button with WS_GROUP: the index of the
 // checked button (-1 when none) to and from `value`.
@@ -758,9 +776,6 @@ GX_API void AFXAPI DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 GX_API void AFXAPI DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A control's text to and from `value`.
 GX_API void AFXAPI DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
-// A drop-down list's selected index (-1 when none) to and from `value`; an index past the items
-// selects nothing.
-GX_API void AFXAPI DDX_CBIndex(CDataExchange* pDX, int nIDC, int& value);
 
 // A modal dialog from a template: a resource name or id (read from AfxGetResourceHandle()), or a
 // template in memory (InitModalIndirect).
@@ -785,6 +800,10 @@ public:
     // The dialog keyboard for key and mouse messages of the dialog's windows.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void EndDialog(int nResult);
+    // The default push button's id (DM_SETDEFID, which restyles the old and the new default button),
+    // and DM_GETDEFID's answer: MAKELONG(id, DC_HASDEFID), 0 when there is none.
+    void SetDefID(UINT nID);
+    DWORD GetDefID() const;
 
     virtual BOOL OnInitDialog();
     // The dialog's help context: the number the help system shows for it (0: none).

@@ -70,6 +70,10 @@ BOOL CBrush::CreateSolidBrush(COLORREF crColor) {
     return !m_hObject && Hold(*this, ::CreateSolidBrush(crColor));
 }
 
+BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) {
+    return !m_hObject && pBitmap && Hold(*this, ::CreatePatternBrush(static_cast<HBITMAP>(pBitmap->m_hObject)));
+}
+
 CBitmap* CBitmap::FromHandle(HBITMAP hBitmap) {
     return TempOf<CBitmap>(hBitmap);
 }

@@ -156,6 +156,7 @@ typedef struct tagDIBSECTION {
 #define BS_HOLLOW BS_NULL
 #define BS_HATCHED 2
 #define BS_DIBPATTERNPT 6 // a packed DIB repeated from the device's origin (CreateDIBPatternBrushPt)
+#define BS_PATTERN 3      // a bitmap repeated from the device's origin (CreatePatternBrush)
 #define HS_HORIZONTAL 0 // -----
 #define HS_VERTICAL 1   // |||||
 #define HS_FDIAGONAL 2  // \\\\\ (down from left to right)
@@ -249,6 +250,19 @@ typedef struct tagLOGFONTA {
 #define PATCOPY 0x00F00021
 #define BLACKNESS 0x00000042
 #define WHITENESS 0x00FF0062
+// The other ternary operations: the high word's low byte is the truth table of pattern P, source S
+// and destination D, bit (P * 4 + S * 2 + D), applied to every bit of each pixel's colour.
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
 
 // Region answers of the clipping calls.
 #define ERROR 0
@@ -344,6 +358,10 @@ GX_API HBRUSH CreateHatchBrush(int iHatch, COLORREF color);
 // A brush that repeats a packed DIB (the information header, its colour table and the pixel rows;
 // 1, 4, 8, 24 or 32 bits, BI_RGB, DIB_RGB_COLORS) from the device's origin. Null for another DIB.
 GX_API HBRUSH CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage);
+// A brush of a bitmap's pixels repeated from the device's origin (BS_PATTERN). A monochrome bitmap's
+// 0 bits take the text colour and its 1 bits the background colour of the context the brush fills on;
+// a 24- or 32-bit one keeps its colours. The bitmap is copied (up to 4096 x 4096) and may be deleted.
+GX_API HBRUSH CreatePatternBrush(HBITMAP hbm);
 
 // ---- fonts --------------------------------------------------------------------------------------
 
@@ -518,10 +536,12 @@ GX_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // The ellipse inscribed in [left, right) x [top, bottom): its outline with the pen, the inside filled
 // with the brush.
 GX_API BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
-// PATCOPY (the brush), WHITENESS or BLACKNESS over [x, x + w) x [y, y + h) (negative sizes count back).
+// PATCOPY (the brush), WHITENESS, BLACKNESS, or any ternary operation without the source (PATINVERT,
+// DSTINVERT ...) over [x, x + w) x [y, y + h) (negative sizes count back).
 GX_API BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
-// SRCCOPY of the source context's pixels (PATCOPY, WHITENESS and BLACKNESS need no source). FALSE when
-// the source has no pixels.
+// SRCCOPY of the source context's pixels, or any ternary operation of the brush, the source and the
+// destination pixel by pixel (operations without the source go to PatBlt). FALSE when the source has
+// no pixels.
 GX_API BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
 // SRCCOPY of the source context's pixels in [xSrc, xSrc + wSrc) x [ySrc, ySrc + hSrc) scaled to the
 // destination rectangle, nearest pixel; a negative width or height on one side only mirrors (source

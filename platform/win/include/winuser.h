@@ -626,6 +626,7 @@ GX_API BOOL HideCaret(HWND window);
 
 // ---- system colours -----------------------------------------------------------------------------
 #define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6 // the frame around windows and the default button: black
 #define COLOR_WINDOWTEXT 8
 #define COLOR_HIGHLIGHT 13
 #define COLOR_HIGHLIGHTTEXT 14

@@ -601,8 +601,14 @@ void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush) {
             cairo_fill_preserve(cr);
         }
         cairo_set_source(cr, HatchPattern(*brush));
-    } else if (brush->style == BS_DIBPATTERNPT && brush->pattern) {
+    } else if ((brush->style == BS_DIBPATTERNPT || brush->style == BS_PATTERN) && brush->pattern) {
         cairo_set_source(cr, brush->pattern);
+    } else if (brush->style == BS_PATTERN && !brush->mono.empty()) {
+        cairo_pattern_t* tile = MonoPatternTile(*brush, state);
+        cairo_set_source(cr, tile);
+        cairo_fill(cr);
+        cairo_pattern_destroy(tile);
+        return;
     } else {
         SetSourceColor(cr, brush->color);
     }

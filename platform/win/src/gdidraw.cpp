@@ -63,7 +63,8 @@ bool PatternFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD r
     case PATCOPY:
         if (state.brush && state.brush->style == BS_SOLID) {
             FillPixels(canvas, rect, PixelOf(state.brush->color));
-        } else if (state.brush && (state.brush->style == BS_HATCHED || state.brush->style == BS_DIBPATTERNPT)) {
+        } else if (state.brush && (state.brush->style == BS_HATCHED || state.brush->style == BS_DIBPATTERNPT ||
+                                   state.brush->style == BS_PATTERN)) {
             RectanglePath(canvas, rect);
             FillPathWithBrush(canvas, state, state.brush);
         }
@@ -325,7 +326,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     DrawCall call(hdc);
     if (!call.dc) return FALSE;
-    if (!PatternRop(rop)) {
+    if (!PatternRop(rop) && RopUsesSource(rop)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -335,20 +336,21 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
                                        MetaCoord(x)}
                        .data(),
                    6);
-    if (call.Begin()) PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+    if (call.Begin()) {
+        if (PatternRop(rop))
+            PatternFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+        else
+            RopFill(call.canvas, call.dc->state, SpanRect(x, y, w, h), rop);
+    }
     return call.answer;
 }
 
 BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop) {
-    if (PatternRop(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
+    if (PatternRop(rop) || !RopUsesSource(rop)) return PatBlt(hdc, x, y, cx, cy, rop);
     DrawCall call(hdc);
     if (!call.dc) return FALSE;
     GdiDc* source = DcLookup(hdcSrc);
     if (!source) return FALSE;
-    if (rop != SRCCOPY) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     Canvas from;
     const CanvasState sourceState = BeginCanvas(*source, from, false);
     if (sourceState != CanvasState::Ready) {
@@ -358,6 +360,10 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!call.Begin()) return call.answer;
     Canvas& to = call.canvas;
     if (cx <= 0 || cy <= 0) return TRUE;
+    if (rop != SRCCOPY) {
+        RopBlit(to, call.dc->state, from, x, y, cx, cy, x1, y1, rop);
+        return TRUE;
+    }
     // Destination pixels inside its clip whose source lies inside the source image.
     const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
     const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
@@ -521,34 +527,16 @@ HBRUSH CreateDIBPatternBrushPt(const VOID* lpPackedDIB, UINT iUsage) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, source.width, source.height);
-    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(tile);
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    cairo_surface_flush(tile);
-    unsigned char* data = cairo_image_surface_get_data(tile);
-    const int stride = cairo_image_surface_get_stride(tile);
-    uint64_t sum[3] = {0, 0, 0};
+    cairo_surface_t* tile = NewBrushTile(source.width, source.height);
+    if (!tile) return nullptr;
     for (LONG y = 0; y < source.height; ++y) {
         const BYTE* in = source.Row(y);
-        auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (LONG x = 0; x < source.width; ++x) {
+        uint32_t* out = BrushTileRow(tile, y);
+        for (LONG x = 0; x < source.width; ++x)
             out[x] = source.At(in, x);
-            for (int c = 0; c < 3; ++c)
-                sum[c] += out[x] >> (8 * c) & 0xFF;
-        }
     }
-    cairo_surface_mark_dirty(tile);
     auto brush = std::make_unique<GdiBrush>();
     brush->style = BS_DIBPATTERNPT;
-    // The tile's mean colour: what a record of the brush that knows no pattern (a metafile's) keeps.
-    const uint64_t pixels = uint64_t(source.width) * uint64_t(source.height);
-    brush->color = RGB(BYTE(sum[2] / pixels), BYTE(sum[1] / pixels), BYTE(sum[0] / pixels));
-    brush->pattern = cairo_pattern_create_for_surface(tile);
-    cairo_surface_destroy(tile);
-    cairo_pattern_set_extend(brush->pattern, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(brush->pattern, CAIRO_FILTER_NEAREST);
+    FinishBrushTile(*brush, tile);
     return GdiRegister<HBRUSH>(std::move(brush));
 }

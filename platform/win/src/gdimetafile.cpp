@@ -73,7 +73,7 @@ int* CreateParams(MetaRecorder& meta, const GdiObject& object, std::vector<WORD>
     }
     case OBJ_BRUSH: {
         const auto& brush = static_cast<const GdiBrush&>(object);
-        const UINT style = brush.style == BS_DIBPATTERNPT ? BS_SOLID : brush.style; // its mean colour
+        const UINT style = (brush.style == BS_DIBPATTERNPT || brush.style == BS_PATTERN) ? BS_SOLID : brush.style; // its mean colour
         p = {static_cast<WORD>(style), Lo(brush.color), Hi(brush.color), static_cast<WORD>(brush.hatch)};
         *function = kCreateBrushIndirect;
         return &meta.current.brush;

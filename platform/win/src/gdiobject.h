@@ -107,7 +107,12 @@ struct GdiBrush : GdiObject {
     UINT style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
-    cairo_pattern_t* pattern = nullptr; // a hatch's, made on first use; a DIB pattern's tile
+    cairo_pattern_t* pattern = nullptr; // a hatch's, made on first use; a DIB or colour bitmap's tile
+    // A monochrome bitmap's pattern (BS_PATTERN without a tile): one byte per pixel, 1 for the
+    // background colour, 0 for the text colour, row by row.
+    std::vector<uint8_t> mono;
+    LONG monoWidth = 0;
+    LONG monoHeight = 0;
 };
 
 // A font of the font model: its description and the metrics that follow from it, in pixels.

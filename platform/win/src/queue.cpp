@@ -691,6 +691,9 @@ DWORD GetSysColor(int index) {
         return RGB(128, 128, 128);
     case COLOR_BTNHIGHLIGHT:
         return RGB(255, 255, 255);
+    case COLOR_WINDOWFRAME:
+    case COLOR_3DDKSHADOW:
+        return RGB(0, 0, 0);
     default:
         return 0;
     }
