@@ -23,8 +23,9 @@ struct Defaults {
 };
 
 Defaults& TheDefaults() {
-    static Defaults* d = new Defaults; // used by entries destroyed at exit
-    return *d;
+    // An object of the library itself: a module loaded and unloaded again leaves nothing behind.
+    static Defaults d;
+    return d;
 }
 
 HINSTANCE OwnModule() {
