@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "chartcmd.h"
 #include "dwgobjcmd.h"
 #include "palettecmd.h"
 #include "toolscmd.h"
@@ -26,11 +27,13 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
 #include <ostream>
 #include <string_view>
+#include <utility>
 #include <system_error>
 #include <sstream>
 #include <sys/wait.h>
@@ -142,6 +145,8 @@ public:
     Drawing& operator=(const Drawing&) = delete;
     AppStruct* App() const { return app_; }
     DrawingStruct* Get() const { return drawing_; }
+    // The drawing, no longer closed here.
+    DrawingStruct* Release() { return std::exchange(drawing_, nullptr); }
 
 private:
     AppStruct* app_;
@@ -500,7 +505,17 @@ void PrintUsage(std::ostream& out) {
            "                        classes; the script's exit status is gxhost's\n"
            "  typelib MODULE[/N]|FILE\n"
            "                        print a type library as IDL: resource TYPELIB 1 (or N) of a module,\n"
-           "                        or a type-library file\n";
+           "                        or a type-library file\n"
+           "  chart [IN] [--csv FILE] [--title TEXT] [--vertical|--horizontal] [--standard|--tree]\n"
+           "        [--thickness thin|medium|thick] [--save-csv FILE] [--no-draw] [--snapshots DIR]\n"
+           "        [--render OUT.png [--size WxH]] [--save OUT]\n"
+           "                        run the chart wizard (HierarchyChart) on IN (a new drawing\n"
+           "                        without it), its pages played as a user: open FILE or create a\n"
+           "                        new chart, type the title, choose direction, connectors and\n"
+           "                        thickness, save the chart to --save-csv and draw it (not with\n"
+           "                        --no-draw); --snapshots writes each page as DIR/ID.png; then\n"
+           "                        --render draws the drawing as render does and --save writes it\n"
+           "                        as convert does\n";
     PrintDwgObjUsage(out);
     out << "\n"
            "options:\n"
@@ -560,6 +575,9 @@ int FormatsOf(const Modules& modules, std::ostream& out) {
     return kExitOk;
 }
 
+int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std::string& from,
+              const std::string& output, std::ostream& out, std::ostream& err);
+
 int ConvertWith(const Modules& modules, const std::string& input, const std::string& output,
                 std::ostream& out, std::ostream& err) {
     // Writing the file that is being read would destroy it: refused before anything is read.
@@ -578,9 +596,16 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
     Drawing drawing;
     if (!(ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *importer, input, err))) return kExitFailed;
     const std::string inputKind = ownInput ? kOwnFileKind : importer->Descriptor().identifier;
-    if (ownOutput) { // written whole through a temporary file: an existing OUT stays unless it succeeds
+    return WriteWith(drawing, exporter, input + " (" + inputKind + ")", output, out, err);
+}
+
+// The drawing's model space written to OUT by the exporter (the host's own file without one); says
+// "FROM -> OUT (kind)".
+int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std::string& from,
+              const std::string& output, std::ostream& out, std::ostream& err) {
+    if (exporter == nullptr) { // written whole through a temporary file: an existing OUT stays unless it succeeds
         if (!WriteOwnFile(drawing, output, err)) return kExitFailed;
-        out << input << " (" << inputKind << ") -> " << output << " (" << kOwnFileKind << ")\n";
+        out << from << " -> " << output << " (" << kOwnFileKind << ")\n";
         return kExitOk;
     }
     // An existing OUT stays as it was unless the export succeeds.
@@ -604,7 +629,7 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
         return kExitFailed;
     }
     guard.Commit(err);
-    out << input << " (" << inputKind << ") -> " << output << " (" << exporter->Descriptor().identifier << ")\n";
+    out << from << " -> " << output << " (" << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
 }
 
@@ -708,6 +733,34 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
 
 } // namespace
 
+int WithDrawing(const std::string& moduleDir, const std::string& input, const std::string& save,
+                const std::function<int(AppStruct*, DrawingStruct*)>& work, std::ostream& out, std::ostream& err) {
+    const Modules modules = OpenModules(moduleDir, err);
+    const bool ownInput = !input.empty() && HostIsOwnDrawingFile(input.c_str());
+    const bool ownOutput = !save.empty() && HostIsOwnDrawingFile(save.c_str());
+    const HostTranslator* importer =
+        input.empty() || ownInput ? nullptr : FindTranslator(modules, input, Direction::Import, err);
+    if (!input.empty() && !ownInput && importer == nullptr) return kExitUsage;
+    const HostTranslator* exporter =
+        save.empty() || ownOutput ? nullptr : FindTranslator(modules, save, Direction::Export, err);
+    if (!save.empty() && !ownOutput && exporter == nullptr) return kExitUsage;
+    if (!input.empty() && !CanRead(input, err)) return kExitFailed;
+    if (!save.empty() && !CanWrite(save, err)) return kExitFailed;
+    Drawing drawing;
+    if (drawing.Get() == nullptr) {
+        err << "gxhost: the host made no drawing\n";
+        return kExitFailed;
+    }
+    if (!input.empty() && !(ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *importer, input, err)))
+        return kExitFailed;
+    AppRecSetActiveDrawing(drawing.App(), drawing.Get());
+    const int result = work(drawing.App(), drawing.Get());
+    if (result != kExitOk || save.empty()) return result;
+    const std::string from = input.empty() ? std::string("new drawing")
+                                           : input + " (" + (ownInput ? kOwnFileKind : importer->Descriptor().identifier) + ")";
+    return WriteWith(drawing, exporter, from, save, out, err);
+}
+
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     unsigned w = 0, h = 0;
@@ -763,46 +816,44 @@ private:
     AppStruct* app_;
 };
 
-int RenderWith(const Modules& modules, const RenderRequest& request, std::ostream& out, std::ostream& err) {
-    const std::string& input = request.input;
+} // namespace
+
+int RenderOutputProblem(const RenderRequest& request, std::ostream& err) {
     const std::string& output = request.output;
-    if (SameFile(input, output)) {
-        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
-        return kExitUsage;
-    }
     // Only PNG and BMP are written: another name would hold bytes it does not promise.
     const std::string outExtension = TranslatorFileExtension(output);
     if (outExtension != "PNG" && outExtension != "BMP") {
         err << "gxhost: render writes PNG or BMP images: OUT must end in .png or .bmp, not '" << output << "'\n";
         return kExitUsage;
     }
-    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
-    if (importer == nullptr) return kExitUsage;
     if (request.width > kMostRenderSide || request.height > kMostRenderSide) {
-        err << "gxhost: cannot render " << input << " into " << output << ": a side of " << request.width << " x "
-            << request.height << " pixels is more than the " << kMostRenderSide << " pixels a picture can have\n";
+        err << "gxhost: cannot render " << request.input << " into " << output << ": a side of " << request.width
+            << " x " << request.height << " pixels is more than the " << kMostRenderSide
+            << " pixels a picture can have\n";
         return kExitFailed;
     }
-    if (!CanRead(input, err)) return kExitFailed;
-    if (!CanWrite(output, err)) return kExitFailed;
-    Drawing drawing;
-    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
+    return kExitOk;
+}
+
+int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& request, std::ostream& err) {
+    const std::string& input = request.input;
+    const std::string& output = request.output;
     auto refuse = [&](const std::string& why) {
         err << "gxhost: cannot render " << input << " into " << output << ": " << why << "\n";
         return kExitFailed;
     };
-    GraphicStruct* root = ActiveRoot(drawing.Get());
+    GraphicStruct* root = ActiveRoot(drawing);
     if (const std::string problem = WalkProblem(root, false); !problem.empty())
         return refuse("the drawing cannot be drawn: " + problem);
     ExtentsStruct* extents = ExtentsNewEx();
     const bool empty = root == nullptr || GraphicGetExactExtents(root, extents, nullptr) == 0;
     ExtentsDispose(&extents);
     if (empty) return refuse("the drawing holds nothing to draw");
-    if (!request.view.empty() && !SetView(drawing.Get(), request.view)) {
+    if (!request.view.empty() && !SetView(drawing, request.view)) {
         err << "gxhost: the view cannot be set\n";
         return kExitFailed;
     }
-    if (request.shaded && !MakeShaded(drawing.Get())) {
+    if (request.shaded && !MakeShaded(drawing)) {
         err << "gxhost: the drawing cannot be given a shaded view\n";
         return kExitFailed;
     }
@@ -819,8 +870,8 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
 
     // Bands of at most 16 million pixels, top down; each band's DIB holds its rows bottom-up.
     RenderBandState state;
-    state.app = drawing.App();
-    state.drawing = drawing.Get();
+    state.app = app;
+    state.drawing = drawing;
     state.redrawFlags = 1;
     state.useRenderScene = request.shaded ? 1 : 0;
     state.pixelLimit = 16'000'000;
@@ -828,7 +879,7 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     state.totalHeight = static_cast<int>(request.height);
     state.direction = 0;
     HostTakeRedrawLeftOut();
-    RenderMeter meter(drawing.App(), output);
+    RenderMeter meter(app, output);
     while (state.percent < 100) {
         if (!RenderDrawingBand(&state)) return fail("the drawing could not be drawn");
         meter.Show(state.percent);
@@ -850,6 +901,29 @@ int RenderWith(const Modules& modules, const RenderRequest& request, std::ostrea
     if (const int64_t leftOut = HostTakeRedrawLeftOut())
         err << "gxhost: warning: " << output << " leaves out " << leftOut
             << " block insertions: the drawing's inserts spell out more than a render draws\n";
+    return kExitOk;
+}
+
+namespace {
+
+int RenderFileWith(const Modules& modules, const RenderRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string& input = request.input;
+    const std::string& output = request.output;
+    if (SameFile(input, output)) {
+        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
+        return kExitUsage;
+    }
+    const std::string outExtension = TranslatorFileExtension(output);
+    if (outExtension != "PNG" && outExtension != "BMP") return RenderOutputProblem(request, err);
+    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
+    if (importer == nullptr) return kExitUsage;
+    if (const int problem = RenderOutputProblem(request, err); problem != kExitOk) return problem;
+    if (!CanRead(input, err)) return kExitFailed;
+    if (!CanWrite(output, err)) return kExitFailed;
+    Drawing drawing;
+    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
+    if (const int rendered = RenderWith(drawing.App(), drawing.Get(), request, err); rendered != kExitOk)
+        return rendered;
     out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " (" << request.width
         << " x " << request.height << ")\n";
     return kExitOk;
@@ -878,7 +952,7 @@ int Convert(const std::string& moduleDir, const std::string& input, const std::s
 }
 
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err) {
-    return RenderWith(OpenModules(moduleDir, err), request, out, err);
+    return RenderFileWith(OpenModules(moduleDir, err), request, out, err);
 }
 
 bool SetView(DrawingStruct* drawing, const std::string& view) {
@@ -1107,6 +1181,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             if (words.empty() && a == "palettes")
                 return Palettes(ResolveModuleDir(modules, defaultModuleDir),
                                 std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
+            if (words.empty() && a == "chart")
+                return Chart(ResolveModuleDir(modules, defaultModuleDir),
+                             std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             if (words.empty() && a == "palette")
                 return Palette(ResolveModuleDir(modules, defaultModuleDir),
                                std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
@@ -1287,7 +1364,7 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
     if (command == "render") {
         render.input = words[1];
         render.output = words[2];
-        return RenderWith(found, render, out, err);
+        return RenderFileWith(found, render, out, err);
     }
     return InfoWith(found, words[1], dump, out, err);
 }

@@ -3,6 +3,7 @@
 
 #include "coredb.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ struct RenderRequest {
     bool shaded = false;
 };
 int Render(const std::string& moduleDir, const RenderRequest& request, std::ostream& out, std::ostream& err);
+// Why OUT cannot take a render: not a .png or .bmp name (kExitUsage), or a side above 32767 pixels
+// (kExitFailed); kExitOk when it can.
+int RenderOutputProblem(const RenderRequest& request, std::ostream& err);
+// The render road's one band loop: the active space of the drawing, with the request's view and
+// shading, written to request.output (request.input names the drawing in messages). Fails with the
+// reason for a drawing with nothing to draw or nested deeper than the host's walks follow, an
+// existing OUT kept.
+int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& request, std::ostream& err);
+// A drawing for a command that works on one: read from `input` as `info` reads it (a new drawing
+// without it), made the application's active drawing and given to `work`; when `work` answers kExitOk
+// and `save` is given, the drawing is then written to `save` as `convert` writes. Answers the first
+// failure or work's answer.
+int WithDrawing(const std::string& moduleDir, const std::string& input, const std::string& save,
+                const std::function<int(AppStruct*, DrawingStruct*)>& work, std::ostream& out, std::ostream& err);
 // The camera variables of the drawing set to look from `view` (top, front, right, iso) at the origin;
 // false for another name or when the variables cannot be set.
 bool SetView(DrawingStruct* drawing, const std::string& view);

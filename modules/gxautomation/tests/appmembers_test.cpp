@@ -352,7 +352,10 @@ TEST_F(AppMembersTest, MessageBoxGoesToTheResponderWithItsFlags) {
 TEST_F(AppMembersTest, FileDialogsShowWhatTheScriptAsked) {
     HostSetFileFilters(1, "Drawings (*.kvd)|*.kvd|");
     std::vector<gx::FileDialogRequest> seen;
-    std::optional<std::string> answer = std::string("/plans/a.kvd");
+    // The open dialog requires an existing file.
+    const std::string chosen = (std::filesystem::temp_directory_path() / "gx-appmembers-a.kvd").string();
+    std::ofstream(chosen) << "plan";
+    std::optional<std::string> answer = chosen;
     gx::SetFileDialogResponder([&](const gx::FileDialogRequest& r) {
         seen.push_back(r);
         return answer;
@@ -361,7 +364,8 @@ TEST_F(AppMembersTest, FileDialogsShowWhatTheScriptAsked) {
     // The host's list with its own "All Files", the main window as owner.
     DispatchResult open = Method(u"GetOpenFilename");
     EXPECT_EQ(open.hr, S_OK);
-    EXPECT_EQ(Text(open.value.bstrVal), "/plans/a.kvd");
+    EXPECT_EQ(Text(open.value.bstrVal), chosen);
+    std::filesystem::remove(chosen);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].filters, (Pairs{{"Drawings (*.kvd)", "*.kvd"}, {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(seen[0].flags, 0x81800u);

@@ -360,6 +360,7 @@ protected:                                                                      
          return (static_cast<ThisClass*>(t)->*(memberFxn))() ? 1 : 0;                                        \
      }},
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_EN_UPDATE(id, memberFxn) ON_CONTROL(EN_UPDATE, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 #define ON_BN_SETFOCUS(id, memberFxn) ON_CONTROL(0x0100, id, memberFxn)
 // WM_MOUSEMOVE to `void OnMouseMove(UINT nFlags, CPoint point)`.
@@ -796,6 +797,9 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    // The "&Help" button (ID_HELP): the application's help for the dialog's help context
+    // (HID_BASE_RESOURCE + m_nIDHelp).
+    afx_msg void OnHelp();
 
     LPCSTR m_lpszTemplateName = nullptr; // a name, or an id made with MAKEINTRESOURCE
     CString m_strTemplateName;
@@ -1006,6 +1010,8 @@ public:
 #endif
 // The standard help command.
 #define ID_HELP 57670
+// The help contexts of dialogs and other resources start here.
+#define HID_BASE_RESOURCE 0x00020000UL
 
 class GX_API CWinApp : public CCmdTarget {
     DECLARE_DYNAMIC(CWinApp)

@@ -89,6 +89,13 @@ typedef struct tagOFNA {
 // The size of the record without its last three members, which older callers pass.
 #define OPENFILENAME_SIZE_VERSION_400A offsetof(OPENFILENAMEA, pvReserved)
 
+// The flags the dialog heeds: OFN_FILEMUSTEXIST (open) refuses a name that is no existing file with
+// a message box ("NAME\nFile not found.\n..."); OFN_OVERWRITEPROMPT (save) asks about an existing
+// file (MB_YESNO, "NAME already exists.\n..."; No refuses it). A refused name puts the question to
+// the responder again, and the same name refused twice cancels the dialog. OFN_READONLY checks the
+// read-only box, which keeps its state in Flags; OFN_HIDEREADONLY hides it and clears OFN_READONLY
+// from the answer. The default extension (lpstrDefExt, with or without its dot) is appended to a
+// chosen name without one.
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004

@@ -807,7 +807,7 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // MessageBeep(0); Backspace deletes the selection or the character before the caret; other control
 // characters do nothing. WM_KEYDOWN: Left, Right, Home, End (Shift extends the selection), Delete.
 // Each change by the user, and every WM_SETTEXT (the text upper-cased with ES_UPPERCASE, the caret
-// at 0) unless the edit is a combo box's, sends EN_CHANGE to the parent; WM_SETFOCUS makes the caret and sends EN_SETFOCUS,
+// at 0) unless the edit is a combo box's, sends EN_UPDATE and then EN_CHANGE to the parent; WM_SETFOCUS makes the caret and sends EN_SETFOCUS,
 // WM_KILLFOCUS destroys it and sends EN_KILLFOCUS. While it owns the caret, the caret stands at the
 // width of the text before it in the edit's font (WM_SETFONT; the system font without one).
 #define ES_LEFT 0x0000L
@@ -832,6 +832,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
+// Sent before EN_CHANGE for every change of the text (the user's and WM_SETTEXT), once it is made.
+#define EN_UPDATE 0x0400
 #define EN_MAXTEXT 0x0501
 
 // ---- combo boxes --------------------------------------------------------------------------------

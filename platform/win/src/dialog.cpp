@@ -182,12 +182,16 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
     for (const gx::DialogItemInfo& item : info.items) {
+        // A template's id is a 16-bit number: ids up to 65534 (ID_HELP, 57670, say) are themselves and
+        // 65535 is -1, the id of controls that are never asked for.
+        const uint16_t id16 = static_cast<uint16_t>(item.id);
+        const LONG_PTR id = id16 == 0xFFFF ? -1 : static_cast<LONG_PTR>(id16);
         const std::string name = gx::WideToAnsi(item.className);
         const char* cls = item.classOrdinal ? PredefinedClass(item.classOrdinal) : name.c_str();
         const std::string text = item.titleIsOrdinal ? std::string() : gx::WideToAnsi(item.title);
         const RECT itemRect = DialogRect(item.x, item.y, item.cx, item.cy);
         HWND control = cls ? gx::win::Create(item.exStyle, cls, text.c_str(), item.style | WS_CHILD, itemRect, dialog,
-                                             static_cast<LONG_PTR>(static_cast<int16_t>(item.id)), instance,
+                                             id, instance,
                                              nullptr, nullptr, nullptr)
                            : nullptr;
         if (control && font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -195,7 +199,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
             gx::win::LoadTemplateImage(control, instance, item.titleOrdinal);
         if (!control && !(info.style & DS_NOFAILCREATE)) {
             std::fprintf(stderr, "gx: dialog \"%s\": no control of class \"%s\" (id %d) can be made\n", title.c_str(),
-                         cls ? cls : "?", static_cast<int>(static_cast<int16_t>(item.id)));
+                         cls ? cls : "?", static_cast<int>(id));
             DestroyWindow(dialog);
             return nullptr;
         }

@@ -33,8 +33,17 @@ int EditLength(const Window& w) {
 }
 
 void EditNotify(const Window& w, int code) {
-    if (const HWND parent = GetParent(w.handle))
-        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<int>(w.id), code), reinterpret_cast<LPARAM>(w.handle));
+    const HWND parent = GetParent(w.handle);
+    if (!parent) return;
+    const HWND handle = w.handle;
+    const int id = static_cast<int>(w.id);
+    // A change of the text is told twice: EN_UPDATE before it shows, then EN_CHANGE (unless the
+    // parent destroyed the edit meanwhile).
+    if (code == EN_CHANGE) {
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), reinterpret_cast<LPARAM>(handle));
+        if (!IsWindow(handle)) return;
+    }
+    SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(handle));
 }
 
 // The width of the first n characters in the edit's font.

@@ -1,6 +1,7 @@
 // The open and save dialogs, answered by an installed responder or, without one, cancelled after the
 // dialog is written to standard error.
 #include "commdlg.h"
+#include "windows.h"
 #include "gxwin.h"
 #include "internal.h"
 
@@ -46,7 +47,26 @@ std::string WithDefaultExtension(const std::string& answer, const std::string& e
     const size_t separator = gx::LastSeparator(answer);
     const size_t name = separator == std::string::npos ? 0 : separator + 1;
     if (name == answer.size() || answer.find('.', name) != std::string::npos) return answer;
-    return answer + "." + extension;
+    // A default extension given with its dot (".CSV") is appended with that one dot.
+    return answer + "." + (extension[0] == '.' ? extension.substr(1) : extension);
+}
+
+// Whether the dialog takes a single chosen name, as it does before it closes: a name that must exist
+// and does not is refused with a message; an existing name to be saved over is asked about. A list of
+// several names is taken as it is.
+bool Accepted(const gx::FileDialogRequest& request, const std::string& answer) {
+    if (answer.find('\0') != std::string::npos) return true;
+    const DWORD attributes = GetFileAttributesA(answer.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!request.save && (request.flags & OFN_FILEMUSTEXIST) && !exists) {
+        MessageBoxA(request.owner, (answer + "\nFile not found.\nCheck the file name and try again.").c_str(),
+                    request.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (request.save && (request.flags & OFN_OVERWRITEPROMPT) && exists)
+        return MessageBoxA(request.owner, (answer + " already exists.\nDo you want to replace it?").c_str(),
+                           request.title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    return true;
 }
 
 BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
@@ -80,9 +100,19 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
     // The responder runs unlocked: it may change the responder or show other dialogs.
     if (responder) {
         record.answered = true;
-        record.answer = responder(request);
-        if (record.answer && !request.defaultExtension.empty())
-            record.answer = WithDefaultExtension(*record.answer, request.defaultExtension);
+        // A refused name puts the question again; the same name refused twice cancels the dialog.
+        std::optional<std::string> refused;
+        for (;;) {
+            record.answer = responder(request);
+            if (record.answer && !request.defaultExtension.empty())
+                record.answer = WithDefaultExtension(*record.answer, request.defaultExtension);
+            if (!record.answer || Accepted(request, *record.answer)) break;
+            if (refused == record.answer) {
+                record.answer.reset();
+                break;
+            }
+            refused = record.answer;
+        }
     } else {
         std::fprintf(stderr, "[unanswered %s dialog] %s\n", save ? "save" : "open", request.title.c_str());
     }
@@ -103,6 +133,8 @@ BOOL RunFileDialog(LPOPENFILENAMEA ofn, bool save) {
         }
         return FALSE;
     }
+    // Without the read-only box nothing can be checked in it; with it, the box keeps its state.
+    if (ofn->Flags & OFN_HIDEREADONLY) ofn->Flags &= ~DWORD(OFN_READONLY);
     std::memcpy(ofn->lpstrFile, answer->data(), answer->size());
     std::memset(ofn->lpstrFile + answer->size(), 0, needed - answer->size());
     const std::string_view first(answer->data(), strnlen(answer->data(), answer->size()));

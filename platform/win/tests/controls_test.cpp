@@ -124,7 +124,8 @@ TEST_F(ControlsTest, EditTypesKeepsSelectionAndCaretAndTellsItsParent) {
     g_log.clear();
     Type("ab");
     EXPECT_EQ(Text(edit), "ab");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"dialog:301/768", "dialog:301/768"}));
+    // Each character: EN_UPDATE, then EN_CHANGE.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"dialog:301/1024", "dialog:301/768", "dialog:301/1024", "dialog:301/768"}));
     POINT caret;
     GetCaretPos(&caret);
     EXPECT_EQ(caret.x, 12); // "ab" in the template's face: 6 + 6
@@ -147,12 +148,12 @@ TEST_F(ControlsTest, EditTypesKeepsSelectionAndCaretAndTellsItsParent) {
     Type("abcd");
     EXPECT_EQ(Text(edit), "abc");
     EXPECT_EQ(gx::BeepLog(), std::vector<UINT>{0});
-    EXPECT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(g_log.size(), 6u);
 
     // WM_SETTEXT is not limited, tells the parent and puts the caret at the start.
     g_log.clear();
     SetWindowTextA(edit, "hello");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"dialog:301/768"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"dialog:301/1024", "dialog:301/768"}));
     EXPECT_EQ(Selection(edit), std::make_pair(0, 0));
     SendMessageA(edit, EM_SETSEL, 0, -1);
     EXPECT_EQ(Selection(edit), std::make_pair(0, 5));
@@ -215,7 +216,7 @@ TEST_F(ControlsTest, ComboBoxFindsSelectsAndTellsItselfBeforeItsParent) {
     EXPECT_EQ(Selection(edit), std::make_pair(0, 5));
     Type("x");
     EXPECT_EQ(Text(combo), "x");
-    EXPECT_EQ(g_log, (std::vector<std::string>{"combo:1000/1", "dialog:303/1",
+    EXPECT_EQ(g_log, (std::vector<std::string>{"combo:1000/1", "dialog:303/1", "combo:1001/1024",
                                                "combo:1001/768", "dialog:303/5"}));
 
     // A list choice: selection ended with OK before the list closes; Enter belongs to the dropped list.

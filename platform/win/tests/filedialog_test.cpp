@@ -32,7 +32,7 @@ TEST_F(FileDialogTest, ResponderSeesTheRecordAndItsAnswerIsWritten) {
     ofn_.hwndOwner = owner;
     ofn_.lpstrFilter = "Drawings (*.kvd)\0*.kvd\0All Files (*.*)\0*.*\0";
     ofn_.lpstrTitle = "Pick";
-    ofn_.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST;
+    ofn_.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST;
     std::strcpy(buffer_, "start.kvd");
     gx::FileDialogRequest seen;
     gx::SetFileDialogResponder([&](const gx::FileDialogRequest& r) {
@@ -45,7 +45,7 @@ TEST_F(FileDialogTest, ResponderSeesTheRecordAndItsAnswerIsWritten) {
     EXPECT_EQ(seen.title, "Pick");
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(seen.filters, (Pairs{{"Drawings (*.kvd)", "*.kvd"}, {"All Files (*.*)", "*.*"}}));
-    EXPECT_EQ(seen.flags, DWORD(OFN_EXPLORER | OFN_FILEMUSTEXIST));
+    EXPECT_EQ(seen.flags, DWORD(OFN_EXPLORER | OFN_PATHMUSTEXIST));
     EXPECT_EQ(seen.initialName, "start.kvd");
     EXPECT_EQ(seen.bufferSize, sizeof buffer_);
     EXPECT_STREQ(buffer_, "/plans/a.kvd");
