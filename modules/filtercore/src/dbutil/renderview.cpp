@@ -253,7 +253,10 @@ public:
             GraphicGetExactExtents(root, m_extents, ViewportGetMatrix(m_viewport), flags);
             if (!ExtentsValid(m_extents) && activeExtents != nullptr) ExtentsCopyFrom(m_extents, activeExtents);
         }
-        if (!ExtentsValid(m_extents)) return false;
+        if (!ExtentsValid(m_extents)) {
+            // Nothing with extents to draw: a unit square of nothing, so the picture is the background.
+            ExtentsSet(m_extents, 0, 0, 0, 1, 1, 0);
+        }
         m_x1 = ExtentsGetX1(m_extents);
         m_y1 = ExtentsGetY1(m_extents);
         m_x2 = ExtentsGetX2(m_extents);
