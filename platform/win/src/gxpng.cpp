@@ -297,16 +297,12 @@ void BmpWriter::Close() {
 
 // ---- JPEG ----
 
-namespace {
-
 // libjpeg's error manager first, so the error callback finds the rest from it.
 struct JpegError {
     jpeg_error_mgr mgr{};
     std::jmp_buf jump{};
     std::string message;
 };
-
-} // namespace
 
 struct JpegWriter::Jpeg {
     jpeg_compress_struct cinfo{};
