@@ -12,6 +12,7 @@
 #include "coredb/blocks.h"
 #include "coredb/redraw.h"
 #include "dbutil/dbapiadd.h"
+#include "dbutil/renderimage.h"
 #include "gxpng.h"
 #include "gxtypelib.h"
 #include "gxwin.h"
@@ -816,14 +817,21 @@ private:
     AppStruct* app_;
 };
 
+// The image files render writes: PNG, BMP, JPEG and GIF, by the extension in any case.
+bool IsRenderImageName(const std::string& output) {
+    const std::string extension = TranslatorFileExtension(output);
+    return extension == "PNG" || extension == "BMP" || extension == "JPG" || extension == "JPEG" || extension == "GIF";
+}
+
 } // namespace
 
 int RenderOutputProblem(const RenderRequest& request, std::ostream& err) {
     const std::string& output = request.output;
-    // Only PNG and BMP are written: another name would hold bytes it does not promise.
-    const std::string outExtension = TranslatorFileExtension(output);
-    if (outExtension != "PNG" && outExtension != "BMP") {
-        err << "gxhost: render writes PNG or BMP images: OUT must end in .png or .bmp, not '" << output << "'\n";
+    // Only these formats are written: another name would hold bytes it does not promise.
+    if (!IsRenderImageName(output)) {
+        err << "gxhost: render writes PNG, BMP, JPEG or GIF images: OUT must end in .png, .bmp, .jpg, .jpeg or "
+               ".gif, not '"
+            << output << "'\n";
         return kExitUsage;
     }
     if (request.width > kMostRenderSide || request.height > kMostRenderSide) {
@@ -845,10 +853,6 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
     GraphicStruct* root = ActiveRoot(drawing);
     if (const std::string problem = WalkProblem(root, false); !problem.empty())
         return refuse("the drawing cannot be drawn: " + problem);
-    ExtentsStruct* extents = ExtentsNewEx();
-    const bool empty = root == nullptr || GraphicGetExactExtents(root, extents, nullptr) == 0;
-    ExtentsDispose(&extents);
-    if (empty) return refuse("the drawing holds nothing to draw");
     if (!request.view.empty() && !SetView(drawing, request.view)) {
         err << "gxhost: the view cannot be set\n";
         return kExitFailed;
@@ -866,37 +870,17 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
         guard.Rollback(err);
         return refuse(why);
     };
-    if (!writer->Open(output, request.width, request.height)) return fail(writer->Error());
-
-    // Bands of at most 16 million pixels, top down; each band's DIB holds its rows bottom-up.
-    RenderBandState state;
-    state.app = app;
-    state.drawing = drawing;
-    state.redrawFlags = 1;
-    state.useRenderScene = request.shaded ? 1 : 0;
-    state.pixelLimit = 16'000'000;
-    state.width = static_cast<int>(request.width);
-    state.totalHeight = static_cast<int>(request.height);
-    state.direction = 0;
     HostTakeRedrawLeftOut();
     RenderMeter meter(app, output);
-    while (state.percent < 100) {
-        if (!RenderDrawingBand(&state)) return fail("the drawing could not be drawn");
-        meter.Show(state.percent);
-        if (state.dib == nullptr) break;
-        const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(state.dib));
-        const auto rows = static_cast<uint32_t>(header->biHeight);
-        const ptrdiff_t stride = ((static_cast<ptrdiff_t>(header->biWidth) * 3 + 3) / 4) * 4;
-        const BYTE* bottom = reinterpret_cast<const BYTE*>(header) + header->biSize;
-        const bool written = writer->WriteRows(bottom + stride * (rows - 1), -stride, rows);
-        GlobalUnlock(state.dib);
-        if (!written) {
-            state.dib = GlobalFree(state.dib);
-            return fail(writer->Error());
-        }
-    }
-    if (state.dib != nullptr) state.dib = GlobalFree(state.dib);
-    if (!writer->Finish()) return fail(writer->Error());
+    RenderImageRequest image;
+    image.app = app;
+    image.drawing = drawing;
+    image.path = output;
+    image.width = request.width;
+    image.height = request.height;
+    image.shaded = request.shaded;
+    image.progress = [&meter](int percent) { meter.Show(percent); };
+    if (const std::string why = RenderDrawingImage(image, *writer); !why.empty()) return fail(why);
     guard.Commit(err);
     if (const int64_t leftOut = HostTakeRedrawLeftOut())
         err << "gxhost: warning: " << output << " leaves out " << leftOut
@@ -913,8 +897,7 @@ int RenderFileWith(const Modules& modules, const RenderRequest& request, std::os
         err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
         return kExitUsage;
     }
-    const std::string outExtension = TranslatorFileExtension(output);
-    if (outExtension != "PNG" && outExtension != "BMP") return RenderOutputProblem(request, err);
+    if (!IsRenderImageName(output)) return RenderOutputProblem(request, err);
     const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
     if (const int problem = RenderOutputProblem(request, err); problem != kExitOk) return problem;

@@ -107,8 +107,8 @@ TEST_F(RenderRuns, MistakesOnTheCommandLineAreUsageErrors) {
         {{"convert", "--shaded", in, out}, "belong to the render command"},
         {{"render", in}, "render needs IN and OUT"},
         {{"render", in, in}, "IN and OUT are the same file"},
-        {{"render", in, work_.Path() + "/p.jpg"}, "OUT must end in .png or .bmp"},
-        {{"render", in, work_.Path() + "/p"}, "OUT must end in .png or .bmp"},
+        {{"render", in, work_.Path() + "/p.tif"}, "OUT must end in .png, .bmp, .jpg, .jpeg or .gif"},
+        {{"render", in, work_.Path() + "/p"}, "OUT must end in .png, .bmp, .jpg, .jpeg or .gif"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -251,7 +251,15 @@ TEST_F(RenderRuns, EverySampleIsDrawnWithInkWhereEachOfItsGraphicsLiesAndInShade
                     ASSERT_TRUE(gxhost::SetView(d, "iso"));
                 }
                 const Projection projection(d, kWidth, kHeight);
-                ASSERT_TRUE(projection.Valid());
+                if (!projection.Valid()) { // an empty space: the background alone
+                    std::set<uint32_t> colours;
+                    for (uint32_t y = 0; y < image.height; ++y)
+                        for (uint32_t x = 0; x < image.width; ++x)
+                            colours.insert(image.At(x, y));
+                    EXPECT_EQ(colours.size(), 1u);
+                    HostDrawingClose(&d);
+                    continue;
+                }
                 const COLORREF ground = DrawingGetModelBackground(d);
                 const uint32_t background =
                     uint32_t(GetRValue(ground)) << 16 | uint32_t(GetGValue(ground)) << 8 | GetBValue(ground);
@@ -291,10 +299,8 @@ TEST_F(RenderRuns, EverySampleIsDrawnWithInkWhereEachOfItsGraphicsLiesAndInShade
 
 TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
-    // A drawing read through the DGN import's DXF reading: one without graphics, one of blocks nested
-    // past what the walks follow (each block inserting the one before).
-    const std::string empty = work_.Path() + "/empty.dgn";
-    gxhost_test::WriteFile(empty, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    // A drawing read through the DGN import's DXF reading, of blocks nested past what the walks follow
+    // (each block inserting the one before).
     std::string chain = "0\nSECTION\n2\nBLOCKS\n";
     const int blocks = HOST_MAX_NESTING / 2;
     for (int i = 0; i < blocks; ++i) {
@@ -312,7 +318,6 @@ TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     const Case cases[] = {
         {{"render", "--size", "40000x100", pyramid, out}, "more than the 32767 pixels a picture can have"},
         {{"render", "--size", "100x32768", pyramid, out}, "more than the 32767 pixels a picture can have"},
-        {{"render", empty, out}, "the drawing holds nothing to draw"},
         {{"render", deep, out}, tooDeep},
         {{"info", deep}, tooDeep},
     };
@@ -424,6 +429,48 @@ TEST_F(RenderRuns, BlocksInsertedTwiceInOneAnotherThirtyDeepCostWhatTheFileHolds
     EXPECT_EQ(Gxhost({"convert", file, work_.Path() + "/doubled.obj"}, err), 1);
     EXPECT_NE(err.find("the drawing cannot be exported: its inserts spell out"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(work_.Path() + "/doubled.obj"));
+}
+
+TEST_F(RenderRuns, AnEmptySpaceGivesTheBackgroundAndJpegAndGifAreWritten) {
+    // An empty model space (read through the DGN import's DXF reading) and the IGES sample whose model
+    // space is empty: a picture of the background colour.
+    const std::string empty = work_.Path() + "/empty.dgn";
+    gxhost_test::WriteFile(empty, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
+    const std::string iges = std::string(GX_SOURCE_DIR) + "/modules/iges/tests/data/golden/drawing.igs";
+    for (const std::string& input : {empty, iges}) {
+        SCOPED_TRACE(input);
+        const std::string out = work_.Path() + "/empty.png";
+        std::string err;
+        ASSERT_EQ(Gxhost({"render", "--size", "64x48", input, out}, err), 0) << err;
+        Image image;
+        ASSERT_TRUE(ReadPng(out, image));
+        ASSERT_EQ(image.width, 64u);
+        ASSERT_EQ(image.height, 48u);
+        std::set<uint32_t> colours;
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < image.width; ++x)
+                colours.insert(image.At(x, y));
+        EXPECT_EQ(colours.size(), 1u);
+    }
+    // JPEG and GIF by the name, in any case, read by an independent reader as that format and size.
+    REQUIRE_TOOL("identify");
+    const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
+    const struct {
+        const char* name;
+        const char* expected;
+    } kCases[] = {{"p.jpg", "JPEG 320 200"}, {"p.JPEG", "JPEG 320 200"}, {"p.gif", "GIF 320 200"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = work_.Path() + "/" + c.name;
+        std::string err;
+        ASSERT_EQ(Gxhost({"render", "--size", "320x200", pyramid, out}, err), 0) << err;
+        std::string said;
+        EXPECT_EQ(translatortest::RunCommand("identify -format '%m %w %h' '" + out + "'", said), 0) << said;
+        EXPECT_EQ(said, c.expected);
+    }
+    std::string err;
+    EXPECT_EQ(Gxhost({"render", pyramid, work_.Path() + "/p.tif"}, err), 2);
+    EXPECT_NE(err.find("must end in .png, .bmp, .jpg, .jpeg or .gif"), std::string::npos) << err;
 }
 
 } // namespace render_test

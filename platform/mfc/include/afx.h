@@ -492,12 +492,15 @@ public:
     int m_hFile = hFileNull;
 
 protected:
+    // Writes the bytes as they are; throws a CFileException when the file system fails.
+    void WriteBytes(const void* lpBuf, size_t nCount);
+
     CString m_strFileName;
     UINT m_nOpenFlags = 0;
 };
 
 // A file read and written through a buffered stream; in text mode a line read ends at "\n" and loses
-// a "\r" before it.
+// a "\r" before it, and each "\n" written goes out as "\r\n" (so does CFile's, opened with typeText).
 class GX_API CStdioFile : public CFile {
     DECLARE_DYNAMIC(CStdioFile)
 public:

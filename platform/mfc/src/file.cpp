@@ -198,7 +198,37 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
     return static_cast<UINT>(done);
 }
 
+namespace {
+
+// Hands `put` the bytes of a text-mode write in runs, each "\n" as "\r\n" (a file's text lines end
+// in CR LF); a binary write goes whole.
+template <typename Put>
+void PutText(const void* data, UINT count, UINT flags, Put put) {
+    const char* p = static_cast<const char*>(data);
+    if (!(flags & CFile::typeText)) {
+        put(p, count);
+        return;
+    }
+    const char* end = p + count;
+    while (p < end) {
+        const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!newline) {
+            put(p, static_cast<size_t>(end - p));
+            return;
+        }
+        if (newline > p) put(p, static_cast<size_t>(newline - p));
+        put("\r\n", 2);
+        p = newline + 1;
+    }
+}
+
+} // namespace
+
 void CFile::Write(const void* lpBuf, UINT nCount) {
+    PutText(lpBuf, nCount, m_nOpenFlags, [this](const char* bytes, size_t size) { WriteBytes(bytes, size); });
+}
+
+void CFile::WriteBytes(const void* lpBuf, size_t nCount) {
     size_t done = 0;
     while (done < nCount) {
         const ssize_t n = ::write(m_hFile, static_cast<const char*>(lpBuf) + done, nCount - done);
@@ -278,8 +308,9 @@ UINT CStdioFile::Read(void* lpBuf, UINT nCount) {
 }
 
 void CStdioFile::Write(const void* lpBuf, UINT nCount) {
-    if (std::fwrite(lpBuf, 1, nCount, m_pStream) != nCount)
-        AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+    PutText(lpBuf, nCount, m_nOpenFlags, [this](const char* bytes, size_t size) {
+        if (std::fwrite(bytes, 1, size, m_pStream) != size) AfxThrowFileException(CauseOf(errno), errno, m_strFileName);
+    });
 }
 
 ULONGLONG CStdioFile::Seek(LONGLONG lOff, UINT nFrom) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,7 +71,7 @@ TEST_F(StdioFile, AppendsWithoutTruncating) {
         file.Flush();
         file.Close();
     }
-    EXPECT_EQ(Contents(path), "a=1\nb=2\nc=3\n");
+    EXPECT_EQ(Contents(path), "a=1\nb=2\r\nc=3\r\n"); // text mode writes CR LF
 
     CFile plain;
     ASSERT_TRUE(plain.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)); // truncates
@@ -78,6 +79,67 @@ TEST_F(StdioFile, AppendsWithoutTruncating) {
     EXPECT_EQ(plain.GetLength(), 1u);
     plain.Close();
     EXPECT_EQ(Contents(path), "z");
+}
+
+TEST_F(StdioFile, TextModeWritesCrLfAndBinaryModeBytes) {
+    const struct {
+        const char* name;
+        bool stdio;
+        UINT type;
+        const char* expected;
+    } kCases[] = {
+        {"stdio text", true, CFile::typeText, "<p>\r\n\r\nA\r\nB"},
+        {"stdio binary", true, CFile::typeBinary, "<p>\n\nA\nB"},
+        {"file text", false, CFile::typeText, "<p>\r\n\r\nA\r\nB"},
+        {"file binary", false, 0, "<p>\n\nA\nB"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/page.htm";
+        const UINT flags = CFile::modeCreate | CFile::modeWrite | c.type;
+        if (c.stdio) {
+            CStdioFile file(path.c_str(), flags);
+            file.WriteString("<p>\n");
+            file.Write("\nA\nB", 4);
+            file.Close();
+        } else {
+            CFile file(path.c_str(), flags);
+            file.Write("<p>\n\nA\nB", 8);
+            file.Close();
+        }
+        EXPECT_EQ(Contents(path), c.expected);
+        if (c.type == CFile::typeText) { // read back in text mode: the lines as written
+            CStdioFile in(path.c_str(), CFile::modeRead | CFile::typeText);
+            CString line;
+            std::vector<std::string> lines;
+            while (in.ReadString(line))
+                lines.emplace_back(line);
+            EXPECT_EQ(lines, (std::vector<std::string>{"<p>", "", "A", "B"}));
+        }
+    }
+}
+
+TEST_F(StdioFile, FileErrorIsReportedThroughTheMessageBox) {
+    std::vector<std::string> texts;
+    auto previous = gx::SetMessageBoxResponder([&](HWND, const std::string& text, const std::string&, UINT) {
+        texts.push_back(text);
+        return IDOK;
+    });
+    const std::string path = dir_ + "/no/page.htm";
+    int answer = 0, cause = 0;
+    try {
+        CStdioFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        answer = e->ReportError();
+        e->Delete();
+    }
+    gx::SetMessageBoxResponder(previous);
+    EXPECT_EQ(cause, CFileException::fileNotFound);
+    EXPECT_EQ(answer, IDOK);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(path), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(std::strerror(ENOENT)), std::string::npos) << texts[0];
 }
 
 TEST_F(StdioFile, FailuresAreReportedAsTheirCause) {

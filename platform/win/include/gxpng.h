@@ -1,10 +1,12 @@
-// Image files written a band of rows at a time: PNG (through libpng) and BMP, both 24 bits per pixel.
+// Image files written a band of rows at a time: PNG (through libpng), BMP, JPEG (through libjpeg) and
+// GIF (through giflib), from 24-bit pixels.
 // A caller hands the rows in order, top to bottom, in bands of any height, so an image far larger than
 // memory can be written: the writers hold no more than a row.
 #pragma once
 
 #include "wintypes.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,7 +100,49 @@ private:
     std::unique_ptr<BYTE[]> m_row;
 };
 
-// The writer a file name calls for: BMP for ".bmp" (in any case), PNG otherwise.
+// A baseline JPEG file (through libjpeg): 8-bit YCbCr at quality 90, 4:2:0 chroma subsampling, so
+// lines and text of a drawing stay sharp while the flat ground compresses well.
+class GX_API JpegWriter final : public ImageWriter {
+public:
+    JpegWriter();
+    ~JpegWriter() override;
+
+    static constexpr int kQuality = 90;
+
+private:
+    struct Jpeg;
+    bool Begin(const std::string& path) override;
+    bool PutRow(const BYTE* row) override;
+    bool End() override;
+    void Close() override;
+
+    std::unique_ptr<Jpeg> m_jpeg;
+};
+
+// A GIF file (through giflib) with one fixed 256-colour palette: a 6 x 6 x 6 colour cube (levels 0,
+// 51, ..., 255; entry 36 r + 6 g + b) followed by 40 greys evenly from 0 to 255 (entries 216-255). Each
+// pixel takes its nearest entry (squared distance); rows go out one at a time, so the file streams.
+class GX_API GifWriter final : public ImageWriter {
+public:
+    GifWriter();
+    ~GifWriter() override;
+
+    // The palette entry nearest red, green, blue, and that entry's colour.
+    static BYTE NearestIndex(BYTE red, BYTE green, BYTE blue);
+    static std::array<BYTE, 3> PaletteColor(BYTE index);
+
+private:
+    struct Gif;
+    bool Begin(const std::string& path) override;
+    bool PutRow(const BYTE* row) override;
+    bool End() override;
+    void Close() override;
+
+    std::unique_ptr<Gif> m_gif;
+};
+
+// The writer a file name calls for (extension in any case): JPEG for ".jpg" and ".jpeg", GIF for
+// ".gif", BMP for ".bmp", PNG otherwise.
 GX_API std::unique_ptr<ImageWriter> MakeImageWriter(std::string_view path);
 
 } // namespace gx

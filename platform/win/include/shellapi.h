@@ -33,4 +33,14 @@ GX_API void ClearShellExecuteLog();
 // What ShellExecuteA answers from now on: 0 restores the success (42).
 GX_API void SetShellExecuteFailure(int code);
 
+// The calls of WinExec since the last clear, oldest first, and what it answers from now on (0
+// restores the success, 42).
+struct WinExecRecord {
+    std::string commandLine; // empty for a null one
+    UINT showCommand = 0;
+};
+GX_API std::vector<WinExecRecord> WinExecLog();
+GX_API void ClearWinExecLog();
+GX_API void SetWinExecFailure(int code);
+
 } // namespace gx

@@ -366,3 +366,11 @@ extern "C" {
 // the current directory cannot be read.
 GX_API char* _fullpath(char* absPath, const char* relPath, size_t maxLength);
 } // extern "C"
+
+// ---- programs started from a command line (shell.cpp) ----------------------------------------------
+// WinExec starts nothing here: like ShellExecuteA it records the call (gx::WinExecLog in shellapi.h)
+// and answers 42, or the code gx::SetWinExecFailure set (31 or less is a failure).
+#ifndef SW_SHOWDEFAULT
+#define SW_SHOWDEFAULT 10
+#endif
+extern "C" GX_API UINT WinExec(LPCSTR commandLine, UINT showCommand);

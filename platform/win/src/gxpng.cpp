@@ -1,4 +1,5 @@
-// The image writers: the bookkeeping they share, PNG through libpng, and BMP.
+// The image writers: the bookkeeping they share, PNG through libpng, BMP, JPEG through libjpeg and GIF
+// through giflib.
 #include "gxpng.h"
 
 #include "gxwin.h"
@@ -6,6 +7,14 @@
 
 #include <png.h>
 
+#include <cstdio>
+// libjpeg's header needs FILE and size_t declared first; INT32 is already the platform's own type.
+#define XMD_H
+#include <jpeglib.h>
+#include <jerror.h>
+#include <gif_lib.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
@@ -286,7 +295,272 @@ void BmpWriter::Close() {
     if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
 }
 
+// ---- JPEG ----
+
+// libjpeg's error manager first, so the error callback finds the rest from it.
+struct JpegError {
+    jpeg_error_mgr mgr{};
+    std::jmp_buf jump{};
+    std::string message;
+};
+
+struct JpegWriter::Jpeg {
+    jpeg_compress_struct cinfo{};
+    JpegError error;
+    bool created = false;
+    std::FILE* file = nullptr;
+};
+
+namespace {
+
+void JpegOnError(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<JpegError*>(cinfo->err);
+    if (error->message.empty()) {
+        char text[JMSG_LENGTH_MAX] = {};
+        (*cinfo->err->format_message)(cinfo, text);
+        error->message = cinfo->err->msg_code == JERR_FILE_WRITE ? SystemMessage(errno ? errno : EIO) : text;
+    }
+    std::longjmp(error->jump, 1);
+}
+
+void JpegOnMessage(j_common_ptr, int) {}
+
+} // namespace
+
+JpegWriter::JpegWriter() : m_jpeg(std::make_unique<Jpeg>()) {}
+
+JpegWriter::~JpegWriter() {
+    Abort();
+}
+
+bool JpegWriter::Begin(const std::string& path) {
+    Jpeg& j = *m_jpeg;
+    if (m_width > JPEG_MAX_DIMENSION || m_height > JPEG_MAX_DIMENSION) {
+        m_error = SystemMessage(EFBIG);
+        return false;
+    }
+    j.file = OpenFile(path, "wb");
+    if (!j.file) {
+        m_error = SystemMessage(errno);
+        return false;
+    }
+    j.cinfo.err = jpeg_std_error(&j.error.mgr);
+    j.error.mgr.error_exit = JpegOnError;
+    j.error.mgr.emit_message = JpegOnMessage;
+    j.error.message.clear();
+    if (setjmp(j.error.jump)) {
+        m_error = j.error.message;
+        return false;
+    }
+    jpeg_create_compress(&j.cinfo);
+    j.created = true;
+    jpeg_stdio_dest(&j.cinfo, j.file);
+    j.cinfo.image_width = m_width;
+    j.cinfo.image_height = m_height;
+    j.cinfo.input_components = 3;
+    j.cinfo.in_color_space = m_order == PixelOrder::Bgr ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(&j.cinfo);
+    jpeg_set_quality(&j.cinfo, kQuality, TRUE);
+    errno = 0;
+    jpeg_start_compress(&j.cinfo, TRUE);
+    return true;
+}
+
+bool JpegWriter::PutRow(const BYTE* row) {
+    Jpeg& j = *m_jpeg;
+    if (setjmp(j.error.jump)) {
+        m_error = j.error.message;
+        return false;
+    }
+    JSAMPROW rows[1] = {const_cast<JSAMPROW>(row)};
+    errno = 0;
+    jpeg_write_scanlines(&j.cinfo, rows, 1);
+    return true;
+}
+
+bool JpegWriter::End() {
+    Jpeg& j = *m_jpeg;
+    if (setjmp(j.error.jump)) {
+        m_error = j.error.message;
+        return false;
+    }
+    errno = 0;
+    jpeg_finish_compress(&j.cinfo);
+    jpeg_destroy_compress(&j.cinfo);
+    j.created = false;
+    std::FILE* file = std::exchange(j.file, nullptr);
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        m_error = SystemMessage(errno ? errno : EIO);
+        std::fclose(file);
+        return false;
+    }
+    if (std::fclose(file) != 0) {
+        m_error = SystemMessage(errno ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+void JpegWriter::Close() {
+    Jpeg& j = *m_jpeg;
+    if (j.created) jpeg_destroy_compress(&j.cinfo);
+    j.created = false;
+    if (j.file) std::fclose(std::exchange(j.file, nullptr));
+}
+
+// ---- GIF ----
+
+namespace {
+
+// Grey entry k (0-39) of the palette: k * 255 / 39, rounded.
+constexpr int kGreys = 40;
+constexpr int GreyLevel(int k) {
+    return (k * 255 + 19) / 39;
+}
+
+int Square(int v) {
+    return v * v;
+}
+
+} // namespace
+
+BYTE GifWriter::NearestIndex(BYTE red, BYTE green, BYTE blue) {
+    // The cube is separable: each channel rounds to its nearest of the six levels.
+    const int r = (red + 25) / 51, g = (green + 25) / 51, b = (blue + 25) / 51;
+    const int cube = Square(red - r * 51) + Square(green - g * 51) + Square(blue - b * 51);
+    // The grey nearest a colour is the one nearest its mean; the two ramp steps around it decide.
+    const int sum = red + green + blue;
+    int k = sum * 39 / (3 * 255);
+    int best = kGreys, bestDistance = cube;
+    for (int step = k; step <= std::min(k + 1, kGreys - 1); ++step) {
+        const int level = GreyLevel(step);
+        const int distance = Square(red - level) + Square(green - level) + Square(blue - level);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = step;
+        }
+    }
+    if (best < kGreys) return static_cast<BYTE>(216 + best);
+    return static_cast<BYTE>(36 * r + 6 * g + b);
+}
+
+std::array<BYTE, 3> GifWriter::PaletteColor(BYTE index) {
+    if (index >= 216) {
+        const auto level = static_cast<BYTE>(GreyLevel(index - 216));
+        return {level, level, level};
+    }
+    return {static_cast<BYTE>(index / 36 * 51), static_cast<BYTE>(index / 6 % 6 * 51), static_cast<BYTE>(index % 6 * 51)};
+}
+
+struct GifWriter::Gif {
+    GifFileType* file = nullptr;
+    std::unique_ptr<GifPixelType[]> line;
+};
+
+namespace {
+
+std::string GifMessage(int code) {
+    if (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_OPEN_FAILED || code == E_GIF_ERR_CLOSE_FAILED ||
+        code == E_GIF_ERR_DISK_IS_FULL)
+        return SystemMessage(errno ? errno : EIO);
+    const char* text = GifErrorString(code);
+    return text ? text : "The GIF file could not be written.";
+}
+
+} // namespace
+
+GifWriter::GifWriter() : m_gif(std::make_unique<Gif>()) {}
+
+GifWriter::~GifWriter() {
+    Abort();
+}
+
+bool GifWriter::Begin(const std::string& path) {
+    Gif& g = *m_gif;
+    if (m_width > 0xFFFF || m_height > 0xFFFF) {
+        m_error = SystemMessage(EFBIG);
+        return false;
+    }
+    g.line.reset(new (std::nothrow) GifPixelType[m_width]);
+    if (!g.line) {
+        m_error = SystemMessage(ENOMEM);
+        return false;
+    }
+    const int fd = OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        m_error = SystemMessage(errno);
+        return false;
+    }
+    int code = 0;
+    g.file = EGifOpenFileHandle(fd, &code);
+    if (!g.file) {
+        ::close(fd);
+        m_error = GifMessage(code);
+        return false;
+    }
+    GifColorType colors[256];
+    for (int i = 0; i < 256; ++i) {
+        const auto c = PaletteColor(static_cast<BYTE>(i));
+        colors[i] = GifColorType{c[0], c[1], c[2]};
+    }
+    ColorMapObject* map = GifMakeMapObject(256, colors);
+    if (!map) {
+        m_error = SystemMessage(ENOMEM);
+        return false;
+    }
+    EGifSetGifVersion(g.file, false); // GIF87a: one image, no extensions
+    errno = 0;
+    const bool ok = EGifPutScreenDesc(g.file, static_cast<int>(m_width), static_cast<int>(m_height), 8, 0, map) ==
+                        GIF_OK &&
+                    EGifPutImageDesc(g.file, 0, 0, static_cast<int>(m_width), static_cast<int>(m_height), false,
+                                     nullptr) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok) {
+        m_error = GifMessage(g.file->Error);
+        return false;
+    }
+    return true;
+}
+
+bool GifWriter::PutRow(const BYTE* row) {
+    Gif& g = *m_gif;
+    GifPixelType* out = g.line.get();
+    const int red = m_order == PixelOrder::Bgr ? 2 : 0, blue = 2 - red;
+    for (uint32_t x = 0; x < m_width; ++x, row += 3)
+        out[x] = NearestIndex(row[red], row[1], row[blue]);
+    errno = 0;
+    if (EGifPutLine(g.file, out, static_cast<int>(m_width)) != GIF_OK) {
+        m_error = GifMessage(g.file->Error);
+        return false;
+    }
+    return true;
+}
+
+bool GifWriter::End() {
+    Gif& g = *m_gif;
+    int code = 0;
+    errno = 0;
+    const int result = EGifCloseFile(std::exchange(g.file, nullptr), &code);
+    if (result != GIF_OK) {
+        m_error = GifMessage(code);
+        return false;
+    }
+    return true;
+}
+
+void GifWriter::Close() {
+    Gif& g = *m_gif;
+    if (g.file) {
+        int code = 0;
+        EGifCloseFile(std::exchange(g.file, nullptr), &code);
+    }
+}
+
 std::unique_ptr<ImageWriter> MakeImageWriter(std::string_view path) {
+    if (detail::EndsWithNoCase(path, ".jpg") || detail::EndsWithNoCase(path, ".jpeg"))
+        return std::make_unique<JpegWriter>();
+    if (detail::EndsWithNoCase(path, ".gif")) return std::make_unique<GifWriter>();
     if (detail::EndsWithNoCase(path, ".bmp")) return std::make_unique<BmpWriter>();
     return std::make_unique<PngWriter>();
 }

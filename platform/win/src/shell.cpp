@@ -1,4 +1,4 @@
-// ShellExecuteA: recorded, never run.
+// ShellExecuteA and WinExec: recorded, never run.
 #include "shellapi.h"
 
 #include <mutex>
@@ -9,6 +9,8 @@ struct ShellState {
     std::mutex mutex;
     std::vector<gx::ShellExecuteRecord> log;
     int failure = 0;
+    std::vector<gx::WinExecRecord> execLog;
+    int execFailure = 0;
 };
 
 ShellState& S() {
@@ -33,6 +35,12 @@ extern "C" HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, L
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(answer));
 }
 
+extern "C" UINT WinExec(LPCSTR commandLine, UINT showCommand) {
+    std::lock_guard lock(S().mutex);
+    S().execLog.push_back(gx::WinExecRecord{commandLine ? commandLine : "", showCommand});
+    return static_cast<UINT>(S().execFailure ? S().execFailure : 42);
+}
+
 namespace gx {
 
 std::vector<ShellExecuteRecord> ShellExecuteLog() {
@@ -48,6 +56,21 @@ void ClearShellExecuteLog() {
 void SetShellExecuteFailure(int code) {
     std::lock_guard lock(S().mutex);
     S().failure = code;
+}
+
+std::vector<WinExecRecord> WinExecLog() {
+    std::lock_guard lock(S().mutex);
+    return S().execLog;
+}
+
+void ClearWinExecLog() {
+    std::lock_guard lock(S().mutex);
+    S().execLog.clear();
+}
+
+void SetWinExecFailure(int code) {
+    std::lock_guard lock(S().mutex);
+    S().execFailure = code;
 }
 
 } // namespace gx

@@ -147,13 +147,10 @@ TEST(ImageFiles, RowsHandedInBandsReadBack) {
 }
 
 TEST(ImageFiles, FailuresAreReportedAndLeaveNoFile) {
-    for (bool bmp : {false, true}) {
-        SCOPED_TRACE(bmp ? "bmp" : "png");
-        auto make = [&]() -> std::unique_ptr<gx::ImageWriter> {
-            if (bmp) return std::make_unique<gx::BmpWriter>();
-            return std::make_unique<gx::PngWriter>();
-        };
-        const std::string path = TempPath(bmp ? "fail.bmp" : "fail.png");
+    for (const std::string kind : {"png", "bmp", "jpg", "gif"}) {
+        SCOPED_TRACE(kind);
+        const std::string path = TempPath("fail." + kind);
+        auto make = [&]() { return gx::MakeImageWriter(path); };
         const BYTE row[48] = {}; // up to four rows of 4 pixels
 
         auto writer = make(); // a folder that is not there

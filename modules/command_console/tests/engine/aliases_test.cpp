@@ -277,7 +277,7 @@ TEST_F(Aliases, LinesAppendAndTheFileOpensWithTheShell) {
     std::ifstream in(home_ / "Profiles" / "kvlmenucmdinfo.txt", std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    EXPECT_EQ(ss.str(), "Draw|Line=l#???#Draws_a_line\nView|Redraw=r\n");
+    EXPECT_EQ(ss.str(), "Draw|Line=l#???#Draws_a_line\r\nView|Redraw=r\r\n");
     EXPECT_EQ(appAppendSettingsLine("k", "v", "no/such/folder.txt"), 0);
 
     gx::ClearShellExecuteLog();

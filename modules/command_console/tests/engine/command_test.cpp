@@ -153,7 +153,11 @@ TEST_F(Commands, DumpWritesAliasPathAndDescriptionPerAlias) {
     EXPECT_EQ(commandRunText("KvlSaveCmdInfo", nullptr, 0, -1, 0), 1);
     std::ifstream in(path);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) { // a text file's lines end in CR LF
+        EXPECT_EQ(line.empty() ? '\0' : line.back(), '\r');
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
     std::sort(lines.begin(), lines.end());
     HostCommandInfo redraw, sample;
     HostFindCommandByPath(app_, "View|Redraw", &redraw);

@@ -69,8 +69,9 @@ struct RenderBandState {
 HBITMAP RenderViewToBitmap(DrawingStruct* drawing, int redrawFlags, int useViewExtents, int useRenderScene,
                            void* unused, int width, int height);
 // Renders the next band of state->width x state->totalHeight pixels into state->dib; 0 when a step
-// fails (no viewport, no valid extents, no bitmap, a row wider than the pixel limit), else 1, also
-// once the whole height is done (state->percent 100; nothing is rendered then).
+// fails (no viewport, no bitmap, a row wider than the pixel limit), else 1, also
+// once the whole height is done (state->percent 100; nothing is rendered then). A space with nothing
+// to draw gives bands of the background colour.
 int RenderDrawingBand(RenderBandState* state);
 
 // Sets the camera's position, target and up direction from the drawing's view variables (20742, 20744

@@ -212,8 +212,9 @@ public:
     // and the extents of the drawing fitted to width x height. False when one of them cannot be had.
     // `fitted` (x1, y1, z1, x2, y2, z2), when given, are the fitted extents of an earlier band of the
     // same image: the drawing is not measured again.
+    // With `emptyIsGround`, a space with nothing to measure is drawn as a unit square of background.
     bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height,
-                 const double* fitted = nullptr) {
+                 const double* fitted = nullptr, bool emptyIsGround = false) {
         m_viewport = ViewportNewEx(nullptr, 0);
         if (m_viewport == nullptr) return false;
         ViewportSetMultiView(m_viewport, 0);
@@ -253,7 +254,10 @@ public:
             GraphicGetExactExtents(root, m_extents, ViewportGetMatrix(m_viewport), flags);
             if (!ExtentsValid(m_extents) && activeExtents != nullptr) ExtentsCopyFrom(m_extents, activeExtents);
         }
-        if (!ExtentsValid(m_extents)) return false;
+        if (!ExtentsValid(m_extents)) {
+            if (!emptyIsGround) return false;
+            ExtentsSet(m_extents, 0, 0, 0, 1, 1, 0);
+        }
         m_x1 = ExtentsGetX1(m_extents);
         m_y1 = ExtentsGetY1(m_extents);
         m_x2 = ExtentsGetX2(m_extents);
@@ -408,7 +412,7 @@ int RenderDrawingBand(RenderBandState* state) {
     // The drawing is measured for the first band; the others take its fitted extents.
     RenderSession session(state->drawing);
     if (!session.Prepare(state->redrawFlags, state->useViewExtents, state->useRenderScene, state->width,
-                         static_cast<double>(total), state->fitted ? state->fit : nullptr))
+                         static_cast<double>(total), state->fitted ? state->fit : nullptr, true))
         return 0;
     session.Fitted(state->fit);
     state->fitted = 1;

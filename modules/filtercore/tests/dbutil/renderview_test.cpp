@@ -178,9 +178,9 @@ TEST_F(RenderViewTest, BandsTileTheWholeImagePixelForPixelEitherWay) {
 }
 
 TEST_F(RenderViewTest, ImpossibleRequestsFailAndGiveBackTheRenderSetting) {
-    // Nothing drawn and no active viewport: no valid extents.
+    // Nothing drawn and no active viewport: no valid extents for a view; the bands give background.
     EXPECT_EQ(RenderViewToBitmap(drawing_, 1, 0, 0, nullptr, 100, 100), nullptr);
-    EXPECT_EQ(RenderBands(drawing_, 100, 100, 1 << 20, 0).result, 0);
+    EXPECT_EQ(RenderBands(drawing_, 100, 100, 1 << 20, 0).result, 1);
     EXPECT_EQ(RenderSetting(drawing_), 7);
 
     Cross();

@@ -1,0 +1,28 @@
+// A drawing drawn into an image file, band by band: the one loop over RenderDrawingBand that every
+// picture the host writes goes through (gxhost's render and chart, the picture export filters).
+#pragma once
+
+#include "dbutil/dbapiadd.h"
+#include "gxpng.h"
+
+#include <functional>
+#include <string>
+
+// What to draw and where: the active space (model space, or paper space when it is the active one) of
+// `drawing` at width x height pixels into `path` through `writer` (not yet open). An empty space
+// gives a picture of the background colour.
+struct RenderImageRequest {
+    AppStruct* app = nullptr;
+    DrawingStruct* drawing = nullptr;
+    std::string path;
+    unsigned width = 0;
+    unsigned height = 0;
+    bool shaded = false; // through the active viewport's render scene
+    // Told the share of the height done, in percent, after each band (may be empty).
+    std::function<void(int)> progress;
+};
+
+// Opens the writer on the path, hands it the bands top down and finishes it. Empty on success, else
+// why in words (the writer's reason, or that the drawing could not be drawn); the writer then holds no
+// file.
+std::string RenderDrawingImage(const RenderImageRequest& request, gx::ImageWriter& writer);
