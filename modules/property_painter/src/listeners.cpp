@@ -7,9 +7,3 @@ CPickListener::CPickListener(PickSelDragger* owner) : m_pick(nullptr), m_pickSel
 CPickListener::CPickListener(const CPickListener& other) = default;
 CPickListener& CPickListener::operator=(const CPickListener& other) = default;
 void CPickListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}
-
-CGBEListener::CGBEListener(GradBrushEditDragger* owner) : m_owner(owner) {}
-CGBEListener::CGBEListener(const CGBEListener& other) = default;
-CGBEListener& CGBEListener::operator=(const CGBEListener& other) = default;
-void CGBEListener::OnNotify(CNotifyManager*, DWORD, WORD, VARIANT*) {}
-void CGBEListener::OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) {}

@@ -1,9 +1,10 @@
 // The property painter module's tool table and local property tree, which the draggers' library reads
-// for ETRegisterTools and EDDCDragger. The gradient path tool gives no dragger until its class is built.
+// for ETRegisterTools and EDDCDragger.
 #include "tooltable.h"
 
 #include "brusheditordragger.h"
 #include "picktools.h"
+#include "gradpathtool.h"
 
 #include <windows.h>
 
@@ -22,7 +23,7 @@ const DraggerToolEntry g_draggerTools[] = {
     {"#CMD_PICKCPL", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickClosedPolyline>},
     {"#CMD_PICKDASHES", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickDashes>},
     {"#CMD_PICKFENCE", 0, 0, 0, 0, 0, 0, &NewPickTool<kToolPickFence>},
-    {"#CMD_GBPATHEDIT", 0, 0, 0, 0, 0, 0, nullptr},
+    {"#CMD_GBPATHEDIT", 0, 0, 0, 0, 0, 0, &NewGradBrushEditDragger},
 };
 const int g_draggerToolCount = int(sizeof g_draggerTools / sizeof g_draggerTools[0]);
 static_assert(sizeof g_draggerTools / sizeof g_draggerTools[0] == kPainterToolCount);

@@ -1,5 +1,5 @@
 // The module as the host loads it: the records of its fourteen tools, the button pictures and the
-// local-menu images, and the factory's rows, with what is still owed by the brush tools.
+// local-menu images, and the factory's rows.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <hostfixture.h>
@@ -111,28 +111,17 @@ TEST_F(LoadedPainter, PicturesAndLocalMenuImages) {
     ImageList_Destroy(list);
 }
 
-// The factory: rows by the unsigned difference of the ids; the painter, the brush editor and the pick
-// tools make their draggers. The gradient path tool's class is owed by its own work: until then its row
-// answers null, as an id outside the table does.
-TEST_F(LoadedPainter, FactoryRowsAndWhatIsOwed) {
+// The factory: rows by the unsigned difference of the ids; every tool of the table makes its dragger.
+TEST_F(LoadedPainter, FactoryRows) {
     auto make = Bind<EDDCDraggerProc>("EDDCDragger");
     auto count = Bind<EDDGetDraggersCountProc>("EDDGetDraggersCount");
     ASSERT_TRUE(make && count);
     EXPECT_EQ(count(), 14);
-    struct Owed {
-        int commandId;
-        const char* toolClass;
-    };
-    const Owed owed[] = {
-        {1013, "GradBrushEditDragger"},
-    };
-    for (int commandId = 1000; commandId <= 1012; ++commandId) {
+    for (int commandId = 1000; commandId <= 1013; ++commandId) {
         EDBaseDragger* made = make(1000, commandId, nullptr);
         EXPECT_NE(made, nullptr) << commandId;
         if (made) Bind<EDDDDraggerProc>("EDDDDragger")(made, 0);
     }
-    for (const Owed& o : owed)
-        EXPECT_EQ(make(1000, o.commandId, nullptr), nullptr) << o.toolClass << " is owed";
     EXPECT_EQ(make(1000, 1014, nullptr), nullptr);
     EXPECT_EQ(make(1000, 999, nullptr), nullptr);
     EXPECT_EQ(make(-2, 0x7FFFFFF0, nullptr), nullptr);
