@@ -243,6 +243,27 @@ TEST_F(ExportSupportTest, BrushExplodeCutsHatchLinesIntoTheirDashes) {
     GraphicDispose(&fill);
 }
 
+// Fine dashes over a large outline: every hatch line is still drawn, but the dashes of the whole fill
+// stay within a budget of points (the rest of the runs solid), not one piece per dash of every line.
+TEST_F(ExportSupportTest, BrushExplodeKeepsTheDashesOfALargeFillWithinABudget) {
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    const LONG hatch = BrushStyleNew(brushes, "Fine", BRUSH_KIND_HATCH);
+    const double dashes[] = {1.0, -1.0};
+    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.0, 0.0, 0.0, 0.0, 1.0, 2, dashes));
+    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
+    for (const auto& [x, y] : {std::pair{0.0, 0.5}, {9000.0, 0.5}, {9000.0, 9000.5}, {0.0, 9000.5}})
+        AddPoint(g, x, y, 0);
+    GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+    GraphicAdd(DrawingGetModelRoot(d_), g);
+    GraphicSetBrushStyle(g, hatch);
+    GraphicStruct* fill = BrushExplode(g, d_);
+    ASSERT_NE(fill, nullptr);
+    // 9000 lines of 4500 dashes each would be 8.1e7 points.
+    EXPECT_GT(GraphicVertexCount(fill), 2 * 9000);
+    EXPECT_LT(GraphicVertexCount(fill), 2000000 + 2 * 9000);
+    GraphicDispose(&fill);
+}
+
 TEST_F(ExportSupportTest, PenUpRunsThatComeBackLeaveTheFillBoundaryWhole) {
     TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
     const LONG hatch = BrushStyleNew(brushes, "Level", BRUSH_KIND_HATCH);

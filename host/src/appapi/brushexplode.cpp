@@ -10,8 +10,10 @@ namespace {
 // The most hatch lines one line family may draw across an outline.
 constexpr double kMaxLines = 10000.0;
 
-// The most dash pieces one run may be cut into; a finer pattern draws the run solid.
+// The most dash pieces one run may be cut into, and the most path points the dashes of one explosion
+// may add; a finer pattern, or one past the budget, draws its runs solid.
 constexpr double kMaxDashPieces = 10000.0;
+constexpr double kMaxDashPoints = 2000000.0;
 
 // The run from `from` to `to` along a hatch line as pen-down pieces: the whole run without dashes,
 // else the dashes (positive lengths; negative ones are gaps, zero ones dots) repeated from `phase`.
@@ -21,8 +23,9 @@ void DashedRun(hostdb::Path& lines, const std::vector<double>& dashes, double sc
     double period = 0.0;
     for (double d : dashes)
         period += std::fabs(d * scale);
+    const double pieces = (to - from) / period * double(dashes.size());
     if (dashes.empty() || !(period > 1e-12) || !std::isfinite(period) || !std::isfinite(phase) ||
-        (to - from) / period > kMaxDashPieces) {
+        (to - from) / period > kMaxDashPieces || double(lines.size()) + 2.0 * pieces > kMaxDashPoints) {
         lines.push_back(point(from, false));
         lines.push_back(point(to, true));
         return;
