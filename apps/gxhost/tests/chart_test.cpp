@@ -132,7 +132,7 @@ TEST(ChartRuns, WrongCommandLinesAreRefusedBeforeAnyPage) {
         {"--save-csv", "--save-csv needs a value"},
         {"--thickness heavy", "--thickness is thin, medium or thick"},
         {"--no-draw", "--no-draw needs --save-csv"},
-        {"--render chart.txt", "OUT must end in .png or .bmp"},
+        {"--render chart.txt", "OUT must end in .png, .bmp, .jpg, .jpeg or .gif"},
         {"a.gxd b.gxd", "at most one IN"},
     };
     for (const auto& c : cases) {

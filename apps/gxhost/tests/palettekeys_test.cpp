@@ -46,8 +46,8 @@ TEST(PaletteKeys, AnAliasRunsAKeyIsPressedAndTheDumpIsWritten) {
     EXPECT_NE(r.output.find("> a=2+3\nhandled\nkey Up: a=2+3\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("> kvlsavecmdinfo\nhandled\n"), std::string::npos) << r.output;
     const std::string dump = ReadText(home.File("Profiles/kvlmenucmdinfo.txt"));
-    EXPECT_NE(dump.find("Draw|Line=l#???#Draws_a_line\n"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("View|Redraw=r#???#Redraws_the_views\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Draw|Line=l#???#Draws_a_line\r\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("View|Redraw=r#???#Redraws_the_views\r\n"), std::string::npos) << dump;
 }
 
 // Up and Down in the host's field walk the inputs typed there, around the ends; commands are not
