@@ -228,6 +228,37 @@ void PaintCheckBox(HDC dc, RECT box, UINT check, bool enabled) {
     }
 }
 
+HIMAGELIST MakeCheckImages(bool leadingBlank) {
+    constexpr int kSize = 16, kBox = 13;
+    constexpr COLORREF kClear = RGB(255, 0, 255); // the mask colour: what shows the row beneath
+    const int count = leadingBlank ? 3 : 2;
+    HIMAGELIST list = ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, count, 0);
+    if (!list) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), count * kSize, kSize, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = strip ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!dc) {
+        if (strip) DeleteObject(strip);
+        ImageList_Destroy(list);
+        return nullptr;
+    }
+    const HGDIOBJ old = SelectObject(dc, strip);
+    Fill(dc, RECT{0, 0, count * kSize, kSize}, kClear);
+    constexpr int kInset = (kSize - kBox) / 2;
+    const int first = leadingBlank ? 1 : 0; // the unchecked box's place in the strip
+    for (const UINT check : {BST_UNCHECKED, BST_CHECKED}) {
+        const int left = (first + (check == BST_CHECKED ? 1 : 0)) * kSize + kInset;
+        PaintCheckBox(dc, RECT{left, kInset, left + kBox, kInset + kBox}, check, true);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ImageList_AddMasked(list, strip, kClear);
+    DeleteObject(strip);
+    return list;
+}
+
 namespace {
 
 // A check box or radio button: its box or circle at the left, vertically centred, and the caption

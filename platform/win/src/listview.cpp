@@ -723,57 +723,6 @@ BOOL SortItems(HWND window, ListViewModel& m, PFNLVCOMPARE compare, LPARAM sortP
 }
 
 // ---- check boxes --------------------------------------------------------------------------------
-constexpr int kCheckSize = 16; // the state images of LVS_EX_CHECKBOXES
-constexpr int kBoxSide = 13;   // the box drawn in them
-
-// The two state images: an empty box and a ticked one, white inside a sunken grey and black frame.
-HIMAGELIST MakeCheckImages() {
-    HIMAGELIST list = ImageList_Create(kCheckSize, kCheckSize, ILC_COLOR24 | ILC_MASK, 2, 0);
-    if (!list) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 2 * kCheckSize;
-    bi.bmiHeader.biHeight = kCheckSize;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!image) {
-        ImageList_Destroy(list);
-        return nullptr;
-    }
-    // Rows bottom-up; what lies outside the box is the mask colour and shows what is below.
-    constexpr COLORREF kOutside = RGB(255, 0, 255);
-    const int stride = ((2 * kCheckSize * 3 + 3) / 4) * 4;
-    auto put = [&](int x, int y, COLORREF c) {
-        BYTE* p = static_cast<BYTE*>(bits) + (kCheckSize - 1 - y) * stride + x * 3;
-        p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
-    };
-    const int offset = (kCheckSize - kBoxSide) / 2;
-    for (int k = 0; k < 2; ++k)
-        for (int y = 0; y < kCheckSize; ++y)
-            for (int x = 0; x < kCheckSize; ++x) {
-                const int bx = x - offset, by = y - offset;
-                COLORREF c = RGB(255, 255, 255);
-                if (bx < 0 || by < 0 || bx >= kBoxSide || by >= kBoxSide) c = kOutside;
-                else if (bx == 0 || by == 0) c = GetSysColor(COLOR_BTNSHADOW);
-                else if (bx == 1 || by == 1) c = RGB(0, 0, 0);
-                else if (bx == kBoxSide - 1 || by == kBoxSide - 1) c = GetSysColor(COLOR_BTNHIGHLIGHT);
-                else if (bx == kBoxSide - 2 || by == kBoxSide - 2) c = GetSysColor(COLOR_BTNFACE);
-                put(k * kCheckSize + x, y, c);
-            }
-    // The tick of the second image: three pixels thick, from the left middle down and up to the right.
-    for (int t = 0; t < 7; ++t) {
-        const int x = offset + 3 + t;
-        const int y = t < 3 ? offset + 5 + t : offset + 7 - (t - 2);
-        for (int d = 0; d < 3; ++d)
-            put(kCheckSize + x, y + d, RGB(0, 0, 0));
-    }
-    ImageList_AddMasked(list, image, kOutside);
-    DeleteObject(image);
-    return list;
-}
-
 bool HasCheckBoxes(const ListViewModel& m) {
     return (m.exStyle & LVS_EX_CHECKBOXES) != 0;
 }
@@ -781,7 +730,7 @@ bool HasCheckBoxes(const ListViewModel& m) {
 // LVS_EX_CHECKBOXES set: the boxes become the state images and every item without a state image
 // gets the empty box.
 void StartCheckBoxes(ListViewModel& m) {
-    if (!m.checkImages) m.checkImages = MakeCheckImages();
+    if (!m.checkImages) m.checkImages = MakeCheckImages(false);
     m.images[LVSIL_STATE] = m.checkImages;
     for (LvItem& item : m.items)
         if (!(item.state & LVIS_STATEIMAGEMASK)) item.state |= INDEXTOSTATEIMAGEMASK(1);

@@ -120,10 +120,6 @@ RowLayout LayoutRow(HWND window, const Window& w, TreeModel& m, uint32_t i, HDC 
 // vertical bar with it.
 void Sync(HWND window, TreeModel& m);
 
-// The state images of TVS_CHECKBOXES (treeviewpaint.cpp): 16 x 16 images, 0 blank, 1 an unchecked
-// box, 2 a checked one, the box's surroundings transparent.
-HIMAGELIST MakeCheckImages();
-
 // WM_PAINT and WM_PRINTCLIENT (treeviewpaint.cpp): the rows in `area`, on the window colour when
 // `fillBackground` (else on what WM_ERASEBKGND left), told to the parent through NM_CUSTOMDRAW.
 void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area, bool fillBackground = true);

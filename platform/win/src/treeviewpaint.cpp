@@ -124,35 +124,6 @@ void PaintRow(const RowPaint& p, uint32_t i, int y) {
 
 } // namespace
 
-HIMAGELIST MakeCheckImages() {
-    constexpr int kSize = 16, kBox = 13;
-    constexpr COLORREF kClear = RGB(255, 0, 255); // the mask colour: what shows the row beneath
-    HIMAGELIST list = ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, 3, 0);
-    if (!list) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 3 * kSize, kSize, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = strip ? CreateCompatibleDC(nullptr) : nullptr;
-    if (!dc) {
-        if (strip) DeleteObject(strip);
-        ImageList_Destroy(list);
-        return nullptr;
-    }
-    const HGDIOBJ old = SelectObject(dc, strip);
-    FillSolid(dc, RECT{0, 0, 3 * kSize, kSize}, kClear);
-    constexpr int kInset = (kSize - kBox) / 2;
-    for (const UINT check : {BST_UNCHECKED, BST_CHECKED}) {
-        const int left = (check == BST_CHECKED ? 2 : 1) * kSize + kInset;
-        PaintCheckBox(dc, RECT{left, kInset, left + kBox, kInset + kBox}, check, true);
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ImageList_AddMasked(list, strip, kClear);
-    DeleteObject(strip);
-    return list;
-}
-
 void PaintTree(HWND window, TreeModel& m, HDC dc, const RECT& area, bool fillBackground) {
     Window* w = Find(window);
     if (!w) return;

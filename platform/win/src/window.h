@@ -206,6 +206,9 @@ void SolidLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
 // A check box's face in `box` (13 x 13 for a button's): the sunken frame, the inside white (grey when
 // indeterminate or disabled) and the tick for BST_CHECKED and BST_INDETERMINATE.
 void PaintCheckBox(HDC dc, RECT box, UINT check, bool enabled);
+// The check-box state images of the list and tree views: 16 x 16, an unchecked box then a checked one,
+// the box's surroundings transparent; `leadingBlank` puts an empty image before them (the tree view's 0).
+HIMAGELIST MakeCheckImages(bool leadingBlank = true);
 } // namespace gx::win
 
 namespace gx::win {
