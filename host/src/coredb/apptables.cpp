@@ -4,6 +4,7 @@
 #include "records.h"
 
 #include "hostloader.h"
+#include "settings.h"
 
 #include <cstring>
 #include <mutex>
@@ -173,14 +174,8 @@ TableStruct* AppVariables(AppStruct* app) {
         TableStruct* vars = app->variables;
         const bool known = vars->variables.count(h.id) != 0; // a value the host set already stays
         if (!known) {
-            // A value of any length (a folder may be long): the buffer grows until the value fits.
-            std::string text;
-            for (DWORD size = 256;; size *= 2) {
-                std::string buffer(size, '\0');
-                const DWORD n = dbGetPrivateProfileString("Drawing_Defaults", h.name, h.value, buffer.data(), size, ini);
-                text.assign(buffer.data(), n);
-                if (n + 1 < size || size > (1u << 24)) break;
-            }
+            // A value of any length (a folder may be long).
+            const std::string text = ProfileText("Drawing_Defaults", h.name, h.value, ini);
             if (!StoreValue(vars, h, text)) StoreValue(vars, h, h.value);
         }
         HostNameVariable(vars, h.id, h.name);
@@ -283,17 +278,8 @@ void KeepAppStringVariable(TableStruct* vars, int id, const char* text) {
     if (!AppGetINIFileName(vars->app, ini, sizeof ini)) return;
     const std::string value = text ? text : "";
     // Only a change is written: reading the settings in at the start writes nothing.
-    std::string old;
-    for (DWORD size = 256;; size *= 2) {
-        std::string buffer(size, '\0');
-        const DWORD n = dbGetPrivateProfileString("Drawing_Defaults", kPublishToHtml, "", buffer.data(), size, ini);
-        if (n + 1 < size) {
-            old.assign(buffer.data(), n);
-            break;
-        }
-        if (size > (1u << 24)) break;
-    }
-    if (old != value) dbWritePrivateProfileString("Drawing_Defaults", kPublishToHtml, value.c_str(), ini);
+    if (ProfileText("Drawing_Defaults", kPublishToHtml, "", ini) != value)
+        dbWritePrivateProfileString("Drawing_Defaults", kPublishToHtml, value.c_str(), ini);
 }
 
 } // namespace hostdb

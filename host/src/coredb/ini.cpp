@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -66,6 +67,23 @@ BOOL dbWritePrivateProfileString(const char* section, const char* key, const cha
 }
 
 } // extern "C"
+
+namespace hostdb {
+
+std::string ProfileText(const char* section, const char* key, const char* defaultValue, const char* iniFile) {
+    constexpr DWORD kLimit = 1u << 24;
+    std::string buffer;
+    for (DWORD size = 256;; size *= 2) {
+        buffer.assign(size, '\0');
+        const DWORD n = dbGetPrivateProfileString(section, key, defaultValue, buffer.data(), size, iniFile);
+        if (n + 1 < size || size >= kLimit) {
+            buffer.resize(std::min(n, size));
+            return buffer;
+        }
+    }
+}
+
+} // namespace hostdb
 
 unsigned HostIniWriteFailures() {
     return g_writeFailures.load();

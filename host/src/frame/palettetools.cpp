@@ -5,6 +5,7 @@
 
 #include <afxwin.h>
 #include "../coredb/mainwindow.h"
+#include "../coredb/settings.h"
 
 #include <coredb.h>
 #include <hostapp.h>
@@ -85,17 +86,8 @@ public:
     const char* ReadString(const char* section, const char* key, const char* defaultValue) override {
         m_value.clear();
         if (!section || !key) return m_value.c_str();
-        // The whole value, however long: the buffer grows until the value fits.
-        std::vector<char> buffer(1024);
-        for (;;) {
-            const DWORD n = dbGetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer.data(),
-                                                      DWORD(buffer.size()), HostSettingsFile().c_str());
-            if (n + 1 < buffer.size() || buffer.size() >= (1u << 24)) {
-                m_value.assign(buffer.data(), n);
-                break;
-            }
-            buffer.resize(buffer.size() * 4);
-        }
+        // The whole value, however long.
+        m_value = hostdb::ProfileText(section, key, defaultValue ? defaultValue : "", HostSettingsFile().c_str());
         return m_value.c_str();
     }
 
