@@ -3,8 +3,6 @@
 #include "coredb/layouts.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 
 namespace {
 
@@ -122,13 +120,7 @@ void DrawingSetActivePaperSpace(DrawingStruct* d, LONG printSpace) {
 
 extern "C" LONG DrawingGetPrintSpaceID(DrawingStruct* d, const char* name) {
     if (!d || !name || !*name) return 0;
-    const size_t n = std::strlen(name);
-    for (const PrintSpaceRec& space : d->printSpaces) {
-        if (space.name.size() != n) continue;
-        bool same = true;
-        for (size_t k = 0; k < n && same; ++k)
-            same = std::tolower(static_cast<unsigned char>(space.name[k])) == std::tolower(static_cast<unsigned char>(name[k]));
-        if (same) return space.id;
-    }
+    for (const PrintSpaceRec& space : d->printSpaces)
+        if (hostdb::EqualNoCase(space.name, name)) return space.id;
     return 0;
 }
