@@ -621,23 +621,29 @@ private:
     // image), and the named resource an RT_GROUP_CURSOR directory of them.
     // The images of a .ico (type 1) or .cur (type 2) file: where each one's 16-byte directory entry
     // stands, and its bytes' size and offset; fails for another file or one too short for its entries.
+    // Each image is copied out, so the entries' sizes together may not pass the file's (entries sharing
+    // bytes would multiply them), and the images' numbers, `numbered` so far, must stay within 16 bits.
     struct ImageEntry {
         size_t entry;
         uint32_t size, offset;
     };
     std::vector<ImageEntry> ImageDirectory(const Token& at, const std::string& file, const std::vector<uint8_t>& data,
-                                           uint32_t type, const std::string& what) {
+                                           uint32_t type, const std::string& what, uint16_t numbered) {
         auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
         auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
         if (data.size() < 6 || word(0) != 0 || word(2) != type || word(4) == 0)
             Fail(at, "'" + file + "' is not " + what);
         const uint32_t count = word(4);
         if (data.size() < 6 + 16 * size_t{count}) Fail(at, "'" + file + "' is not " + what);
+        if (numbered + count > 0xFFFFu) Fail(at, "'" + file + "' takes the image numbers past 65535");
         std::vector<ImageEntry> entries;
+        uint64_t total = 0;
         for (uint32_t k = 0; k < count; ++k) {
             const size_t e = 6 + 16 * size_t{k};
             const uint32_t size = dword(e + 8), offset = dword(e + 12);
-            if (size < 40 || offset > data.size() || size > data.size() - offset) Fail(at, "'" + file + "' is not " + what);
+            total += size;
+            if (size < 40 || offset > data.size() || size > data.size() - offset || total > data.size())
+                Fail(at, "'" + file + "' is not " + what);
             entries.push_back({e, size, offset});
         }
         return entries;
@@ -650,7 +656,7 @@ private:
         const std::vector<uint8_t> data = ReadResourceFile(at, file);
         auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
         auto dword = [&](size_t o) { return word(o) | (word(o + 2) << 16); };
-        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 2, "a cursor file");
+        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 2, "a cursor file", cursorImages_);
         Bytes dir;
         dir.Word(0);
         dir.Word(2);
@@ -693,7 +699,7 @@ private:
         const std::string file = FileName();
         const std::vector<uint8_t> data = ReadResourceFile(at, file);
         auto word = [&data](size_t o) { return static_cast<uint32_t>(data[o] | (data[o + 1] << 8)); };
-        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 1, "an icon file");
+        const std::vector<ImageEntry> entries = ImageDirectory(at, file, data, 1, "an icon file", iconImages_);
         Bytes dir;
         dir.Word(0);
         dir.Word(1);

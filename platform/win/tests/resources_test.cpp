@@ -545,6 +545,49 @@ TEST_F(GxrcErrors, BadInputNamesFileAndLine) {
     }
 }
 
+// An icon file whose directory holds `count` entries of `size` bytes each at `offset` (0: one after
+// another), followed by `images` bytes of image data (each 40-byte header starting with 40).
+std::string GxrcIconFile(uint32_t count, uint32_t size, uint32_t offset, size_t images) {
+    std::string f;
+    auto word = [&f](uint32_t v) { f += char(v & 0xFF), f += char((v >> 8) & 0xFF); };
+    word(0), word(1), word(count);
+    const uint32_t start = 6 + 16 * count;
+    for (uint32_t k = 0; k < count; ++k) {
+        f += std::string{char(16), char(16), 0, 0};
+        word(1), word(32), word(size), word(0);
+        const uint32_t at = offset ? offset : start + k * size;
+        word(at & 0xFFFF), word(at >> 16);
+    }
+    for (size_t k = 0; k < images; k += size)
+        f += std::string(1, char(40)) + std::string(size - 1, '\0');
+    return f;
+}
+
+// Every image is copied out: entries that share bytes, or numbers past 16 bits, are refused before
+// anything is made.
+TEST_F(GxrcErrors, IconsThatWouldMultiplyTheirBytesOrWrapTheirNumbersFail) {
+    // 4 entries over the same 40 bytes.
+    Write("shared.ico", GxrcIconFile(4, 40, 6 + 16 * 4, 40));
+    Write("bad.rc", "1 ICON \"shared.ico\"\n");
+    std::string err;
+    EXPECT_NE(Run(err), 0);
+    EXPECT_NE(err.find("not an icon file"), std::string::npos) << err;
+    EXPECT_FALSE(OutputExists());
+    // The same entries one after another are fine.
+    Write("shared.ico", GxrcIconFile(4, 40, 0, 4 * 40));
+    EXPECT_EQ(Run(err), 0) << err;
+    EXPECT_TRUE(OutputExists());
+    // 65535 images, then one more.
+    std::remove((dir_ + "/out.cpp").c_str());
+    Write("many.ico", GxrcIconFile(65535, 40, 0, 65535 * 40));
+    Write("one.ico", GxrcIconFile(1, 40, 0, 40));
+    Write("bad.rc", "1 ICON \"many.ico\"\n2 ICON \"one.ico\"\n");
+    EXPECT_NE(Run(err), 0);
+    EXPECT_NE(err.find("bad.rc:2: error:"), std::string::npos) << err;
+    EXPECT_NE(err.find("65535"), std::string::npos) << err;
+    EXPECT_FALSE(OutputExists());
+}
+
 TEST_F(GxrcErrors, GoodInputWritesASource) {
     Write("bad.rc", "// fine after all\n1 RCDATA { \"x\" }\n");
     std::string err;
