@@ -224,8 +224,17 @@ void PutText(const void* data, UINT count, UINT flags, Put put) {
 
 } // namespace
 
+// The file is unbuffered: a text-mode write is converted whole first and goes out in one write.
 void CFile::Write(const void* lpBuf, UINT nCount) {
-    PutText(lpBuf, nCount, m_nOpenFlags, [this](const char* bytes, size_t size) { WriteBytes(bytes, size); });
+    if (!(m_nOpenFlags & typeText)) {
+        WriteBytes(lpBuf, nCount);
+        return;
+    }
+    const char* text = static_cast<const char*>(lpBuf);
+    std::string converted;
+    converted.reserve(nCount + static_cast<size_t>(std::count(text, text + nCount, '\n')));
+    PutText(lpBuf, nCount, m_nOpenFlags, [&converted](const char* bytes, size_t size) { converted.append(bytes, size); });
+    WriteBytes(converted.data(), converted.size());
 }
 
 void CFile::WriteBytes(const void* lpBuf, size_t nCount) {
