@@ -7,13 +7,6 @@
 namespace colorbutton {
 // Set while one colour button of the module waits for the picker window.
 BOOL g_bPickRequest = FALSE;
-
-void Shrink(RECT& rect, int by) {
-    rect.left += by;
-    rect.top += by;
-    rect.right -= by;
-    rect.bottom -= by;
-}
 } // namespace colorbutton
 
 UINT WebPublisherPickColorMessage() {
@@ -63,8 +56,7 @@ void CColorButton::OnLButtonDown(UINT, CPoint) {
 
 void CColorButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
-    using colorbutton::Shrink;
-    RECT rect = lpDrawItemStruct->rcItem;
+    CRect rect = lpDrawItemStruct->rcItem;
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF dark = GetSysColor(COLOR_3DDKSHADOW);
     dc->FillSolidRect(&rect, GetSysColor(COLOR_BTNFACE));
@@ -72,8 +64,8 @@ void CColorButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
         dc->Draw3dRect(&rect, dark, light);
     else
         dc->Draw3dRect(&rect, light, dark);
-    Shrink(rect, 3);
+    rect.DeflateRect(3, 3);
     dc->Draw3dRect(&rect, dark, light);
-    Shrink(rect, 1);
+    rect.DeflateRect(1, 1);
     dc->FillSolidRect(&rect, m_clr);
 }

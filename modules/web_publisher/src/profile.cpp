@@ -41,11 +41,11 @@ Property* FolderProperty(IApplication* app) {
 
 // `text` made full against the current directory, whatever its length; the text itself when that fails.
 CString FullPath(const CString& text) {
-    char current[4] = {};
-    const DWORD currentLength = GetCurrentDirectoryA(sizeof current, current);
-    std::vector<char> buffer(size_t(text.GetLength()) + currentLength + 262);
-    if (_fullpath(buffer.data(), text, buffer.size())) return CString(buffer.data());
-    return text;
+    char* full = _fullpath(nullptr, text, 0);
+    if (!full) return text;
+    const CString result(full);
+    free(full);
+    return result;
 }
 
 } // namespace webprofile
