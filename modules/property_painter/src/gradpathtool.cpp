@@ -433,19 +433,13 @@ void GradBrushEditDragger::NotifyPath(int action, int index, const double* xy) {
 }
 
 void GradBrushEditDragger::AdviseListener() {
-    if (m_listener) return;
-    CNotifyManager* manager = gradpath::AppManager();
-    if (!manager) return;
+    if (m_listener || !gradpath::AppManager()) return;
     m_listener = new CGBEListener(this);
-    m_cookie = manager->Advise(m_listener);
+    m_cookie = AdviseAppListener(m_listener);
 }
 
 void GradBrushEditDragger::UnadviseListener() {
-    if (!m_listener) return;
-    if (CNotifyManager* manager = gradpath::AppManager()) manager->Unadvise(m_cookie);
-    delete m_listener;
-    m_listener = nullptr;
-    m_cookie = 0;
+    DropAppListener(m_listener, m_cookie);
 }
 
 void GradBrushEditDragger::StopRequested() {

@@ -124,22 +124,16 @@ void PickToolBase::NotifyName(DWORD code) {
 }
 
 void PickToolBase::AdviseListener() {
-    if (m_listener) return;
-    CNotifyManager* manager = picktools::AppManager();
-    if (!manager) return;
+    if (m_listener || !picktools::AppManager()) return;
     if (auto* pick = dynamic_cast<PickDragger*>(this))
         m_listener = new CPickListener(pick);
     else
         m_listener = new CPickListener(static_cast<PickSelDragger*>(this));
-    m_cookie = manager->Advise(m_listener);
+    m_cookie = AdviseAppListener(m_listener);
 }
 
 void PickToolBase::UnadviseListener() {
-    if (!m_listener) return;
-    if (CNotifyManager* manager = picktools::AppManager()) manager->Unadvise(m_cookie);
-    delete m_listener;
-    m_listener = nullptr;
-    m_cookie = 0;
+    DropAppListener(m_listener, m_cookie);
 }
 
 void PickToolBase::DeleteMarker() {

@@ -66,6 +66,11 @@ void NotifyCommandName(DWORD code, const char* command) {
     VariantClear(&name);
 }
 
+DWORD AdviseAppListener(CNotifyCallback* listener) {
+    CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp());
+    return manager ? manager->Advise(listener) : 0;
+}
+
 void NotifyStopTool(const char* command) {
     NotifyCommandName(kNotifyStopTool, command);
 }

@@ -48,6 +48,17 @@ std::string FormatNumber(double value);
 void NotifyStopTool(const char* command);
 // A code with one value, a tool's command name (a BSTR), on the application's notify manager.
 void NotifyCommandName(DWORD code, const char* command);
+// A tool's listener on the application's notify manager: Advise answers its cookie (0 without a
+// manager); Drop unadvises it, deletes it and clears both.
+DWORD AdviseAppListener(CNotifyCallback* listener);
+template <class Listener>
+void DropAppListener(Listener*& listener, DWORD& cookie) {
+    if (!listener) return;
+    if (CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp())) manager->Unadvise(cookie);
+    delete listener;
+    listener = nullptr;
+    cookie = 0;
+}
 // Posts frame message 4522 (wParam 0) with a new RunToolRequest for the command name and `count`
 // values (copied). False, with nothing left behind, when there is no frame or the post fails.
 bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIANT* values);
