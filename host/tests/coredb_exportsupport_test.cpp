@@ -262,6 +262,20 @@ TEST_F(ExportSupportTest, BrushExplodeKeepsTheDashesOfALargeFillWithinABudget) {
     GraphicDispose(&fill);
 }
 
+// A long pattern of one short dash and many gaps: the budget counts every piece walked, gaps too, so
+// only the first runs are dashed (two points a period) and the rest drawn solid.
+TEST_F(ExportSupportTest, BrushExplodeCountsTheGapsOfALongPatternAgainstTheBudget) {
+    std::vector<double> dashes(1000, -0.001);
+    dashes[0] = 0.001;
+    GraphicStruct* fill = ExplodeDashedRectangle("Sparse", dashes, 0.0, 90.0, 1000.0);
+    ASSERT_NE(fill, nullptr);
+    // Every line dashed would be 1000 lines of 90 dashes, 9e7 pieces walked; the budget walks 2e6
+    // pieces, 2000 periods.
+    EXPECT_GT(GraphicVertexCount(fill), 2 * 1000);
+    EXPECT_LT(GraphicVertexCount(fill), 2 * 2000 + 2 * 1000);
+    GraphicDispose(&fill);
+}
+
 TEST_F(ExportSupportTest, PenUpRunsThatComeBackLeaveTheFillBoundaryWhole) {
     TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
     const LONG hatch = BrushStyleNew(brushes, "Level", BRUSH_KIND_HATCH);
