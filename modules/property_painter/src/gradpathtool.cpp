@@ -378,28 +378,20 @@ void GradBrushEditDragger::DrawModel(int mode) {
 
 int GradBrushEditDragger::HitHandle(double x, double y) {
     if (!m_drawing || !m_viewport || m_handles.empty()) return -1;
-    VertexStruct* point = VertexNewEx(x, y, 0.0);
-    VertexTransform(point, DrawingGetWorkPlaneMatrix(m_drawing));
-    VertexStruct* viewPoint = VertexNewFromEx(point);
-    CSystemUserToViewport(m_viewport, nullptr, point, viewPoint);
-    VertexStruct* scratch = VertexNewEx();
-    GraphicStruct* temp = NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
+    const ToolPickSetup pick(*this, m_drawing, m_viewport, x, y, 0.0);
     const double limit = kApertureShare * PickAperture(m_drawing);
     int hit = -1;
     double best = -1.0;
     for (const HandleEntry& h : m_handles) {
         const double d =
-            PickDistance(h.graphic, viewPoint, nullptr, scratch, temp, nullptr, limit, kHandlePickFlags, m_viewport);
+            PickDistance(h.graphic, pick.viewPoint, nullptr, pick.scratch, pick.temp, nullptr, limit, kHandlePickFlags,
+                         m_viewport);
         if (d < 0.0) continue;
         if (hit < 0 || d < best) {
             hit = int(h.index);
             best = d;
         }
     }
-    GraphicDispose(&temp);
-    VertexDispose(&scratch);
-    VertexDispose(&viewPoint);
-    VertexDispose(&point);
     return hit;
 }
 

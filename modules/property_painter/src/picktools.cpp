@@ -60,13 +60,6 @@ CNotifyManager* AppManager() {
     return AppGetNotifyManager(AppGetCurrentApp());
 }
 
-// The root whose graphics are picked: the drawing's current root, else its active space.
-GraphicStruct* GraphicList(DrawingStruct* drawing) {
-    if (!drawing) return nullptr;
-    if (GraphicStruct* root = DrawingRecCurrentRoot(drawing)) return root;
-    return DrawingGetSpaceMode(drawing) ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
-}
-
 } // namespace picktools
 
 // ---- the shared part ------------------------------------------------------------------------------
@@ -725,21 +718,15 @@ int PickSelDragger::Reset(DrawingStruct* drawing) {
 }
 
 GraphicStruct* PickSelDragger::FindPickable(double x, double y, DWORD kindMask, bool closed) {
-    GraphicStruct* list = picktools::GraphicList(m_drawing);
+    GraphicStruct* list = PickRoot(m_drawing);
     if (!list || !m_viewport) return nullptr;
-    VertexStruct* point = VertexNewEx(x, y, 0.0);
-    VertexTransform(point, DrawingGetWorkPlaneMatrix(m_drawing));
-    VertexStruct* viewPoint = VertexNewFromEx(point);
-    CSystemUserToViewport(m_viewport, nullptr, point, viewPoint);
-    VertexStruct* scratch = VertexNewEx();
-    GraphicStruct* temp = NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
     GraphicStruct* found = nullptr;
-    const double d = PickDistance2D(list, viewPoint, m_viewport, scratch, temp, &found, PickAperture(m_drawing),
-                                    int(kindMask | 0x800));
-    GraphicDispose(&temp);
-    VertexDispose(&scratch);
-    VertexDispose(&viewPoint);
-    VertexDispose(&point);
+    double d = -1.0;
+    {
+        const ToolPickSetup pick(*this, m_drawing, m_viewport, x, y, 0.0);
+        d = PickDistance2D(list, pick.viewPoint, m_viewport, pick.scratch, pick.temp, &found, PickAperture(m_drawing),
+                           int(kindMask | 0x800));
+    }
     if (d < 0.0 || !found) return nullptr;
     const BYTE kind = GraphicRecKind(found);
     const bool arc = kind == GRAPHIC_KIND_ARC;
