@@ -35,7 +35,6 @@
 
 namespace picktools {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kProvisionalSpace = 0.1;
 
 bool Finite(const VertexStruct* v) {
@@ -339,14 +338,10 @@ int PickDragger::Drag(VertexStruct* vertex, WORD) {
             DrawGraphic(m_line2, kDrawRubber);
             SetLineEnd(m_line2, 1, x, y);
             DrawGraphic(m_line2, kDrawRubber);
-            VertexStruct* base = VertexNewEx(m_x0, m_y0, 0.0);
-            VertexStruct* point = VertexNewEx(x, y, 0.0);
-            MatrixStruct* rotation = MatrixRotateZEx(nullptr, picktools::kTwoPi - m_angle, base);
-            VertexTransform(point, rotation);
-            const double v[] = {m_angle, point->x - m_x0, point->y - m_y0};
-            MatrixDispose(&rotation);
-            VertexDispose(&point);
-            VertexDispose(&base);
+            // The offset from the base turned back by the angle.
+            const double c = std::cos(m_angle), sn = std::sin(m_angle);
+            const double ox = x - m_x0, oy = y - m_y0;
+            const double v[] = {m_angle, ox * c + oy * sn, oy * c - ox * sn};
             NotifyDoubles(kNotifyPickAngleOffset, v, 3, false);
         }
         return kAnswerDragged;
