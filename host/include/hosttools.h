@@ -382,7 +382,14 @@ private:
     bool refreshPending_ = false;
     bool promptRead_ = false;   // the prompt was read since the last input
     std::vector<std::pair<INT32, LONG>> requests_; // command requests received during a call
-    std::vector<std::function<void()>> deferredStarts_; // StartNamed asked during a call
+    // A StartNamed asked during a call: the command name, copies of its values and its drawing.
+    struct DeferredStart {
+        std::string name;
+        std::vector<VARIANT> values;
+        DrawingStruct* drawing;
+    };
+    void DropDeferredStarts(DrawingStruct* drawing);
+    std::vector<DeferredStart> deferredStarts_;
     int serial_ = 0;
 };
 

@@ -10,7 +10,25 @@
 
 namespace {
 
-using ExportSupportTest = DrawingTest;
+class ExportSupportTest : public DrawingTest {
+protected:
+    // The hatch fill of a closed rectangle from (0, 0.5) to (width, 0.5 + height): horizontal lines 1
+    // apart, each shifted `shift` along from the one before, in the dashes (negative lengths are gaps).
+    GraphicStruct* ExplodeDashedRectangle(const char* name, const std::vector<double>& dashes, double shift,
+                                          double width, double height) {
+        TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+        const LONG hatch = BrushStyleNew(brushes, name, BRUSH_KIND_HATCH);
+        BrushStyleAddPattern(brushes, hatch,
+                             BrushPatternNew(0.0, 0.0, 0.0, shift, 1.0, LONG(dashes.size()), dashes.data()));
+        GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
+        for (const auto& [x, y] : {std::pair{0.0, 0.5}, {width, 0.5}, {width, 0.5 + height}, {0.0, 0.5 + height}})
+            AddPoint(g, x, y, 0);
+        GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+        GraphicAdd(DrawingGetModelRoot(d_), g);
+        GraphicSetBrushStyle(g, hatch);
+        return BrushExplode(g, d_);
+    }
+};
 
 std::vector<LONG> PrintOrder(DrawingStruct* d) {
     std::vector<LONG> out;
@@ -220,17 +238,7 @@ TEST_F(ExportSupportTest, BrushExplodeClipsHatchLinesToTheOutline) {
 // Dashes cut each hatch line: a dash of 2 and a space of 1 along y = 1 of a 0..7 square, the next
 // line shifted by 0.5.
 TEST_F(ExportSupportTest, BrushExplodeCutsHatchLinesIntoTheirDashes) {
-    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
-    const LONG hatch = BrushStyleNew(brushes, "Dashed", BRUSH_KIND_HATCH);
-    const double dashes[] = {2.0, -1.0};
-    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.0, 0.0, 0.0, 0.5, 1.0, 2, dashes));
-    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
-    for (const auto& [x, y] : {std::pair{0.0, 0.5}, {7.0, 0.5}, {7.0, 2.5}, {0.0, 2.5}})
-        AddPoint(g, x, y, 0);
-    GraphicRecSetClosed(g, GRAPHIC_CLOSED);
-    GraphicAdd(DrawingGetModelRoot(d_), g);
-    GraphicSetBrushStyle(g, hatch);
-    GraphicStruct* fill = BrushExplode(g, d_);
+    GraphicStruct* fill = ExplodeDashedRectangle("Dashed", {2.0, -1.0}, 0.5, 7.0, 2.0);
     ASSERT_NE(fill, nullptr);
     std::vector<double> xs;
     for (LONG i = 0; i < GraphicVertexCount(fill); ++i)
@@ -246,21 +254,25 @@ TEST_F(ExportSupportTest, BrushExplodeCutsHatchLinesIntoTheirDashes) {
 // Fine dashes over a large outline: every hatch line is still drawn, but the dashes of the whole fill
 // stay within a budget of points (the rest of the runs solid), not one piece per dash of every line.
 TEST_F(ExportSupportTest, BrushExplodeKeepsTheDashesOfALargeFillWithinABudget) {
-    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
-    const LONG hatch = BrushStyleNew(brushes, "Fine", BRUSH_KIND_HATCH);
-    const double dashes[] = {1.0, -1.0};
-    BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.0, 0.0, 0.0, 0.0, 1.0, 2, dashes));
-    GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
-    for (const auto& [x, y] : {std::pair{0.0, 0.5}, {9000.0, 0.5}, {9000.0, 9000.5}, {0.0, 9000.5}})
-        AddPoint(g, x, y, 0);
-    GraphicRecSetClosed(g, GRAPHIC_CLOSED);
-    GraphicAdd(DrawingGetModelRoot(d_), g);
-    GraphicSetBrushStyle(g, hatch);
-    GraphicStruct* fill = BrushExplode(g, d_);
+    GraphicStruct* fill = ExplodeDashedRectangle("Fine", {1.0, -1.0}, 0.0, 9000.0, 9000.0);
     ASSERT_NE(fill, nullptr);
     // 9000 lines of 4500 dashes each would be 8.1e7 points.
     EXPECT_GT(GraphicVertexCount(fill), 2 * 9000);
     EXPECT_LT(GraphicVertexCount(fill), 2000000 + 2 * 9000);
+    GraphicDispose(&fill);
+}
+
+// A long pattern of one short dash and many gaps: the budget counts every piece walked, gaps too, so
+// only the first runs are dashed (two points a period) and the rest drawn solid.
+TEST_F(ExportSupportTest, BrushExplodeCountsTheGapsOfALongPatternAgainstTheBudget) {
+    std::vector<double> dashes(1000, -0.001);
+    dashes[0] = 0.001;
+    GraphicStruct* fill = ExplodeDashedRectangle("Sparse", dashes, 0.0, 90.0, 1000.0);
+    ASSERT_NE(fill, nullptr);
+    // Every line dashed would be 1000 lines of 90 dashes, 9e7 pieces walked; the budget walks 2e6
+    // pieces, 2000 periods.
+    EXPECT_GT(GraphicVertexCount(fill), 2 * 1000);
+    EXPECT_LT(GraphicVertexCount(fill), 2 * 2000 + 2 * 1000);
     GraphicDispose(&fill);
 }
 

@@ -170,4 +170,52 @@ TEST_F(RunToolStartTest, ARequestDuringAToolCallStartsWhenTheCallHasReturned) {
     onLine_ = nullptr;
 }
 
+// A start asked during a call and not yet run is dropped with its copied values when its drawing
+// closes or every tool ends; nothing starts from it afterwards.
+TEST_F(RunToolStartTest, AStartAskedDuringACallGoesWithItsDrawingOrWithEndAll) {
+    HostToolRunner& runner = HostToolRunner::Instance();
+    const LONG line = Command("CMD_DRAW_LINE");
+    ASSERT_TRUE(line);
+    DrawingStruct* other = HostDrawingNew(app_);
+    ASSERT_TRUE(other);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(u"copied");
+    // Asked while the line tool's set-up call runs, for a drawing that closes before the call returns.
+    bool asked = false;
+    onLine_ = [&](const std::string& l) {
+        if (asked || l.find("EDDyourfirstIDis(#1") == std::string::npos) return;
+        asked = true;
+        EXPECT_TRUE(runner.StartNamed("CMD_DRAW_CIRCLE_CP", 1, &value, other));
+        runner.DrawingClosing(other);
+    };
+    ASSERT_TRUE(runner.StartCommand(line, d_));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(runner.RunningCommand(), line);
+    EXPECT_EQ(runner.Depth(), 1u);
+    HostDrawingClose(&other);
+
+    // Asked while EndAll wakes the line tool under a circle: EndAll drops it, and the next start runs
+    // alone.
+    const LONG circle = Command("CMD_DRAW_CIRCLE_CP");
+    ASSERT_TRUE(circle);
+    ASSERT_TRUE(runner.StartCommand(circle, d_));
+    ASSERT_EQ(runner.Depth(), 2u);
+    asked = false;
+    onLine_ = [&](const std::string& l) {
+        if (asked || l.rfind("EDDwakeup(", 0) != 0) return;
+        asked = true;
+        EXPECT_TRUE(runner.StartNamed("CMD_DRAW_CIRCLE_CP", 1, &value, d_));
+    };
+    runner.EndAll();
+    ASSERT_TRUE(asked);
+    onLine_ = nullptr;
+    EXPECT_EQ(runner.Depth(), 0u);
+    ASSERT_TRUE(runner.StartCommand(line, d_));
+    EXPECT_EQ(runner.RunningCommand(), line);
+    EXPECT_EQ(runner.Depth(), 1u);
+    VariantClear(&value);
+}
+
 } // namespace runtool_test

@@ -10,41 +10,9 @@ namespace {
 // The most hatch lines one line family may draw across an outline.
 constexpr double kMaxLines = 10000.0;
 
-// The most dash pieces one run may be cut into, and the most path points the dashes of one explosion
-// may add; a finer pattern, or one past the budget, draws its runs solid.
-constexpr double kMaxDashPieces = 10000.0;
-constexpr double kMaxDashPoints = 2000000.0;
-
-// The run from `from` to `to` along a hatch line as pen-down pieces: the whole run without dashes,
-// else the dashes (positive lengths; negative ones are gaps, zero ones dots) repeated from `phase`.
-template <class Point>
-void DashedRun(hostdb::Path& lines, const std::vector<double>& dashes, double scale, double phase, double from,
-               double to, Point point) {
-    double period = 0.0;
-    for (double d : dashes)
-        period += std::fabs(d * scale);
-    const double pieces = (to - from) / period * double(dashes.size());
-    if (dashes.empty() || !(period > 1e-12) || !std::isfinite(period) || !std::isfinite(phase) ||
-        (to - from) / period > kMaxDashPieces || double(lines.size()) + 2.0 * pieces > kMaxDashPoints) {
-        lines.push_back(point(from, false));
-        lines.push_back(point(to, true));
-        return;
-    }
-    // The start of the period that holds `from`.
-    double at = phase + std::floor((from - phase) / period) * period;
-    while (at < to) {
-        for (double d : dashes) {
-            const double length = std::fabs(d * scale);
-            const double a = std::max(at, from), b = std::min(at + length, to);
-            if ((d > 0 && b > a) || (d == 0 && at >= from && at <= to)) {
-                lines.push_back(point(a, false));
-                lines.push_back(point(b, true));
-            }
-            at += length;
-            if (at >= to) break;
-        }
-    }
-}
+// The most pieces, gaps included, the dashes of one explosion may visit; past it the runs are drawn
+// solid.
+constexpr double kDashBudget = 2000000.0;
 
 // The closed rings of an outline: each run of its path, closed back to its start. A pen-up run that
 // comes back to where it left is no ring: the boundary goes through it.
@@ -81,6 +49,7 @@ GraphicStruct* BrushExplode(GraphicStruct* g, DrawingStruct* d) {
         return nullptr;
     const std::vector<hostdb::Path> rings = RingsOf(g);
     hostdb::Path lines;
+    double dashBudget = kDashBudget;
     HostPosition pos = 0;
     for (BrushPatternStruct* pattern = BrushStyleGetFirstPattern(styles, style, &pos); pattern;
          pattern = BrushStyleGetNextPattern(styles, style, &pos)) {
@@ -120,10 +89,17 @@ GraphicStruct* BrushExplode(GraphicStruct* g, DrawingStruct* d) {
             std::sort(hits.begin(), hits.end());
             // Each line's dashes start one shift further along than the line before.
             const double phase = k * pattern->shift * scale;
-            for (size_t i = 0; i + 1 < hits.size(); i += 2)
-                DashedRun(lines, pattern->dashes, scale, phase, hits[i], hits[i + 1], [&](double s, bool end) {
-                    return hostdb::PathPoint{ox + nx * c + dx * s, oy + ny * c + dy * s, z, end};
-                });
+            auto point = [&](double s, bool drawn) {
+                return hostdb::PathPoint{ox + nx * c + dx * s, oy + ny * c + dy * s, z, drawn};
+            };
+            for (size_t i = 0; i + 1 < hits.size(); i += 2) {
+                const hostdb::Path run{point(hits[i], false), point(hits[i + 1], true)};
+                const hostdb::Path dashed = pattern->dashes.empty()
+                                                ? run
+                                                : hostdb::DashPath(run, pattern->dashes, scale, hits[i] - phase,
+                                                                   &dashBudget);
+                lines.insert(lines.end(), dashed.begin(), dashed.end());
+            }
         }
     }
     if (lines.empty()) return nullptr;

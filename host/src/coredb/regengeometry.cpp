@@ -303,18 +303,34 @@ Path PathOf(const GraphicStruct* g) {
     return path;
 }
 
-Path DashPath(const Path& path, const std::vector<double>& pattern, double scale) {
+Path DashPath(const Path& path, const std::vector<double>& pattern, double scale, double offset, double* budget) {
     double period = 0.0;
     for (double d : pattern)
         period += std::fabs(d) * std::fabs(scale);
     double length = 0.0;
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i].drawn) length += Distance(path[i - 1], path[i]);
-    if (!(period > 1e-12) || !std::isfinite(length) || length / period * pattern.size() > kMaxDashes) return path;
-    Path out;
+    if (!(period > 1e-12) || !std::isfinite(length) || !std::isfinite(period) || !std::isfinite(offset) ||
+        length / period * double(pattern.size()) > kMaxDashes)
+        return path;
+    if (budget) {
+        // The pieces the walk below visits, gaps included.
+        const double pieces = (length / period + 1.0) * double(pattern.size());
+        if (pieces > *budget) return path;
+        *budget -= pieces;
+    }
+    // The piece `offset` falls in: a dash or gap that ends past it, or a dot at or past it.
+    offset -= std::floor(offset / period) * period;
     size_t item = 0;
     double left = std::fabs(pattern[0] * scale);
-    bool on = pattern[0] >= 0.0;
+    for (size_t n = 0; n < pattern.size() && (left > 0.0 ? offset >= left : offset > 0.0); ++n) {
+        offset -= left;
+        item = (item + 1) % pattern.size();
+        left = std::fabs(pattern[item] * scale);
+    }
+    if (left > 0.0) left = std::max(left - std::max(offset, 0.0), 0.0);
+    bool on = pattern[item] >= 0.0;
+    Path out;
     bool down = false; // the last point written is the end of a dash still being drawn
     for (size_t i = 1; i < path.size(); ++i) {
         if (!path[i].drawn) {

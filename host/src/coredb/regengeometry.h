@@ -35,8 +35,11 @@ size_t FillExcursionEnd(size_t n, size_t i, At at, size_t& runEnd) {
     return before.x == last.x && before.y == last.y && before.z == last.z ? end : i;
 }
 // The path cut into the dashes of a pattern (positive dashes, negative gaps, 0 dots) at a scale. A
-// pattern without length, or one that would cut the path into too many pieces, leaves it whole.
-Path DashPath(const Path& path, const std::vector<double>& pattern, double scale);
+// pattern without length, or one that would cut the path into too many pieces, leaves it whole. The
+// pattern starts `offset` along; a `budget` shared by several calls is charged each piece visited (gaps
+// too), and a path whose pieces no longer fit in it is left whole.
+Path DashPath(const Path& path, const std::vector<double>& pattern, double scale, double offset = 0.0,
+              double* budget = nullptr);
 // Each drawn segment as the closed outline of a band `width` wide around it.
 Path WidePath(const Path& path, double width);
 // The path at its place and again `thickness` along z, each point joined to its copy.

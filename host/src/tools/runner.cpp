@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 struct HostToolRunner::Active {
     HostToolLibrary* library = nullptr;
@@ -253,12 +254,23 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
     return true;
 }
 
-bool HostToolRunner::StartCommand(LONG commandId, DrawingStruct* drawing) {
+namespace {
+
+// The tool for a command id or name: the loaded libraries first, then the application's built-in tools.
+template <class Key>
+std::pair<HostToolLibrary*, int> FindToolFor(const Key& key, AppStruct* app) {
     for (HostToolLibrary* library : hosttools::LoadedLibraries())
-        if (const int index = library->FindTool(commandId); index >= 0) return Start(*library, index, drawing);
-    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(drawing ? DrawingGetApp(drawing) : AppGetCurrentApp());
-    const int index = builtIn ? builtIn->FindTool(commandId) : -1;
-    return index >= 0 && Start(*builtIn, index, drawing);
+        if (const int index = library->FindTool(key); index >= 0) return {library, index};
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(app);
+    const int index = builtIn ? builtIn->FindTool(key) : -1;
+    return {index >= 0 ? builtIn : nullptr, index};
+}
+
+} // namespace
+
+bool HostToolRunner::StartCommand(LONG commandId, DrawingStruct* drawing) {
+    const auto [library, index] = FindToolFor(commandId, drawing ? DrawingGetApp(drawing) : AppGetCurrentApp());
+    return library && Start(*library, index, drawing);
 }
 
 bool HostToolRunner::StartNamed(const std::string& commandName, short setupCount, VARIANT* setup, DrawingStruct* drawing) {
@@ -267,30 +279,31 @@ bool HostToolRunner::StartNamed(const std::string& commandName, short setupCount
     Log("run tool " + commandName + " (" + std::to_string(setupCount) + " values)");
     if (busy_) {
         // Started once the call in progress has returned; the values are copied for then.
-        auto values = std::make_shared<std::vector<VARIANT>>(size_t(setupCount));
+        DeferredStart& start = deferredStarts_.emplace_back(DeferredStart{commandName, {}, drawing});
+        start.values.resize(size_t(setupCount));
         for (short i = 0; i < setupCount; ++i) {
-            VariantInit(&(*values)[size_t(i)]);
-            VariantCopy(&(*values)[size_t(i)], &setup[i]);
+            VariantInit(&start.values[size_t(i)]);
+            VariantCopy(&start.values[size_t(i)], &setup[i]);
         }
-        deferredStarts_.push_back([this, commandName, values, drawing] {
-            StartNamed(commandName, short(values->size()), values->empty() ? nullptr : values->data(), drawing);
-            for (VARIANT& v : *values)
-                VariantClear(&v);
-        });
         return true;
     }
     if (!drawing) {
         Log("run tool " + commandName + ": no drawing");
         return false;
     }
-    for (HostToolLibrary* library : hosttools::LoadedLibraries())
-        if (const int index = library->FindTool(commandName); index >= 0)
-            return Start(*library, index, drawing, setupCount, setupCount ? setup : nullptr);
-    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(DrawingGetApp(drawing));
-    if (const int index = builtIn ? builtIn->FindTool(commandName) : -1; index >= 0)
-        return Start(*builtIn, index, drawing, setupCount, setupCount ? setup : nullptr);
+    if (const auto [library, index] = FindToolFor(commandName, DrawingGetApp(drawing)); library)
+        return Start(*library, index, drawing, setupCount, setupCount ? setup : nullptr);
     Log("run tool " + commandName + ": no such tool");
     return false;
+}
+
+void HostToolRunner::DropDeferredStarts(DrawingStruct* drawing) {
+    std::erase_if(deferredStarts_, [drawing](DeferredStart& start) {
+        if (drawing && start.drawing != drawing) return false;
+        for (VARIANT& v : start.values)
+            VariantClear(&v);
+        return true;
+    });
 }
 
 bool HostToolRunner::Paint() {
@@ -463,6 +476,7 @@ bool HostToolRunner::EndCommand(LONG commandId) {
 
 void HostToolRunner::DrawingClosing(DrawingStruct* drawing) {
     if (!drawing) return;
+    DropDeferredStarts(drawing); // nothing starts later on a drawing that goes
     // Every tool on the drawing ends with the delete flag: nothing is put back into a drawing that goes.
     bool ended = false;
     for (;;) {
@@ -488,6 +502,7 @@ void HostToolRunner::EndAll() {
         EndTop(0);
     endPending_ = refreshPending_ = false;
     requests_.clear();
+    DropDeferredStarts(nullptr);
 }
 
 void HostToolRunner::LibraryGone(const HostToolLibrary* library) {
@@ -630,9 +645,12 @@ void HostToolRunner::SettleRequests() {
             continue;
         }
         if (!deferredStarts_.empty()) {
-            std::function<void()> start = std::move(deferredStarts_.front());
+            DeferredStart start = std::move(deferredStarts_.front());
             deferredStarts_.erase(deferredStarts_.begin());
-            start();
+            StartNamed(start.name, short(start.values.size()), start.values.empty() ? nullptr : start.values.data(),
+                       start.drawing);
+            for (VARIANT& v : start.values)
+                VariantClear(&v);
             continue;
         }
         refreshPending_ = false;

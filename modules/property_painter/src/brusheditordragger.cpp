@@ -26,10 +26,6 @@ constexpr int kFirstPhase = 4;
 // A notification the sender flags with this bit is not for the tool.
 constexpr int kIgnoredFlag = 0x1;
 
-CNotifyManager* AppManager() {
-    return AppGetNotifyManager(AppGetCurrentApp());
-}
-
 // The value of a VT_UI4 argument, 0 for anything else.
 ULONG Ui4(const VARIANT* v) {
     return v && v->vt == VT_UI4 ? v->ulVal : 0;
@@ -73,12 +69,7 @@ void BrushEditorDragger::OpenEditor(DrawingStruct* drawing) {
 }
 
 void BrushEditorDragger::CloseEditor() {
-    if (m_listener) {
-        if (CNotifyManager* manager = brusheditortool::AppManager()) manager->Unadvise(m_listenerCookie);
-        delete m_listener;
-        m_listener = nullptr;
-        m_listenerCookie = 0;
-    }
+    DropAppListener(m_listener, m_listenerCookie);
     if (!m_editor) return;
     CEditBrushstyleDlg* editor = m_editor;
     m_editor = nullptr; // nothing reaches the pane while it closes
@@ -102,8 +93,7 @@ int BrushEditorDragger::Reset(DrawingStruct* drawing) {
                                                    this, 1, kTableChanged);
         if (!m_listener) {
             m_listener = new CBrushEditorListener(this);
-            if (CNotifyManager* manager = brusheditortool::AppManager())
-                m_listenerCookie = manager->Advise(m_listener);
+            m_listenerCookie = AdviseAppListener(m_listener);
         }
         if (m_editor) m_editor->SetDrawing(drawing, IsAsleep());
         else OpenEditor(drawing);

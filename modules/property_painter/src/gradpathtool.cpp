@@ -34,20 +34,17 @@
 namespace gradpath {
 
 constexpr const char* kCommand = "#CMD_GBPATHEDIT";
-constexpr int kHeaderSize = 28;
-constexpr int kPointSize = 12;
-constexpr int kTrailerSize = 128;
 constexpr double kTextAlignment = 514;
 
 CNotifyManager* AppManager() {
     return AppGetNotifyManager(AppGetCurrentApp());
 }
 
-template <class T>
-T Read(const BYTE* block, int offset) {
-    T value;
-    std::memcpy(&value, block + offset, sizeof value);
-    return value;
+// The block's header (the block may be unaligned).
+GradientBrushHeader HeaderOf(const BYTE* block) {
+    GradientBrushHeader h;
+    std::memcpy(&h, block, sizeof h);
+    return h;
 }
 
 struct Point {
@@ -56,10 +53,10 @@ struct Point {
 };
 
 Point PointAt(const BYTE* block, int i) {
-    const int at = kHeaderSize + i * kPointSize;
-    const DWORD c = Read<DWORD>(block, at + 8);
-    return {double(Read<float>(block, at)), double(Read<float>(block, at + 4)),
-            COLORREF(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))};
+    GradientBrushPoint p;
+    std::memcpy(&p, block + kGradientBrushHeaderSize + i * kGradientBrushPointSize, sizeof p);
+    const DWORD c = p.colour;
+    return {double(p.x), double(p.y), COLORREF(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF))};
 }
 
 // A VT_I4 argument's value (VT_R8 rounded towards zero); false for other kinds.
@@ -101,14 +98,13 @@ EDBaseDragger* NewGradBrushEditDragger() {
 
 bool GradBrushEditDragger::IsDrawableGradient(const BYTE* block, int size) {
     using namespace gradpath;
-    if (!block || size < kHeaderSize) return false;
-    const SHORT count = Read<SHORT>(block, 24);
+    if (!block || size < kGradientBrushHeaderSize) return false;
+    const GradientBrushHeader header = HeaderOf(block);
+    const SHORT count = header.count;
     if (count < 0) return false;
-    long long need = kHeaderSize + (long long)count * kPointSize;
-    if (Read<WORD>(block, 0) & GRADIENT_FLAG_TRAILER) need += kTrailerSize;
-    if (need > size) return false;
-    const LONG type = Read<LONG>(block, 8);
-    if (!std::isfinite(Read<float>(block, 20))) return false;
+    if (gdpGetGradBrushDataStructSize(block, 0) > size) return false;
+    const LONG type = header.type;
+    if (!std::isfinite(header.size)) return false;
     // Linear, radial, reflected and diamond read two points; the custom types read point 0.
     const int needed = (type == GRADIENT_TYPE_CUSTOM || type == GRADIENT_TYPE_CUSTOM_CURVED) ? 1 : 2;
     if (count < needed) return false;
@@ -192,13 +188,14 @@ void GradBrushEditDragger::AddHandle(GraphicStruct* graphic, LONG index) {
 
 bool GradBrushEditDragger::BuildModel(const BYTE* block, LONG index) {
     using namespace gradpath;
+    const GradientBrushHeader header = HeaderOf(block);
     const Point p0 = PointAt(block, 0);
-    const SHORT count = Read<SHORT>(block, 24);
+    const SHORT count = header.count;
     m_cx = p0.x;
     m_cy = p0.y;
     m_handleRadius = 1.0;
-    m_type = Read<LONG>(block, 8);
-    double size = Read<float>(block, 20);
+    m_type = header.type;
+    double size = header.size;
     m_model = NewPart(GRAPHIC_KIND_PLAIN);
     if (!m_model) return false;
     auto add = [this](GraphicStruct* g) {
@@ -271,7 +268,7 @@ bool GradBrushEditDragger::BuildModel(const BYTE* block, LONG index) {
         break;
     }
     case GRADIENT_TYPE_CUSTOM: {
-        const bool noFit = Read<LONG>(block, 4) == GRADIENT_FIT_NONE;
+        const bool noFit = header.fitMode == GRADIENT_FIT_NONE;
         if (noFit) {
             double far = 0.0;
             for (int i = 1; i < count; ++i) {
@@ -381,28 +378,20 @@ void GradBrushEditDragger::DrawModel(int mode) {
 
 int GradBrushEditDragger::HitHandle(double x, double y) {
     if (!m_drawing || !m_viewport || m_handles.empty()) return -1;
-    VertexStruct* point = VertexNewEx(x, y, 0.0);
-    VertexTransform(point, DrawingGetWorkPlaneMatrix(m_drawing));
-    VertexStruct* viewPoint = VertexNewFromEx(point);
-    CSystemUserToViewport(m_viewport, nullptr, point, viewPoint);
-    VertexStruct* scratch = VertexNewEx();
-    GraphicStruct* temp = NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
+    const ToolPickSetup pick(*this, m_drawing, m_viewport, x, y, 0.0);
     const double limit = kApertureShare * PickAperture(m_drawing);
     int hit = -1;
     double best = -1.0;
     for (const HandleEntry& h : m_handles) {
         const double d =
-            PickDistance(h.graphic, viewPoint, nullptr, scratch, temp, nullptr, limit, kHandlePickFlags, m_viewport);
+            PickDistance(h.graphic, pick.viewPoint, nullptr, pick.scratch, pick.temp, nullptr, limit, kHandlePickFlags,
+                         m_viewport);
         if (d < 0.0) continue;
         if (hit < 0 || d < best) {
             hit = int(h.index);
             best = d;
         }
     }
-    GraphicDispose(&temp);
-    VertexDispose(&scratch);
-    VertexDispose(&viewPoint);
-    VertexDispose(&point);
     return hit;
 }
 
@@ -433,19 +422,13 @@ void GradBrushEditDragger::NotifyPath(int action, int index, const double* xy) {
 }
 
 void GradBrushEditDragger::AdviseListener() {
-    if (m_listener) return;
-    CNotifyManager* manager = gradpath::AppManager();
-    if (!manager) return;
+    if (m_listener || !gradpath::AppManager()) return;
     m_listener = new CGBEListener(this);
-    m_cookie = manager->Advise(m_listener);
+    m_cookie = AdviseAppListener(m_listener);
 }
 
 void GradBrushEditDragger::UnadviseListener() {
-    if (!m_listener) return;
-    if (CNotifyManager* manager = gradpath::AppManager()) manager->Unadvise(m_cookie);
-    delete m_listener;
-    m_listener = nullptr;
-    m_cookie = 0;
+    DropAppListener(m_listener, m_cookie);
 }
 
 void GradBrushEditDragger::StopRequested() {
@@ -511,7 +494,7 @@ int GradBrushEditDragger::Reset(DrawingStruct* drawing) {
 
 bool GradBrushEditDragger::SelectPoint(int index) {
     if (!m_data || m_type != GRADIENT_TYPE_CUSTOM) return false;
-    const SHORT count = gradpath::Read<SHORT>(m_data, 24);
+    const SHORT count = gradpath::HeaderOf(m_data).count;
     if (index < 0 || index >= count) return false;
     const gradpath::Point p0 = gradpath::PointAt(m_data, 0);
     m_baseX = index ? p0.x : 0.0;

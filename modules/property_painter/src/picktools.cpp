@@ -35,7 +35,6 @@
 
 namespace picktools {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kProvisionalSpace = 0.1;
 
 bool Finite(const VertexStruct* v) {
@@ -58,13 +57,6 @@ VARIANT R8(double value) {
 
 CNotifyManager* AppManager() {
     return AppGetNotifyManager(AppGetCurrentApp());
-}
-
-// The root whose graphics are picked: the drawing's current root, else its active space.
-GraphicStruct* GraphicList(DrawingStruct* drawing) {
-    if (!drawing) return nullptr;
-    if (GraphicStruct* root = DrawingRecCurrentRoot(drawing)) return root;
-    return DrawingGetSpaceMode(drawing) ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
 }
 
 } // namespace picktools
@@ -124,22 +116,16 @@ void PickToolBase::NotifyName(DWORD code) {
 }
 
 void PickToolBase::AdviseListener() {
-    if (m_listener) return;
-    CNotifyManager* manager = picktools::AppManager();
-    if (!manager) return;
+    if (m_listener || !picktools::AppManager()) return;
     if (auto* pick = dynamic_cast<PickDragger*>(this))
         m_listener = new CPickListener(pick);
     else
         m_listener = new CPickListener(static_cast<PickSelDragger*>(this));
-    m_cookie = manager->Advise(m_listener);
+    m_cookie = AdviseAppListener(m_listener);
 }
 
 void PickToolBase::UnadviseListener() {
-    if (!m_listener) return;
-    if (CNotifyManager* manager = picktools::AppManager()) manager->Unadvise(m_cookie);
-    delete m_listener;
-    m_listener = nullptr;
-    m_cookie = 0;
+    DropAppListener(m_listener, m_cookie);
 }
 
 void PickToolBase::DeleteMarker() {
@@ -352,14 +338,10 @@ int PickDragger::Drag(VertexStruct* vertex, WORD) {
             DrawGraphic(m_line2, kDrawRubber);
             SetLineEnd(m_line2, 1, x, y);
             DrawGraphic(m_line2, kDrawRubber);
-            VertexStruct* base = VertexNewEx(m_x0, m_y0, 0.0);
-            VertexStruct* point = VertexNewEx(x, y, 0.0);
-            MatrixStruct* rotation = MatrixRotateZEx(nullptr, picktools::kTwoPi - m_angle, base);
-            VertexTransform(point, rotation);
-            const double v[] = {m_angle, point->x - m_x0, point->y - m_y0};
-            MatrixDispose(&rotation);
-            VertexDispose(&point);
-            VertexDispose(&base);
+            // The offset from the base turned back by the angle.
+            const double c = std::cos(m_angle), sn = std::sin(m_angle);
+            const double ox = x - m_x0, oy = y - m_y0;
+            const double v[] = {m_angle, ox * c + oy * sn, oy * c - ox * sn};
             NotifyDoubles(kNotifyPickAngleOffset, v, 3, false);
         }
         return kAnswerDragged;
@@ -731,21 +713,15 @@ int PickSelDragger::Reset(DrawingStruct* drawing) {
 }
 
 GraphicStruct* PickSelDragger::FindPickable(double x, double y, DWORD kindMask, bool closed) {
-    GraphicStruct* list = picktools::GraphicList(m_drawing);
+    GraphicStruct* list = PickRoot(m_drawing);
     if (!list || !m_viewport) return nullptr;
-    VertexStruct* point = VertexNewEx(x, y, 0.0);
-    VertexTransform(point, DrawingGetWorkPlaneMatrix(m_drawing));
-    VertexStruct* viewPoint = VertexNewFromEx(point);
-    CSystemUserToViewport(m_viewport, nullptr, point, viewPoint);
-    VertexStruct* scratch = VertexNewEx();
-    GraphicStruct* temp = NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
     GraphicStruct* found = nullptr;
-    const double d = PickDistance2D(list, viewPoint, m_viewport, scratch, temp, &found, PickAperture(m_drawing),
-                                    int(kindMask | 0x800));
-    GraphicDispose(&temp);
-    VertexDispose(&scratch);
-    VertexDispose(&viewPoint);
-    VertexDispose(&point);
+    double d = -1.0;
+    {
+        const ToolPickSetup pick(*this, m_drawing, m_viewport, x, y, 0.0);
+        d = PickDistance2D(list, pick.viewPoint, m_viewport, pick.scratch, pick.temp, &found, PickAperture(m_drawing),
+                           int(kindMask | 0x800));
+    }
     if (d < 0.0 || !found) return nullptr;
     const BYTE kind = GraphicRecKind(found);
     const bool arc = kind == GRAPHIC_KIND_ARC;

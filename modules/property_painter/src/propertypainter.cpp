@@ -4,6 +4,7 @@
 #include "propertypainter.h"
 
 #include "checkproperties.h"
+#include "brush/brushshared.h"
 #include "dockpane.h"
 #include "listeners.h"
 #include "propertytree.h"
@@ -45,13 +46,6 @@ constexpr DWORD kFilterSelected = 0x4;
 
 // The host's ids of the local-menu items 100 to 103 and their help ids.
 constexpr int kMenuHelpIds[] = {29703, 29700, 29701, 29702};
-
-// The root whose graphics the painter picks from: the drawing's current root, else its active space.
-GraphicStruct* GraphicList(DrawingStruct* drawing) {
-    if (!drawing) return nullptr;
-    if (GraphicStruct* root = DrawingRecCurrentRoot(drawing)) return root;
-    return DrawingGetSpaceMode(drawing) ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
-}
 
 bool IsNormal(GraphicStruct* graphic) {
     return graphic && (GraphicRecFlags(graphic) & GRAPHIC_FLAG_NORMAL);
@@ -127,7 +121,7 @@ void PropertyPainterDragger::CollectMarks(GraphicStruct* graphic, PropertyMarksM
 // ---- operations ---------------------------------------------------------------------------------------
 
 bool PropertyPainterDragger::HasNoGraphics() {
-    GraphicStruct* list = GraphicList(m_drawing);
+    GraphicStruct* list = PickRoot(m_drawing);
     return m_drawing && (!list || GraphicCount(list, 0, kFilterNormal) == 0);
 }
 
@@ -318,18 +312,13 @@ void PropertyPainterDragger::PaintTarget(GraphicStruct* target) {
 
 GraphicStruct* PropertyPainterDragger::PickGraphic(double x, double y, double z) {
     if (!m_drawing || !m_viewport) return nullptr;
-    VertexStruct* point = VertexNewEx(x, y, z);
-    VertexTransform(point, DrawingGetWorkPlaneMatrix(m_drawing));
-    VertexStruct* viewPoint = VertexNewFromEx(point);
-    CSystemUserToViewport(m_viewport, nullptr, point, viewPoint);
-    GraphicStruct* temp = NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
-    MatrixStruct* plane = WorkPlaneGetMatrix(m_drawing);
-    if (temp) GraphicSetMatrix(temp, plane);
-    MatrixDispose(&plane);
-    VertexStruct* scratch = VertexNewEx();
+    const ToolPickSetup pick(*this, m_drawing, m_viewport, x, y, z, true);
+    VertexStruct* viewPoint = pick.viewPoint;
+    VertexStruct* scratch = pick.scratch;
+    GraphicStruct* temp = pick.temp;
     const double aperture = PickAperture(m_drawing);
     const MatrixStruct* viewMatrix = ViewportGetMatrix(m_viewport);
-    GraphicStruct* list = GraphicList(m_drawing);
+    GraphicStruct* list = PickRoot(m_drawing);
     GraphicStruct* found = nullptr;
     ReadPickSceneFlag();
     if (m_pickScene && m_frameWnd) {
@@ -354,10 +343,6 @@ GraphicStruct* PropertyPainterDragger::PickGraphic(double x, double y, double z)
             }
         }
     }
-    VertexDispose(&point);
-    VertexDispose(&viewPoint);
-    VertexDispose(&scratch);
-    GraphicDispose(&temp);
     return found && IsPaintable(found, m_viewport) ? found : nullptr;
 }
 
@@ -559,7 +544,7 @@ void PropertyPainterDragger::AnnounceSource(GraphicStruct* graphic) {
 
 void PropertyPainterDragger::OnSelectionNotify(DrawingStruct* drawing) {
     if (!drawing || drawing != m_drawing) return;
-    GraphicStruct* list = GraphicList(drawing);
+    GraphicStruct* list = PickRoot(drawing);
     if (!list || GraphicCount(list, 0, kFilterSelected) != 1) {
         Cancel();
         return;

@@ -40,6 +40,15 @@ void ReplaceData(TableStruct* table, LONG to, LONG from) {
     if (previous) BrushStyleDataDisposeEx(&previous, 1);
 }
 
+// The uses of `style` the last census counted; ids outside the table count when any was used.
+LONG CountedUses(LONG* uses, std::map<LONG, LONG>& outside, LONG style) {
+    StyleUseCensus view;
+    view.uses = uses;
+    view.outside = &outside;
+    view.everyUsed = outside.count(-1) ? 1 : 0;
+    return StyleUses(view, style);
+}
+
 // A name value of a code as narrow text.
 std::string Narrow(const VARIANT& v) {
     if (v.vt != VT_BSTR || !v.bstrVal) return {};
@@ -384,11 +393,7 @@ void CEditBrushstyleDlg::OnDelete() {
     char name[kStyleNameSize] = {};
     BrushStyleGetName(m_table, m_current, name, sizeof name);
     Census(0, 0);
-    StyleUseCensus view;
-    view.uses = m_uses;
-    view.outside = &m_usesOutside;
-    view.everyUsed = m_usesOutside.count(-1) ? 1 : 0;
-    if (StyleUses(view, m_current) != 0) {
+    if (brusheditor::CountedUses(m_uses, m_usesOutside, m_current) != 0) {
         BrushMessage(m_hWnd, IDS_BS_INUSE, name, MB_OK);
         return;
     }
@@ -474,11 +479,7 @@ void CEditBrushstyleDlg::OnImport() {
         SendDlgItemMessageA(m_hWnd, IDC_BS_LIST, CB_SETCURSEL, 0, 0);
         if (dialog.m_imported > 0) {
             Census(1, 0);
-            StyleUseCensus view;
-            view.uses = m_uses;
-            view.outside = &m_usesOutside;
-            view.everyUsed = m_usesOutside.count(-1) ? 1 : 0;
-            if (before && StyleUses(view, before) != 0)
+            if (before && brusheditor::CountedUses(m_uses, m_usesOutside, before) != 0)
                 DrawingRedraw(m_drawing, DrawingGetActiveViewport(m_drawing), nullptr, 1, 0, 0);
             MarkDrawingModified();
             NotifyStyleTableChanged();

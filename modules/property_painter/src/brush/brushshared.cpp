@@ -1,5 +1,11 @@
 #include "brushshared.h"
 
+#include <coredb/drawings.h>
+#include <coredb/geometry.h>
+#include <coredb/marks.h>
+#include <coredb/propertyextras.h>
+#include <coredb/views.h>
+#include <draggers/edbasedragger.h>
 #include <draggers/toolstrings.h>
 #include <hostframe.h>
 #include <tooldefs.h>
@@ -64,6 +70,11 @@ void NotifyCommandName(DWORD code, const char* command) {
     if (name.bstrVal && n > 1) MultiByteToWideChar(CP_ACP, 0, command, -1, name.bstrVal, n);
     manager->Notify(code, 1, &name);
     VariantClear(&name);
+}
+
+DWORD AdviseAppListener(CNotifyCallback* listener) {
+    CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp());
+    return manager ? manager->Advise(listener) : 0;
 }
 
 void NotifyStopTool(const char* command) {
@@ -136,4 +147,32 @@ void RedrawNow(HWND window) {
     if (!window) return;
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
+}
+
+GraphicStruct* PickRoot(DrawingStruct* drawing) {
+    if (!drawing) return nullptr;
+    if (GraphicStruct* root = DrawingRecCurrentRoot(drawing)) return root;
+    return DrawingGetSpaceMode(drawing) ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
+}
+
+ToolPickSetup::ToolPickSetup(EDBaseDragger& tool, DrawingStruct* drawing, ViewportStruct* viewport, double x,
+                             double y, double z, bool planeTemp) {
+    point = VertexNewEx(x, y, z);
+    VertexTransform(point, DrawingGetWorkPlaneMatrix(drawing));
+    viewPoint = VertexNewFromEx(point);
+    CSystemUserToViewport(viewport, nullptr, point, viewPoint);
+    temp = tool.NewTempGraphic(0, GRAPHIC_KIND_PLAIN, 0);
+    if (planeTemp) {
+        MatrixStruct* plane = WorkPlaneGetMatrix(drawing);
+        if (temp) GraphicSetMatrix(temp, plane);
+        MatrixDispose(&plane);
+    }
+    scratch = VertexNewEx();
+}
+
+ToolPickSetup::~ToolPickSetup() {
+    GraphicDispose(&temp);
+    VertexDispose(&scratch);
+    VertexDispose(&viewPoint);
+    VertexDispose(&point);
 }

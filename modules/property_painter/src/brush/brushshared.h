@@ -1,5 +1,6 @@
 // What the brush-style editor and its pages share: the module's notification codes, the messages and
-// texts of the module's strings, the number parsing of typed values and the requests to the frame.
+// texts of the module's strings, the number parsing of typed values and the requests to the frame;
+// and what the module's tools share to pick graphics.
 #pragma once
 
 #include <coredb.h>
@@ -8,6 +9,8 @@
 #include <commctrl.h>
 
 #include <string>
+
+class EDBaseDragger;
 
 // The codes the module's tools and the editor exchange on the application's notify manager.
 enum BrushEditNotify : DWORD {
@@ -48,6 +51,17 @@ std::string FormatNumber(double value);
 void NotifyStopTool(const char* command);
 // A code with one value, a tool's command name (a BSTR), on the application's notify manager.
 void NotifyCommandName(DWORD code, const char* command);
+// A tool's listener on the application's notify manager: Advise answers its cookie (0 without a
+// manager); Drop unadvises it, deletes it and clears both.
+DWORD AdviseAppListener(CNotifyCallback* listener);
+template <class Listener>
+void DropAppListener(Listener*& listener, DWORD& cookie) {
+    if (!listener) return;
+    if (CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp())) manager->Unadvise(cookie);
+    delete listener;
+    listener = nullptr;
+    cookie = 0;
+}
 // Posts frame message 4522 (wParam 0) with a new RunToolRequest for the command name and `count`
 // values (copied). False, with nothing left behind, when there is no frame or the post fails.
 bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIANT* values);
@@ -62,3 +76,22 @@ void SetControlNumber(HWND dialog, int id, double value);
 BOOL BrushToolTipText(NMHDR* header, std::string& keep);
 // Makes a page or pane from dialog template `id` of the module's resources, as a child of `parent`.
 BOOL CreateBrushDialog(class CDialog& dialog, UINT id, class CWnd* parent);
+
+// The root whose graphics the module's tools pick from: the drawing's current root, else its active
+// space.
+GraphicStruct* PickRoot(DrawingStruct* drawing);
+
+// A pick at a point of the drawing's work plane: the point in the viewport's coordinates, a scratch
+// vertex and a temporary plain graphic of the tool (on the work plane's matrix when `planeTemp`) for
+// the host's distance calls; all freed with the record.
+struct ToolPickSetup {
+    ToolPickSetup(EDBaseDragger& tool, DrawingStruct* drawing, ViewportStruct* viewport, double x, double y,
+                  double z, bool planeTemp = false);
+    ~ToolPickSetup();
+    ToolPickSetup(const ToolPickSetup&) = delete;
+    ToolPickSetup& operator=(const ToolPickSetup&) = delete;
+    VertexStruct* point = nullptr; // on the work plane
+    VertexStruct* viewPoint = nullptr;
+    VertexStruct* scratch = nullptr;
+    GraphicStruct* temp = nullptr;
+};

@@ -2,7 +2,6 @@
 
 #include <objbase.h>
 
-#include <cctype>
 #include <cstring>
 
 namespace filebrowser {
@@ -40,14 +39,6 @@ int CALLBACK CompareItems(LPARAM first, LPARAM second, LPARAM folder) {
     if (!a || !b) return 0;
     const HRESULT order = reinterpret_cast<IShellFolder*>(folder)->CompareIDs(0, a->relative, b->relative);
     return SUCCEEDED(order) ? static_cast<short>(order & 0xFFFF) : 0;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 } // namespace filebrowser
@@ -92,7 +83,7 @@ BOOL CFileBrowserCtrl::AcceptName(const char* name, BOOL requireType) const {
     if (type.empty()) return !requireType;
     if (m_types.empty()) return TRUE;
     for (const std::string& accepted : m_types)
-        if (filebrowser::SameText(accepted, type)) return TRUE;
+        if (lstrcmpiA(accepted.c_str(), type.c_str()) == 0) return TRUE;
     return FALSE;
 }
 
@@ -196,9 +187,16 @@ void CFileBrowserCtrl::AddItem(HTREEITEM parent, IShellFolder* folder, LPITEMIDL
     if (!InsertItem(&insert)) FreeData(data);
 }
 
-bool CFileBrowserCtrl::AddChildren(HTREEITEM parent, IShellFolder* folder, LPCITEMIDLIST parentAbsolute) {
+bool CFileBrowserCtrl::AddChildren(HTREEITEM parent, IShellFolder* folder, LPCITEMIDLIST parentAbsolute,
+                                   bool replace) {
     IEnumIDList* list = nullptr;
     if (FAILED(folder->EnumObjects(nullptr, filebrowser::kListed, &list)) || !list) return false;
+    if (replace)
+        for (HTREEITEM child = GetChildItem(parent); child;) {
+            const HTREEITEM next = GetNextSiblingItem(child);
+            DeleteItem(child);
+            child = next;
+        }
     LPITEMIDLIST child = nullptr;
     ULONG fetched = 0;
     while (list->Next(1, &child, &fetched) == S_OK && fetched == 1)
@@ -252,22 +250,11 @@ void CFileBrowserCtrl::OnItemExpanding(NMHDR* header, LRESULT* result) {
         *result = 1;
         return;
     }
-    IEnumIDList* list = nullptr;
-    if (FAILED(folder->EnumObjects(nullptr, filebrowser::kListed, &list)) || !list) {
+    if (!AddChildren(item, folder, data->absolute, true)) {
         folder->Release();
         *result = 1;
         return;
     }
-    for (HTREEITEM child = GetChildItem(item); child;) {
-        const HTREEITEM next = GetNextSiblingItem(child);
-        DeleteItem(child);
-        child = next;
-    }
-    LPITEMIDLIST child = nullptr;
-    ULONG fetched = 0;
-    while (list->Next(1, &child, &fetched) == S_OK && fetched == 1)
-        AddItem(item, folder, child, data->absolute);
-    list->Release();
     TVSORTCB sort{};
     sort.hParent = item;
     sort.lpfnCompare = filebrowser::CompareItems;

@@ -51,8 +51,9 @@ protected:
     afx_msg void OnItemExpanding(NMHDR* header, LRESULT* result);
     // Adds the child (its relative list is taken over) under `parent` when the item rules let it.
     void AddItem(HTREEITEM parent, IShellFolder* folder, LPITEMIDLIST relative, LPCITEMIDLIST parentAbsolute);
-    // Every child the folder enumerates, under `parent`.
-    bool AddChildren(HTREEITEM parent, IShellFolder* folder, LPCITEMIDLIST parentAbsolute);
+    // Every child the folder enumerates, under `parent`; with `replace`, in place of the children it
+    // has. False, with `parent` untouched, when the folder cannot be enumerated.
+    bool AddChildren(HTREEITEM parent, IShellFolder* folder, LPCITEMIDLIST parentAbsolute, bool replace = false);
     LPITEMIDLIST Concat(LPCITEMIDLIST first, LPCITEMIDLIST second);
     void FreeData(ShellItemData* data);
     bool m_initialised = false;
