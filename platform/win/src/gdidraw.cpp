@@ -360,10 +360,6 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!call.Begin()) return call.answer;
     Canvas& to = call.canvas;
     if (cx <= 0 || cy <= 0) return TRUE;
-    if (rop != SRCCOPY) {
-        RopBlit(to, call.dc->state, from, x, y, cx, cy, x1, y1, rop);
-        return TRUE;
-    }
     // Destination pixels inside its clip whose source lies inside the source image.
     const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
     const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
@@ -371,6 +367,12 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     const int64_t right = std::min({int64_t{x} + cx, int64_t{to.clip.right}, from.width - shiftX});
     const int64_t bottom = std::min({int64_t{y} + cy, int64_t{to.clip.bottom}, from.height - shiftY});
     if (left >= right || top >= bottom) return TRUE;
+    if (rop != SRCCOPY) {
+        const RECT box{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                       static_cast<LONG>(bottom)};
+        RopBlit(to, call.dc->state, from, box, shiftX, shiftY, rop);
+        return TRUE;
+    }
     BeginPixelWrites(from);
     BeginPixelWrites(to);
     const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
