@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 namespace gxhost {
 
@@ -138,9 +139,8 @@ void Type(HWND dialog, int id, const std::string& text) {
     if (!box) return;
     SetFocus(box);
     SendMessageA(box, EM_SETSEL, 0, -1);
-    if (text.empty()) SendMessageA(box, WM_CHAR, VK_BACK, 0);
-    for (char c : text)
-        SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 0);
+    gx::TypeText(text.empty() ? std::string_view("\b") : std::string_view(text));
+    gx::PumpMessages();
 }
 
 // Plays the wizard's pages; says on `err` why it cancelled one.

@@ -146,8 +146,6 @@ public:
     Drawing& operator=(const Drawing&) = delete;
     AppStruct* App() const { return app_; }
     DrawingStruct* Get() const { return drawing_; }
-    // The drawing, no longer closed here.
-    DrawingStruct* Release() { return std::exchange(drawing_, nullptr); }
 
 private:
     AppStruct* app_;
@@ -216,6 +214,40 @@ bool ReadOwnFile(const Drawing& drawing, const std::string& file, std::ostream& 
         return true;
     err << "gxhost: " << (error[0] ? error : "the host made no drawing") << "\n";
     return false;
+}
+
+// How a drawing is read from IN and written to OUT: the translators, none for the host's own file.
+struct DrawingEnds {
+    bool ownInput = false, ownOutput = false;
+    const HostTranslator* importer = nullptr;
+    const HostTranslator* exporter = nullptr;
+    // What IN is read as.
+    std::string InputKind() const { return ownInput ? kOwnFileKind : importer->Descriptor().identifier; }
+};
+
+// Finds the translators for IN and OUT (a null name is not used) and checks that IN can be read and
+// OUT written; kExitOk, else the exit code (and a message).
+int FindDrawingEnds(const Modules& modules, const std::string* input, const std::string* output,
+                    DrawingEnds& ends, std::ostream& err) {
+    ends.ownInput = input && HostIsOwnDrawingFile(input->c_str());
+    ends.ownOutput = output && HostIsOwnDrawingFile(output->c_str());
+    if (input && !ends.ownInput) {
+        ends.importer = FindTranslator(modules, *input, Direction::Import, err);
+        if (ends.importer == nullptr) return kExitUsage;
+    }
+    if (output && !ends.ownOutput) {
+        ends.exporter = FindTranslator(modules, *output, Direction::Export, err);
+        if (ends.exporter == nullptr) return kExitUsage;
+    }
+    if (input && !CanRead(*input, err)) return kExitFailed;
+    if (output && !CanWrite(*output, err)) return kExitFailed;
+    return kExitOk;
+}
+
+// IN read into the drawing by the translator FindDrawingEnds found (or as the host's own file).
+bool ReadDrawingInput(const Drawing& drawing, const DrawingEnds& ends, const std::string& input,
+                      std::ostream& err) {
+    return ends.ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *ends.importer, input, err);
 }
 
 bool WriteOwnFile(const Drawing& drawing, const std::string& file, std::ostream& err) {
@@ -586,18 +618,13 @@ int ConvertWith(const Modules& modules, const std::string& input, const std::str
         err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
         return kExitUsage;
     }
-    const bool ownInput = HostIsOwnDrawingFile(input.c_str()), ownOutput = HostIsOwnDrawingFile(output.c_str());
-    const HostTranslator* importer = ownInput ? nullptr : FindTranslator(modules, input, Direction::Import, err);
-    if (importer == nullptr && !ownInput) return kExitUsage;
-    const HostTranslator* exporter = ownOutput ? nullptr : FindTranslator(modules, output, Direction::Export, err);
-    if (exporter == nullptr && !ownOutput) return kExitUsage;
-    if (!CanRead(input, err)) return kExitFailed;
-    if (!CanWrite(output, err)) return kExitFailed;
+    DrawingEnds ends;
+    if (const int found = FindDrawingEnds(modules, &input, &output, ends, err); found != kExitOk)
+        return found;
 
     Drawing drawing;
-    if (!(ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *importer, input, err))) return kExitFailed;
-    const std::string inputKind = ownInput ? kOwnFileKind : importer->Descriptor().identifier;
-    return WriteWith(drawing, exporter, input + " (" + inputKind + ")", output, out, err);
+    if (!ReadDrawingInput(drawing, ends, input, err)) return kExitFailed;
+    return WriteWith(drawing, ends.exporter, input + " (" + ends.InputKind() + ")", output, out, err);
 }
 
 // The drawing's model space written to OUT by the exporter (the host's own file without one); says
@@ -737,29 +764,23 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
 int WithDrawing(const std::string& moduleDir, const std::string& input, const std::string& save,
                 const std::function<int(AppStruct*, DrawingStruct*)>& work, std::ostream& out, std::ostream& err) {
     const Modules modules = OpenModules(moduleDir, err);
-    const bool ownInput = !input.empty() && HostIsOwnDrawingFile(input.c_str());
-    const bool ownOutput = !save.empty() && HostIsOwnDrawingFile(save.c_str());
-    const HostTranslator* importer =
-        input.empty() || ownInput ? nullptr : FindTranslator(modules, input, Direction::Import, err);
-    if (!input.empty() && !ownInput && importer == nullptr) return kExitUsage;
-    const HostTranslator* exporter =
-        save.empty() || ownOutput ? nullptr : FindTranslator(modules, save, Direction::Export, err);
-    if (!save.empty() && !ownOutput && exporter == nullptr) return kExitUsage;
-    if (!input.empty() && !CanRead(input, err)) return kExitFailed;
-    if (!save.empty() && !CanWrite(save, err)) return kExitFailed;
+    DrawingEnds ends;
+    if (const int found = FindDrawingEnds(modules, input.empty() ? nullptr : &input,
+                                          save.empty() ? nullptr : &save, ends, err);
+        found != kExitOk)
+        return found;
     Drawing drawing;
     if (drawing.Get() == nullptr) {
         err << "gxhost: the host made no drawing\n";
         return kExitFailed;
     }
-    if (!input.empty() && !(ownInput ? ReadOwnFile(drawing, input, err) : ReadInto(drawing, *importer, input, err)))
-        return kExitFailed;
+    if (!input.empty() && !ReadDrawingInput(drawing, ends, input, err)) return kExitFailed;
     AppRecSetActiveDrawing(drawing.App(), drawing.Get());
     const int result = work(drawing.App(), drawing.Get());
     if (result != kExitOk || save.empty()) return result;
-    const std::string from = input.empty() ? std::string("new drawing")
-                                           : input + " (" + (ownInput ? kOwnFileKind : importer->Descriptor().identifier) + ")";
-    return WriteWith(drawing, exporter, from, save, out, err);
+    const std::string from =
+        input.empty() ? std::string("new drawing") : input + " (" + ends.InputKind() + ")";
+    return WriteWith(drawing, ends.exporter, from, save, out, err);
 }
 
 // "WxH": two whole numbers from 1 to 100000.
@@ -823,24 +844,28 @@ bool IsRenderImageName(const std::string& output) {
     return extension == "PNG" || extension == "BMP" || extension == "JPG" || extension == "JPEG" || extension == "GIF";
 }
 
+// Only these formats are written: another name would hold bytes it does not promise.
+int RenderNameProblem(const RenderRequest& request, std::ostream& err) {
+    if (IsRenderImageName(request.output)) return kExitOk;
+    err << "gxhost: render writes PNG, BMP, JPEG or GIF images: OUT must end in .png, .bmp, .jpg, .jpeg or "
+           ".gif, not '"
+        << request.output << "'\n";
+    return kExitUsage;
+}
+
+int RenderSizeProblem(const RenderRequest& request, std::ostream& err) {
+    if (request.width <= kMostRenderSide && request.height <= kMostRenderSide) return kExitOk;
+    err << "gxhost: cannot render " << request.input << " into " << request.output << ": a side of "
+        << request.width << " x " << request.height << " pixels is more than the " << kMostRenderSide
+        << " pixels a picture can have\n";
+    return kExitFailed;
+}
+
 } // namespace
 
 int RenderOutputProblem(const RenderRequest& request, std::ostream& err) {
-    const std::string& output = request.output;
-    // Only these formats are written: another name would hold bytes it does not promise.
-    if (!IsRenderImageName(output)) {
-        err << "gxhost: render writes PNG, BMP, JPEG or GIF images: OUT must end in .png, .bmp, .jpg, .jpeg or "
-               ".gif, not '"
-            << output << "'\n";
-        return kExitUsage;
-    }
-    if (request.width > kMostRenderSide || request.height > kMostRenderSide) {
-        err << "gxhost: cannot render " << request.input << " into " << output << ": a side of " << request.width
-            << " x " << request.height << " pixels is more than the " << kMostRenderSide
-            << " pixels a picture can have\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    if (const int problem = RenderNameProblem(request, err); problem != kExitOk) return problem;
+    return RenderSizeProblem(request, err);
 }
 
 int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& request, std::ostream& err) {
@@ -865,11 +890,6 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
     OutputGuard guard(output);
     if (!BeginOutput(guard, output, err)) return kExitFailed;
     std::unique_ptr<gx::ImageWriter> writer = gx::MakeImageWriter(output);
-    auto fail = [&](const std::string& why) {
-        writer->Abort();
-        guard.Rollback(err);
-        return refuse(why);
-    };
     HostTakeRedrawLeftOut();
     RenderMeter meter(app, output);
     RenderImageRequest image;
@@ -880,7 +900,11 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
     image.height = request.height;
     image.shaded = request.shaded;
     image.progress = [&meter](int percent) { meter.Show(percent); };
-    if (const std::string why = RenderDrawingImage(image, *writer); !why.empty()) return fail(why);
+    // A failed render leaves the writer without a file; the guard puts back what OUT held.
+    if (const std::string why = RenderDrawingImage(image, *writer); !why.empty()) {
+        guard.Rollback(err);
+        return refuse(why);
+    }
     guard.Commit(err);
     if (const int64_t leftOut = HostTakeRedrawLeftOut())
         err << "gxhost: warning: " << output << " leaves out " << leftOut
@@ -897,10 +921,10 @@ int RenderFileWith(const Modules& modules, const RenderRequest& request, std::os
         err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
         return kExitUsage;
     }
-    if (!IsRenderImageName(output)) return RenderOutputProblem(request, err);
+    if (const int problem = RenderNameProblem(request, err); problem != kExitOk) return problem;
     const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
     if (importer == nullptr) return kExitUsage;
-    if (const int problem = RenderOutputProblem(request, err); problem != kExitOk) return problem;
+    if (const int problem = RenderSizeProblem(request, err); problem != kExitOk) return problem;
     if (!CanRead(input, err)) return kExitFailed;
     if (!CanWrite(output, err)) return kExitFailed;
     Drawing drawing;

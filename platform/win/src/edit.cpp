@@ -27,18 +27,18 @@ struct EditModel : ControlModel {
     int limit = kDefaultEditLimit;
     int leftMargin = 0, rightMargin = 0;
     int firstLine = 0; // a multi-line edit's first visible line
+    std::vector<int> lineStarts{0}; // the start of each line of the text, kept with it (see TextChanged)
 };
 
 bool Multiline(const Window& w) {
     return (w.style & ES_MULTILINE) != 0;
 }
 
-// The start of each line of a multi-line text (lines end at CR LF).
-std::vector<int> LineStarts(const std::string& text) {
-    std::vector<int> starts{0};
-    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
-        starts.push_back(static_cast<int>(at + 2));
-    return starts;
+// The start of each line of the text (lines end at CR LF), found again after each change of it.
+void TextChanged(const Window& w, EditModel& m) {
+    m.lineStarts.assign(1, 0);
+    for (size_t at = w.text.find("\r\n"); at != std::string::npos; at = w.text.find("\r\n", at + 2))
+        m.lineStarts.push_back(static_cast<int>(at + 2));
 }
 
 // The line holding a character position.
@@ -93,16 +93,14 @@ int PrefixWidth(const Window& w, int n, int from = 0, int* lineHeight = nullptr)
 }
 
 // A multi-line edit with ES_AUTOVSCROLL scrolls its lines to keep the caret's line in view.
-void KeepCaretShown(const Window& w, EditModel& m, int lineHeight) {
-    const std::vector<int> starts = LineStarts(w.text);
-    const int line = LineOf(starts, m.caret);
+void KeepCaretShown(const Window& w, EditModel& m, int line, int lineHeight) {
     RECT client{};
     GetClientRect(w.handle, &client);
     const int border = (w.style & WS_BORDER) ? 2 : 0;
     const int page = std::max(1, static_cast<int>(client.bottom - client.top - 2 * border) / std::max(lineHeight, 1));
     if (line < m.firstLine) m.firstLine = line;
     if ((w.style & ES_AUTOVSCROLL) && line >= m.firstLine + page) m.firstLine = line - page + 1;
-    m.firstLine = std::clamp(m.firstLine, 0, static_cast<int>(starts.size()) - 1);
+    m.firstLine = std::clamp(m.firstLine, 0, static_cast<int>(m.lineStarts.size()) - 1);
 }
 
 void PlaceCaret(const Window& w, EditModel& m) {
@@ -110,12 +108,11 @@ void PlaceCaret(const Window& w, EditModel& m) {
         if (Caret().owner == w.handle) SetCaretPos(PrefixWidth(w, m.caret), 0);
         return;
     }
-    const std::vector<int> starts = LineStarts(w.text);
-    const int line = LineOf(starts, m.caret);
-    const int start = starts[static_cast<size_t>(line)];
+    const int line = LineOf(m.lineStarts, m.caret);
+    const int start = m.lineStarts[static_cast<size_t>(line)];
     int height = 13;
     const int x = PrefixWidth(w, m.caret - start, start, &height);
-    KeepCaretShown(w, m, height);
+    KeepCaretShown(w, m, line, height);
     if (Caret().owner == w.handle) SetCaretPos(x, (line - m.firstLine) * height);
 }
 
@@ -151,6 +148,7 @@ bool ReplaceSelection(Window& w, EditModel& m, const std::string& text) {
         return false;
     }
     w.text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), text);
+    TextChanged(w, m);
     Select(w, m, from + static_cast<int>(text.size()), from + static_cast<int>(text.size()));
     return true;
 }
@@ -166,11 +164,13 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_NCCREATE: {
         const LRESULT result = DefWindowProcA(window, message, wParam, lParam);
         if (upper) std::transform(w->text.begin(), w->text.end(), w->text.begin(), Upper);
+        TextChanged(*w, m);
         return result;
     }
     case WM_SETTEXT: {
         w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
         if (upper) std::transform(w->text.begin(), w->text.end(), w->text.begin(), Upper);
+        TextChanged(*w, m);
         Select(*w, m, 0, 0);
         // The edit of a combo box is set by its combo box, which tells its parent itself.
         if (!ComboOf(*w)) EditNotify(*w, EN_CHANGE);
@@ -213,7 +213,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case VK_END:
             // A multi-line edit's Home and End keep to the caret's line.
             if (Multiline(*w)) {
-                const std::vector<int> starts = LineStarts(w->text);
+                const std::vector<int>& starts = m.lineStarts;
                 const int line = LineOf(starts, m.caret);
                 to = starts[static_cast<size_t>(line)] + (wParam == VK_END ? LineLength(w->text, starts, line) : 0);
             } else {
@@ -224,7 +224,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case VK_DOWN:
             if (Multiline(*w)) {
                 // The same column of the line above or below, held to that line's length.
-                const std::vector<int> starts = LineStarts(w->text);
+                const std::vector<int>& starts = m.lineStarts;
                 const int line = LineOf(starts, m.caret);
                 const int target = line + (wParam == VK_UP ? -1 : 1);
                 if (target < 0 || target >= static_cast<int>(starts.size())) return 0;
@@ -321,10 +321,10 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             PaintEdit(window, std::min(m.anchor, m.caret), std::max(m.anchor, m.caret));
         return 0;
     case EM_GETLINECOUNT:
-        return Multiline(*w) ? static_cast<LRESULT>(LineStarts(w->text).size()) : 1;
+        return Multiline(*w) ? static_cast<LRESULT>(m.lineStarts.size()) : 1;
     case EM_LINEINDEX: {
         if (!Multiline(*w)) return static_cast<INT_PTR>(wParam) <= 0 ? 0 : -1;
-        const std::vector<int> starts = LineStarts(w->text);
+        const std::vector<int>& starts = m.lineStarts;
         const int line = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? LineOf(starts, m.caret)
                                                                           : static_cast<int>(wParam);
         return line < static_cast<int>(starts.size()) ? starts[static_cast<size_t>(line)] : -1;
@@ -332,12 +332,12 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case EM_LINEFROMCHAR: {
         if (!Multiline(*w)) return 0;
         const int at = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? m.caret : static_cast<int>(wParam);
-        return LineOf(LineStarts(w->text), std::clamp(at, 0, EditLength(*w)));
+        return LineOf(m.lineStarts, std::clamp(at, 0, EditLength(*w)));
     }
     case EM_LINELENGTH: {
         // The length of the line holding the character (-1: the caret's).
         if (!Multiline(*w)) return EditLength(*w);
-        const std::vector<int> starts = LineStarts(w->text);
+        const std::vector<int>& starts = m.lineStarts;
         const int at = static_cast<int>(static_cast<INT_PTR>(wParam)) < 0 ? m.caret : static_cast<int>(wParam);
         return LineLength(w->text, starts, LineOf(starts, std::clamp(at, 0, EditLength(*w))));
     }

@@ -64,12 +64,14 @@ void MixFillPath(Canvas& canvas, uint32_t ink, int rop2);
 void FillPathWithBrush(Canvas& canvas, const DcState& state, GdiBrush* brush);
 
 // Ternary raster operations (gdirop.cpp). Whether the operation reads the source; the brush's pixel at
-// a device point; the operation over a rectangle without a source, and with the source context's
-// pixels (from the source's (x1, y1) on), each pixel once.
+// a device point; the operation over a rectangle without a source, and over the destination pixels of
+// `box` (inside the clip and the source image already) with the source pixel (shiftX, shiftY) away,
+// each pixel once.
 bool RopUsesSource(DWORD rop);
 uint32_t BrushPixel(const DcState& state, const GdiBrush* brush, LONG x, LONG y);
 void RopFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD rop);
-void RopBlit(Canvas& to, const DcState& state, Canvas& from, int x, int y, int cx, int cy, int x1, int y1, DWORD rop);
+void RopBlit(Canvas& to, const DcState& state, Canvas& from, const RECT& box, int64_t shiftX, int64_t shiftY,
+             DWORD rop);
 // A pattern brush's tile of pixels (0xFFRRGGBB) to fill row by row (null, with ERROR_NOT_ENOUGH_MEMORY,
 // when none could be made); FinishBrushTile hands it to the brush as its repeated pattern, the mean
 // colour as its colour.

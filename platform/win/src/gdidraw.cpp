@@ -1,4 +1,5 @@
 // The drawing calls: lines, polygons, rectangles, pattern fills and the copies of pixels.
+#include "dibsource.h"
 #include "gdicanvas.h"
 
 #include <algorithm>
@@ -77,67 +78,6 @@ bool PatternFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD r
 bool PatternRop(DWORD rop) {
     return rop == PATCOPY || rop == WHITENESS || rop == BLACKNESS;
 }
-
-// ---- DIB sources ----
-
-// Reads the pixels of a packed DIB in memory.
-struct DibSource {
-    const BYTE* bits = nullptr;
-    size_t stride = 0;
-    LONG width = 0;
-    LONG height = 0; // rows
-    bool bottomUp = true;
-    WORD bitCount = 0;
-    uint32_t palette[256] = {};
-
-    bool Init(const BITMAPINFO& info, const void* rows) {
-        const BITMAPINFOHEADER& h = info.bmiHeader;
-        const WORD b = h.biBitCount;
-        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB ||
-            h.biWidth < 1 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
-            (b != 1 && b != 4 && b != 8 && b != 24 && b != 32))
-            return false;
-        bits = static_cast<const BYTE*>(rows);
-        width = h.biWidth;
-        height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-        bottomUp = h.biHeight > 0;
-        bitCount = b;
-        stride = (static_cast<size_t>(width) * b + 31) / 32 * 4;
-        if (b <= 8) {
-            const size_t entries =
-                std::min<size_t>(h.biClrUsed ? h.biClrUsed : size_t{1} << b, size_t{1} << b);
-            for (size_t i = 0; i < entries; ++i) {
-                const RGBQUAD& q = info.bmiColors[i];
-                palette[i] =
-                    0xFF000000u | (uint32_t{q.rgbRed} << 16) | (uint32_t{q.rgbGreen} << 8) | q.rgbBlue;
-            }
-            for (size_t i = entries; i < 256; ++i)
-                palette[i] = 0xFF000000u;
-        }
-        return true;
-    }
-
-    // The row that shows `top` rows from the image's top.
-    const BYTE* Row(LONG top) const {
-        const LONG row = bottomUp ? height - 1 - top : top;
-        return bits + static_cast<size_t>(row) * stride;
-    }
-
-    uint32_t At(const BYTE* row, LONG x) const {
-        switch (bitCount) {
-        case 1:
-            return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        case 4:
-            return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
-        case 8:
-            return palette[row[x]];
-        default: {
-            const BYTE* p = row + static_cast<size_t>(x) * (bitCount / 8);
-            return 0xFF000000u | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-        }
-        }
-    }
-};
 
 // The source pixel (floor of the linear map) for each destination pixel in [lo, hi) of a span from d0
 // over dSize pixels onto a source span from s0 over sSize pixels; -1 outside [0, limit).
@@ -360,10 +300,6 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     if (!call.Begin()) return call.answer;
     Canvas& to = call.canvas;
     if (cx <= 0 || cy <= 0) return TRUE;
-    if (rop != SRCCOPY) {
-        RopBlit(to, call.dc->state, from, x, y, cx, cy, x1, y1, rop);
-        return TRUE;
-    }
     // Destination pixels inside its clip whose source lies inside the source image.
     const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
     const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
@@ -371,6 +307,12 @@ BOOL BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, D
     const int64_t right = std::min({int64_t{x} + cx, int64_t{to.clip.right}, from.width - shiftX});
     const int64_t bottom = std::min({int64_t{y} + cy, int64_t{to.clip.bottom}, from.height - shiftY});
     if (left >= right || top >= bottom) return TRUE;
+    if (rop != SRCCOPY) {
+        const RECT box{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                       static_cast<LONG>(bottom)};
+        RopBlit(to, call.dc->state, from, box, shiftX, shiftY, rop);
+        return TRUE;
+    }
     BeginPixelWrites(from);
     BeginPixelWrites(to);
     const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace gx::detail;
 
@@ -36,24 +37,68 @@ bool RopUsesSource(DWORD rop) {
     return ((code >> 2) & 0x33) != (code & 0x33);
 }
 
-uint32_t BrushPixel(const DcState& state, const GdiBrush* brush, LONG x, LONG y) {
-    if (!brush || brush->style == BS_NULL) return PixelOf(0);
-    if (brush->style == BS_PATTERN && !brush->mono.empty()) {
-        const size_t at = static_cast<size_t>(Wrap(y, brush->monoHeight)) * static_cast<size_t>(brush->monoWidth) +
-                          static_cast<size_t>(Wrap(x, brush->monoWidth));
-        return PixelOf(brush->mono[at] ? state.bkColor : state.textColor);
-    }
-    cairo_surface_t* tile = nullptr;
-    if ((brush->style == BS_PATTERN || brush->style == BS_DIBPATTERNPT) && brush->pattern &&
-        cairo_pattern_get_surface(brush->pattern, &tile) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(tile), h = cairo_image_surface_get_height(tile);
-        if (w > 0 && h > 0) {
-            const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(tile) +
-                                                                Wrap(y, h) * cairo_image_surface_get_stride(tile));
-            return row[Wrap(x, w)] | 0xFF000000u;
+namespace {
+
+// Whether the operation reads the brush: the entries with P = 1 differ from those with P = 0.
+bool RopUsesPattern(BYTE code) {
+    return ((code >> 4) & 0x0F) != (code & 0x0F);
+}
+
+// A brush's pixels at device points, its pattern looked up once for a whole operation.
+class BrushSource {
+public:
+    BrushSource(const DcState& state, const GdiBrush* brush) {
+        if (!brush || brush->style == BS_NULL) {
+            solid_ = PixelOf(0);
+            return;
         }
+        if (brush->style == BS_PATTERN && !brush->mono.empty()) {
+            mono_ = brush;
+            ink_ = PixelOf(state.textColor);
+            ground_ = PixelOf(state.bkColor);
+            return;
+        }
+        cairo_surface_t* tile = nullptr;
+        if ((brush->style == BS_PATTERN || brush->style == BS_DIBPATTERNPT) && brush->pattern &&
+            cairo_pattern_get_surface(brush->pattern, &tile) == CAIRO_STATUS_SUCCESS) {
+            const int w = cairo_image_surface_get_width(tile), h = cairo_image_surface_get_height(tile);
+            if (w > 0 && h > 0) {
+                tile_ = cairo_image_surface_get_data(tile);
+                tileStride_ = cairo_image_surface_get_stride(tile);
+                tileWidth_ = w;
+                tileHeight_ = h;
+                return;
+            }
+        }
+        solid_ = PixelOf(brush->color); // solid, and a hatch by its ink
     }
-    return PixelOf(brush->color); // solid, and a hatch by its ink
+
+    uint32_t At(LONG x, LONG y) const {
+        if (mono_) {
+            const size_t at =
+                static_cast<size_t>(Wrap(y, mono_->monoHeight)) * static_cast<size_t>(mono_->monoWidth) +
+                static_cast<size_t>(Wrap(x, mono_->monoWidth));
+            return mono_->mono[at] ? ground_ : ink_;
+        }
+        if (tile_) {
+            const auto* row = reinterpret_cast<const uint32_t*>(tile_ + Wrap(y, tileHeight_) * tileStride_);
+            return row[Wrap(x, tileWidth_)] | 0xFF000000u;
+        }
+        return solid_;
+    }
+
+private:
+    uint32_t solid_ = 0;
+    const GdiBrush* mono_ = nullptr;
+    uint32_t ink_ = 0, ground_ = 0;
+    const unsigned char* tile_ = nullptr;
+    LONG tileStride_ = 0, tileWidth_ = 0, tileHeight_ = 0;
+};
+
+} // namespace
+
+uint32_t BrushPixel(const DcState& state, const GdiBrush* brush, LONG x, LONG y) {
+    return BrushSource(state, brush).At(x, y);
 }
 
 void RopFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD rop) {
@@ -61,38 +106,39 @@ void RopFill(Canvas& canvas, const DcState& state, const RECT& rect, DWORD rop) 
     const LONG top = std::max(rect.top, canvas.clip.top), bottom = std::min(rect.bottom, canvas.clip.bottom);
     if (left >= right || top >= bottom) return;
     const BYTE code = RopCode(rop);
+    const bool usesBrush = RopUsesPattern(code);
+    const BrushSource brush(state, state.brush);
     BeginPixelWrites(canvas);
     for (LONG y = top; y < bottom; ++y) {
         uint32_t* row = canvas.pixels + static_cast<ptrdiff_t>(y) * canvas.pitch;
         for (LONG x = left; x < right; ++x)
-            row[x] = Apply(code, BrushPixel(state, state.brush, x, y), 0, row[x]);
+            row[x] = Apply(code, usesBrush ? brush.At(x, y) : 0, 0, row[x]);
     }
     EndPixelWrites(canvas);
 }
 
-void RopBlit(Canvas& to, const DcState& state, Canvas& from, int x, int y, int cx, int cy, int x1, int y1, DWORD rop) {
-    const int64_t shiftX = int64_t{x1} - x, shiftY = int64_t{y1} - y;
-    const int64_t left = std::max({int64_t{x}, int64_t{to.clip.left}, -shiftX});
-    const int64_t top = std::max({int64_t{y}, int64_t{to.clip.top}, -shiftY});
-    const int64_t right = std::min({int64_t{x} + cx, int64_t{to.clip.right}, from.width - shiftX});
-    const int64_t bottom = std::min({int64_t{y} + cy, int64_t{to.clip.bottom}, from.height - shiftY});
-    if (left >= right || top >= bottom) return;
+void RopBlit(Canvas& to, const DcState& state, Canvas& from, const RECT& box, int64_t shiftX, int64_t shiftY,
+             DWORD rop) {
     BeginPixelWrites(from);
-    // Within one image the source rows are read from a copy, so no pixel is read after it was written.
-    std::vector<uint32_t> copy;
-    const uint32_t* pixels = from.pixels;
-    if (to.pixels == from.pixels) {
-        copy.assign(from.pixels, from.pixels + static_cast<size_t>(from.height) * static_cast<size_t>(from.pitch));
-        pixels = copy.data();
-    }
     BeginPixelWrites(to);
     const BYTE code = RopCode(rop);
-    for (int64_t row = top; row < bottom; ++row) {
+    const bool usesBrush = RopUsesPattern(code);
+    const BrushSource brush(state, state.brush);
+    // Within one image the rows go in the order that reads each before it is overwritten, and each
+    // source row is read into a buffer first (it may overlap the row written).
+    const bool sameImage = to.pixels == from.pixels;
+    const bool upwards = sameImage && shiftY < 0;
+    std::vector<uint32_t> buffer(sameImage ? static_cast<size_t>(box.right - box.left) : 0);
+    for (int64_t i = 0; i < box.bottom - box.top; ++i) {
+        const int64_t row = upwards ? box.bottom - 1 - i : box.top + i;
         uint32_t* out = to.pixels + row * to.pitch;
-        const uint32_t* in = pixels + (row + shiftY) * from.pitch + shiftX;
-        for (int64_t col = left; col < right; ++col)
-            out[col] = Apply(code, BrushPixel(state, state.brush, static_cast<LONG>(col), static_cast<LONG>(row)),
-                             in[col], out[col]);
+        const uint32_t* in = from.pixels + (row + shiftY) * from.pitch + box.left + shiftX; // at box.left
+        if (sameImage)
+            in = static_cast<const uint32_t*>(
+                std::memcpy(buffer.data(), in, buffer.size() * sizeof(uint32_t)));
+        for (int64_t col = box.left; col < box.right; ++col)
+            out[col] = Apply(code, usesBrush ? brush.At(static_cast<LONG>(col), static_cast<LONG>(row)) : 0,
+                             in[col - box.left], out[col]);
     }
     EndPixelWrites(to);
 }

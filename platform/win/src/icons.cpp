@@ -1,5 +1,6 @@
 // Icons: the images of a module's ICON resources read into pixels and a mask, the system icons, and
 // their drawing.
+#include "dibsource.h"
 #include "window.h"
 
 #include <windows.h>
@@ -55,32 +56,30 @@ bool ReadImage(const BYTE* data, size_t size, IconImage* out) {
     const size_t maskStride = ((size_t(width) + 31) / 32) * 4;
     const size_t maskAt = colorsAt + colorStride * size_t(height);
     if (headerSize > size || maskAt > size || maskStride * size_t(height) > size - maskAt) return false;
+    // The colour rows as a bitmap of half the height, its palette after the header.
+    static_assert(sizeof(BITMAPINFOHEADER) == 40);
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, data, sizeof header);
+    header.biSize = sizeof header;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biClrUsed = used;
+    gx::detail::DibSource source;
+    source.alpha = true;
+    if (!source.Init(header, data + paletteAt, data + colorsAt)) return false;
     out->width = width;
     out->height = height;
     out->colors.assign(size_t(width) * size_t(height), 0);
     out->opaque.assign(size_t(width) * size_t(height), 0);
     for (int row = 0; row < height; ++row) {
-        const BYTE* colorRow = data + colorsAt + colorStride * size_t(height - 1 - row);
+        const BYTE* colorRow = source.Row(row);
         const BYTE* maskRow = data + maskAt + maskStride * size_t(height - 1 - row);
         for (int x = 0; x < width; ++x) {
-            uint8_t b = 0, g = 0, r = 0, a = 255;
-            if (bits <= 8) {
-                const size_t bit = size_t(x) * size_t(bits);
-                const unsigned byte = colorRow[bit / 8];
-                const unsigned index = (byte >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index < used) {
-                    const BYTE* q = data + paletteAt + size_t{index} * 4;
-                    b = q[0], g = q[1], r = q[2];
-                }
-            } else {
-                const BYTE* p = colorRow + size_t(x) * size_t(bits / 8);
-                b = p[0], g = p[1], r = p[2];
-                if (bits == 32) a = p[3];
-            }
+            const uint32_t pixel = source.At(colorRow, x);
             const bool masked = (maskRow[x / 8] >> (7 - x % 8)) & 1;
             const size_t at = size_t(row) * size_t(width) + size_t(x);
-            out->colors[at] = RGB(r, g, b);
-            out->opaque[at] = !masked && a >= 128 ? 1 : 0;
+            out->colors[at] = RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            out->opaque[at] = !masked && (pixel >> 24) >= 128 ? 1 : 0;
         }
     }
     return true;

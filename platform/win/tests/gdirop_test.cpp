@@ -97,6 +97,31 @@ TEST(GdiRop, OperationsApplyTheirTruthTablePerBit) {
     DeleteObject(brush);
 }
 
+// A blit within one image reads every source pixel before it is overwritten, whichever way the
+// source lies from the destination (same row and same column included).
+TEST(GdiRop, OverlappingBlitWithinOneImage) {
+    const int kSide = 7;
+    auto colour = [](int x, int y) { return RGB(x * 36 + 1, y * 36 + 2, (x + y) * 18 + 3); };
+    const POINT shifts[] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {2, 0}};
+    for (const POINT shift : shifts) {
+        Canvas c(kSide, kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                HBRUSH one = CreateSolidBrush(colour(x, y));
+                const RECT pixel{x, y, x + 1, y + 1};
+                FillRect(c.dc(), &pixel, one);
+                DeleteObject(one);
+            }
+        // SRCINVERT: the destination XOR the source, one pixel's shift away.
+        EXPECT_TRUE(BitBlt(c.dc(), 1, 1, 4, 4, c.dc(), 1 + shift.x, 1 + shift.y, SRCINVERT));
+        for (int y = 1; y < 5; ++y)
+            for (int x = 1; x < 5; ++x)
+                EXPECT_EQ(c.At(x, y), colour(x, y) ^ colour(x + shift.x, y + shift.y))
+                    << x << "," << y << " shift " << shift.x << "," << shift.y;
+        EXPECT_EQ(c.At(0, 0), colour(0, 0));
+    }
+}
+
 TEST(GdiRop, PatBltTakesOperationsWithoutASource) {
     Canvas c(4, 4, kGrey);
     HBRUSH brush = CreateSolidBrush(kBlue);

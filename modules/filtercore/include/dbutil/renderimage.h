@@ -1,5 +1,5 @@
-// A drawing drawn into an image file, band by band: the one loop over RenderDrawingBand that every
-// picture the host writes goes through (gxhost's render and chart, the picture export filters).
+// A drawing drawn into an image file, band by band: the loop over RenderDrawingBand through which
+// gxhost's render and chart write their pictures.
 #pragma once
 
 #include "dbutil/dbapiadd.h"

@@ -1,6 +1,7 @@
 #include "charttree.h"
 
 #include "chartmessages.h"
+#include "wizardpages.h"
 
 #include <commctrl.h>
 
@@ -13,12 +14,6 @@ namespace {
 
 constexpr UINT kStringDeleteQuestion = 3, kStringWarning = 4, kStringChildCaption = 5, kStringTopCaption = 6;
 constexpr UINT kDragCursorId = 133;
-
-std::string TreeString(UINT id) {
-    char text[512] = "";
-    LoadStringA(AfxGetResourceHandle(), id, text, sizeof text);
-    return text;
-}
 
 // How often to scroll for a distance beyond the tree's edge.
 UINT ScrollElapse(LONG distance) {
@@ -53,7 +48,7 @@ ChartEntry* CMyTreeCtrl::EntryOf(HTREEITEM item) const {
 }
 
 HTREEITEM CMyTreeCtrl::AddNode(HTREEITEM parent) {
-    const std::string caption = TreeString(parent ? kStringChildCaption : kStringTopCaption);
+    const std::string caption = WizardString(parent ? kStringChildCaption : kStringTopCaption);
     HTREEITEM item = InsertItem(caption.c_str(), 0, 0, parent ? parent : TVI_ROOT, TVI_LAST);
     if (!item) return nullptr;
     if (CWnd* page = GetParent())
@@ -92,10 +87,10 @@ BOOL CMyTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult) {
 bool CMyTreeCtrl::ConfirmAndDelete(HTREEITEM item) {
     if (!item) return false;
     // The label takes the place of the string's "%s" (the string is no format of its own).
-    std::string text = TreeString(kStringDeleteQuestion);
+    std::string text = WizardString(kStringDeleteQuestion);
     if (const size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, static_cast<const char*>(GetItemText(item)));
-    const std::string caption = TreeString(kStringWarning);
+    const std::string caption = WizardString(kStringWarning);
     if (MessageBox(text.c_str(), caption.c_str(), MB_ICONWARNING | MB_YESNO) != IDYES) return false;
     return DeleteItem(item) != FALSE;
 }
@@ -129,19 +124,9 @@ HTREEITEM CMyTreeCtrl::CopySubtree(HTREEITEM source, HTREEITEM parent, HTREEITEM
 }
 
 HTREEITEM CMyTreeCtrl::MoveAfter(HTREEITEM moved, HTREEITEM other) {
-    int image = 0, selected = 0;
-    GetItemImage(moved, image, selected);
-    HTREEITEM parent = GetParentItem(other);
-    HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_STATE,
-                                GetItemText(moved), image, selected, GetItemState(moved, TVIS_EXPANDED), TVIS_EXPANDED,
-                                static_cast<LPARAM>(GetItemData(moved)), parent ? parent : TVI_ROOT, other);
-    if (!item) return nullptr;
-    SetItemData(moved, 0);
-    // The children keep their order under the new item.
-    std::vector<HTREEITEM> children;
-    for (HTREEITEM child = GetChildItem(moved); child; child = GetNextSiblingItem(child)) children.push_back(child);
-    for (HTREEITEM child : children) CopySubtree(child, item, TVI_LAST);
-    DeleteItem(moved);
+    // A copy after `other` (the children keep their order under it), then the original goes.
+    HTREEITEM item = CopySubtree(moved, GetParentItem(other), other);
+    if (item) DeleteItem(moved);
     return item;
 }
 

@@ -9,7 +9,6 @@
 
 #include <afxdlgs.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -40,10 +39,9 @@ bool AskAndSave(const ChartNode& chart, CWnd* owner) {
     const CString path = dialog.GetPathName();
     const ChartFileResult saved = SaveChart(path, chart);
     if (!saved.ok) {
-        std::string text = WizardString(IDS_WIZARD_SAVE_FAILED);
-        char buffer[2048];
-        std::snprintf(buffer, sizeof buffer, text.c_str(), static_cast<const char*>(path), saved.reason.c_str());
-        WizardMessage(owner, buffer, MB_OK | MB_ICONEXCLAMATION);
+        WizardMessage(owner,
+                      Formatted(IDS_WIZARD_SAVE_FAILED, static_cast<const char*>(path), saved.reason.c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
     return true;
 }

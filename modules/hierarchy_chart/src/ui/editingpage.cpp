@@ -2,6 +2,7 @@
 
 #include "chartmessages.h"
 #include "subpage.h"
+#include "wizardpages.h"
 
 #include <commctrl.h>
 
@@ -28,12 +29,6 @@ constexpr ButtonPicture kButtons[7] = {
 
 const UINT kAddNotifyMessage = CMyTreeCtrl::AddNotifyMessage();
 
-std::string PageString(UINT id) {
-    char text[256] = "";
-    LoadStringA(AfxGetResourceHandle(), id, text, sizeof text);
-    return text;
-}
-
 // The caption an item shows for an entry: up to the edit limit of text 1.
 std::string LabelOf(const ChartEntry& entry) {
     return entry.text1 ? entry.text1->substr(0, kCaptionLimit) : std::string();
@@ -59,7 +54,7 @@ void CPageTabCtrl::OnPaint() {
 CHierarchyChartDlg::CHierarchyChartDlg(ChartNode* chart, CWnd* pParent) : CDialog(IDD_EDITING_PAGE, pParent) {
     if (!chart) {
         m_ownChart = std::make_unique<ChartNode>();
-        m_ownChart->Entry().text1 = PageString(kStringTitle);
+        m_ownChart->Entry().text1 = WizardString(kStringTitle);
         chart = m_ownChart.get();
     }
     m_chart = chart;
@@ -129,7 +124,8 @@ BOOL CHierarchyChartDlg::OnInitDialog() {
     FillTree();
     for (size_t i = 0; i < 7; ++i) m_buttons[i].Attach(kButtons[i].id, this, kButtons[i].bitmap);
     const UINT tabs[4] = {kStringCaptionTab, kStringText2Tab, kStringText3Tab, kStringBoxTab};
-    for (int i = 0; i < 4; ++i) m_tab.InsertItem(i, PageString(tabs[i]).c_str());
+    for (int i = 0; i < 4; ++i)
+        m_tab.InsertItem(i, WizardString(tabs[i]).c_str());
     m_tab.SetCurSel(0);
     m_titleMode = true;
     LRESULT ignored = 0;

@@ -24,17 +24,6 @@ int WizardMessage(CWnd* owner, const std::string& text, UINT type) {
 
 namespace {
 
-// A message of the string table with its "%s" and "%d" fields filled in.
-template <class... Args>
-std::string Formatted(UINT id, Args... args) {
-    const std::string format = WizardString(id);
-    const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
-    if (n <= 0) return format;
-    std::vector<char> text(size_t(n) + 1);
-    std::snprintf(text.data(), text.size(), format.c_str(), args...);
-    return text.data();
-}
-
 CString ItemText(CWnd* dialog, int id) {
     CString text;
     if (CWnd* item = dialog->GetDlgItem(id)) item->GetWindowText(text);

@@ -7,7 +7,9 @@
 
 #include <afxwin.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace hierarchy_chart {
 
@@ -43,6 +45,16 @@ inline constexpr const char* kChartExtension = ".CSV";
 
 // A string of the resource module ("" when it has none).
 std::string WizardString(UINT id);
+// A message of the string table with its "%s" and "%d" fields filled in, however long.
+template <class... Args>
+std::string Formatted(UINT id, Args... args) {
+    const std::string format = WizardString(id);
+    const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
+    if (n <= 0) return format;
+    std::vector<char> text(size_t(n) + 1);
+    std::snprintf(text.data(), text.size(), format.c_str(), args...);
+    return text.data();
+}
 // A message box of the wizard (its caption string), owned by `owner`.
 int WizardMessage(CWnd* owner, const std::string& text, UINT type);
 
