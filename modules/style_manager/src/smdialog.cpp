@@ -295,13 +295,16 @@ DrawingStruct* CSmDialog::Attach() {
     return drawing;
 }
 
+void CSmDialog::DetachDrawing() {
+    if (!m_dwDrawingCookie) return;
+    // A drawing closed meanwhile took its manager with it.
+    if (SmIsOpenDrawing(m_pDrawing))
+        if (CNotifyManager* manager = DrawingGetNotifyManager(m_pDrawing)) manager->Unadvise(m_dwDrawingCookie);
+    m_dwDrawingCookie = 0;
+}
+
 void CSmDialog::Detach() {
-    if (m_dwDrawingCookie) {
-        // A drawing closed meanwhile took its manager with it.
-        if (SmIsOpenDrawing(m_pDrawing))
-            if (CNotifyManager* manager = DrawingGetNotifyManager(m_pDrawing)) manager->Unadvise(m_dwDrawingCookie);
-        m_dwDrawingCookie = 0;
-    }
+    DetachDrawing();
     if (m_dwAppCookie) {
         if (CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp())) manager->Unadvise(m_dwAppCookie);
         m_dwAppCookie = 0;
@@ -349,16 +352,7 @@ LRESULT CSmDialog::OnWindowPosChanged(WPARAM wParam, LPARAM lParam) {
 LRESULT CSmDialog::OnDestroyMessage(WPARAM wParam, LPARAM lParam) {
     StopTimer(m_nHideTimer);
     StopTimer(m_nShowTimer);
-    if (m_dwAppCookie) {
-        if (CNotifyManager* manager = AppGetNotifyManager(AppGetCurrentApp())) manager->Unadvise(m_dwAppCookie);
-        m_dwAppCookie = 0;
-    }
-    // The drawing's listener goes too: the frame is gone once destroyed.
-    if (m_dwDrawingCookie) {
-        if (SmIsOpenDrawing(m_pDrawing))
-            if (CNotifyManager* manager = DrawingGetNotifyManager(m_pDrawing)) manager->Unadvise(m_dwDrawingCookie);
-        m_dwDrawingCookie = 0;
-    }
+    Detach(); // the drawing's listener goes too: the frame is gone once destroyed
     return DefWindowProc(WM_DESTROY, wParam, lParam);
 }
 
@@ -414,11 +408,7 @@ void CSmDialog::OnNotify(CNotifyManager* manager, DWORD code, WORD count, VARIAN
         m_nBusy = 1;
         DrawingStruct* drawing = ArgDrawing(count, args, 0);
         if (drawing != m_pDrawing) {
-            if (m_dwDrawingCookie) {
-                if (SmIsOpenDrawing(m_pDrawing))
-                    if (CNotifyManager* old = DrawingGetNotifyManager(m_pDrawing)) old->Unadvise(m_dwDrawingCookie);
-                m_dwDrawingCookie = 0;
-            }
+            DetachDrawing();
             m_pDrawing = drawing;
             if (drawing) {
                 m_nSpaceMode = DrawingGetSpaceMode(drawing);

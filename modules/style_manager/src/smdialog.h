@@ -73,7 +73,9 @@ public:
     // Advises the application's manager and, with an active drawing, that drawing's; answers the
     // drawing found.
     DrawingStruct* Attach();
+    // Unadvises the drawing's manager (when the drawing is still open), then the application's.
     void Detach();
+    void DetachDrawing();
     void RefreshPanel(DWORD key = 0, BOOL updateLabel = FALSE);
 
 protected:

@@ -123,6 +123,8 @@ public:
     void FinishProfileGeometry();
     // Deletes the working copy when there is one (pending changes dropped).
     void DropWorkingCopy();
+    // Deletes the hidden working copy of the shown style from the drawing (when there is one).
+    void DeleteWorkingCopy();
     void EmptyChangeMap();
     // Gives the shown property object back to the factory.
     void ReleasePropertyObject();

@@ -63,6 +63,10 @@ void CSmInfoDialog::DropWorkingCopy() {
     m_bPendingChanges = FALSE;
     m_bDiscardSilently = FALSE;
     EmptyChangeMap();
+    DeleteWorkingCopy();
+}
+
+void CSmInfoDialog::DeleteWorkingCopy() {
     if (m_dwWorkingCopyKey && m_pDrawing)
         DrawingDeleteCategoryStyle(m_pDrawing, SmKeyCategory(m_dwWorkingCopyKey), SmKeyStyle(m_dwWorkingCopyKey), 1);
     m_dwWorkingCopyKey = 0;
@@ -83,9 +87,7 @@ void CSmInfoDialog::PrepareEditedStyle(LONG category, LONG& style) {
     if (style != 0 && m_dwWorkingCopyKey && style == SmKeyStyle(m_dwWorkingCopyKey)) return;
     if (m_dwWorkingCopyKey) {
         if (m_wndPreview.m_hWnd) m_wndPreview.SetGraphic(nullptr, 0, kSmDefaultRenderMode, FALSE);
-        if (m_pDrawing)
-            DrawingDeleteCategoryStyle(m_pDrawing, SmKeyCategory(m_dwWorkingCopyKey), SmKeyStyle(m_dwWorkingCopyKey), 1);
-        m_dwWorkingCopyKey = 0;
+        DeleteWorkingCopy();
     }
     m_dwStyleKey = 0;
     if (!m_bDelayedUpdate) return;

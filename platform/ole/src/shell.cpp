@@ -2,6 +2,7 @@
 // enumerators, the shell allocator and the identifier-list helpers.
 #include "gxunknown.h"
 #include "gxwin.h"
+#include "shellitem.h"
 #include "shlobj.h"
 
 #include <algorithm>
@@ -19,9 +20,6 @@
 
 namespace gxshell {
 
-constexpr BYTE kPathTag = 'P';         // a desktop child: the name is a full path
-constexpr BYTE kNameTag = 'F';         // a folder entry: the name is the entry's own
-constexpr size_t kItemHead = 3;        // size (2) and tag (1)
 constexpr DWORD kErrorDirectory = 267; // ERROR_DIRECTORY: the name is no folder
 
 // One item of a list: its tag and name, or nothing when the bytes are no item of this shell.
@@ -98,25 +96,11 @@ bool LastItem(LPCITEMIDLIST pidl, Item* item, size_t* offset) {
     return ReadItem(last, item);
 }
 
-// A one-item list from the task allocator; null when the name does not fit or memory runs out.
-LPITEMIDLIST MakeItem(BYTE tag, std::string_view name) {
-    const size_t cb = kItemHead + name.size() + 1;
-    if (cb > 0xFFFF - 2) return nullptr;
-    auto* p = static_cast<BYTE*>(CoTaskMemAlloc(cb + 2));
-    if (!p) return nullptr;
-    const USHORT size = USHORT(cb);
-    std::memcpy(p, &size, 2);
-    p[2] = tag;
-    std::memcpy(p + kItemHead, name.data(), name.size());
-    p[cb - 1] = 0;
-    p[cb] = 0;
-    p[cb + 1] = 0;
-    return reinterpret_cast<LPITEMIDLIST>(p);
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Whether a folder's entry is a folder: its type when the listing gives one, else the path's status
+// (links followed).
+bool EntryIsFolder(const std::string& folder, const dirent* entry) {
+    return entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
+                                       IsFolder(Join(folder, entry->d_name)));
 }
 
 // Whether the folder holds a folder (links followed).
@@ -126,8 +110,7 @@ bool HoldsFolder(const std::string& path) {
     bool found = false;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        if (entry->d_type == DT_DIR || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                        IsFolder(Join(path, entry->d_name)))) {
+        if (EntryIsFolder(path, entry)) {
             found = true;
             break;
         }
@@ -258,16 +241,12 @@ public:
         std::vector<std::string> found;
         while (const dirent* entry = ::readdir(dir)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-            found.emplace_back(entry->d_name);
+            if (EntryIsFolder(listed, entry) ? folders : others) found.emplace_back(entry->d_name);
         }
         ::closedir(dir);
         std::sort(found.begin(), found.end());
-        for (std::string& name : found) {
-            const std::string path = Join(listed, name);
-            const bool folder = IsFolder(path);
-            if (!(folder ? folders : others)) continue;
-            names->push_back(tag == kPathTag ? path : std::move(name));
-        }
+        for (std::string& name : found)
+            names->push_back(tag == kPathTag ? Join(listed, name) : std::move(name));
         *ppenumIDList = new EnumIDList(tag, std::move(names));
         return S_OK;
     }
@@ -444,25 +423,8 @@ HRESULT SHGetDataFromIDListA(IShellFolder* psf, PCUITEMID_CHILD pidl, int nForma
     if (name == "/" || name.size() >= MAX_PATH) return E_FAIL;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return E_FAIL;
-    auto* data = static_cast<WIN32_FIND_DATAA*>(pv);
-    std::memset(data, 0, sizeof *data);
-    std::memcpy(data->cFileName, name.data(), name.size());
-    data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-    if (name.size() > 1 && name[0] == '.') data->dwFileAttributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (!data->dwFileAttributes) data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-    const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
-    data->nFileSizeLow = DWORD(size);
-    data->nFileSizeHigh = DWORD(size >> 32);
-    const auto time = [](const struct timespec& t, FILETIME* out) {
-        const uint64_t ticks =
-            (uint64_t(t.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(t.tv_nsec) / 100;
-        out->dwLowDateTime = DWORD(ticks);
-        out->dwHighDateTime = DWORD(ticks >> 32);
-    };
-    time(st.st_mtim, &data->ftLastWriteTime);
-    time(st.st_atim, &data->ftLastAccessTime);
-    time(st.st_ctim, &data->ftCreationTime);
+    const bool hidden = name.size() > 1 && name[0] == '.';
+    gx::FillFindData(name, &st, hidden ? FILE_ATTRIBUTE_HIDDEN : 0, static_cast<WIN32_FIND_DATAA*>(pv));
     return S_OK;
 }
 

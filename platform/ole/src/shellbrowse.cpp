@@ -1,11 +1,11 @@
 // The shell's folder browser: a hidden window that speaks the browser's callback messages, answered
 // by the folder responder of the Win32 stand-in.
 #include "gxwin.h"
+#include "shellitem.h"
 #include "shlobj.h"
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -21,18 +21,7 @@ struct Browser {
 // An absolute identifier list of one desktop item that names the path, from the task allocator; null
 // when the path does not fit an item.
 LPITEMIDLIST PathList(const std::string& path) {
-    const size_t cb = 3 + path.size() + 1;
-    if (path.empty() || cb > 0xFFFF - 2) return nullptr;
-    auto* p = static_cast<BYTE*>(CoTaskMemAlloc(cb + 2));
-    if (!p) return nullptr;
-    const USHORT size = USHORT(cb);
-    std::memcpy(p, &size, 2);
-    p[2] = 'P';
-    std::memcpy(p + 3, path.data(), path.size());
-    p[cb - 1] = 0;
-    p[cb] = 0;
-    p[cb + 1] = 0;
-    return reinterpret_cast<LPITEMIDLIST>(p);
+    return path.empty() ? nullptr : gxshell::MakeItem(gxshell::kPathTag, path);
 }
 
 // The callback told that the selection is now `path`.
@@ -69,11 +58,6 @@ LRESULT CALLBACK BrowserProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return ::stat(gx::ToNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 extern "C" PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi) {
@@ -97,7 +81,8 @@ extern "C" PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA lpbi) {
     b.record.request.selection = b.selection;
     std::optional<std::string> answer = gx::AskFolderBrowser(b.record.request, &b.record.answered);
     // Only existing folders can be chosen when the caller asks for file-system folders.
-    if (answer && (lpbi->ulFlags & (BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS)) && !IsFolder(*answer))
+    if (answer && (lpbi->ulFlags & (BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS)) &&
+        !gxshell::IsFolder(gx::ToNativePath(*answer)))
         answer.reset();
     if (answer) {
         *answer = gx::ToNativePath(*answer);

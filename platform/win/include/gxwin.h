@@ -590,3 +590,12 @@ GX_API void ClearColorDialogLog();
 // The size of a loaded icon (the image LoadImageA or LoadIconA chose); false for a handle that is no icon.
 GX_API bool IconSize(HICON icon, SIZE* size);
 } // namespace gx
+
+struct stat;
+namespace gx {
+// ---- folder searches ------------------------------------------------------------------------------------
+// Fills a search's record for `name` (shorter than MAX_PATH) from the file's status: folder, read-only
+// and `extra` attributes (FILE_ATTRIBUTE_NORMAL when none), size and times since 1601. A null status
+// (a name that cannot be read) gives the name with FILE_ATTRIBUTE_NORMAL only.
+GX_API void FillFindData(std::string_view name, const struct stat* st, DWORD extra, WIN32_FIND_DATAA* data);
+} // namespace gx

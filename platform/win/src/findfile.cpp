@@ -56,22 +56,9 @@ BOOL Fill(FindState* state, LPWIN32_FIND_DATAA data) {
         return FALSE;
     }
     const std::string& name = state->names[state->next++];
-    std::memset(data, 0, sizeof *data);
-    std::memcpy(data->cFileName, name.data(), name.size());
     struct stat st {};
-    if (::stat((state->folder + name).c_str(), &st) == 0) {
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-        if (!(st.st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-        if (!data->dwFileAttributes) data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
-        const uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
-        data->nFileSizeLow = DWORD(size);
-        data->nFileSizeHigh = DWORD(size >> 32);
-        TimeOf(st.st_mtim, &data->ftLastWriteTime);
-        TimeOf(st.st_atim, &data->ftLastAccessTime);
-        TimeOf(st.st_ctim, &data->ftCreationTime);
-    } else {
-        data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL; // a dangling link: listed, no size
-    }
+    // A dangling link is listed with no size.
+    gx::FillFindData(name, ::stat((state->folder + name).c_str(), &st) == 0 ? &st : nullptr, 0, data);
     return TRUE;
 }
 
@@ -128,3 +115,22 @@ BOOL FindClose(HANDLE find) {
 }
 
 } // extern "C"
+
+void gx::FillFindData(std::string_view name, const struct stat* st, DWORD extra, WIN32_FIND_DATAA* data) {
+    std::memset(data, 0, sizeof *data);
+    std::memcpy(data->cFileName, name.data(), std::min(name.size(), size_t(MAX_PATH - 1)));
+    if (!st) {
+        data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        return;
+    }
+    data->dwFileAttributes = S_ISDIR(st->st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (!(st->st_mode & S_IWUSR)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    data->dwFileAttributes |= extra;
+    if (!data->dwFileAttributes) data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+    const uint64_t size = S_ISDIR(st->st_mode) ? 0 : uint64_t(st->st_size);
+    data->nFileSizeLow = DWORD(size);
+    data->nFileSizeHigh = DWORD(size >> 32);
+    TimeOf(st->st_mtim, &data->ftLastWriteTime);
+    TimeOf(st->st_atim, &data->ftLastAccessTime);
+    TimeOf(st->st_ctim, &data->ftCreationTime);
+}

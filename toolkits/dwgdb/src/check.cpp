@@ -327,8 +327,7 @@ void DuplicateHandles(TkDatabase* db, Findings& f) {
         auto it = counts.find(TkHandleValue(h));
         if (it != counts.end()) ++it->second;
     };
-    for (size_t i = 0; i < db->entities.size(); ++i)
-        if (db->entities[i].alive) count(db->entities[i].header.handle);
+    dwgdb::ForEachLiveEntity(*db, [&count](const dwgdb::StoredEntity& e) { count(e.header.handle); });
     for (const dwgdb::BlockSlot& b : db->blocks) {
         if (!b.alive) continue;
         count(b.record.handle);

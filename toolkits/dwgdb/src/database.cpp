@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <new>
 
@@ -204,29 +205,66 @@ void TkDatabase::Claim(TkHandle* handle) {
     if (v >= seed) seed = v + 1;
 }
 
+namespace {
+
+// A twin's place in takeover order: entities, blocks, table records (by table), objects, each by index.
+uint64_t TwinOrder(const Ref& ref) {
+    const uint64_t rank = ref.kind == RefKind::Entity  ? 0
+                          : ref.kind == RefKind::Block ? 1
+                          : ref.kind == RefKind::Table ? 2
+                                                       : 3;
+    return rank << 60 | uint64_t(uint16_t(ref.table)) << 32 | ref.index;
+}
+
+Ref TwinRef(uint64_t order) {
+    static constexpr RefKind kinds[] = {RefKind::Entity, RefKind::Block, RefKind::Table, RefKind::Object};
+    return Ref{kinds[order >> 60], static_cast<int16_t>(uint16_t(order >> 32)), static_cast<uint32_t>(order)};
+}
+
+// Whether the record a twin names is live and still has the handle.
+bool TwinLive(const TkDatabase& db, const Ref& ref, uint64_t key) {
+    switch (ref.kind) {
+    case RefKind::Entity:
+        return dwgdb::EntityLive(db, ref.index) && TkHandleValue(db.entities[ref.index].header.handle) == key;
+    case RefKind::Block:
+        return ref.index < db.blocks.size() && db.blocks[ref.index].alive &&
+               TkHandleValue(db.blocks[ref.index].record.handle) == key;
+    case RefKind::Table:
+        return ref.index < db.tables[ref.table].size() &&
+               TkHandleValue(db.tables[ref.table][ref.index].record.handle) == key;
+    default:
+        return ref.index < db.objects.size() && db.objects[ref.index].alive &&
+               TkHandleValue(db.objects[ref.index].object.handle) == key;
+    }
+}
+
+} // namespace
+
 void TkDatabase::Register(const TkHandle& handle, Ref ref) {
-    if (!handles.Insert(TkHandleValue(handle), ref)) duplicates.push_back(handle);
+    const uint64_t key = TkHandleValue(handle);
+    if (handles.Insert(key, ref)) return;
+    duplicates.push_back(handle);
+    if (ref.kind != RefKind::Entity && ref.kind != RefKind::Block && ref.kind != RefKind::Table &&
+        ref.kind != RefKind::Object)
+        return;
+    std::vector<uint64_t>& heap = twins[key];
+    heap.push_back(TwinOrder(ref));
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
 void TkDatabase::Forget(const TkHandle& handle) {
-    uint64_t key = TkHandleValue(handle);
+    const uint64_t key = TkHandleValue(handle);
     handles.Erase(key);
-    bool twinned = false;
-    for (const TkHandle& d : duplicates) twinned = twinned || TkHandleValue(d) == key;
-    if (!twinned) return;
-    for (size_t i = 0; i < entities.size(); ++i)
-        if (entities[i].alive && TkHandleValue(entities[i].header.handle) == key)
-            return Register(handle, Ref{RefKind::Entity, 0, static_cast<uint32_t>(i)});
-    for (size_t i = 0; i < blocks.size(); ++i)
-        if (blocks[i].alive && TkHandleValue(blocks[i].record.handle) == key)
-            return Register(handle, Ref{RefKind::Block, 0, static_cast<uint32_t>(i)});
-    for (int t = 0; t < TK_TABLE_COUNT; ++t)
-        for (size_t i = 0; i < tables[t].size(); ++i)
-            if (TkHandleValue(tables[t][i].record.handle) == key)
-                return Register(handle, Ref{RefKind::Table, static_cast<int16_t>(t), static_cast<uint32_t>(i)});
-    for (size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].alive && TkHandleValue(objects[i].object.handle) == key)
-            return Register(handle, Ref{RefKind::Object, 0, static_cast<uint32_t>(i)});
+    auto it = twins.find(key);
+    if (it == twins.end()) return;
+    // The first live twin takes the handle over; those gone since are dropped on the way.
+    std::vector<uint64_t>& heap = it->second;
+    while (!heap.empty()) {
+        const Ref ref = TwinRef(heap.front());
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+        heap.pop_back();
+        if (TwinLive(*this, ref, key)) return Register(handle, ref);
+    }
 }
 
 const Ref* TkDatabase::Find(const TkHandle& handle) const {
@@ -675,19 +713,7 @@ bool BuildSkeleton(TkDatabase* db) {
 }
 
 void DestroyDatabase(TkDatabase* db) {
-    // Chunks with no live entity are passed over unread: one given back reads as zeros, but reading it
-    // would map its memory again.
-    constexpr size_t kChunk = dwgdb::ChunkedVector<StoredEntity>::kChunk;
-    for (size_t i = 0; i < db->entities.size(); ++i) {
-        const size_t chunk = i / kChunk;
-        if (i % kChunk == 0 && (chunk >= db->entitiesLive.size() || db->entitiesLive[chunk] == 0)) {
-            i += kChunk - 1;
-            continue;
-        }
-        StoredEntity& e = db->entities[i];
-        if (!e.alive) continue;
-        ReleaseStoredBuffers(db, e);
-    }
+    dwgdb::ForEachLiveEntity(*db, [db](StoredEntity& e) { ReleaseStoredBuffers(db, e); });
     for (auto& table : db->tables)
         for (TableSlot& s : table) {
             TkDataBuffer* buffers[2];

@@ -235,6 +235,9 @@ struct TkDatabase {
 
     dwgdb::HandleIndex handles;
     std::vector<TkHandle> duplicates;  // handles added a second time
+    // Per handle added a second time, the entities, blocks, table records and objects that were
+    // refused it: a heap of their places in takeover order (see TwinOrder).
+    std::unordered_map<uint64_t, std::vector<uint64_t>> twins;
 
     // Takes the handle for a record: a null one gets the next; the seed stays above all.
     void Claim(TkHandle* handle);
@@ -249,3 +252,30 @@ struct TkDatabase {
     // longer names are released. False (nothing released) when the adoption fails.
     bool Exchange(TkDataBuffer* const* before, size_t nb, TkDataBuffer* const* after, size_t na);
 };
+
+namespace dwgdb {
+
+// Whether the entity at `index` is live. A chunk with no live entity is not read: one given back
+// reads as zeros, but reading it would map its memory again.
+inline bool EntityLive(const TkDatabase& db, size_t index) {
+    const size_t chunk = index / ChunkedVector<StoredEntity>::kChunk;
+    return index < db.entities.size() && chunk < db.entitiesLive.size() && db.entitiesLive[chunk] != 0 &&
+           db.entities[index].alive;
+}
+
+// Calls f(entity) for every live entity in index order, passing over the chunks with none.
+template <typename F>
+void ForEachLiveEntity(TkDatabase& db, F&& f) {
+    constexpr size_t kChunk = ChunkedVector<StoredEntity>::kChunk;
+    for (size_t i = 0; i < db.entities.size(); ++i) {
+        const size_t chunk = i / kChunk;
+        if (i % kChunk == 0 && (chunk >= db.entitiesLive.size() || db.entitiesLive[chunk] == 0)) {
+            i += kChunk - 1;
+            continue;
+        }
+        StoredEntity& e = db.entities[i];
+        if (e.alive) f(e);
+    }
+}
+
+} // namespace dwgdb

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -320,6 +321,30 @@ TEST_F(Check, ADuplicateHandleGoneWithItsTwinIsNoLongerFound) {
     TkEntityBody b;
     ASSERT_TRUE(TkGetEntity(db, h, &e, &b));
     EXPECT_EQ(e.kind, TK_POINT);
+}
+
+TEST_F(Check, ManyTwinsOfAHandleTakeItOverInTurnInLinearTime) {
+    // Each deletion of the holder hands the handle to the next twin: the work per deletion must not
+    // grow with the twins (a quadratic walk takes many seconds here even in an optimised build).
+    constexpr int kTwins = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    TkHandle h = Add(TK_POINT, [](TkEntityHeader&, TkEntityBody&) {});
+    for (int i = 1; i < kTwins; ++i)
+        Add(TK_POINT, [&](TkEntityHeader& e, TkEntityBody& b) {
+            e.handle = h;
+            b.point.position[0] = i;
+        });
+    TkEntityHeader e;
+    TkEntityBody b;
+    for (int i = 1; i < kTwins; ++i) {
+        ASSERT_TRUE(TkDeleteEntity(db, ModelSpace(), h));
+        ASSERT_TRUE(TkGetEntity(db, h, &e, &b));
+        ASSERT_EQ(b.point.position[0], i); // the first twin left, by the order they were added
+    }
+    ASSERT_TRUE(TkDeleteEntity(db, ModelSpace(), h));
+    EXPECT_FALSE(TkGetEntity(db, h, &e, &b));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 8.0);
 }
 
 TEST_F(Check, FindingsBeyondTheCapacityAreStillCounted) {
