@@ -10,9 +10,12 @@ Both have their hot spot at the arrow's tip (0, 0). Run it after changing a pict
 python3 draw_palette_cursors.py
 """
 import os
-import struct
+import sys
 
-SIZE = 32
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../cmake"))
+import curimage  # noqa: E402
+
+SIZE = curimage.SIZE
 ARROW = [
     "X",
     "XX",
@@ -77,25 +80,10 @@ def move_rows():
 
 
 def write_cursor(path, c, hotspot=(0, 0)):
-    xor_rows, and_rows = [], []
-    for y in reversed(range(SIZE)):
-        xor_bits = and_bits = 0
-        for x in range(SIZE):
-            v = c[y][x]
-            bit = 1 << (31 - x)
-            if v is None:
-                and_bits |= bit
-            elif v == 1:
-                xor_bits |= bit
-        xor_rows.append(struct.pack(">I", xor_bits))
-        and_rows.append(struct.pack(">I", and_bits))
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = bytes([0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0])
-    image = header + palette + b"".join(xor_rows) + b"".join(and_rows)
-    directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 2, 0, hotspot[0], hotspot[1], len(image), 22)
+    xor = [[1 if v == 1 else 0 for v in row] for row in c]
+    mask = [[1 if v is None else 0 for v in row] for row in c]
     with open(path, "wb") as f:
-        f.write(directory + entry + image)
+        f.write(curimage.cursor_file(xor, mask, hotspot, colours=2))
 
 
 if __name__ == "__main__":

@@ -5,13 +5,13 @@ Each shape is black with a white rim on a transparent ground; the hot spot is wh
 Run it again after changing a shape: the .cur files are checked in.
 """
 import os
-import struct
+import sys
 
-SIZE = 32
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../cmake"))
+import curimage  # noqa: E402
 
-
-def blank():
-    return [[0] * SIZE for _ in range(SIZE)]
+SIZE = curimage.SIZE
+blank = curimage.blank
 
 
 def line(img, x0, y0, x1, y1):
@@ -95,45 +95,6 @@ def arrow_up_left():  # hot spot 0, 0
     return img
 
 
-def rim(img):
-    """The pixels around the shape, one pixel wide."""
-    out = blank()
-    for y in range(SIZE):
-        for x in range(SIZE):
-            if img[y][x]:
-                continue
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
-                    yy, xx = y + dy, x + dx
-                    if 0 <= yy < SIZE and 0 <= xx < SIZE and img[yy][xx]:
-                        out[y][x] = 1
-    return out
-
-
-def rows(bits):
-    """Bottom-up rows of 1-bit pixels, 4 bytes each."""
-    data = b""
-    for y in reversed(range(SIZE)):
-        value = 0
-        for x in range(SIZE):
-            value = (value << 1) | bits[y][x]
-        data += struct.pack(">I", value)
-    return data
-
-
-def cursor_file(img, hot):
-    edge = rim(img)
-    # AND 0 and XOR 0: black; AND 0 and XOR 1: white; AND 1 and XOR 0: the screen shows through.
-    xor = [[edge[y][x] for x in range(SIZE)] for y in range(SIZE)]
-    mask = [[0 if img[y][x] or edge[y][x] else 1 for x in range(SIZE)] for y in range(SIZE)]
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = struct.pack("<II", 0x000000, 0xFFFFFF)
-    image = header + palette + rows(xor) + rows(mask)
-    directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hot[0], hot[1], len(image), 6 + 16)
-    return directory + entry + image
-
-
 CURSORS = {
     101: (arrow_right, (16, 7)),
     102: (arrow_down, (7, 16)),
@@ -148,4 +109,4 @@ if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     for number, (draw, hot) in CURSORS.items():
         with open(os.path.join(here, f"grid{number}.cur"), "wb") as f:
-            f.write(cursor_file(draw(), hot))
+            f.write(curimage.rimmed_cursor(draw(), hot))

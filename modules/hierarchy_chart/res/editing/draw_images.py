@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Draws the editing page's bitmaps and drag cursor (24-bit BMPs on magenta, which is the mask colour,
 and a 32 x 32 monochrome cursor). Run in this folder to make the files again."""
+import os
 import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../cmake"))
+import curimage  # noqa: E402
 
 MAGENTA = (255, 0, 255)
 BLACK = (0, 0, 0)
@@ -109,31 +114,8 @@ def cursor(path):
             edge = y in (14, 21) or x in (8, 19)
             xor[y][x] = 0 if edge else 1
 
-    def pack(bits):
-        out = bytearray()
-        for row in reversed(bits):
-            for i in range(0, size, 8):
-                v = 0
-                for b in row[i:i + 8]:
-                    v = (v << 1) | b
-                out.append(v)
-        return out
-
-    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
-    image = info + palette + pack(xor) + pack(andm)
-    head = struct.pack('<HHH', 0, 2, 1)
-    entry = struct.pack('<BBBBHHII', size, size, 2, 0, 0, 0, len(image), 6 + 16)
     with open(path, 'wb') as f:
-        f.write(head + entry + image)
+        f.write(curimage.cursor_file(xor, andm, (0, 0), colours=2))
 
 
-bmp('nodeup.bmp', arrow('up'))
-bmp('nodedown.bmp', arrow('down'))
-bmp('nodeleft.bmp', arrow('left'))
-bmp('noderight.bmp', arrow('right'))
-bmp('addchild.bmp', add_child())
-bmp('addsibling.bmp', add_sibling())
-bmp('deleteitem.bmp', delete_item())
-bmp('treenode.bmp', node())
 cursor('dragnode.cur')

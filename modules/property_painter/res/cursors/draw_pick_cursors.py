@@ -8,14 +8,16 @@ the .cur files are checked in.
 """
 import math
 import os
-import struct
+import sys
 
-SIZE = 32
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../cmake"))
+import curimage  # noqa: E402
+
+SIZE = curimage.SIZE
 HOT = (10, 10)
 
 
-def blank():
-    return [[0] * SIZE for _ in range(SIZE)]
+blank = curimage.blank
 
 
 def dot(img, x, y):
@@ -112,45 +114,6 @@ def cursor(base, sign):
     return img
 
 
-def rim(img):
-    """The pixels around the shape, one pixel wide."""
-    out = blank()
-    for y in range(SIZE):
-        for x in range(SIZE):
-            if img[y][x]:
-                continue
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
-                    yy, xx = y + dy, x + dx
-                    if 0 <= yy < SIZE and 0 <= xx < SIZE and img[yy][xx]:
-                        out[y][x] = 1
-    return out
-
-
-def rows(bits):
-    """Bottom-up rows of 1-bit pixels, 4 bytes each."""
-    data = b""
-    for y in reversed(range(SIZE)):
-        value = 0
-        for x in range(SIZE):
-            value = (value << 1) | bits[y][x]
-        data += struct.pack(">I", value)
-    return data
-
-
-def cursor_file(img, hot):
-    edge = rim(img)
-    # AND 0 and XOR 0: black; AND 0 and XOR 1: white; AND 1 and XOR 0: the screen shows through.
-    xor = [[edge[y][x] for x in range(SIZE)] for y in range(SIZE)]
-    mask = [[0 if img[y][x] or edge[y][x] else 1 for x in range(SIZE)] for y in range(SIZE)]
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 1, 0, 0, 0, 0, 2, 0)
-    palette = struct.pack("<II", 0x000000, 0xFFFFFF)
-    image = header + palette + rows(xor) + rows(mask)
-    directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hot[0], hot[1], len(image), 6 + 16)
-    return directory + entry + image
-
-
 CURSORS = {
     1175: (pick_box, sign_circle),
     1176: (pick_box, sign_line),
@@ -169,4 +132,4 @@ if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     for number, (base, sign) in CURSORS.items():
         with open(os.path.join(here, f"pick{number}.cur"), "wb") as f:
-            f.write(cursor_file(cursor(base, sign), HOT))
+            f.write(curimage.rimmed_cursor(cursor(base, sign), HOT))
