@@ -4,6 +4,8 @@
 #include "shellroot.h"
 
 #include <brush/importhpb.h>
+#include <commandtest.h>
+#include <patternpeer.h>
 
 #include <fstream>
 #include <functional>
@@ -231,14 +233,21 @@ TEST_F(ImportTest, CancelCloseAndOtherItemsLeaveNoTemporary) {
 }
 
 TEST_F(ImportTest, AFileWithoutPatternsIsNamedWithTheLineItCouldNotRead) {
+    root_->File("gone.pat", "*GONE\n0,0,0,0,1\n");
     RunImport([&](CImportHPB& d) {
         Pick(d, "junk.pat");
         EXPECT_EQ(d.m_list.GetCount(), 0);
+        // A file that went away after it was listed cannot be opened: named, without a line.
+        std::filesystem::remove(root_->path + "/gone.pat");
+        Pick(d, "gone.pat");
+        EXPECT_EQ(d.m_list.GetCount(), 0);
         gx::ClickDlgItem(d.m_hWnd, IDCANCEL);
     });
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(LastBox().find(root_->path + "/junk.pat"), std::string::npos) << LastBox();
-    EXPECT_NE(LastBox().find("line 1"), std::string::npos) << LastBox();
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[0].find(root_->path + "/junk.pat"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("line 1"), std::string::npos) << boxes_[0];
+    EXPECT_NE(LastBox().find(root_->path + "/gone.pat"), std::string::npos) << LastBox();
+    EXPECT_EQ(LastBox().find("line "), std::string::npos) << LastBox();
 }
 
 TEST_F(ImportTest, ALoadedPatternLibraryIsBoundByItsOwnPath) {
@@ -328,6 +337,36 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     // Again with unique names and the suffix "_".
     Import("FCPAT.pat", {"Diamond"}, "P_", false, true);
     EXPECT_NE(Id("P_Diamond_1"), 0);
+}
+
+// Every pattern of a file imported through the dialog holds the line families ezdxf reads in the file:
+// FreeCAD's file and ezdxf's own ISO table written as a file.
+TEST_F(ImportTest, ImportedPatternsReadAsEzdxfReadsThem) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    const std::string iso = root_->path + "/iso.pat";
+    ASSERT_EQ(patternpeer::WriteEzdxfIsoFile(iso), 172);
+    const struct {
+        const char* file;
+        const char* prefix;
+        int patterns;
+    } files[] = {{"iso.pat", "I_", 172}, {"FCPAT.pat", "F_", 8}};
+    if (std::filesystem::exists(kFreecadPatterns))
+        std::filesystem::copy_file(kFreecadPatterns, root_->path + "/FCPAT.pat");
+    else
+        translatortest::ReportMissing(kFreecadPatterns);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        if (!std::filesystem::exists(root_->path + "/" + f.file)) continue;
+        RunImport([&](CImportHPB& d) {
+            Pick(d, f.file);
+            gx::ClickDlgItem(d.m_hWnd, IDC_IM_SELECTALL);
+            SetItemText(d.m_hWnd, IDC_IM_PREFIX, f.prefix);
+            gx::ClickDlgItem(d.m_hWnd, IDOK);
+            imported_ = d.m_imported;
+        });
+        EXPECT_EQ(imported_, f.patterns);
+        EXPECT_EQ(patternpeer::CompareWithEzdxf(table_, root_->path + "/" + f.file, f.prefix), f.patterns);
+    }
 }
 
 } // namespace importtest
