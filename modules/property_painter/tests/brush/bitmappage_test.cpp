@@ -3,6 +3,8 @@
 #include "brushfixture.h"
 #include "shellroot.h"
 
+#include <commandtest.h>
+
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +192,7 @@ TEST_F(BitmapPageTest, PickingAFileAppliesItAndOtherItemsApplyNothing) {
     root_->File("my.photo.bmp", Bmp());
     root_->Folder("folder");
     CEditBitmapDlg* page = OpenOnPicture();
+    EXPECT_EQ(page->m_nIDHelp, UINT(IDD_EDIT_BRUSHSTYLE));
     EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED)));
     EXPECT_TRUE(Enabled(PageControl(IDC_BM_FILES)));
     EXPECT_EQ(Text(PageControl(IDC_BM_WIDTH)), "24");
@@ -325,11 +328,46 @@ TEST_F(BitmapPageTest, AdvancedOpensThePictureEditorWithTheCrop) {
     gx::SetDialogResponder({});
 }
 
-TEST_F(BitmapPageTest, PictureSnapshot) {
-    root_->File("tile.bmp", Bmp(8, 8));
+// tile.png, a red square in the top-left quarter of white, chosen in the tree: the preview is filled
+// with it repeated every 24 pixels, the page's size.
+TEST_F(BitmapPageTest, ChoosingTilePngFillsThePreviewWithItRepeated) {
+    REQUIRE_TOOL("convert");
+    std::string out;
+    ASSERT_EQ(
+        translatortest::RunCommand("convert -size 24x24 xc:white -fill red -draw 'rectangle 0,0 11,11' " +
+                                       root_->path + "/tile.png",
+                                   out),
+        0)
+        << out;
     OpenOnPicture();
-    Tree().SelectItem(Child(nullptr, "tile.bmp"));
     SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 260, 720, SWP_NOZORDER | SWP_NOMOVE);
+    Tree().SelectItem(Child(nullptr, "tile.png"));
+    gx::PumpMessages();
+    pane_->m_preview.Redraw();
+    HBITMAP shot = gx::WindowSnapshot(pane_->m_preview.m_hWnd);
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    auto at = [&](int x, int y) {
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    // Inside the outline, every pixel is red or white and equals the pixels 24 to its right and below.
+    const int margin = 8, right = ds.dsBm.bmWidth - margin - 24, bottom = ds.dsBm.bmHeight - margin - 24;
+    ASSERT_GT(right, margin + 48);
+    ASSERT_GT(bottom, margin + 24);
+    int red = 0, white = 0, other = 0, unlike = 0;
+    for (int y = margin; y < bottom; ++y)
+        for (int x = margin; x < right; ++x) {
+            const COLORREF c = at(x, y);
+            c == RGB(255, 0, 0) ? ++red : c == RGB(255, 255, 255) ? ++white : ++other;
+            if (c != at(x + 24, y) || c != at(x, y + 24)) ++unlike;
+        }
+    DeleteObject(shot);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(unlike, 0);
+    // A quarter of each tile is red.
+    EXPECT_NEAR(double(red) / (red + white), 0.25, 0.05);
     SavePicture(pane_->m_hWnd, "bitmap.png");
 }
 
