@@ -5,6 +5,7 @@
 
 #include <commandtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,15 @@ protected:
         gx::PumpMessages();
     }
     int BitmapBytes() { return BrushStyleGetBitmap(table_, pane_->m_working, nullptr); }
+    // The width and height in the working style's bitmap header.
+    std::pair<int, int> BitmapSize() {
+        void* block = nullptr;
+        if (BrushStyleGetBitmap(table_, pane_->m_working, &block) < int(sizeof(BITMAPINFOHEADER)) || !block)
+            return {0, 0};
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, block, sizeof h);
+        return {int(h.biWidth), int(h.biHeight)};
+    }
 
     std::unique_ptr<ShellRoot> root_;
     LONG picture_ = 0;
@@ -96,12 +106,14 @@ TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
     root_->File("README");     // no type: listed
     root_->File(".shade.png"); // a dot file: ghosted
     root_->File("trailing.png.");
+    root_->File("caf\xe9.png"); // no UTF-8: shown with its bytes through the ANSI page
     root_->Folder("sub");
     ::symlink((root_->path + "/photo.png").c_str(), (root_->path + "/link.png").c_str());
     ::mkfifo((root_->path + "/pipe.png").c_str(), 0644); // nothing to open: left out
     OpenOnPicture();
-    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png",
-                                                        "photo.png", "sub", "trailing.png."}));
+    EXPECT_EQ(Texts(nullptr),
+              (std::vector<std::string>{".shade.png", "README", "caf\xe9.png", "link.png", "my.photo.png",
+                                        "photo.png", "sub", "trailing.png."}));
     TVITEMA item{};
     item.mask = TVIF_STATE | TVIF_CHILDREN;
     item.stateMask = 0xFFFF;
@@ -179,6 +191,18 @@ TEST_F(BitmapPageTest, ExpandingFillsSortsAndFillsAgain) {
     UserToggle(sub, VK_LEFT);
     UserToggle(sub, VK_RIGHT);
     EXPECT_EQ(Texts(sub), (std::vector<std::string>{"inner", "b.BMP", "new.png", "Zeta.png"}));
+    // A link to the folder's parent expands one level at a time: the root's children, not expanded.
+    ::symlink(root_->path.c_str(), (root_->path + "/sub/up").c_str());
+    UserToggle(sub, VK_LEFT);
+    UserToggle(sub, VK_RIGHT);
+    const HTREEITEM up = Child(sub, "up");
+    ASSERT_TRUE(up);
+    UserToggle(up, VK_RIGHT);
+    EXPECT_EQ(Texts(up), (std::vector<std::string>{"sub"}));
+    const HTREEITEM again = Child(up, "sub");
+    EXPECT_TRUE(Texts(again).empty());
+    UserToggle(again, VK_RIGHT);
+    EXPECT_EQ(Texts(again).size(), 5u);
     // A folder that went away refuses to expand.
     const HTREEITEM inner = Child(sub, "inner");
     std::filesystem::remove(root_->path + "/sub/inner");
@@ -248,8 +272,9 @@ TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
         if (!row.accepted) {
             EXPECT_EQ(LastBox(), Str(IDS_BM_RANGE));
         }
+        // The file is applied again at each accepted size; a refused one leaves the bitmap as it was.
+        EXPECT_EQ(BitmapSize(), std::make_pair(page->m_width, page->m_height)) << row.text;
     }
-    // The file was applied again at each accepted size.
     EXPECT_NE(BitmapBytes(), at24);
     // Enter checks the field too, and is consumed.
     SetFocus(PageControl(IDC_BM_WIDTH));

@@ -27,6 +27,7 @@ protected:
         root_->File("lines.pat", kLines);
         root_->File("roof.tile.pat", "*TILE, roof tiles\n90, 0,0, 0,3\n");
         root_->File("notes.txt", "*NOTE\n0,0,0,0,1\n");
+        root_->File("README", "*NOTE\n0,0,0,0,1\n");
         root_->File("junk.pat", std::string("\x01\x02\xff\xfe binary\n0,0\n", 16));
         std::filesystem::create_directories(root_->path + "/folder");
         OpenPane();
@@ -223,6 +224,12 @@ TEST_F(ImportTest, CancelCloseAndOtherItemsLeaveNoTemporary) {
         EXPECT_EQ(d.m_list.GetCount(), 0);
         EXPECT_EQ(HiddenEntries(table_), hidden);
         EXPECT_EQ(pane_->m_preview.m_style, 0);
+        // A file without a type is listed, and picking it only discards too.
+        Pick(d, "lines.pat");
+        EXPECT_EQ(d.m_list.GetCount(), 2);
+        Pick(d, "README");
+        EXPECT_EQ(d.m_list.GetCount(), 0);
+        EXPECT_EQ(HiddenEntries(table_), hidden);
         // A second point in the name does not hide the type.
         Pick(d, "roof.tile.pat");
         EXPECT_EQ(Listed(d), (std::vector<std::string>{"TILE"}));
