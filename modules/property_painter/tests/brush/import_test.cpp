@@ -337,6 +337,10 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     const LONG square = Id("P_Square");
     ASSERT_NE(diamond, 0);
     ASSERT_NE(square, 0);
+    const auto listed = ListTexts();
+    for (const char* name : {"P_Diamond", "P_Square"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    EXPECT_EQ(BrushStyleGetFlags(table_, diamond) & 3, 3u);
     EXPECT_EQ(PatternCount(table_, diamond), 2);
     EXPECT_EQ(ReadPattern(table_, diamond, 1).dy, 1.0);
     EXPECT_EQ(PatternCount(table_, square), 2);
@@ -344,6 +348,7 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     // Again with unique names and the suffix "_".
     Import("FCPAT.pat", {"Diamond"}, "P_", false, true);
     EXPECT_NE(Id("P_Diamond_1"), 0);
+    EXPECT_EQ(PatternCount(table_, Id("P_Diamond_1")), 2);
 }
 
 // Every pattern of a file imported through the dialog holds the line families ezdxf reads in the file:
