@@ -296,6 +296,28 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
         gx::PumpMessages();
         HBITMAP dialog = gx::WindowSnapshot(d.m_hWnd);
         HBITMAP preview = gx::WindowSnapshot(pane_->m_preview.m_hWnd);
+        // Crossed diagonals: inside the outline, dark pixels run on in both diagonal directions, and
+        // hardly along a row.
+        DIBSECTION ds{};
+        ASSERT_TRUE(gx::FlushBitmap(preview, &ds));
+        auto dark = [&](int x, int y) {
+            const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                            size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+            return p[0] < 128 && p[1] < 128 && p[2] < 128;
+        };
+        int down = 0, up = 0, along = 0, inked = 0;
+        for (int y = 10; y < ds.dsBm.bmHeight - 11; ++y)
+            for (int x = 10; x < ds.dsBm.bmWidth - 11; ++x) {
+                if (!dark(x, y)) continue;
+                ++inked;
+                down += dark(x + 1, y + 1);
+                up += dark(x + 1, y - 1);
+                along += dark(x + 1, y);
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_GT(down, inked / 3);
+        EXPECT_GT(up, inked / 3);
+        EXPECT_LT(along, inked / 4);
         BITMAP a{}, b{};
         GetObjectA(dialog, sizeof a, &a);
         GetObjectA(preview, sizeof b, &b);
