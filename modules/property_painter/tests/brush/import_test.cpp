@@ -114,6 +114,10 @@ TEST_F(ImportTest, AFileLoadsAsTemporariesAndOkKeepsTheCheckedOnes) {
         d.m_list.GetItemRect(1, &r);
         d.m_list.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 40, r.top + 2));
         EXPECT_EQ(pane_->m_preview.m_style, LONG(d.m_list.GetItemData(1)));
+        // So does a key that moves the selection.
+        d.m_list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+        EXPECT_EQ(d.m_list.GetCurSel(), 0);
+        EXPECT_EQ(pane_->m_preview.m_style, LONG(d.m_list.GetItemData(0)));
         // Select All, Deselect All, then LINES alone.
         gx::ClickDlgItem(d.m_hWnd, IDC_IM_SELECTALL);
         EXPECT_EQ(d.m_list.GetCheck(0) + d.m_list.GetCheck(1), 2);
