@@ -43,6 +43,7 @@ bool BmpHeaderFits(const uint8_t* data, size_t size) {
 }
 
 struct Probe {
+    int64_t maxPixels = 0;
     bool refused = false;
 };
 
@@ -51,7 +52,7 @@ struct Probe {
 void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
     auto* probe = static_cast<Probe*>(data);
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        int64_t{width} * height > kMaxImagePixels) {
+        int64_t{width} * height > probe->maxPixels) {
         probe->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
     }
@@ -89,6 +90,7 @@ ImageError DecodeImage(const uint8_t* data, size_t size, Image& image) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
     if (!loader) return ImageError::Format;
     Probe probe;
+    probe.maxPixels = MaxImagePixels(size);
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &probe);
     // Fed in pieces, so that a refused size stops the reading early.
     constexpr size_t kPiece = 1 << 16;
@@ -106,7 +108,7 @@ ImageError DecodeImage(const uint8_t* data, size_t size, Image& image) {
         const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
         const int channels = gdk_pixbuf_get_n_channels(pixbuf);
         const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-        if (w <= 0 || h <= 0 || int64_t{w} * h > kMaxImagePixels) {
+        if (w <= 0 || h <= 0 || int64_t{w} * h > probe.maxPixels) {
             error = ImageError::Size;
         } else if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < (alpha ? 4 : 3)) {
             error = ImageError::Format;

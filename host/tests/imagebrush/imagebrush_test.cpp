@@ -169,7 +169,11 @@ TEST_F(ImageBrushTest, UnreadableImagesLeaveTheStyleAsItWas) {
         {"an enormous gif", Write("big.gif", bigGif), 8, 8},
         {"a 0 x 0 bmp", Write("zero.bmp", zeroBmp), 8, 8},
         // Its pixel offset and header size claim gigabytes: nothing is allocated for them.
-        {"a bmp header beyond its file", std::string(GX_TEST_DATA_DIR) + "/imagebrush/bmp_huge_offset.bmp", 8, 8},
+        {"a bmp header beyond its file", std::string(GX_TEST_DATA_DIR) + "/imagebrush/bmp_huge_offset.bmp", 8,
+         8},
+        // 86 bytes whose GIF screen is 3088 x 18759: more pixels than its bytes justify.
+        {"a gif screen its bytes do not justify",
+         std::string(GX_TEST_DATA_DIR) + "/imagebrush/gif_huge_screen.gif", 8, 8},
         {"a width of 0", good, 0, 8},
         {"a height beyond 4096", good, 8, 4097},
         {"a negative size", good, -8, 8},
@@ -183,6 +187,13 @@ TEST_F(ImageBrushTest, UnreadableImagesLeaveTheStyleAsItWas) {
         EXPECT_EQ(Bitmap(), before);
         EXPECT_LT(cost.megabytes, 64.0);
     }
+    // A picture past the free pixel count whose bytes justify it is read: 2500 x 2000 of a gradient.
+    std::string out;
+    ASSERT_EQ(
+        translatortest::RunCommand("convert -size 2500x2000 gradient:red-blue " + dir_ + "/wide.png", out), 0)
+        << out;
+    EXPECT_EQ(BrushStyleSetBitmap(t_, id_, const_cast<char*>((dir_ + "/wide.png").c_str()), 0, 0, 8, 8), 1);
+    ASSERT_EQ(BrushStyleSetBitmap(t_, id_, const_cast<char*>(good.c_str()), 0, 0, 8, 8), 1);
     // Another kind of style takes no image; a null path is refused.
     const LONG hatch = BrushStyleNew(t_, "Hatch", BRUSH_KIND_HATCH);
     EXPECT_EQ(BrushStyleSetBitmap(t_, hatch, const_cast<char*>(good.c_str()), 0, 0, 8, 8), 0);

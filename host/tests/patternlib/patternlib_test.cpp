@@ -10,6 +10,7 @@
 #include <gx_test_cost.h>
 #include <gxwin.h>
 #include <patternlib.h>
+#include <patternpeer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,11 +51,7 @@ const Procs& Bound() {
     return procs;
 }
 
-// One family as the table holds it, the angle back in degrees.
-struct Family {
-    double angle, x, y, shift, spacing;
-    std::vector<double> dashes;
-};
+using patternpeer::Family;
 
 class PatternLibTest : public DrawingTest {
 protected:
@@ -103,22 +100,7 @@ protected:
         return names;
     }
 
-    std::vector<Family> Families(const std::string& name) const {
-        std::vector<Family> out;
-        const LONG id = BrushStyleGetID(t_, name.c_str());
-        HostPosition pos = 0;
-        for (BrushPatternStruct* p = BrushStyleGetFirstPattern(t_, id, &pos); p;
-             p = BrushStyleGetNextPattern(t_, id, &pos)) {
-            Family f{};
-            int count = 0;
-            const double* dashes = nullptr;
-            BrushPatternGetData(p, &f.angle, &f.x, &f.y, &f.shift, &f.spacing, &count, &dashes);
-            f.angle = f.angle * 180.0 / M_PI;
-            f.dashes.assign(dashes, dashes + count);
-            out.push_back(f);
-        }
-        return out;
-    }
+    std::vector<Family> Families(const std::string& name) const { return patternpeer::Families(t_, name); }
 
     // The line numbers the report names.
     std::vector<int> RefusedLines() const {
@@ -397,92 +379,7 @@ TEST_F(PatternLibTest, TheLibraryIsFoundByTheNameOfItsLoadedModuleAndBesideCored
 }
 
 // ---- ezdxf's reading of the same files ----------------------------------------------------------
-// Prints, for each pattern of a file as ezdxf.tools.pattern.parse reads it, "P name" and a line per
-// family: angle, origin x and y, the offset in world axes and the dashes (rounded to 10 digits).
-constexpr const char* kEzdxfDump = R"(
-import sys
-from ezdxf.tools import pattern
-for name, lines in pattern.parse(open(sys.argv[1], encoding='utf-8').read()).items():
-    print('P', name.strip())
-    for angle, base, offset, dashes in lines:
-        print('L', *[repr(float(v)) for v in [angle, base[0], base[1], offset[0], offset[1], *dashes]])
-)";
-
-// Writes ezdxf's ISO table as a .pat file: the offsets turned back into the line frame.
-constexpr const char* kEzdxfIsoFile = R"(
-import math, sys
-from ezdxf.tools import pattern
-table = pattern.load()
-with open(sys.argv[1], 'w') as out:
-    for name, lines in table.items():
-        out.write('*%s, ISO\n' % name)
-        for angle, base, offset, dashes in lines:
-            a = math.radians(angle)
-            dx = offset[0] * math.cos(a) + offset[1] * math.sin(a)
-            dy = -offset[0] * math.sin(a) + offset[1] * math.cos(a)
-            out.write(','.join(repr(float(v)) for v in [angle, base[0], base[1], dx, dy, *dashes]) + '\n')
-print(len(table))
-)";
-
-double Round10(double v) {
-    return std::round(v * 1e10) / 1e10;
-}
-
-class EzdxfComparison : public PatternLibTest {
-protected:
-    std::string Script(const char* name, const char* text) { return Write(name, text); }
-
-    // Compares what patternlib made of the file with ezdxf's reading, pattern by pattern and line by
-    // line; answers the number of patterns compared.
-    int Compare(const std::string& patFile) {
-        std::string out;
-        EXPECT_EQ(translatortest::RunCommand(
-                      "/usr/bin/python3 " + Script("dump.py", kEzdxfDump) + " " + patFile, out),
-                  0)
-            << out;
-        std::istringstream in(out);
-        std::string current;
-        std::vector<Family> ours;
-        size_t line = 0;
-        int patterns = 0;
-        for (std::string text; std::getline(in, text);) {
-            std::istringstream words(text);
-            std::string kind;
-            words >> kind;
-            if (kind == "P") {
-                std::getline(words >> std::ws, current);
-                ours = Families("P_" + current);
-                EXPECT_TRUE(BrushStyleGetID(t_, ("P_" + current).c_str())) << current;
-                line = 0;
-                ++patterns;
-                continue;
-            }
-            std::vector<double> v;
-            for (double x; words >> x;)
-                v.push_back(x);
-            SCOPED_TRACE(current + " line " + std::to_string(line + 1));
-            if (line >= ours.size() || v.size() < 5) {
-                ADD_FAILURE() << "ezdxf has more lines than patternlib";
-                return patterns;
-            }
-            const Family& f = ours[line++];
-            auto same = [](double mine, double theirs) {
-                return std::fabs(Round10(mine) - theirs) <= 1e-12 * std::max(1.0, std::fabs(theirs));
-            };
-            EXPECT_PRED2(same, f.angle, v[0]);
-            EXPECT_PRED2(same, f.x, v[1]);
-            EXPECT_PRED2(same, f.y, v[2]);
-            // ezdxf gives the offset in world axes: ours turned by the angle.
-            const double a = f.angle * M_PI / 180.0;
-            EXPECT_NEAR(f.shift * std::cos(a) - f.spacing * std::sin(a), v[3], 1e-9);
-            EXPECT_NEAR(f.shift * std::sin(a) + f.spacing * std::cos(a), v[4], 1e-9);
-            EXPECT_EQ(f.dashes.size(), v.size() - 5);
-            for (size_t i = 0; i < f.dashes.size() && 5 + i < v.size(); ++i)
-                EXPECT_PRED2(same, f.dashes[i], v[5 + i]);
-        }
-        return patterns;
-    }
-};
+using EzdxfComparison = PatternLibTest;
 
 TEST_F(EzdxfComparison, FreecadPatternsReadAsEzdxfReadsThem) {
     REQUIRE_PYTHON_MODULE("ezdxf");
@@ -492,7 +389,7 @@ TEST_F(EzdxfComparison, FreecadPatternsReadAsEzdxfReadsThem) {
     }
     EXPECT_EQ(Load(kFreecadPatterns), 8);
     EXPECT_EQ(result_.refused, 0) << report_;
-    EXPECT_EQ(Compare(kFreecadPatterns), 8);
+    EXPECT_EQ(patternpeer::CompareWithEzdxf(t_, kFreecadPatterns, "P_"), 8);
     const std::vector<std::string> expected = {"P_Diamond",   "P_Diamond2", "P_Diamond4",    "P_Diagonal4",
                                                "P_Diagonal5", "P_Square",   "P_Horizontal5", "P_Vertical5"};
     EXPECT_EQ(Names(), expected);
@@ -501,14 +398,10 @@ TEST_F(EzdxfComparison, FreecadPatternsReadAsEzdxfReadsThem) {
 TEST_F(EzdxfComparison, TheIsoTableWrittenAsAFileReadsAsEzdxfReadsIt) {
     REQUIRE_PYTHON_MODULE("ezdxf");
     const std::string iso = dir_ + "/iso.pat";
-    std::string out;
-    ASSERT_EQ(
-        translatortest::RunCommand("/usr/bin/python3 " + Script("iso.py", kEzdxfIsoFile) + " " + iso, out), 0)
-        << out;
-    EXPECT_EQ(std::stoi(out), 172);
+    ASSERT_EQ(patternpeer::WriteEzdxfIsoFile(iso), 172);
     EXPECT_EQ(Load(iso), 172);
     EXPECT_EQ(result_.refused, 0) << report_;
-    EXPECT_EQ(Compare(iso), 172);
+    EXPECT_EQ(patternpeer::CompareWithEzdxf(t_, iso, "P_"), 172);
     // The largest: 304 line families, in order.
     size_t most = 0;
     for (const std::string& name : Names())

@@ -40,6 +40,7 @@ BOOL CEditBitmapDlg::OnInitDialog() {
     ShowSize(IDC_BM_WIDTH, m_width);
     ShowSize(IDC_BM_HEIGHT, m_height);
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_BM_ADVANCED), FALSE);
+    SetHelpID(IDD_EDIT_BRUSHSTYLE); // the editor's help
     m_active = 1;
     SetStyle(m_style);
     return TRUE;

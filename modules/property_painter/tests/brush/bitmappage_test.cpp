@@ -3,6 +3,9 @@
 #include "brushfixture.h"
 #include "shellroot.h"
 
+#include <commandtest.h>
+
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +85,15 @@ protected:
         gx::PumpMessages();
     }
     int BitmapBytes() { return BrushStyleGetBitmap(table_, pane_->m_working, nullptr); }
+    // The width and height in the working style's bitmap header.
+    std::pair<int, int> BitmapSize() {
+        void* block = nullptr;
+        if (BrushStyleGetBitmap(table_, pane_->m_working, &block) < int(sizeof(BITMAPINFOHEADER)) || !block)
+            return {0, 0};
+        BITMAPINFOHEADER h;
+        std::memcpy(&h, block, sizeof h);
+        return {int(h.biWidth), int(h.biHeight)};
+    }
 
     std::unique_ptr<ShellRoot> root_;
     LONG picture_ = 0;
@@ -94,12 +106,14 @@ TEST_F(BitmapPageTest, TheTreeListsFilesByTheirLastTypeWithTheItemRules) {
     root_->File("README");     // no type: listed
     root_->File(".shade.png"); // a dot file: ghosted
     root_->File("trailing.png.");
+    root_->File("caf\xe9.png"); // no UTF-8: shown with its bytes through the ANSI page
     root_->Folder("sub");
     ::symlink((root_->path + "/photo.png").c_str(), (root_->path + "/link.png").c_str());
     ::mkfifo((root_->path + "/pipe.png").c_str(), 0644); // nothing to open: left out
     OpenOnPicture();
-    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{".shade.png", "README", "link.png", "my.photo.png",
-                                                        "photo.png", "sub", "trailing.png."}));
+    EXPECT_EQ(Texts(nullptr),
+              (std::vector<std::string>{".shade.png", "README", "caf\xe9.png", "link.png", "my.photo.png",
+                                        "photo.png", "sub", "trailing.png."}));
     TVITEMA item{};
     item.mask = TVIF_STATE | TVIF_CHILDREN;
     item.stateMask = 0xFFFF;
@@ -177,6 +191,18 @@ TEST_F(BitmapPageTest, ExpandingFillsSortsAndFillsAgain) {
     UserToggle(sub, VK_LEFT);
     UserToggle(sub, VK_RIGHT);
     EXPECT_EQ(Texts(sub), (std::vector<std::string>{"inner", "b.BMP", "new.png", "Zeta.png"}));
+    // A link to the folder's parent expands one level at a time: the root's children, not expanded.
+    ::symlink(root_->path.c_str(), (root_->path + "/sub/up").c_str());
+    UserToggle(sub, VK_LEFT);
+    UserToggle(sub, VK_RIGHT);
+    const HTREEITEM up = Child(sub, "up");
+    ASSERT_TRUE(up);
+    UserToggle(up, VK_RIGHT);
+    EXPECT_EQ(Texts(up), (std::vector<std::string>{"sub"}));
+    const HTREEITEM again = Child(up, "sub");
+    EXPECT_TRUE(Texts(again).empty());
+    UserToggle(again, VK_RIGHT);
+    EXPECT_EQ(Texts(again).size(), 5u);
     // A folder that went away refuses to expand.
     const HTREEITEM inner = Child(sub, "inner");
     std::filesystem::remove(root_->path + "/sub/inner");
@@ -190,6 +216,7 @@ TEST_F(BitmapPageTest, PickingAFileAppliesItAndOtherItemsApplyNothing) {
     root_->File("my.photo.bmp", Bmp());
     root_->Folder("folder");
     CEditBitmapDlg* page = OpenOnPicture();
+    EXPECT_EQ(page->m_nIDHelp, UINT(IDD_EDIT_BRUSHSTYLE));
     EXPECT_FALSE(Enabled(PageControl(IDC_BM_ADVANCED)));
     EXPECT_TRUE(Enabled(PageControl(IDC_BM_FILES)));
     EXPECT_EQ(Text(PageControl(IDC_BM_WIDTH)), "24");
@@ -245,8 +272,9 @@ TEST_F(BitmapPageTest, SizeFieldsTakeEightToFiveHundredTwelve) {
         if (!row.accepted) {
             EXPECT_EQ(LastBox(), Str(IDS_BM_RANGE));
         }
+        // The file is applied again at each accepted size; a refused one leaves the bitmap as it was.
+        EXPECT_EQ(BitmapSize(), std::make_pair(page->m_width, page->m_height)) << row.text;
     }
-    // The file was applied again at each accepted size.
     EXPECT_NE(BitmapBytes(), at24);
     // Enter checks the field too, and is consumed.
     SetFocus(PageControl(IDC_BM_WIDTH));
@@ -325,11 +353,46 @@ TEST_F(BitmapPageTest, AdvancedOpensThePictureEditorWithTheCrop) {
     gx::SetDialogResponder({});
 }
 
-TEST_F(BitmapPageTest, PictureSnapshot) {
-    root_->File("tile.bmp", Bmp(8, 8));
+// tile.png, a red square in the top-left quarter of white, chosen in the tree: the preview is filled
+// with it repeated every 24 pixels, the page's size.
+TEST_F(BitmapPageTest, ChoosingTilePngFillsThePreviewWithItRepeated) {
+    REQUIRE_TOOL("convert");
+    std::string out;
+    ASSERT_EQ(
+        translatortest::RunCommand("convert -size 24x24 xc:white -fill red -draw 'rectangle 0,0 11,11' " +
+                                       root_->path + "/tile.png",
+                                   out),
+        0)
+        << out;
     OpenOnPicture();
-    Tree().SelectItem(Child(nullptr, "tile.bmp"));
     SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 260, 720, SWP_NOZORDER | SWP_NOMOVE);
+    Tree().SelectItem(Child(nullptr, "tile.png"));
+    gx::PumpMessages();
+    pane_->m_preview.Redraw();
+    HBITMAP shot = gx::WindowSnapshot(pane_->m_preview.m_hWnd);
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    auto at = [&](int x, int y) {
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                        size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    // Inside the outline, every pixel is red or white and equals the pixels 24 to its right and below.
+    const int margin = 8, right = ds.dsBm.bmWidth - margin - 24, bottom = ds.dsBm.bmHeight - margin - 24;
+    ASSERT_GT(right, margin + 48);
+    ASSERT_GT(bottom, margin + 24);
+    int red = 0, white = 0, other = 0, unlike = 0;
+    for (int y = margin; y < bottom; ++y)
+        for (int x = margin; x < right; ++x) {
+            const COLORREF c = at(x, y);
+            c == RGB(255, 0, 0) ? ++red : c == RGB(255, 255, 255) ? ++white : ++other;
+            if (c != at(x + 24, y) || c != at(x, y + 24)) ++unlike;
+        }
+    DeleteObject(shot);
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(unlike, 0);
+    // A quarter of each tile is red.
+    EXPECT_NEAR(double(red) / (red + white), 0.25, 0.05);
     SavePicture(pane_->m_hWnd, "bitmap.png");
 }
 

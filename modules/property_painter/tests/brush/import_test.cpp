@@ -4,6 +4,8 @@
 #include "shellroot.h"
 
 #include <brush/importhpb.h>
+#include <commandtest.h>
+#include <patternpeer.h>
 
 #include <fstream>
 #include <functional>
@@ -25,6 +27,7 @@ protected:
         root_->File("lines.pat", kLines);
         root_->File("roof.tile.pat", "*TILE, roof tiles\n90, 0,0, 0,3\n");
         root_->File("notes.txt", "*NOTE\n0,0,0,0,1\n");
+        root_->File("README", "*NOTE\n0,0,0,0,1\n");
         root_->File("junk.pat", std::string("\x01\x02\xff\xfe binary\n0,0\n", 16));
         std::filesystem::create_directories(root_->path + "/folder");
         OpenPane();
@@ -111,6 +114,10 @@ TEST_F(ImportTest, AFileLoadsAsTemporariesAndOkKeepsTheCheckedOnes) {
         d.m_list.GetItemRect(1, &r);
         d.m_list.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 40, r.top + 2));
         EXPECT_EQ(pane_->m_preview.m_style, LONG(d.m_list.GetItemData(1)));
+        // So does a key that moves the selection.
+        d.m_list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+        EXPECT_EQ(d.m_list.GetCurSel(), 0);
+        EXPECT_EQ(pane_->m_preview.m_style, LONG(d.m_list.GetItemData(0)));
         // Select All, Deselect All, then LINES alone.
         gx::ClickDlgItem(d.m_hWnd, IDC_IM_SELECTALL);
         EXPECT_EQ(d.m_list.GetCheck(0) + d.m_list.GetCheck(1), 2);
@@ -221,6 +228,12 @@ TEST_F(ImportTest, CancelCloseAndOtherItemsLeaveNoTemporary) {
         EXPECT_EQ(d.m_list.GetCount(), 0);
         EXPECT_EQ(HiddenEntries(table_), hidden);
         EXPECT_EQ(pane_->m_preview.m_style, 0);
+        // A file without a type is listed, and picking it only discards too.
+        Pick(d, "lines.pat");
+        EXPECT_EQ(d.m_list.GetCount(), 2);
+        Pick(d, "README");
+        EXPECT_EQ(d.m_list.GetCount(), 0);
+        EXPECT_EQ(HiddenEntries(table_), hidden);
         // A second point in the name does not hide the type.
         Pick(d, "roof.tile.pat");
         EXPECT_EQ(Listed(d), (std::vector<std::string>{"TILE"}));
@@ -231,14 +244,21 @@ TEST_F(ImportTest, CancelCloseAndOtherItemsLeaveNoTemporary) {
 }
 
 TEST_F(ImportTest, AFileWithoutPatternsIsNamedWithTheLineItCouldNotRead) {
+    root_->File("gone.pat", "*GONE\n0,0,0,0,1\n");
     RunImport([&](CImportHPB& d) {
         Pick(d, "junk.pat");
         EXPECT_EQ(d.m_list.GetCount(), 0);
+        // A file that went away after it was listed cannot be opened: named, without a line.
+        std::filesystem::remove(root_->path + "/gone.pat");
+        Pick(d, "gone.pat");
+        EXPECT_EQ(d.m_list.GetCount(), 0);
         gx::ClickDlgItem(d.m_hWnd, IDCANCEL);
     });
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(LastBox().find(root_->path + "/junk.pat"), std::string::npos) << LastBox();
-    EXPECT_NE(LastBox().find("line 1"), std::string::npos) << LastBox();
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_NE(boxes_[0].find(root_->path + "/junk.pat"), std::string::npos) << boxes_[0];
+    EXPECT_NE(boxes_[0].find("line 1"), std::string::npos) << boxes_[0];
+    EXPECT_NE(LastBox().find(root_->path + "/gone.pat"), std::string::npos) << LastBox();
+    EXPECT_EQ(LastBox().find("line "), std::string::npos) << LastBox();
 }
 
 TEST_F(ImportTest, ALoadedPatternLibraryIsBoundByItsOwnPath) {
@@ -280,6 +300,28 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
         gx::PumpMessages();
         HBITMAP dialog = gx::WindowSnapshot(d.m_hWnd);
         HBITMAP preview = gx::WindowSnapshot(pane_->m_preview.m_hWnd);
+        // Crossed diagonals: inside the outline, dark pixels run on in both diagonal directions, and
+        // hardly along a row.
+        DIBSECTION ds{};
+        ASSERT_TRUE(gx::FlushBitmap(preview, &ds));
+        auto dark = [&](int x, int y) {
+            const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) +
+                            size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+            return p[0] < 128 && p[1] < 128 && p[2] < 128;
+        };
+        int down = 0, up = 0, along = 0, inked = 0;
+        for (int y = 10; y < ds.dsBm.bmHeight - 11; ++y)
+            for (int x = 10; x < ds.dsBm.bmWidth - 11; ++x) {
+                if (!dark(x, y)) continue;
+                ++inked;
+                down += dark(x + 1, y + 1);
+                up += dark(x + 1, y - 1);
+                along += dark(x + 1, y);
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_GT(down, inked / 3);
+        EXPECT_GT(up, inked / 3);
+        EXPECT_LT(along, inked / 4);
         BITMAP a{}, b{};
         GetObjectA(dialog, sizeof a, &a);
         GetObjectA(preview, sizeof b, &b);
@@ -321,6 +363,10 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     const LONG square = Id("P_Square");
     ASSERT_NE(diamond, 0);
     ASSERT_NE(square, 0);
+    const auto listed = ListTexts();
+    for (const char* name : {"P_Diamond", "P_Square"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    EXPECT_EQ(BrushStyleGetFlags(table_, diamond) & 3, 3u);
     EXPECT_EQ(PatternCount(table_, diamond), 2);
     EXPECT_EQ(ReadPattern(table_, diamond, 1).dy, 1.0);
     EXPECT_EQ(PatternCount(table_, square), 2);
@@ -328,6 +374,37 @@ TEST_F(ImportTest, FreecadPatternsSnapshot) {
     // Again with unique names and the suffix "_".
     Import("FCPAT.pat", {"Diamond"}, "P_", false, true);
     EXPECT_NE(Id("P_Diamond_1"), 0);
+    EXPECT_EQ(PatternCount(table_, Id("P_Diamond_1")), 2);
+}
+
+// Every pattern of a file imported through the dialog holds the line families ezdxf reads in the file:
+// FreeCAD's file and ezdxf's own ISO table written as a file.
+TEST_F(ImportTest, ImportedPatternsReadAsEzdxfReadsThem) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    const std::string iso = root_->path + "/iso.pat";
+    ASSERT_EQ(patternpeer::WriteEzdxfIsoFile(iso), 172);
+    const struct {
+        const char* file;
+        const char* prefix;
+        int patterns;
+    } files[] = {{"iso.pat", "I_", 172}, {"FCPAT.pat", "F_", 8}};
+    if (std::filesystem::exists(kFreecadPatterns))
+        std::filesystem::copy_file(kFreecadPatterns, root_->path + "/FCPAT.pat");
+    else
+        translatortest::ReportMissing(kFreecadPatterns);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        if (!std::filesystem::exists(root_->path + "/" + f.file)) continue;
+        RunImport([&](CImportHPB& d) {
+            Pick(d, f.file);
+            gx::ClickDlgItem(d.m_hWnd, IDC_IM_SELECTALL);
+            SetItemText(d.m_hWnd, IDC_IM_PREFIX, f.prefix);
+            gx::ClickDlgItem(d.m_hWnd, IDOK);
+            imported_ = d.m_imported;
+        });
+        EXPECT_EQ(imported_, f.patterns);
+        EXPECT_EQ(patternpeer::CompareWithEzdxf(table_, root_->path + "/" + f.file, f.prefix), f.patterns);
+    }
 }
 
 } // namespace importtest
