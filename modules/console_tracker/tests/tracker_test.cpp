@@ -328,7 +328,12 @@ TEST_F(TrackerWithConsole, TextsComeFromTheTrackedToolsResourcesUntilByeBye) {
     EXPECT_EQ(E().EDDgetfirstLMIDS(tracker), (7003 | 0x20000) - 99);
     EXPECT_EQ(E().EDDgetnextLMIDS(tracker), 0);
     EXPECT_EQ(site_.Take(), (Calls{"LocalMenuItem 0 null", "LocalMenuItem " + std::to_string(7003 | 0x20000) + " \"Close\""}));
-    // After ByeBye the tracker's own texts are back.
+    // A null previous tool puts the tracker's own texts back, and so does ByeBye.
+    E().EDDSetPrevDragger(tracker, nullptr);
+    EXPECT_EQ(E().EDDLoadTitleString(tracker, buffer, 3000, 256), 1);
+    EXPECT_STREQ(buffer, "ZOZOzi");
+    E().EDDSetPrevDragger(tracker, tracked_.get());
+    EXPECT_EQ(E().EDDLoadPromptString(tracker, buffer, 7001, 256), 1);
     EndTracker(tracker);
     EDBaseDragger* alone = NewTracker();
     EXPECT_EQ(E().EDDLoadTitleString(alone, buffer, 3000, 256), 1);
