@@ -10,6 +10,7 @@
 
 #include <gx_fuzz.h>
 #include <gxres.h>
+#include <stringblocks.h>
 
 #include <cstdint>
 #include <cstring>
@@ -21,30 +22,6 @@
 namespace {
 
 constexpr int kPrompt = 7001, kTitle = 7002, kMenu = 7003;
-
-// String-table blocks (16 strings each: a length word, then the UTF-16 text) of the given texts.
-std::map<uint16_t, std::vector<uint8_t>> Blocks(const std::map<int, std::string>& texts) {
-    std::map<uint16_t, std::vector<std::string>> strings;
-    for (const auto& [id, text] : texts) {
-        auto& block = strings[uint16_t(id / 16 + 1)];
-        block.resize(16);
-        block[size_t(id % 16)] = text;
-    }
-    std::map<uint16_t, std::vector<uint8_t>> blocks;
-    for (const auto& [block, list] : strings) {
-        std::vector<uint8_t>& out = blocks[block];
-        for (const std::string& s : list) {
-            const size_t n = s.size() > 0xFFFF ? 0xFFFF : s.size();
-            out.push_back(uint8_t(n));
-            out.push_back(uint8_t(n >> 8));
-            for (size_t i = 0; i < n; ++i) {
-                out.push_back(uint8_t(s[i]));
-                out.push_back(0);
-            }
-        }
-    }
-    return blocks;
-}
 
 void Bounded(const char* text, size_t most, const char* what) {
     if (text && strnlen(text, most + 1) > most) gxfuzz::Finding(std::string(what) + ": too long");
@@ -125,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = stop + 1;
     }
     parts.resize(5);
-    const auto blocks = Blocks({{kPrompt, parts[0]}, {kTitle, parts[1]}, {kMenu, parts[2]}});
+    const auto blocks = draggersfuzz::StringBlocks({{kPrompt, parts[0]}, {kTitle, parts[1]}, {kMenu, parts[2]}});
     std::vector<gx::ResourceEntry> entries;
     for (const auto& [block, bytes] : blocks)
         entries.push_back({nullptr, 6, nullptr, block, bytes.data(), uint32_t(bytes.size())});

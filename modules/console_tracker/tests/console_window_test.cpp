@@ -11,6 +11,7 @@
 #include <hostframe.h>
 #include <hostpalette.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,12 +89,10 @@ protected:
         const int length = GetWindowTextLengthA(history);
         std::string text(size_t(length > 0 ? length : 0) + 1, '\0');
         text.resize(size_t(GetWindowTextA(history, text.data(), length + 1)));
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find_first_of("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            if (end > start) lines.push_back(text.substr(start, end - start));
-            start = end + 1;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            if (!l.empty()) lines.push_back(l);
         }
         return lines;
     }
