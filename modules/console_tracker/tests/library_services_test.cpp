@@ -112,6 +112,7 @@ int AnswerMyCanYou(EDBaseDragger*, int flag, ToolAvailabilityRequest*) {
 
 TEST_F(LibraryServices, AModulesMemberCallsReplaceTheDraggersMembers) {
     const DraggerMemberCalls calls = {&CountCleanup, &AnswerMyCanYou, nullptr};
+    g_cleanups = 0;
     DraggersSetMemberCalls(&calls);
     Plain d;
     EDDcleanup(&d);

@@ -191,6 +191,16 @@ TEST_F(TrackerWithConsole, EveryOperationReachesTheTrackedToolWithTheAnswerAdjus
         {"GetNextChangedContents", [&](auto& e, auto* t) { return INT_PTR(e.EDDgetnextchangedcontents(t, &text, &flags)); }, "GetNextChangedContents", kPlain, {}},
         {"GetFirstChangedUCContents", [&](auto& e, auto* t) { return INT_PTR(e.EDDgetfirstchangedUCcontents(t, &wide, &flags)); }, "GetFirstChangedUCContents", kPlain, {}},
         {"GetNextChangedUCContents", [&](auto& e, auto* t) { return INT_PTR(e.EDDgetnextchangedUCcontents(t, &wide, &flags)); }, "GetNextChangedUCContents", kPlain, {}},
+        {"AccessToGlyphDC", [&](auto& e, auto* t) { return INT_PTR(e.EDDAccessToGlyphDC(t, nullptr)); }, "AccessToGlyphDC", kPlain, {}},
+        {"OnUCFieldChange", [](auto&, auto* t) { return INT_PTR(t->OnUCFieldChange(2, u"x")); }, "OnUCFieldChange 2", kMarked, {}},
+        {"TextToNumeric", [](auto&, auto* t) { return INT_PTR(t->TextToNumeric("1")); }, "TextToNumeric", kPlain, {}},
+        {"TextToAngle", [](auto&, auto* t) { return INT_PTR(t->TextToAngle("1", 3)); }, "TextToAngle 3", kPlain, {}},
+        {"TextToDouble", [](auto&, auto* t) { return INT_PTR(t->TextToDouble("1", 0.5)); }, "TextToDouble", kPlain, {}},
+        {"GetActiveViewport", [&](auto& e, auto* t) { return INT_PTR(e.EDDGetActiveViewport(t)); }, "GetActiveViewport", kPlain, {}},
+        {"GetViewport", [&](auto& e, auto* t) { return INT_PTR(e.EDDGetViewport(t)); }, "GetViewport", kPlain, {}},
+        {"SetWorkPlane", [](auto&, auto* t) { return INT_PTR(t->SetWorkPlane(nullptr, 4)); }, "SetWorkPlane 4", kPlain, {}},
+        {"LoadPromptString", [&](auto& e, auto* t) { return INT_PTR(e.EDDLoadPromptString(t, buffer, 7001, 16)); }, "LoadPromptString 7001", 1, {}},
+        {"LoadLMPromptString", [&](auto& e, auto* t) { return INT_PTR(e.EDDLoadLMPromptString(t, buffer, 7003 - 99, 16)); }, "LoadLMPromptString 7003", 1, {}},
     };
     EDBaseDragger* tracker = NewTracker(tracked_.get());
     for (const ForwardRow& row : rows) {
@@ -318,7 +328,12 @@ TEST_F(TrackerWithConsole, TextsComeFromTheTrackedToolsResourcesUntilByeBye) {
     EXPECT_EQ(E().EDDgetfirstLMIDS(tracker), (7003 | 0x20000) - 99);
     EXPECT_EQ(E().EDDgetnextLMIDS(tracker), 0);
     EXPECT_EQ(site_.Take(), (Calls{"LocalMenuItem 0 null", "LocalMenuItem " + std::to_string(7003 | 0x20000) + " \"Close\""}));
-    // After ByeBye the tracker's own texts are back.
+    // A null previous tool puts the tracker's own texts back, and so does ByeBye.
+    E().EDDSetPrevDragger(tracker, nullptr);
+    EXPECT_EQ(E().EDDLoadTitleString(tracker, buffer, 3000, 256), 1);
+    EXPECT_STREQ(buffer, "ZOZOzi");
+    E().EDDSetPrevDragger(tracker, tracked_.get());
+    EXPECT_EQ(E().EDDLoadPromptString(tracker, buffer, 7001, 256), 1);
     EndTracker(tracker);
     EDBaseDragger* alone = NewTracker();
     EXPECT_EQ(E().EDDLoadTitleString(alone, buffer, 3000, 256), 1);
@@ -533,7 +548,7 @@ TEST_F(TrackerTest, WithoutAConsoleTheTrackerOnlyForwards) {
     EXPECT_EQ(E().EDDcancel(tracker), 1);
     EXPECT_EQ(E().EDDOnEditFieldChange(tracker, 1000, "3"), 0);
     EXPECT_EQ(E().EDDgetpromptID(tracker), 7001);
-    EXPECT_EQ(tracked_->Take(), (Calls{"NextPoint 0", "NextPoint 0", "Cancel", "GetPromptID"}));
+    EXPECT_EQ(tracked_->Take(), (Calls{"NextPoint 0", "NextPoint 0", "Cancel", "GetPromptID", "LoadPromptString 7001"}));
     ToolMouseRecord record;
     record.message = 513;
     EXPECT_EQ(Tracker().notifyTool(0, 513, &record), 0);

@@ -224,7 +224,42 @@ TRACKED_CALL(GetFirstChangedContents, (CString*, int*), std::string(""))
 TRACKED_CALL(GetNextChangedContents, (CString*, int*), std::string(""))
 TRACKED_CALL(GetFirstChangedUCContents, (BSTR*, int*), std::string(""))
 TRACKED_CALL(GetNextChangedUCContents, (BSTR*, int*), std::string(""))
+TRACKED_CALL(AccessToGlyphDC, (GlyphDCAccessProc), std::string(""))
+TRACKED_CALL(OnUCFieldChange, (int index, const OLECHAR*), std::string(" " + Num(index)))
 #undef TRACKED_CALL
+
+double Tracked::TextToNumeric(const char*) {
+    calls.push_back("TextToNumeric");
+    return answer;
+}
+double Tracked::TextToAngle(const char*, int mode) {
+    calls.push_back("TextToAngle " + Num(mode));
+    return answer;
+}
+double Tracked::TextToDouble(const char*, double) {
+    calls.push_back("TextToDouble");
+    return answer;
+}
+ViewportStruct* Tracked::GetActiveViewport() {
+    calls.push_back("GetActiveViewport");
+    return reinterpret_cast<ViewportStruct*>(INT_PTR(answer));
+}
+ViewportStruct* Tracked::GetViewport() {
+    calls.push_back("GetViewport");
+    return reinterpret_cast<ViewportStruct*>(INT_PTR(answer));
+}
+LRESULT Tracked::SetWorkPlane(const MatrixStruct*, int value) {
+    calls.push_back("SetWorkPlane " + Num(value));
+    return answer;
+}
+int Tracked::LoadPromptString(char* buffer, int id, int size) {
+    calls.push_back("LoadPromptString " + Num(id));
+    return EDBaseDragger::LoadPromptString(buffer, id, size);
+}
+int Tracked::LoadLMPromptString(char* buffer, int moduleId, int size) {
+    calls.push_back("LoadLMPromptString " + Num(moduleId));
+    return EDBaseDragger::LoadLMPromptString(buffer, moduleId, size);
+}
 
 int Tracked::GetPromptID() {
     calls.push_back("GetPromptID");

@@ -150,6 +150,17 @@ public:
     int GetNextChangedContents(CString*, int*) override;
     int GetFirstChangedUCContents(BSTR*, int*) override;
     int GetNextChangedUCContents(BSTR*, int*) override;
+    int AccessToGlyphDC(GlyphDCAccessProc) override;
+    int OnUCFieldChange(int index, const OLECHAR*) override;
+    double TextToNumeric(const char*) override;
+    double TextToAngle(const char*, int mode) override;
+    double TextToDouble(const char*, double) override;
+    ViewportStruct* GetActiveViewport() override;
+    ViewportStruct* GetViewport() override;
+    LRESULT SetWorkPlane(const MatrixStruct*, int value) override;
+    // Recorded, then the library's loaders (the texts of the resource instance).
+    int LoadPromptString(char* buffer, int id, int size) override;
+    int LoadLMPromptString(char* buffer, int moduleId, int size) override;
 
     // What GetPromptID, GetFirstLMIDS and GetNextLMIDS answer (string ids of the test's resources).
     int promptId = 7001;

@@ -7,6 +7,8 @@
 #include "draggers/exports.h"
 #include "draggers/toolstrings.h"
 
+#include "stringblocks.h"
+
 #include <gx_fuzz.h>
 #include <gxres.h>
 
@@ -21,30 +23,6 @@ namespace {
 
 const int kIds[] = {0, 1, 2, 3, 3000, 3001, 3002, 3003, 5000, 5001, 5002, 5003,
                     100, 101, 102, 103, 104, 105, 106, 107, 200, 201};
-
-// String-table blocks (16 strings each: a length word, then the UTF-16 text) of the given texts.
-std::map<uint16_t, std::vector<uint8_t>> Blocks(const std::map<int, std::string>& texts) {
-    std::map<uint16_t, std::vector<std::string>> strings;
-    for (const auto& [id, text] : texts) {
-        auto& block = strings[uint16_t(id / 16 + 1)];
-        block.resize(16);
-        block[size_t(id % 16)] = text;
-    }
-    std::map<uint16_t, std::vector<uint8_t>> blocks;
-    for (const auto& [block, list] : strings) {
-        std::vector<uint8_t>& out = blocks[block];
-        for (const std::string& s : list) {
-            const size_t n = s.size() > 0xFFFF ? 0xFFFF : s.size();
-            out.push_back(uint8_t(n));
-            out.push_back(uint8_t(n >> 8));
-            for (size_t i = 0; i < n; ++i) { // each byte as its code point: the texts stay bytes
-                out.push_back(uint8_t(s[i]));
-                out.push_back(0);
-            }
-        }
-    }
-    return blocks;
-}
 
 // An accelerator table of two entries for host ids 1 and 2 (module ids 100, 101).
 const uint8_t kAccelerators[] = {0x09, 0, 'C', 0, 100, 0, 0, 0, 0x81, 0, 0x74, 0, 101, 0, 0, 0};
@@ -86,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         texts[kIds[k]] = std::string(reinterpret_cast<const char*>(data) + start, stop - start);
         start = stop + 1;
     }
-    const auto blocks = Blocks(texts);
+    const auto blocks = draggersfuzz::StringBlocks(texts);
     std::vector<gx::ResourceEntry> entries;
     for (const auto& [block, bytes] : blocks)
         entries.push_back({nullptr, 6, nullptr, block, bytes.data(), uint32_t(bytes.size())});

@@ -318,6 +318,25 @@ TEST_F(ToleranceTool, ACancelledPageEndsTheTool) {
 // Without the regen method, Run answers the error of RegenMethods.Item and the tool does not start.
 TEST_F(ToleranceTool, NoToleranceMethodIsRunsError) {
     ASSERT_NE(HostRemoveRegenClass("Tolerance.ANSI"), 0);
+    VARIANT name;
+    VariantInit(&name);
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(u"Tolerance.ANSI");
+    const HRESULT itemError = ScriptCode(Get(Obj(app_object_, u"RegenMethods"), u"Item", {name}));
+    VariantClear(&name);
+    ASSERT_TRUE(FAILED(itemError));
+    // Run by name with the command's tool, as the host calls it: its error is Item's.
+    VARIANT command;
+    VariantInit(&command);
+    command.vt = VT_UI4;
+    command.ulVal = ULONG(Command());
+    IDispatch* tool = Obj(Obj(app_object_, u"Tools"), u"Item", {command});
+    ASSERT_NE(tool, nullptr);
+    VARIANT toolArg;
+    VariantInit(&toolArg);
+    toolArg.vt = VT_DISPATCH;
+    toolArg.pdispVal = tool;
+    EXPECT_EQ(ScriptCode(Get(Object(), u"Run", {toolArg})), itemError);
     bool answer = false;
     EXPECT_TRUE(FAILED(Run(&answer)));
     EXPECT_FALSE(answer);

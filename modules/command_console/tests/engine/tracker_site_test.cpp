@@ -2,8 +2,11 @@
 // followed and shown, the end of tracking, the click's point behind its 32-bit handle, the answers
 // the tracker passes on, the echoes of Cancel and Enter, and the mark of a sleeping tool.
 #include "enginetest.h"
+#include "kvlapi_appmain.h"
 #include "kvlapi_cmd.h"
 #include "kvlapi_cmd_drag.h"
+#include "kvlapi_cmd_ib.h"
+#include "kvlbridge.h"
 #include "prompt.h"
 #include "recent.h"
 #include "runnertest.h"
@@ -81,6 +84,43 @@ TEST_F(TrackerSite, EachSlotDoesWhatTheTrackerReliesOn) {
     // 2: tracking ends: the runner goes, and the next tool starts a new tracker.
     drag.SpyEnd();
     EXPECT_EQ(commandHasRunner(), 0);
+}
+
+// 3 and 11: a click first ends the inspector-bar entry under way; the title names the bar whose edits
+// take the tool's fields, until tracking ends.
+TEST_F(TrackerSite, AClickEndsTheFieldEntryAndTheTitleNamesTheBar) {
+    StartWithRunner();
+    const UINT line = static_cast<UINT>(Id("Draw|Line"));
+    ASSERT_TRUE(HostRunCommand(app_, static_cast<LONG>(line)));
+    Site site;
+    CZOZOziDrag& drag = site;
+    drag.SetPrevTool(line);
+    HWND bar = CreateWindowExA(0, "ToolBarWindow32", "Line Bar", WS_CHILD, 0, 0, 100, 20, AppGetWindow(app_),
+                               nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, bar, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(commandIsInspectorEdit(edit), 0);
+    drag.SetBarTitle("Line Bar");
+    EXPECT_EQ(commandIsInspectorEdit(edit), 1);
+
+    commandInspectorBarAdd(line);
+    const HWND console = CreateWindowExA(0, "Edit", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    KVLCallbackTable handlers = bridgeTable();
+    appAttachConsoleWindow(reinterpret_cast<CConsoleDlg*>(&site), console, &handlers);
+    SetFocus(console);
+    ASSERT_EQ(commandInspectorBarInput("Length", nullptr, -1), 1);
+    ASSERT_EQ(commandInspectorBarIsActive(), 1);
+    ToolMousePoint point;
+    point.x = 1;
+    drag.ToolNotify(HostHandleToI4(&point), 513);
+    HostHandleRelease(&point);
+    EXPECT_EQ(commandInspectorBarIsActive(), 0);
+    appAttachConsoleWindow(nullptr, nullptr, nullptr);
+    DestroyWindow(console);
+
+    drag.SpyEnd();
+    EXPECT_EQ(commandIsInspectorEdit(edit), 0) << "tracking ended: the title is forgotten";
+    DestroyWindow(bar);
 }
 
 } // namespace tracker_site_test
