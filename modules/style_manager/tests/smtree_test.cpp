@@ -112,6 +112,23 @@ TEST_F(StylesTree, ButtonsFollowTheEnableTable) {
         panel.m_bEditingGeometry = FALSE;
         panel.m_bPendingChanges = FALSE;
     }
+    // Styles with an editable profile (request 212 answers 1): 126 shows without delay only.
+    GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+    const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), "WallProfile", block);
+    ASSERT_NE(profile, 0);
+    HostStyleCategoryDef def;
+    def.kind = "SmWall";
+    def.id = kWalls;
+    def.name = "Walls";
+    def.profileBlock = profile;
+    ASSERT_NE(HostSetStyleCategory(def), 0);
+    Select(kWalls, 2);
+    for (const auto& [delayed, shown] :
+         {std::pair{FALSE, "123 128 120 121 122 126"}, std::pair{TRUE, "123 128 120 121 122"}}) {
+        panel.m_bDelayedUpdate = delayed;
+        panel.UpdateCommands();
+        EXPECT_EQ(Shown(), shown) << delayed;
+    }
     // A hidden button's command is ignored.
     panel.m_bDelayedUpdate = FALSE;
     SelectCategory(kWalls);
@@ -124,9 +141,9 @@ TEST_F(StylesTree, CreateReopensOnATakenNameAndIsOneUndoStep) {
     CSmInfoDialog& panel = Open(FALSE);
     Select(kPipes, 2);
     const int steps = UndoEngineGetStepCount(drawing_, 0);
-    AnswerNames({"Thin3", "", "Fresh"});
+    AnswerNames({"Thin3", "", std::string("\x02hidden"), "Fresh"});
     panel.OnStyleCommand(120);
-    EXPECT_EQ(m_asked, 3u);
+    EXPECT_EQ(m_asked, 4u);
     // The new style, a copy of the selected one, is listed and selected.
     EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 4));
     EXPECT_EQ(HostName(SmStyleKey(kPipes, 4)), "Fresh");
