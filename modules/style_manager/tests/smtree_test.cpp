@@ -41,6 +41,33 @@ TEST_F(StylesTree, FillsACategoryOnItsFirstExpandOnly) {
     EXPECT_EQ(Labels(pipes).size(), 3u);
 }
 
+// A right click on an item selects it (its style is shown) and the panel gives the tree the focus;
+// below the rows nothing changes.
+TEST_F(StylesTree, ARightClickSelectsTheItemUnderTheCursor) {
+    CSmInfoDialog& panel = Open(FALSE);
+    HTREEITEM pipes = CategoryItem(kPipes);
+    Tree().Expand(pipes, TVE_EXPAND);
+    HTREEITEM thick = Tree().GetNextSiblingItem(Tree().GetChildItem(pipes));
+    ASSERT_NE(thick, nullptr);
+    ::SetFocus(m_frame);
+    auto click = [&](POINT at) {
+        Tree().ClientToScreen(&at);
+        gx::MouseDown(gx::MouseButton::Right, at);
+        gx::MouseUp(gx::MouseButton::Right, at);
+        gx::PumpMessages();
+    };
+    RECT r{};
+    ASSERT_TRUE(Tree().GetItemRect(thick, &r, TRUE));
+    click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 2));
+    EXPECT_EQ(::GetFocus(), Tree().m_hWnd);
+    EXPECT_GT(panel.m_pPropListFrame->m_tree.GetCount(), 0u);
+    RECT client{};
+    Tree().GetClientRect(&client);
+    click(POINT{10, client.bottom - 3});
+    EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 2));
+}
+
 TEST_F(StylesTree, RefreshRebuildsForAnotherStyleAndRelabelsTheSelectedOne) {
     CSmInfoDialog& panel = Open(FALSE);
     Select(kPipes, 2);
