@@ -269,14 +269,7 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     CPropList& list = Panel().m_pPropListFrame->m_tree;
     HTREEITEM row = list.FindPropertyRow(HOST_PROPERTY_PEN_COLOR);
     ASSERT_NE(row, nullptr);
-    auto pen = [&](DWORD key) {
-        VARIANT v;
-        VariantInit(&v);
-        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
-        VariantChangeType(&v, &v, 0, VT_I4);
-        return v.lVal;
-    };
-    const LONG original = pen(SmStyleKey(kPipes, 2));
+    const LONG original = PenColor(SmStyleKey(kPipes, 2));
     // The user opens the pen's group.
     if (HTREEITEM group = list.GetParentItem(row)) list.Expand(group, TVE_EXPAND);
     list.EnsureVisible(row);
@@ -285,8 +278,8 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     gx::PumpMessages();
     // The tree still shows the style; the list shows the working copy, the changed value in bold.
     EXPECT_EQ(Panel().SelectedStyleKey(), SmStyleKey(kPipes, 2));
-    EXPECT_EQ(pen(SmStyleKey(kPipes, 2)), original);
-    EXPECT_EQ(pen(Panel().m_dwWorkingCopyKey), original + 1);
+    EXPECT_EQ(PenColor(SmStyleKey(kPipes, 2)), original);
+    EXPECT_EQ(PenColor(Panel().m_dwWorkingCopyKey), original + 1);
     EXPECT_TRUE(Panel().m_bPendingChanges);
     row = list.FindPropertyRow(HOST_PROPERTY_PEN_COLOR);
     ASSERT_NE(row, nullptr);
@@ -296,7 +289,7 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     // Apply: one undo step.
     const int steps = UndoEngineGetStepCount(drawing_, 0);
     ::SendMessageA(m_window, WM_COMMAND, 124, 0);
-    EXPECT_EQ(pen(SmStyleKey(kPipes, 2)), original + 1);
+    EXPECT_EQ(PenColor(SmStyleKey(kPipes, 2)), original + 1);
     EXPECT_FALSE(Panel().m_bPendingChanges);
     EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
 }
@@ -362,13 +355,6 @@ TEST_F(PaletteFrame, NotificationsActAsTheTableSays) {
     Show();
     CSmInfoDialog& panel = Panel();
     const DWORD thick = SmStyleKey(kPipes, 2);
-    auto pen = [&](DWORD key) {
-        VARIANT v;
-        VariantInit(&v);
-        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
-        VariantChangeType(&v, &v, 0, VT_I4);
-        return v.lVal;
-    };
     auto setPen = [&](DWORD key, LONG value, BOOL immediate) {
         VARIANT v;
         VariantInit(&v);
@@ -383,7 +369,7 @@ TEST_F(PaletteFrame, NotificationsActAsTheTableSays) {
         panel.SelectStyle(kPipes, 2);
         gx::PumpMessages();
     };
-    const LONG original = pen(thick);
+    const LONG original = PenColor(thick);
 
     // 9: the space mode changed: the tree is rebuilt for the other space kind (Sheets now listed).
     selectDelayed(FALSE);
@@ -458,7 +444,7 @@ TEST_F(PaletteFrame, NotificationsActAsTheTableSays) {
     manager->Notify(30, 5, args);
     gx::PumpMessages();
     manager->Unadvise(cookie);
-    EXPECT_EQ(pen(thick), original + 7);
+    EXPECT_EQ(PenColor(thick), original + 7);
     // The frame hears 30 first and raises 31 to every listener before the spy hears 30.
     ASSERT_EQ(spy.seen.size(), 2u);
     const Spy::Seen& raised = spy.seen[0];

@@ -14,14 +14,6 @@ using smfixture::kWalls;
 
 class StyleProperties : public smfixture::StylesPanel {
 protected:
-    // The pen colour of a style.
-    LONG PenColor(DWORD key) {
-        VARIANT v;
-        VariantInit(&v);
-        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
-        VariantChangeType(&v, &v, 0, VT_I4);
-        return v.vt == VT_I4 ? v.lVal : -1;
-    }
     // An edit of the shown list, as the property object reports it.
     BOOL Edit(LONG property, LONG value, IUnknown* source = nullptr) {
         CSmInfoDialog& panel = *m_panel;

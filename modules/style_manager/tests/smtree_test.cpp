@@ -12,7 +12,24 @@ using smfixture::kPipes;
 using smfixture::kSheets;
 using smfixture::kWalls;
 
-class StylesTree : public smfixture::StylesPanel {};
+class StylesTree : public smfixture::StylesPanel {
+protected:
+    // The category's styles get an editable profile (a block of the drawing); `newStyleAnswer` is
+    // request 220's answer for a style made from the category.
+    void GiveProfiles(LONG category, const char* kind, const char* name, int newStyleAnswer = 0) {
+        GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+        const std::string blockName = std::string(name) + "Profile";
+        const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), blockName.c_str(), block);
+        ASSERT_NE(profile, 0);
+        HostStyleCategoryDef def;
+        def.kind = kind;
+        def.id = category;
+        def.name = name;
+        def.profileBlock = profile;
+        def.newStyleAnswer = newStyleAnswer;
+        ASSERT_NE(HostSetStyleCategory(def), 0);
+    }
+};
 
 TEST_F(StylesTree, ListsOnlyCategoriesOfferedHereWithAnAvailableClass) {
     Open(FALSE);
@@ -140,15 +157,7 @@ TEST_F(StylesTree, ButtonsFollowTheEnableTable) {
         panel.m_bPendingChanges = FALSE;
     }
     // Styles with an editable profile (request 212 answers 1): 126 shows without delay only.
-    GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
-    const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), "WallProfile", block);
-    ASSERT_NE(profile, 0);
-    HostStyleCategoryDef def;
-    def.kind = "SmWall";
-    def.id = kWalls;
-    def.name = "Walls";
-    def.profileBlock = profile;
-    ASSERT_NE(HostSetStyleCategory(def), 0);
+    GiveProfiles(kWalls, "SmWall", "Walls");
     Select(kWalls, 2);
     for (const auto& [delayed, shown] :
          {std::pair{FALSE, "123 128 120 121 122 126"}, std::pair{TRUE, "123 128 120 121 122"}}) {
@@ -186,16 +195,7 @@ TEST_F(StylesTree, CreateReopensOnATakenNameAndIsOneUndoStep) {
 }
 
 TEST_F(StylesTree, CreateFromCategoryStartsGeometryEditingWhenTheHostAsks) {
-    GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
-    const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), "Profile", block);
-    ASSERT_NE(profile, 0);
-    HostStyleCategoryDef def;
-    def.kind = "SmPipe";
-    def.id = kPipes;
-    def.name = "Pipes";
-    def.profileBlock = profile;
-    def.newStyleAnswer = 1;
-    ASSERT_NE(HostSetStyleCategory(def), 0);
+    GiveProfiles(kPipes, "SmPipe", "Pipes", 1);
     CSmInfoDialog& panel = Open(FALSE);
     SelectCategory(kPipes);
     AnswerNames({"Shaped"});
