@@ -41,12 +41,12 @@ TEST(StyleManagerRun, TheBuilderDocksTheStyleManager) {
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("Style Manager.png"), pane)) << output;
     EXPECT_EQ(pane.width, 150u);
     EXPECT_EQ(pane.height, 150u);
-    // Not a blank pane: the toolbar's buttons (top rows) and the tree's category labels (black text
-    // below them) are drawn.
+    // Not a blank pane: the toolbar's buttons (one row while no style is selected) and the tree's
+    // category labels (black text below them) are drawn.
     const uint32_t white = 0xFFFFFF, black = 0x000000;
-    EXPECT_GT(pane.Count(0, 0, 150, 50, black), 20) << "toolbar";
+    EXPECT_GT(pane.Count(0, 0, 150, 30, black), 20) << "toolbar";
     EXPECT_LT(pane.Count(0, 0, 150, 150, white), 150 * 150 * 3 / 4);
-    EXPECT_GT(pane.Count(0, 50, 150, 80, black), 20) << "tree labels";
+    EXPECT_GT(pane.Count(0, 30, 150, 55, black), 20) << "tree labels";
     if (translatortest::HaveTool("pngcheck")) {
         std::string check;
         EXPECT_EQ(RunCommand("pngcheck -q \"" + out.File("Style Manager.png") + "\"", check), 0) << check;

@@ -135,6 +135,8 @@ BOOL CSmInfoDialog::OnInitDialog() {
 
     CDialog::OnInitDialog();
     ReadSettings();
+    // Nothing is selected yet: only the commands that need no style are offered.
+    UpdateCommands();
     return TRUE;
 }
 

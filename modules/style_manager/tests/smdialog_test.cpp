@@ -10,7 +10,10 @@
 #include <olectl.h>
 #include <uictrls/tlframe.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <tuple>
 
 namespace smdialog_test {
@@ -74,6 +77,23 @@ TEST(SwatchbookModule, AnswersThePaletteProtocol) {
     }
     if (object) object->Release();
     HostResetApplication();
+}
+
+// Saves a snapshot of the frame under test-output/style_manager/ and has pngcheck read it (skipped
+// when it is missing, except under CI).
+void SaveSnapshot(HWND window, const char* name) {
+    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / name).string();
+    HBITMAP shot = gx::WindowSnapshot(window);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(gx::SavePng(shot, path));
+    DeleteObject(shot);
+    if (!std::filesystem::exists("/usr/bin/pngcheck")) {
+        if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
+        return;
+    }
+    EXPECT_EQ(std::system(("/usr/bin/pngcheck -q \"" + path + "\"").c_str()), 0) << path;
 }
 
 class PaletteFrame : public smfixture::StylesPanel {
@@ -249,14 +269,7 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     CPropList& list = Panel().m_pPropListFrame->m_tree;
     HTREEITEM row = list.FindPropertyRow(HOST_PROPERTY_PEN_COLOR);
     ASSERT_NE(row, nullptr);
-    auto pen = [&](DWORD key) {
-        VARIANT v;
-        VariantInit(&v);
-        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
-        VariantChangeType(&v, &v, 0, VT_I4);
-        return v.lVal;
-    };
-    const LONG original = pen(SmStyleKey(kPipes, 2));
+    const LONG original = PenColor(SmStyleKey(kPipes, 2));
     // The user opens the pen's group.
     if (HTREEITEM group = list.GetParentItem(row)) list.Expand(group, TVE_EXPAND);
     list.EnsureVisible(row);
@@ -265,23 +278,18 @@ TEST_F(PaletteFrame, AUserChangesThePenColourAndAppliesIt) {
     gx::PumpMessages();
     // The tree still shows the style; the list shows the working copy, the changed value in bold.
     EXPECT_EQ(Panel().SelectedStyleKey(), SmStyleKey(kPipes, 2));
-    EXPECT_EQ(pen(SmStyleKey(kPipes, 2)), original);
-    EXPECT_EQ(pen(Panel().m_dwWorkingCopyKey), original + 1);
+    EXPECT_EQ(PenColor(SmStyleKey(kPipes, 2)), original);
+    EXPECT_EQ(PenColor(Panel().m_dwWorkingCopyKey), original + 1);
     EXPECT_TRUE(Panel().m_bPendingChanges);
     row = list.FindPropertyRow(HOST_PROPERTY_PEN_COLOR);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(list.IsItemBold(row, 1));
     EXPECT_EQ(std::string(list.GetItemText(row, 1)), std::to_string(original + 1));
-    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
-    std::filesystem::create_directories(dir);
-    if (HBITMAP shot = gx::WindowSnapshot(m_window)) {
-        EXPECT_TRUE(gx::SavePng(shot, (dir / "palette_pending.png").string()));
-        DeleteObject(shot);
-    }
+    SaveSnapshot(m_window, "palette_pending.png");
     // Apply: one undo step.
     const int steps = UndoEngineGetStepCount(drawing_, 0);
     ::SendMessageA(m_window, WM_COMMAND, 124, 0);
-    EXPECT_EQ(pen(SmStyleKey(kPipes, 2)), original + 1);
+    EXPECT_EQ(PenColor(SmStyleKey(kPipes, 2)), original + 1);
     EXPECT_FALSE(Panel().m_bPendingChanges);
     EXPECT_EQ(UndoEngineGetStepCount(drawing_, 0), steps + 1);
 }
@@ -317,12 +325,257 @@ TEST_F(PaletteFrame, DockedThePanelFillsThePane) {
     EXPECT_LE(list.bottom, preview.top);
     EXPECT_LE(preview.bottom, pane.bottom);
     EXPECT_LE(tree.right, pane.right);
-    const std::filesystem::path dir = std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "style_manager";
-    std::filesystem::create_directories(dir);
-    if (HBITMAP shot = gx::WindowSnapshot(m_window)) {
-        EXPECT_TRUE(gx::SavePng(shot, (dir / "palette_docked.png").string()));
-        DeleteObject(shot);
+    SaveSnapshot(m_window, "palette_docked.png");
+}
+
+// A listener beside the frame that keeps what the drawing's manager sends.
+class Spy : public CNotifyCallback {
+public:
+    struct Seen {
+        DWORD code;
+        std::vector<VARTYPE> types;
+        std::vector<LONG> values; // lVal of each argument
+        void* byref = nullptr;    // argument 0 when it is by reference
+    };
+    void OnNotify(CNotifyManager*, DWORD code, WORD count, VARIANT* args) override {
+        Seen s{code, {}, {}, nullptr};
+        for (WORD i = 0; i < count; ++i) {
+            s.types.push_back(args[i].vt);
+            s.values.push_back(args[i].lVal);
+        }
+        if (count && (args[0].vt & VT_BYREF)) s.byref = args[0].byref;
+        seen.push_back(s);
     }
+    void OnSendNotificationSequence(CNotifyManager*, WORD, DWORD*, WORD*, VARIANT*) override {}
+    std::vector<Seen> seen;
+};
+
+// What each code does while the frame is not busy, on the attached drawing.
+TEST_F(PaletteFrame, NotificationsActAsTheTableSays) {
+    Show();
+    CSmInfoDialog& panel = Panel();
+    const DWORD thick = SmStyleKey(kPipes, 2);
+    auto setPen = [&](DWORD key, LONG value, BOOL immediate) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = value;
+        return panel.OnStylePropertyChange(panel.m_pPropertyObject, drawing_, key, HOST_PROPERTY_PEN_COLOR, &v) ||
+               !immediate;
+    };
+    auto selectDelayed = [&](BOOL delayed) {
+        panel.m_bDelayedUpdate = delayed;
+        panel.Refresh(drawing_, 0, FALSE);
+        panel.SelectStyle(kPipes, 2);
+        gx::PumpMessages();
+    };
+    const LONG original = PenColor(thick);
+
+    // 9: the space mode changed: the tree is rebuilt for the other space kind (Sheets now listed).
+    selectDelayed(FALSE);
+    const int mode = DrawingGetSpaceMode(drawing_);
+    DrawingSetSpaceMode(drawing_, mode ? 0 : 1);
+    Send(9, drawing_);
+    EXPECT_EQ(m_sm->m_nSpaceMode, mode ? 0 : 1);
+    EXPECT_EQ(panel.SelectedStyleKey(), 0u);
+    bool sheets = false;
+    for (HTREEITEM c = FrameTree().GetRootItem(); c; c = FrameTree().GetNextSiblingItem(c))
+        sheets = sheets || std::string(FrameTree().GetItemText(c)) == "Sheets";
+    EXPECT_TRUE(sheets);
+    DrawingSetSpaceMode(drawing_, mode);
+    Send(9, drawing_);
+    // 9 while editing a profile with the drawing out of edit content: the editing ends.
+    selectDelayed(FALSE);
+    panel.m_bEditingGeometry = TRUE;
+    Send(9, drawing_);
+    EXPECT_FALSE(panel.m_bEditingGeometry);
+
+    // 28 and 41 ask about pending changes (28 only for the attached drawing).
+    selectDelayed(TRUE);
+    m_boxAnswer = IDNO;
+    DrawingStruct* other = HostDrawingNew(app_);
+    for (const auto& [code, object, asks] :
+         {std::tuple{28u, other, false}, std::tuple{28u, drawing_, true}, std::tuple{41u, other, true}}) {
+        ASSERT_TRUE(setPen(panel.m_dwWorkingCopyKey, original + 1, FALSE));
+        ASSERT_TRUE(panel.m_bPendingChanges);
+        gx::ClearMessageBoxLog();
+        Send(code, object);
+        EXPECT_EQ(BoxTexts().size(), asks ? 1u : 0u) << code;
+        EXPECT_EQ(panel.m_bPendingChanges, !asks) << code;
+        panel.AskApplyChanges();
+    }
+    HostDrawingClose(&other);
+
+    // 12: the pending values are read again from the selected style, the copy shown again.
+    selectDelayed(TRUE);
+    ASSERT_TRUE(setPen(panel.m_dwWorkingCopyKey, original + 1, FALSE));
+    VARIANT outside;
+    VariantInit(&outside);
+    outside.vt = VT_I4;
+    outside.lVal = original + 5;
+    ASSERT_NE(DrawingSetStyleProperty(drawing_, static_cast<LONG>(thick), HOST_PROPERTY_PEN_COLOR, &outside, 1, 1), 0);
+    Send(12, drawing_);
+    VARIANT* held = nullptr;
+    ASSERT_TRUE(panel.m_changeMap.Lookup(HOST_PROPERTY_PEN_COLOR, held));
+    VariantChangeType(held, held, 0, VT_I4);
+    EXPECT_EQ(held->lVal, original + 5);
+    EXPECT_TRUE(panel.m_bPendingChanges);
+    panel.m_bDiscardSilently = TRUE;
+    panel.AskApplyChanges();
+
+    // 30 from the shown property object, without delay: the style changes and 31 is raised back on
+    // the manager with the drawing by reference, the key and the property id.
+    selectDelayed(FALSE);
+    Spy spy;
+    CNotifyManager* manager = DrawingGetNotifyManager(drawing_);
+    const DWORD cookie = manager->Advise(&spy);
+    VARIANT args[5];
+    for (VARIANT& v : args) VariantInit(&v);
+    args[0].vt = VT_UNKNOWN;
+    args[0].punkVal = panel.m_pPropertyObject;
+    args[1].vt = VT_BYREF;
+    args[1].byref = drawing_;
+    args[2].vt = VT_I4;
+    args[2].lVal = static_cast<LONG>(thick);
+    args[3].vt = VT_I4;
+    args[3].lVal = HOST_PROPERTY_PEN_COLOR;
+    args[4].vt = VT_I4;
+    args[4].lVal = original + 7;
+    manager->Notify(30, 5, args);
+    gx::PumpMessages();
+    manager->Unadvise(cookie);
+    EXPECT_EQ(PenColor(thick), original + 7);
+    // The frame hears 30 first and raises 31 to every listener before the spy hears 30.
+    ASSERT_EQ(spy.seen.size(), 2u);
+    const Spy::Seen& raised = spy.seen[0];
+    EXPECT_EQ(raised.code, 31u);
+    EXPECT_EQ(spy.seen[1].code, 30u);
+    EXPECT_EQ(raised.types, (std::vector<VARTYPE>{VT_BYREF, VT_I4, VT_I4}));
+    EXPECT_EQ(raised.byref, drawing_);
+    ASSERT_EQ(raised.values.size(), 3u);
+    EXPECT_EQ(raised.values[1], static_cast<LONG>(thick));
+    EXPECT_EQ(raised.values[2], HOST_PROPERTY_PEN_COLOR);
+    EXPECT_EQ(m_sm->m_nBusy, 0);
+
+    // 31 for the selected style: its label and properties are read again; for another style it only
+    // clears discard silently.
+    ASSERT_NE(DrawingSetStyleName(drawing_, static_cast<LONG>(thick), "Relabelled"), 0);
+    panel.m_bDiscardSilently = TRUE;
+    Send(31, drawing_, {I4(static_cast<LONG>(SmStyleKey(kPipes, 3))), I4(0)});
+    EXPECT_FALSE(panel.m_bDiscardSilently);
+    EXPECT_EQ(std::string(FrameTree().GetItemText(FrameTree().GetSelectedItem())), "Thick2");
+    Send(31, drawing_, {I4(static_cast<LONG>(thick)), I4(HOST_PROPERTY_PEN_COLOR)});
+    EXPECT_EQ(std::string(FrameTree().GetItemText(FrameTree().GetSelectedItem())), "Relabelled");
+
+    // 38: a preview of the request's values, or none.
+    Send(38, drawing_, {I4(0), I4(0), I4(0)});
+    EXPECT_EQ(panel.m_wndPreview.GetViewer()->GetGraphic(), nullptr);
+    Send(38, drawing_, {I4(0), I4(0), I4(1)});
+    EXPECT_NE(panel.m_wndPreview.GetViewer()->GetGraphic(), nullptr);
+    EXPECT_EQ(m_sm->m_nBusy, 0);
+}
+
+// The frame's small caption and window menu: a press and release on the system box closes (hides)
+// the frame and records the visibility variable; a release elsewhere does not; the window menu opens
+// at the client's corner with Move enabled by the caption, and its choice comes back as a system
+// command; with destroy on close the window goes.
+TEST_F(PaletteFrame, TheSystemBoxAndTheWindowMenuCloseTheFrame) {
+    constexpr int kVariable = 7001;
+    TableStruct* vars = AppGetTableEx(app_, APP_TABLE_VARIABLES);
+    ASSERT_NE(TableSetIntVar(vars, kVariable, 1), 0);
+    auto* frame = new CKVPalette(kVariable, 1);
+    ASSERT_TRUE(frame->Create(nullptr, "Palette", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                              RECT{500, 100, 700, 300}));
+    HWND window = frame->m_hWnd;
+    auto visible = [&] { return IsWindowVisible(window) != FALSE; };
+    auto variable = [&] {
+        int value = -1;
+        TableGetIntVar(vars, kVariable, &value);
+        return value;
+    };
+    const POINT box{700 - 3, 103}, inside{600, 200};
+    // Pressed on the box, released inside: still there.
+    gx::MouseDown(gx::MouseButton::Left, box);
+    gx::MouseUp(gx::MouseButton::Left, inside);
+    gx::PumpMessages();
+    EXPECT_TRUE(visible());
+    EXPECT_FALSE(frame->m_bTracking);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Pressed and released on the box: hidden, the variable records it.
+    gx::MouseDown(gx::MouseButton::Left, box);
+    gx::PumpMessages();
+    EXPECT_TRUE(frame->m_bTracking);
+    gx::MouseUp(gx::MouseButton::Left, box);
+    gx::PumpMessages();
+    EXPECT_FALSE(visible());
+    EXPECT_EQ(variable(), 0);
+    EXPECT_FALSE(frame->m_bClosedByUser);
+    // Shown again by the program: the variable stays.
+    ShowWindow(window, SW_SHOW);
+    EXPECT_EQ(variable(), 0);
+    // The window menu: Move enabled (caption), Size, Minimize, Maximize and Restore not; Close chosen.
+    std::vector<UINT> enabled;
+    POINT shownAt{-1, -1};
+    gx::SetMenuResponder([&](HMENU menu, UINT, POINT point) -> UINT {
+        shownAt = point;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            if (id && !(GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED)) enabled.push_back(id);
+        }
+        return SC_CLOSE;
+    });
+    frame->SendMessage(WM_SYSCOMMAND, SC_KEYMENU, 0);
+    gx::PumpMessages();
+    gx::SetMenuResponder(nullptr);
+    EXPECT_EQ(enabled, (std::vector<UINT>{SC_MOVE, SC_CLOSE}));
+    POINT corner{0, 0};
+    ClientToScreen(window, &corner);
+    EXPECT_EQ(shownAt.x, corner.x);
+    EXPECT_EQ(shownAt.y, corner.y);
+    EXPECT_FALSE(visible());
+    EXPECT_FALSE(frame->m_bSysCommandPending);
+    // Destroy on close: the window goes (and the frame with it).
+    frame->m_bDestroyOnClose = true;
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// Tooltip texts: the module string of the tool's id (or of the control of a tool given by window),
+// narrow or wide.
+TEST_F(PaletteFrame, TooltipsShowTheCommandStrings) {
+    HWND button = CreateWindowExA(0, "Button", "", WS_CHILD, 0, 0, 10, 10, m_window,
+                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(121)), nullptr, nullptr);
+    HWND tip = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        UINT_PTR id;
+        UINT flags;
+        bool wide;
+        const char* text;
+    };
+    const Case cases[] = {
+        {120, 0, false, "Create New Style"},
+        {122, 0, true, "Delete Style"},
+        {reinterpret_cast<UINT_PTR>(button), TTF_IDISHWND, false, "Rename Style"},
+        {127, 0, true, "Finish to Edit Geometry"},
+    };
+    for (const Case& c : cases) {
+        NMTTDISPINFOA narrow{};
+        NMTTDISPINFOW wide{};
+        NMHDR& hdr = c.wide ? wide.hdr : narrow.hdr;
+        hdr.hwndFrom = tip;
+        hdr.idFrom = c.id;
+        hdr.code = c.wide ? TTN_NEEDTEXTW : TTN_NEEDTEXTA;
+        (c.wide ? wide.uFlags : narrow.uFlags) = c.flags;
+        SendMessageA(m_window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr));
+        std::string text;
+        if (c.wide)
+            for (const WCHAR* w = wide.szText; *w; ++w) text += static_cast<char>(*w);
+        else
+            text = narrow.szText;
+        EXPECT_EQ(text, c.text) << c.id;
+    }
+    DestroyWindow(tip);
+    DestroyWindow(button);
 }
 
 TEST_F(PaletteFrame, DestroyedWhileAttachedLeavesNoWorkingCopy) {

@@ -10,6 +10,7 @@
 #include <coredb.h>
 #include <coredb/categorystyles.h>
 #include <coredb/drawingdb.h>
+#include <coredb/graphicprops.h>
 #include <coredb/notify.h>
 #include <hostapp.h>
 #include <hostfixture.h>
@@ -139,6 +140,14 @@ protected:
         char name[260] = "";
         DrawingGetStyleName(drawing_, static_cast<LONG>(key), name, sizeof name);
         return name;
+    }
+    // The pen colour of a style (-1 when it has none).
+    LONG PenColor(DWORD key) {
+        VARIANT v;
+        VariantInit(&v);
+        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
+        VariantChangeType(&v, &v, 0, VT_I4);
+        return v.vt == VT_I4 ? v.lVal : -1;
     }
     // The commands whose buttons are shown.
     std::string Shown() {

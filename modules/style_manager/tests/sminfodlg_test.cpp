@@ -77,6 +77,10 @@ protected:
         ::ShowWindow(m_panel->m_hWnd, SW_SHOW);
         gx::PumpMessages();
     }
+    // Every button shown, as the toolbar can be: the layouts below are of the full toolbar.
+    void ShowAllButtons() {
+        for (int i = 0; i < 9; ++i) m_panel->m_wndToolBar.SetButtonStyle(i, TBBS_BUTTON);
+    }
     void Close() {
         if (m_panel && m_panel->m_hWnd) m_panel->DestroyWindow();
         delete m_panel;
@@ -145,6 +149,11 @@ TEST_F(Panel, InitialisesItsControls) {
     }
     ASSERT_NE(panel->m_wndToolBar.GetToolTipCtrl(), nullptr);
     EXPECT_EQ(panel->m_wndToolBar.GetToolTipCtrl()->GetToolCount(), 8);
+    // Nothing is selected yet: only Delay Style Modification and the mark are shown.
+    for (int i = 0; i < 9; ++i) {
+        const bool hidden = (panel->m_wndToolBar.GetButtonStyle(i) & TBBS_HIDDEN) != 0;
+        EXPECT_EQ(hidden, commands[i] != 123 && commands[i] != 128) << commands[i];
+    }
     // The boxes give way to the property list (103) and the preview (106); the splitters show raised.
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel->m_hWnd, IDC_SM_PROPLIST_BOX)));
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel->m_hWnd, IDC_SM_PREVIEW_BOX)));
@@ -202,6 +211,7 @@ TEST_F(Panel, NothingIsLaidOutUntilTheFrameEnablesIt) {
 // Room from the tree's top (2 + bar + 4) to the working bottom (client bottom - 4).
 TEST_F(Panel, FirstLayoutSharesTheRoomInTheTemplateProportions) {
     CSmInfoDialog* panel = Open(0);
+    ShowAllButtons();
     const int t = Height(Place(IDC_SM_TREE)), b = Height(Place(IDC_SM_PROPLIST_BOX)),
               p = Height(Place(IDC_SM_PREVIEW_BOX));
     Resize(240, 500, true);
@@ -354,6 +364,7 @@ TEST_F(Panel, ToolbarTakesTwoRowsWhenOneRowLeavesLessThanEightPixels) {
         {150, "4,2,123,50", 54},
     };
     Open(0);
+    ShowAllButtons();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.width);
         Resize(row.width, 500, true);

@@ -14,14 +14,6 @@ using smfixture::kWalls;
 
 class StyleProperties : public smfixture::StylesPanel {
 protected:
-    // The pen colour of a style.
-    LONG PenColor(DWORD key) {
-        VARIANT v;
-        VariantInit(&v);
-        DrawingGetStyleProperty(drawing_, static_cast<LONG>(key), HOST_PROPERTY_PEN_COLOR, &v, 1, 1, 0);
-        VariantChangeType(&v, &v, 0, VT_I4);
-        return v.vt == VT_I4 ? v.lVal : -1;
-    }
     // An edit of the shown list, as the property object reports it.
     BOOL Edit(LONG property, LONG value, IUnknown* source = nullptr) {
         CSmInfoDialog& panel = *m_panel;
@@ -45,8 +37,18 @@ TEST_F(StyleProperties, DelayedModeShowsAHiddenWorkingCopy) {
     EXPECT_EQ(HostName(copy).rfind(std::string("\x02__SMEST__"), 0), 0u) << HostName(copy);
     // The tree still shows the style itself; the copy is not listed.
     EXPECT_EQ(Labels(CategoryItem(kPipes)), (std::vector<std::string>{"Thin2", "Thick2", "Dashed2"}));
-    // The list shows the properties under their groups.
-    EXPECT_GT(panel.m_pPropListFrame->m_tree.GetCount(), 0u);
+    // The list shows the properties under their groups: the factory names none (-1), so the host's
+    // group name is taken; a group is a bold row at the root.
+    CPropList& list = panel.m_pPropListFrame->m_tree;
+    HTREEITEM pen = list.FindPropertyRow(HOST_PROPERTY_PEN_COLOR);
+    ASSERT_NE(pen, nullptr);
+    HTREEITEM group = list.GetParentItem(pen);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(std::string(list.GetItemText(group)), "Pen");
+    EXPECT_TRUE(list.IsItemBold(group, 0));
+    EXPECT_TRUE(list.IsItemBold(group, 1));
+    EXPECT_EQ(list.GetParentItem(group), nullptr);
+    EXPECT_EQ(list.GetItemData(group), 0u);
     EXPECT_EQ(StyleCount(kPipes), 4);
     // Another selection deletes the copy and makes a new one.
     Select(kPipes, 1);

@@ -12,7 +12,24 @@ using smfixture::kPipes;
 using smfixture::kSheets;
 using smfixture::kWalls;
 
-class StylesTree : public smfixture::StylesPanel {};
+class StylesTree : public smfixture::StylesPanel {
+protected:
+    // The category's styles get an editable profile (a block of the drawing); `newStyleAnswer` is
+    // request 220's answer for a style made from the category.
+    void GiveProfiles(LONG category, const char* kind, const char* name, int newStyleAnswer = 0) {
+        GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+        const std::string blockName = std::string(name) + "Profile";
+        const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), blockName.c_str(), block);
+        ASSERT_NE(profile, 0);
+        HostStyleCategoryDef def;
+        def.kind = kind;
+        def.id = category;
+        def.name = name;
+        def.profileBlock = profile;
+        def.newStyleAnswer = newStyleAnswer;
+        ASSERT_NE(HostSetStyleCategory(def), 0);
+    }
+};
 
 TEST_F(StylesTree, ListsOnlyCategoriesOfferedHereWithAnAvailableClass) {
     Open(FALSE);
@@ -39,6 +56,33 @@ TEST_F(StylesTree, FillsACategoryOnItsFirstExpandOnly) {
     Tree().Expand(pipes, TVE_COLLAPSE);
     Tree().Expand(pipes, TVE_EXPAND);
     EXPECT_EQ(Labels(pipes).size(), 3u);
+}
+
+// A right click on an item selects it (its style is shown) and the panel gives the tree the focus;
+// below the rows nothing changes.
+TEST_F(StylesTree, ARightClickSelectsTheItemUnderTheCursor) {
+    CSmInfoDialog& panel = Open(FALSE);
+    HTREEITEM pipes = CategoryItem(kPipes);
+    Tree().Expand(pipes, TVE_EXPAND);
+    HTREEITEM thick = Tree().GetNextSiblingItem(Tree().GetChildItem(pipes));
+    ASSERT_NE(thick, nullptr);
+    ::SetFocus(m_frame);
+    auto click = [&](POINT at) {
+        Tree().ClientToScreen(&at);
+        gx::MouseDown(gx::MouseButton::Right, at);
+        gx::MouseUp(gx::MouseButton::Right, at);
+        gx::PumpMessages();
+    };
+    RECT r{};
+    ASSERT_TRUE(Tree().GetItemRect(thick, &r, TRUE));
+    click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 2));
+    EXPECT_EQ(::GetFocus(), Tree().m_hWnd);
+    EXPECT_GT(panel.m_pPropListFrame->m_tree.GetCount(), 0u);
+    RECT client{};
+    Tree().GetClientRect(&client);
+    click(POINT{10, client.bottom - 3});
+    EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 2));
 }
 
 TEST_F(StylesTree, RefreshRebuildsForAnotherStyleAndRelabelsTheSelectedOne) {
@@ -112,6 +156,15 @@ TEST_F(StylesTree, ButtonsFollowTheEnableTable) {
         panel.m_bEditingGeometry = FALSE;
         panel.m_bPendingChanges = FALSE;
     }
+    // Styles with an editable profile (request 212 answers 1): 126 shows without delay only.
+    GiveProfiles(kWalls, "SmWall", "Walls");
+    Select(kWalls, 2);
+    for (const auto& [delayed, shown] :
+         {std::pair{FALSE, "123 128 120 121 122 126"}, std::pair{TRUE, "123 128 120 121 122"}}) {
+        panel.m_bDelayedUpdate = delayed;
+        panel.UpdateCommands();
+        EXPECT_EQ(Shown(), shown) << delayed;
+    }
     // A hidden button's command is ignored.
     panel.m_bDelayedUpdate = FALSE;
     SelectCategory(kWalls);
@@ -124,9 +177,9 @@ TEST_F(StylesTree, CreateReopensOnATakenNameAndIsOneUndoStep) {
     CSmInfoDialog& panel = Open(FALSE);
     Select(kPipes, 2);
     const int steps = UndoEngineGetStepCount(drawing_, 0);
-    AnswerNames({"Thin3", "", "Fresh"});
+    AnswerNames({"Thin3", "", std::string("\x02hidden"), "Fresh"});
     panel.OnStyleCommand(120);
-    EXPECT_EQ(m_asked, 3u);
+    EXPECT_EQ(m_asked, 4u);
     // The new style, a copy of the selected one, is listed and selected.
     EXPECT_EQ(panel.SelectedStyleKey(), SmStyleKey(kPipes, 4));
     EXPECT_EQ(HostName(SmStyleKey(kPipes, 4)), "Fresh");
@@ -142,16 +195,7 @@ TEST_F(StylesTree, CreateReopensOnATakenNameAndIsOneUndoStep) {
 }
 
 TEST_F(StylesTree, CreateFromCategoryStartsGeometryEditingWhenTheHostAsks) {
-    GraphicStruct* block = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
-    const TableEntry profile = BlocksAddBlock(BlocksFromDrawing(drawing_), "Profile", block);
-    ASSERT_NE(profile, 0);
-    HostStyleCategoryDef def;
-    def.kind = "SmPipe";
-    def.id = kPipes;
-    def.name = "Pipes";
-    def.profileBlock = profile;
-    def.newStyleAnswer = 1;
-    ASSERT_NE(HostSetStyleCategory(def), 0);
+    GiveProfiles(kPipes, "SmPipe", "Pipes", 1);
     CSmInfoDialog& panel = Open(FALSE);
     SelectCategory(kPipes);
     AnswerNames({"Shaped"});
