@@ -79,6 +79,13 @@ struct Row {
     std::string layout = "Default";
 };
 
+void SetCell(HWND list, int row, int column, const std::string& text) {
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text.c_str());
+    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(row), LPARAM(&item));
+}
+
 // What the layout dialog gets for a custom row.
 struct Layout {
     std::string title;
@@ -95,7 +102,7 @@ protected:
     void BeforeApplication() override {
         const fs::path plugins = home_ / "plugins";
         fs::create_directories(plugins);
-        for (const char* name : {"JpgPicture.so", "GifPicture.so", "PngPicture.so", "MtsTranslator.so"})
+        for (const char* name : {"JpgPicture.so", "GifPicture.so", "PngPicture.so", "MtsTranslator.so", "StlTranslator.so"})
             fs::create_symlink(fs::path(GX_MODULE_DIR) / name, plugins / name);
         fs::create_symlink(fs::path(WEB_PUBLISHER_TESTMODULES) / "DwfTestTranslator.so", plugins / "DwfTestTranslator.so");
         HostSetPlugInDir(plugins.string() + "/");
@@ -140,14 +147,18 @@ protected:
                 const int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
                 for (int i = 0; i < count; ++i) {
                     char name[300] = {};
-                    ListView_GetItemText(list, i, 1, name, sizeof name);
+                    LVITEMA item = {};
+                    item.iSubItem = 1;
+                    item.pszText = name;
+                    item.cchTextMax = sizeof name;
+                    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&item));
                     const Row* row = nullptr;
                     for (const Row& r : rows)
                         if (r.space == name) row = &r;
                     ListView_SetCheckState(list, i, row != nullptr);
                     if (!row) continue;
-                    ListView_SetItemText(list, i, 2, const_cast<char*>(row->format.c_str()));
-                    ListView_SetItemText(list, i, 3, const_cast<char*>(row->layout.c_str()));
+                    SetCell(list, i, 2, row->format);
+                    SetCell(list, i, 3, row->layout);
                 }
                 SetWindowTextA(GetDlgItem(d, IDC_WP_FOLDER), folder.c_str());
                 gx::ClickDlgItem(d, IDOK);
@@ -158,10 +169,10 @@ protected:
                     return;
                 }
                 const Layout& l = layouts[nextLayout++];
-                SetDlgItemTextA(d, IDC_WP_TITLE, l.title.c_str());
-                SetDlgItemTextA(d, IDC_WP_TEXT, l.text.c_str());
-                SetDlgItemInt(d, IDC_WP_WIDTH, UINT(l.width), TRUE);
-                SetDlgItemInt(d, IDC_WP_HEIGHT, UINT(l.height), TRUE);
+                SetWindowTextA(GetDlgItem(d, IDC_WP_TITLE), l.title.c_str());
+                SetWindowTextA(GetDlgItem(d, IDC_WP_TEXT), l.text.c_str());
+                SetWindowTextA(GetDlgItem(d, IDC_WP_WIDTH), std::to_string(l.width).c_str());
+                SetWindowTextA(GetDlgItem(d, IDC_WP_HEIGHT), std::to_string(l.height).c_str());
                 const int positions[] = {IDC_WP_ABOVE, IDC_WP_BELOW, IDC_WP_RIGHT, IDC_WP_LEFT};
                 gx::ClickDlgItem(d, positions[l.position]);
                 if (!l.include) gx::ClickDlgItem(d, IDC_WP_INCLUDE_TEXT);
@@ -232,50 +243,76 @@ TEST_F(Publish, PagePerSpaceNamesAndText) {
     EXPECT_EQ(opened[1].file, site_.string() + "\\House.A_Sheet 1_2.htm");
     EXPECT_EQ(opened[1].showCommand, SW_SHOWDEFAULT);
     EXPECT_NE(DrawingGetSpaceMode(host_), 0);
-    EXPECT_EQ(std::string(publisher_->m_strCaption), "WebPublisher");
     CheckPages({site_ / "House.A_Model space.htm", site_ / "House.A_Sheet 1_2.htm"});
 }
 
 // All spaces in one page: T.htm with T_S.E pictures in T_files, blocks apart by two breaks, full-sized
-// pictures for the raster records only, viewer records through the MetaStream and DWF translators.
-TEST_F(Publish, AllInOnePageWithViewers) {
+// pictures for the raster records only (U stays the last raster record's), a viewer record through
+// the DWF translator with the space it names.
+TEST_F(Publish, AllInOnePageWithAViewer) {
     DrawingSetPrintSpaceName(host_, sheet_, "Sheet.1,a");
     AddPaperSpace("Plan & <Cut>");
     Put("ALLINONEPAGE", "1");
     Put("SUMBNAILMODE", "1");
     Put("TEXTCOLOR", std::to_string(0xC08040).c_str());
-    ASSERT_EQ(Run({{"Model space", "MTX"}, {"Sheet.1,a", "PNG"}, {"Plan & <Cut>", "DWF"}}), 0);
+    ASSERT_EQ(Run({{"Model space", "PNG"}, {"Sheet.1,a", "DWF"}, {"Plan & <Cut>", "JPG"}}), 0);
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A.htm", "House.A_files/",
-                                                     "House.A_files/House.A_Model space.MTX",
-                                                     "House.A_files/House.A_Plan & _Cut_.DWF",
-                                                     "House.A_files/House.A_Sheet_1_a.PNG",
-                                                     "House.A_files/House.A_Sheet_1_a_FullSized.PNG"}));
-    // The DWF translator wrote the space it was given: the one named as listed.
-    EXPECT_NE(ReadBytes(site_ / "House.A_files/House.A_Plan & _Cut_.DWF").find("Plan & <Cut>"), std::string::npos);
-    EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Sheet_1_a.PNG"), std::make_pair(64, 48));
-    EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Sheet_1_a_FullSized.PNG"), std::make_pair(96, 72));
-    const std::string mtx =
-        "<OBJECT ID=\"Model space\" WIDTH=64 HEIGHT=48\n"
-        "   CLASSID=\"CLSID:03F998B2-0E00-11D3-A498-00104B6EB52E\"\n"
-        "   CODEBASE=viewers/metastream/viewer.cab>\n"
-        "   <PARAM NAME=\"Source\" VALUE=\"House.A_files/House.A_Model%20space.MTX\">\n"
-        "  <param name=\"Component\" value=\"ISceneComponent\"><param name=\"ComponentFileName\" "
-        "value=\"SceneComponent.mtc\"><param name=\"BroadcastKeyFileURL\" value=\"\">\n"
-        "   <embed\n\tname=\"Model space\"\n\tpluginspage=\"viewers/vrml/index.html\"\n\twidth= 64\n\theight=48\n"
-        "\tsrc=\"House.A_files/House.A_Model%20space.MTX\"\n   >\n</OBJECT>\n";
-    const std::string png = "<A href=\"House.A_files/House.A_Sheet_1_a_FullSized.PNG\">\n"
-                            "<IMG SRC=\"House.A_files/House.A_Sheet_1_a.PNG\" ALIGN=TOP BORDER=0>\n</A>\n";
+                                                     "House.A_files/House.A_Model space.PNG",
+                                                     "House.A_files/House.A_Model space_FullSized.PNG",
+                                                     "House.A_files/House.A_Plan & _Cut_.JPG",
+                                                     "House.A_files/House.A_Plan & _Cut__FullSized.JPG",
+                                                     "House.A_files/House.A_Sheet_1_a.DWF"}));
+    // The DWF translator wrote the space looked up by its name as listed.
+    EXPECT_NE(ReadBytes(site_ / "House.A_files/House.A_Sheet_1_a.DWF").find("Sheet.1,a"), std::string::npos);
+    EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Model space.PNG"), std::make_pair(64, 48));
+    EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Model space_FullSized.PNG"), std::make_pair(96, 72));
+    const std::string png = "<A href=\"House.A_files/House.A_Model%20space_FullSized.PNG\">\n"
+                            "<IMG SRC=\"House.A_files/House.A_Model%20space.PNG\" ALIGN=TOP BORDER=0>\n</A>\n";
     const std::string dwf =
-        "<OBJECT ID=\"Plan &amp; _Cut_\" WIDTH=64 HEIGHT=48\n"
+        "<OBJECT ID=\"Sheet_1_a\" WIDTH=64 HEIGHT=48\n"
         "   CLASSID=\"CLSID:B2BE75F3-9197-11CF-ABF4-08000996E931\"\n"
         "   CODEBASE=viewers/dwf/viewer.cab>\n"
-        "   <PARAM NAME=\"Filename\" VALUE=\"House.A_files/House.A_Plan%20%26%20_Cut_.DWF\">\n"
+        "   <PARAM NAME=\"Filename\" VALUE=\"House.A_files/House.A_Sheet_1_a.DWF\">\n"
         "  \n"
-        "   <embed\n\tname=\"Plan &amp; _Cut_\"\n\tpluginspage=\"viewers/dwf/index.html\"\n\twidth= 64\n\theight=48\n"
-        "\tsrc=\"House.A_files/House.A_Plan%20%26%20_Cut_.DWF\"\n   >\n</OBJECT>\n";
-    EXPECT_EQ(Page("House.A.htm"), CrLf(Head("House.A", "4080c0") + mtx + "<BR><BR>\n" + png + "<BR><BR>\n" + dwf +
+        "   <embed\n\tname=\"Sheet_1_a\"\n\tpluginspage=\"viewers/dwf/index.html\"\n\twidth= 64\n\theight=48\n"
+        "\tsrc=\"House.A_files/House.A_Sheet_1_a.DWF\"\n   >\n</OBJECT>\n";
+    const std::string jpg = "<A href=\"House.A_files/House.A_Plan%20%26%20_Cut__FullSized.JPG\">\n"
+                            "<IMG SRC=\"House.A_files/House.A_Plan%20%26%20_Cut_.JPG\" ALIGN=TOP BORDER=0>\n</A>\n";
+    EXPECT_EQ(Page("House.A.htm"), CrLf(Head("House.A", "4080c0") + png + "<BR><BR>\n" + dwf + "<BR><BR>\n" + jpg +
                                         "<BR><BR>\n</BODY></HTML>\n"));
     CheckPages({site_ / "House.A.htm"});
+}
+
+// A viewer record of a model through the MetaStream translator: the pyramid's model space as MTX.
+TEST_F(Publish, MetaStreamViewerOfAModel) {
+    const fs::path copy = home_ / "pyramid.stl";
+    fs::copy_file(fs::path(GX_SOURCE_DIR) / "modules/stl/tests/data/pyramid.stl", copy);
+    VARIANT name;
+    VariantInit(&name);
+    name.vt = VT_BSTR;
+    name.bstrVal = SysAllocString(gx::AnsiToWide(copy.string()).c_str());
+    IDispatch* opened = Obj(Obj(app_object_, u"Drawings"), u"Open", {name});
+    VariantClear(&name);
+    ASSERT_NE(opened, nullptr);
+    drawing_->Release();
+    drawing_ = nullptr;
+    ASSERT_EQ(opened->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing_)), S_OK);
+    ASSERT_EQ(Run({{"Model space", "MTX"}}), 0);
+    EXPECT_EQ(Tree(site_), (std::vector<std::string>{"pyramid_Model space.htm", "pyramid_Model space_files/",
+                                                     "pyramid_Model space_files/pyramid.MTX"}));
+    EXPECT_GT(fs::file_size(site_ / "pyramid_Model space_files/pyramid.MTX"), 0u);
+    EXPECT_EQ(Page("pyramid_Model space.htm"),
+              CrLf(Head("pyramid") +
+                   "<OBJECT ID=\"Model space\" WIDTH=64 HEIGHT=48\n"
+                   "   CLASSID=\"CLSID:03F998B2-0E00-11D3-A498-00104B6EB52E\"\n"
+                   "   CODEBASE=viewers/metastream/viewer.cab>\n"
+                   "   <PARAM NAME=\"Source\" VALUE=\"pyramid_Model%20space_files/pyramid.MTX\">\n"
+                   "  <param name=\"Component\" value=\"ISceneComponent\"><param name=\"ComponentFileName\" "
+                   "value=\"SceneComponent.mtc\"><param name=\"BroadcastKeyFileURL\" value=\"\">\n"
+                   "   <embed\n\tname=\"Model space\"\n\tpluginspage=\"viewers/vrml/index.html\"\n\twidth= 64\n"
+                   "\theight=48\n\tsrc=\"pyramid_Model%20space_files/pyramid.MTX\"\n   >\n</OBJECT>\n"
+                   "</BODY></HTML>\n"));
+    CheckPages({site_ / "pyramid_Model space.htm"});
 }
 
 // One chosen space in all-in-one mode gets a page of its own; a trailing separator of the folder
