@@ -201,8 +201,12 @@ protected:
     static void CheckPages(const std::vector<fs::path>& pages) {
         std::string command = "/usr/bin/python3 " + std::string(GX_SOURCE_DIR) +
                               "/modules/web_publisher/tests/check_pages.py --tidy --xmllint";
-        for (const fs::path& page : pages)
-            command += " '" + page.string() + "'";
+        for (const fs::path& page : pages) {
+            std::string quoted = page.string();
+            for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 4))
+                quoted.replace(at, 1, "'\\''");
+            command += " '" + quoted + "'";
+        }
         const int status = std::system((command + " > '" + webpubtest::OutputPath("check_pages.txt") + "' 2>&1").c_str());
         const std::string output = ReadBytes(webpubtest::OutputPath("check_pages.txt"));
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
@@ -428,6 +432,41 @@ TEST_F(Publish, FailureResults) {
         EXPECT_EQ(Key("PNG_Export", "Width"), "300");
         EXPECT_EQ(Key("PNG_Export", "Height"), "<none>");
         EXPECT_FALSE(fs::exists(site_ / "House.A_Sheet 1.htm"));
+    }
+}
+
+// Titles and space names of any bytes, an empty space name and a drawing named "." give files inside
+// the chosen folder, the files keep their names, and the pages (escaped and encoded) pass the checks.
+TEST_F(Publish, NamesOfAnyBytes) {
+    const struct {
+        const char* path;
+        const char* title;
+    } drawings[] = {{"/plans/A & B <Plan> #1 50%?.igs", "A & B <Plan> #1 50%?"}, {".", ""}, {"C:\\x\\\xe9t\xe9\"'.dwg", "\xe9t\xe9\"'"}};
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.path);
+        fs::remove_all(site_);
+        DrawingSetPathName(host_, d.path);
+        DrawingSetPrintSpaceName(host_, sheet_, "");
+        Put("ALLINONEPAGE", "0");
+        ASSERT_EQ(Run({{"Model space", "PNG"}, {"", "JPG"}}), 0);
+        const std::string t = d.title;
+        std::vector<std::string> files{t + "_.htm", t + "__files/", t + "__files/" + t + ".JPG", t + "_Model space.htm",
+                                       t + "_Model space_files/", t + "_Model space_files/" + t + ".PNG"};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Tree(site_), files);
+        CheckPages({site_ / (t + "_Model space.htm"), site_ / (t + "_.htm")});
+        Put("ALLINONEPAGE", "1");
+        ASSERT_EQ(Run({{"Model space", "PNG"}, {"", "JPG"}}), 0);
+        EXPECT_TRUE(fs::exists(site_ / (t + "_files") / (t + "_.JPG")));
+        CheckPages({site_ / (t + ".htm")});
+        if (t == "A & B <Plan> #1 50%?") {
+            const std::string page = Page(t + ".htm");
+            EXPECT_NE(page.find("<TITLE>\r\nA &amp; B &lt;Plan&gt; #1 50%?</TITLE>"), std::string::npos) << page;
+            EXPECT_NE(page.find("SRC=\"A%20%26%20B%20%3CPlan%3E%20%231%2050%25%3F_files/"
+                                "A%20%26%20B%20%3CPlan%3E%20%231%2050%25%3F_.JPG\""),
+                      std::string::npos)
+                << page;
+        }
     }
 }
 
