@@ -382,6 +382,11 @@ TEST_F(Publish, FilterSizeKeysRestored) {
     EXPECT_EQ(publisher.SetFilterImageSize(drawing_, "PNG_Export", profile, 9, 9, w, h), 0);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(7, 8));
     EXPECT_EQ(publisher.SetFilterImageSize(nullptr, "PNG_Export", profile, 9, 9, w, h), 1);
+    // A raster export whose profile is out of reach answers 1 and writes nothing.
+    const std::string picture = (home_ / "x.PNG").string();
+    EXPECT_EQ(publisher.ExportSpaceImage(nullptr, picture.c_str(), "PNG", "Model space", home_.string().c_str(), 9, 9),
+              1);
+    EXPECT_FALSE(fs::exists(picture));
 }
 
 // Failures: a folder whose parent is missing (the pathname message, 82, nothing written), a page that
