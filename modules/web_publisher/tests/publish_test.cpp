@@ -104,7 +104,7 @@ protected:
         fs::create_directories(plugins);
         for (const char* name : {"JpgPicture.so", "GifPicture.so", "PngPicture.so", "MtsTranslator.so", "StlTranslator.so"})
             fs::create_symlink(fs::path(GX_MODULE_DIR) / name, plugins / name);
-        fs::create_symlink(fs::path(WEB_PUBLISHER_TESTMODULES) / "DwfTestTranslator.so", plugins / "DwfTestTranslator.so");
+        fs::create_symlink(WEB_PUBLISHER_DWF_TRANSLATOR, plugins / "DwfTestTranslator.so");
         HostSetPlugInDir(plugins.string() + "/");
     }
     void SetUp() override {
