@@ -320,10 +320,28 @@ TEST_F(Publish, MetaStreamViewerOfAModel) {
 }
 
 // One chosen space in all-in-one mode gets a page of its own; a trailing separator of the folder
-// changes no name.
+// changes no name; the browser through the registry's command.
 TEST_F(Publish, OneRecordAllInOneAndTrailingSeparator) {
     Put("ALLINONEPAGE", "1");
-    ASSERT_EQ(Run({{"Sheet 1", "GIF"}}, {}, site_.string() + "\\"), 0);
+    // The shell cannot open the page: the registry's browser gets it, quoted; a browser that does not
+    // start changes no result.
+    Put("VIEWINBROWSER", "1");
+    gx::SetShellExecuteFailure(SE_ERR_NOASSOC);
+    gx::ClearWinExecLog();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char command[] = "/usr/bin/browser %1";
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command);
+    RegCloseKey(key);
+    gx::SetWinExecFailure(2);
+    const SCODE result = Run({{"Sheet 1", "GIF"}}, {}, site_.string() + "\\");
+    gx::SetShellExecuteFailure(0);
+    gx::SetWinExecFailure(0);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(gx::WinExecLog().size(), 1u);
+    EXPECT_EQ(gx::WinExecLog()[0].commandLine, "/usr/bin/browser \"" + site_.string() + "\\House.A_Sheet 1.htm\"");
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A_Sheet 1.htm", "House.A_Sheet 1_files/",
                                                      "House.A_Sheet 1_files/House.A.GIF"}));
     CheckPages({site_ / "House.A_Sheet 1.htm"});
