@@ -56,6 +56,7 @@ const IID IID_IWebPublisher = {0x26BC4B34, 0xCCEB, 0x11D3, {0x9F, 0xE9, 0x00, 0x
 
 IMPLEMENT_DYNCREATE(CWebPublisher, CCmdTarget)
 
+// clang-format off
 BEGIN_DISPATCH_MAP(CWebPublisher, CCmdTarget)
     DISP_FUNCTION_ID(CWebPublisher, "DoPublish", DISPID_WEBPUBLISHER_DOPUBLISH, &CWebPublisher::DoPublish, VT_ERROR,
                      VTS_DISPATCH VTS_BOOL VTS_I4)
@@ -64,6 +65,7 @@ END_DISPATCH_MAP()
 BEGIN_INTERFACE_MAP(CWebPublisher, CCmdTarget)
     {&IID_IWebPublisher, [](CCmdTarget* t) -> void* { return t->GetIDispatch(FALSE); }},
 END_INTERFACE_MAP()
+// clang-format on
 
 CWebPublisher::CWebPublisher() {
     EnableAutomation();
@@ -76,8 +78,7 @@ CWebPublisher::~CWebPublisher() {
 
 SCODE CWebPublisher::DoPublish(IDispatch* drawingDispatch, BOOL, LONG pickerWindow) {
     IDrawing* drawing = nullptr;
-    if (drawingDispatch)
-        drawingDispatch->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing));
+    if (drawingDispatch) drawingDispatch->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing));
 
     CDefaultDlg dialog;
     dialog.m_pDrawing = drawing;
@@ -146,15 +147,15 @@ int CWebPublisher::PublishSpacePage(IDrawing* drawing, WebPageRecord& record, CS
     const bool custom = IsCustomLayout(record);
     const int width = custom ? record.nWidth : m_nMainX;
     const int height = custom ? record.nHeight : m_nMainY;
-    HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat, record.strSpaceName,
-                                  pictureFolderPath, width, height);
+    HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat,
+                                  record.strSpaceName, pictureFolderPath, width, height);
     if (hr != 0) return hr;
 
     CString fullSized;
     if (m_bFullSized && record.IsRaster()) {
         fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-        hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
-                              pictureFolderPath, m_nMaxX, m_nMaxY);
+        hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat,
+                              record.strSpaceName, pictureFolderPath, m_nMaxX, m_nMaxY);
         if (hr != 0) return hr;
     }
 
@@ -190,8 +191,8 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
         if (hr != 0) return hr;
         if (m_bFullSized && record.IsRaster()) {
             fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-            hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
-                                  pictureFolderPath, m_nMaxX, m_nMaxY);
+            hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat,
+                                  record.strSpaceName, pictureFolderPath, m_nMaxX, m_nMaxY);
             if (hr != 0) return hr;
         }
         m_strPage += BuildSpaceBlock(pictureFolder, picture, fullSized, record, Sizes());
@@ -204,8 +205,8 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
     return 0;
 }
 
-HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format, LPCSTR spaceName,
-                                        CString pictureFolder, int width, int height) {
+HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format,
+                                        LPCSTR spaceName, CString pictureFolder, int width, int height) {
     CDrawingWorkSpaces spaces(drawing);
     const LONG previous = spaces.GetActiveSpace();
     const LONG target = spaces.GetSpaceId(spaceName);
@@ -217,7 +218,8 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
     FilterSizeKeys keys;
     if (section) {
         int previousWidth = -1, previousHeight = -1;
-        if (SetFilterImageSize(drawing, section, profile, width, height, previousWidth, previousHeight, &keys) == 1) {
+        if (SetFilterImageSize(drawing, section, profile, width, height, previousWidth, previousHeight,
+                               &keys) == 1) {
             if (switched) spaces.SetActiveSpace(previous);
             return 1;
         }
@@ -251,8 +253,9 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
     return hr;
 }
 
-int CWebPublisher::SetFilterImageSize(IDrawing* drawing, LPCSTR section, CProfile& profile, int width, int height,
-                                      int& previousWidth, int& previousHeight, FilterSizeKeys* previousKeys) {
+int CWebPublisher::SetFilterImageSize(IDrawing* drawing, LPCSTR section, CProfile& profile, int width,
+                                      int height, int& previousWidth, int& previousHeight,
+                                      FilterSizeKeys* previousKeys) {
     CIniSetting settings;
     if (!settings.Attach(drawing)) return 1;
     profile.Init(settings.m_strProfile, section);
