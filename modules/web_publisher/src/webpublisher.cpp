@@ -144,20 +144,9 @@ int CWebPublisher::PublishSpacePage(IDrawing* drawing, WebPageRecord& record, CS
     if (CreatePublishFolder(pictureFolderPath, m_strCaption, TRUE) != 0) return kPublishFolderFailed;
 
     const CString picture = title + "." + record.strFormat;
-    const bool custom = IsCustomLayout(record);
-    const int width = custom ? record.nWidth : m_nMainX;
-    const int height = custom ? record.nHeight : m_nMainY;
-    HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat,
-                                  record.strSpaceName, pictureFolderPath, width, height);
+    const CString fullSized = FullSizedName(title, safe, record);
+    const HRESULT hr = ExportPictures(drawing, record, pictureFolderPath, picture, fullSized);
     if (hr != 0) return hr;
-
-    CString fullSized;
-    if (m_bFullSized && record.IsRaster()) {
-        fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-        hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat,
-                              record.strSpaceName, pictureFolderPath, m_nMaxX, m_nMaxY);
-        if (hr != 0) return hr;
-    }
 
     m_strPage = BuildPageHead(title, m_clrText, m_clrBack);
     m_strPage += BuildSpaceBlock(pictureFolder, picture, fullSized, record, Sizes());
@@ -183,18 +172,10 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
         MakeSafeName(record.strName);
         const CString& safe = record.strName;
         const CString picture = title + "_" + safe + "." + record.strFormat;
-        const bool custom = IsCustomLayout(record);
-        const int width = custom ? record.nWidth : m_nMainX;
-        const int height = custom ? record.nHeight : m_nMainY;
-        HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat,
-                                      record.strSpaceName, pictureFolderPath, width, height);
+        const CString full = FullSizedName(title, safe, record);
+        if (!full.IsEmpty()) fullSized = full;
+        const HRESULT hr = ExportPictures(drawing, record, pictureFolderPath, picture, full);
         if (hr != 0) return hr;
-        if (m_bFullSized && record.IsRaster()) {
-            fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-            hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat,
-                                  record.strSpaceName, pictureFolderPath, m_nMaxX, m_nMaxY);
-            if (hr != 0) return hr;
-        }
         m_strPage += BuildSpaceBlock(pictureFolder, picture, fullSized, record, Sizes());
         m_strPage += "<BR><BR>\n";
     }
@@ -203,6 +184,22 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
     if (written != 0) return written;
     if (m_bViewInBrowser) OpenInBrowser(page, SW_SHOWDEFAULT);
     return 0;
+}
+
+CString CWebPublisher::FullSizedName(const CString& title, const CString& safe, const WebPageRecord& record) const {
+    if (!m_bFullSized || !record.IsRaster()) return CString();
+    return title + "_" + safe + "_FullSized." + record.strFormat;
+}
+
+HRESULT CWebPublisher::ExportPictures(IDrawing* drawing, const WebPageRecord& record, const CString& folderPath,
+                                      const CString& picture, const CString& fullSized) {
+    const bool custom = IsCustomLayout(record);
+    const HRESULT hr =
+        ExportSpaceImage(drawing, folderPath + "\\" + picture, record.strFormat, record.strSpaceName, folderPath,
+                         custom ? record.nWidth : m_nMainX, custom ? record.nHeight : m_nMainY);
+    if (hr != 0 || fullSized.IsEmpty()) return hr;
+    return ExportSpaceImage(drawing, folderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
+                            folderPath, m_nMaxX, m_nMaxY);
 }
 
 HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format,

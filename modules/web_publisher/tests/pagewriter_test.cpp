@@ -3,6 +3,7 @@
 // files with their failure messages, and the browser with its three command forms.
 #include "pagewriter.h"
 
+#include "browsercommand.h"
 #include "dialogfixture.h"
 
 #include <gxwin.h>
@@ -296,13 +297,7 @@ TEST_F(PageFiles, BrowserCommands) {
                     {"/usr/bin/browser %1", "/usr/bin/browser \"/site/T_Model space.htm\""},
                     {"/usr/bin/browser", "/usr/bin/browser \"/site/T_Model space.htm\""}};
     for (const auto& [command, line] : commands) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                       DWORD(strlen(command) + 1));
-        RegCloseKey(key);
+        webpubtest::SetHttpOpenCommand(command);
         gx::ClearWinExecLog();
         EXPECT_TRUE(OpenInBrowser("/site/T_Model space.htm", SW_SHOWDEFAULT)) << command;
         ASSERT_EQ(gx::WinExecLog().size(), 1u);

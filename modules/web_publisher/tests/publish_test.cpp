@@ -2,6 +2,7 @@
 // host's picture filters, the MetaStream translator and a test DWF viewer translator: the names of
 // pages, folders and pictures, the page text byte for byte, the filters' size keys, every failure
 // result, the declined viewer warning, and the pages as tidy, xmllint and a link check read them.
+#include "browsercommand.h"
 #include "dialogfixture.h"
 #include "webpublisher.h"
 
@@ -340,13 +341,7 @@ TEST_F(Publish, OneRecordAllInOneAndTrailingSeparator) {
     Put("VIEWINBROWSER", "1");
     gx::SetShellExecuteFailure(SE_ERR_NOASSOC);
     gx::ClearWinExecLog();
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0, nullptr,
-                              0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const char command[] = "/usr/bin/browser %1";
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof command);
-    RegCloseKey(key);
+    webpubtest::SetHttpOpenCommand("/usr/bin/browser %1");
     gx::SetWinExecFailure(2);
     const SCODE result = Run({{"Sheet 1", "GIF"}}, {}, site_.string() + "\\");
     gx::SetShellExecuteFailure(0);
