@@ -149,7 +149,9 @@ TEST_F(PictureFilters, EachFormatWritesTheActiveSpaceAtItsSectionsSize) {
             EXPECT_EQ(facts.format, c.magick) << output;
             EXPECT_EQ(facts.width, c.expectWidth) << output;
             EXPECT_EQ(facts.height, c.expectHeight) << output;
-            if (c.expectWidth > 1) EXPECT_GT(facts.colors, 1u) << output; // the pyramid's lines
+            if (c.expectWidth > 1) {
+                EXPECT_GT(facts.colors, 1u) << output; // the pyramid's lines
+            }
         }
         if (std::string(c.format) == "PNG" && translatortest::HaveTool("pngcheck")) {
             std::string checked;
@@ -194,10 +196,11 @@ TEST_F(PictureFilters, TheModelSpaceAndTheActivePaperSpace) {
             if (!ReadFacts(path, facts, output)) continue;
             EXPECT_EQ(facts.width, 700u) << output;
             EXPECT_EQ(facts.height, 600u) << output;
-            if (paper)
+            if (paper) {
                 EXPECT_GT(facts.colors, 1u) << output;
-            else
+            } else {
                 EXPECT_EQ(facts.colors, 1u) << output;
+            }
         }
 }
 
@@ -266,10 +269,11 @@ TEST(PictureSides, KeyTextsAsNumbersOfPixels) {
             EXPECT_FALSE(value.has_value());
         } else {
             ASSERT_TRUE(value.has_value());
-            if (c.value > picturefilter::kMostSide)
+            if (c.value > picturefilter::kMostSide) {
                 EXPECT_GT(*value, picturefilter::kMostSide);
-            else
+            } else {
                 EXPECT_EQ(*value, c.value);
+            }
         }
     }
 }
