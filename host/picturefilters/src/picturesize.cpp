@@ -48,23 +48,24 @@ bool ReadSide(const std::string& section, const char* key, const std::string& fi
         side = fallback;
         return true;
     }
-    // A text too long to read whole is no number of pixels, whatever its start says.
-    const std::optional<long> value = cut ? std::nullopt : ParsePictureSide(*text);
+    const std::optional<long> parsed = ParsePictureSide(*text);
     // What matters first: the host hands on at most 255 characters of a reason.
     const std::string what = "the picture's " + std::string(key) + " in [" + section + "] ";
     const std::string where = " (profile " + file + ")";
-    if (!value) {
+    // A text too long to read whole is no number of pixels, whatever its start says.
+    if (cut || !parsed) {
         constexpr size_t kShown = 32;
         const std::string shown = text->substr(0, kShown) + (cut || text->size() > kShown ? "..." : "");
         error = what + "is not a number of pixels: '" + shown + "'" + where;
         return false;
     }
-    if (*value < kLeastSide || *value > kMostSide) {
-        error = what + "is " + std::to_string(*value) + " pixels, not " + std::to_string(kLeastSide) +
-                " to " + std::to_string(kMostSide) + where;
+    const long value = *parsed;
+    if (value < kLeastSide || value > kMostSide) {
+        error = what + "is " + std::to_string(value) + " pixels, not " + std::to_string(kLeastSide) + " to " +
+                std::to_string(kMostSide) + where;
         return false;
     }
-    side = static_cast<uint32_t>(*value);
+    side = static_cast<uint32_t>(value);
     return true;
 }
 
