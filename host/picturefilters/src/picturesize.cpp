@@ -26,36 +26,46 @@ std::optional<long> ParsePictureSide(std::string_view text) {
 
 namespace {
 
-// The text of a key, or null when the section lacks it.
-std::optional<std::string> KeyText(const std::string& section, const char* key, const std::string& file) {
-    // A value that cannot be one of the host's numbers fits in far less; a longer one is cut and refused.
-    char text[64] = {};
+// The text of a key, or null when the section lacks it. A text that fills the buffer is cut: `cut`
+// says so.
+std::optional<std::string> KeyText(const std::string& section, const char* key, const std::string& file,
+                                   bool& cut) {
+    char text[256] = {};
     constexpr const char* kAbsent = "\x01";
-    dbGetPrivateProfileString(section.c_str(), key, kAbsent, text, sizeof text, file.c_str());
+    const DWORD length =
+        dbGetPrivateProfileString(section.c_str(), key, kAbsent, text, sizeof text, file.c_str());
     if (std::string_view(text) == kAbsent) return std::nullopt;
+    cut = length >= sizeof text - 1;
     return std::string(text);
 }
 
 // One side: the key's number, or its default when the key is missing; false with the reason otherwise.
 bool ReadSide(const std::string& section, const char* key, const std::string& file, uint32_t fallback,
               uint32_t& side, std::string& error) {
-    const std::optional<std::string> text = KeyText(section, key, file);
+    bool cut = false;
+    const std::optional<std::string> text = KeyText(section, key, file, cut);
     if (!text) {
         side = fallback;
         return true;
     }
-    const std::optional<long> value = ParsePictureSide(*text);
-    const std::string where = key + std::string(" of [") + section + "] in " + file;
-    if (!value) {
-        error = "the picture size " + where + " is not a number of pixels: '" + *text + "'";
+    const std::optional<long> parsed = ParsePictureSide(*text);
+    // What matters first: the host hands on at most 255 characters of a reason.
+    const std::string what = "the picture's " + std::string(key) + " in [" + section + "] ";
+    const std::string where = " (profile " + file + ")";
+    // A text too long to read whole is no number of pixels, whatever its start says.
+    if (cut || !parsed) {
+        constexpr size_t kShown = 32;
+        const std::string shown = text->substr(0, kShown) + (cut || text->size() > kShown ? "..." : "");
+        error = what + "is not a number of pixels: '" + shown + "'" + where;
         return false;
     }
-    if (*value < kLeastSide || *value > kMostSide) {
-        error = "the picture size " + where + " is " + std::to_string(*value) + " pixels, not " +
-                std::to_string(kLeastSide) + " to " + std::to_string(kMostSide);
+    const long value = *parsed;
+    if (value < kLeastSide || value > kMostSide) {
+        error = what + "is " + std::to_string(value) + " pixels, not " + std::to_string(kLeastSide) + " to " +
+                std::to_string(kMostSide) + where;
         return false;
     }
-    side = static_cast<uint32_t>(*value);
+    side = static_cast<uint32_t>(value);
     return true;
 }
 

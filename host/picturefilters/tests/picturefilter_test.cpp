@@ -149,7 +149,9 @@ TEST_F(PictureFilters, EachFormatWritesTheActiveSpaceAtItsSectionsSize) {
             EXPECT_EQ(facts.format, c.magick) << output;
             EXPECT_EQ(facts.width, c.expectWidth) << output;
             EXPECT_EQ(facts.height, c.expectHeight) << output;
-            if (c.expectWidth > 1) EXPECT_GT(facts.colors, 1u) << output; // the pyramid's lines
+            if (c.expectWidth > 1) {
+                EXPECT_GT(facts.colors, 1u) << output; // the pyramid's lines
+            }
         }
         if (std::string(c.format) == "PNG" && translatortest::HaveTool("pngcheck")) {
             std::string checked;
@@ -194,10 +196,11 @@ TEST_F(PictureFilters, TheModelSpaceAndTheActivePaperSpace) {
             if (!ReadFacts(path, facts, output)) continue;
             EXPECT_EQ(facts.width, 700u) << output;
             EXPECT_EQ(facts.height, 600u) << output;
-            if (paper)
+            if (paper) {
                 EXPECT_GT(facts.colors, 1u) << output;
-            else
+            } else {
                 EXPECT_EQ(facts.colors, 1u) << output;
+            }
         }
 }
 
@@ -211,7 +214,7 @@ TEST_F(PictureFilters, SizesOutsideOneTo32767FailWithTheirReason) {
         const char* format;
         const char* key;
         const char* value;
-        const char* why; // after "the picture size KEY of [SECTION] in PROFILE "
+        const char* why; // after "the picture's KEY in [SECTION] ", before " (profile PROFILE)"
     } cases[] = {
         {"JPG", "Width", "0", "is 0 pixels, not 1 to 32767"},
         {"GIF", "Height", "-5", "is -5 pixels, not 1 to 32767"},
@@ -235,16 +238,30 @@ TEST_F(PictureFilters, SizesOutsideOneTo32767FailWithTheirReason) {
         EXPECT_EQ(
             GraphicFileSaveEx(nullptr, host, record_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr),
             0);
-        EXPECT_EQ(std::string(error), std::string("the picture size ") + c.key + " of [" + c.format +
-                                          "_Export] in " + profile_ + " " + c.why);
+        EXPECT_EQ(std::string(error), std::string("the picture's ") + c.key + " in [" + c.format +
+                                          "_Export] " + c.why + " (profile " + profile_ + ")");
         PutKey(c.format, c.key, nullptr);
         fs::remove(path);
     }
+    // A text too long to read whole is refused, whatever its start says.
+    const std::string zeros = std::string(300, '0') + "640";
+    PutKey("PNG", "Width", zeros.c_str());
+    const std::string longPath = (out_ / "refused.PNG").string();
+    EXPECT_TRUE(FAILED(SaveCopy(pyramid, longPath, "PNG")));
+    char cut[1024] = {};
+    EXPECT_EQ(GraphicFileSaveEx(nullptr, host, record_, longPath.c_str(), 0, cut, sizeof cut, 33, 0, nullptr),
+              0);
+    EXPECT_EQ(std::string(cut), "the picture's Width in [PNG_Export] is not a number of pixels: '" +
+                                    std::string(32, '0') + "...' (profile " + profile_ + ")");
+    EXPECT_FALSE(fs::exists(longPath));
+    PutKey("PNG", "Width", nullptr);
     // A file that cannot be made: the writer's reason after the path.
     const std::string missing = (out_ / "no-such-folder" / "plan.PNG").string();
     EXPECT_TRUE(FAILED(SaveCopy(pyramid, missing, "PNG")));
     char error[1024] = {};
-    EXPECT_EQ(GraphicFileSaveEx(nullptr, host, record_, missing.c_str(), 0, error, sizeof error, 33, 0, nullptr), 0);
+    EXPECT_EQ(
+        GraphicFileSaveEx(nullptr, host, record_, missing.c_str(), 0, error, sizeof error, 33, 0, nullptr),
+        0);
     EXPECT_EQ(std::string(error).rfind("cannot write " + missing + ": ", 0), 0u) << error;
     EXPECT_FALSE(fs::exists(missing));
 }
@@ -266,10 +283,11 @@ TEST(PictureSides, KeyTextsAsNumbersOfPixels) {
             EXPECT_FALSE(value.has_value());
         } else {
             ASSERT_TRUE(value.has_value());
-            if (c.value > picturefilter::kMostSide)
+            if (c.value > picturefilter::kMostSide) {
                 EXPECT_GT(*value, picturefilter::kMostSide);
-            else
+            } else {
                 EXPECT_EQ(*value, c.value);
+            }
         }
     }
 }
