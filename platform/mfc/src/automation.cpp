@@ -98,6 +98,7 @@ HRESULT SetResult(VARIANT* result, VARTYPE vt, BSTR value) {
 HRESULT SetResult(VARIANT* result, VARTYPE vt, LONG value) {
     if (vt == VT_BOOL)
         return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_BOOL, v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
+    if (vt == VT_ERROR) return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_ERROR, v.scode = value; });
     return Wrapped(result, vt, [&](VARIANT& v) { v.vt = VT_I4, v.lVal = value; });
 }
 HRESULT SetResult(VARIANT* result, VARTYPE vt, const CString& value) {
