@@ -629,7 +629,7 @@ TEST_F(UserRuns, AFolderOfModulesWithTheirLibrariesLoadsAnywhere) {
             output.append(buffer, n);
         EXPECT_EQ(pclose(pipe), 0) << output;
     }
-    EXPECT_NE(output.find("6 translators in " + folder.string()), std::string::npos) << output;
+    EXPECT_NE(output.find("9 translators in " + folder.string()), std::string::npos) << output;
     EXPECT_NE(output.find("DgnTranslator.so"), std::string::npos) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
     fs::remove_all(folder);
