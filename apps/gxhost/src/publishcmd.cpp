@@ -13,6 +13,7 @@
 #include "files.h"
 
 #include <commctrl.h>
+#include <coredb/drawings.h>
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <gxwin.h>
@@ -239,9 +240,13 @@ private:
         }
         out_ << name_ << ": dialog " << kPublishDialog << ": " << Caption(dialog) << "\n";
         if (r_.folder) {
+            // The folder as a whole path: the publisher makes each picture folder the current directory
+            // while it exports into it.
+            std::error_code ec;
+            const std::string folder = std::filesystem::absolute(*r_.folder, ec).lexically_normal().string();
             HWND combo = GetDlgItem(dialog, kFolder);
             SetFocus(combo);
-            Type(GetDlgItem(combo, kFolder) ? GetDlgItem(combo, kFolder) : combo, *r_.folder);
+            Type(GetDlgItem(combo, kFolder) ? GetDlgItem(combo, kFolder) : combo, ec ? *r_.folder : folder);
         }
         if (!r_.spaces.empty()) {
             for (int row = 0; row < list.Rows(); ++row) {
@@ -306,9 +311,14 @@ private:
             }
         }
         Snapshot(dialog, kOptionsDialog);
+        PressOk(dialog, "the options dialog");
+    }
+
+    // OK; a message instead (a field that does not take what was typed) cancels the dialog.
+    void PressOk(HWND dialog, const std::string& what) {
+        const size_t messages = gx::MessageBoxLog().size();
         gx::ClickDlgItem(dialog, IDOK);
-        // OK refused (a size the field does not take): the dialog is still there.
-        if (IsWindow(dialog)) Cancel(dialog, "the options dialog refused a size");
+        if (gx::MessageBoxLog().size() != messages) Cancel(dialog, what + " refused OK");
     }
 
     void PlayLayout(HWND dialog) {
@@ -319,8 +329,7 @@ private:
         if (r_.position >= 0) gx::ClickDlgItem(dialog, r_.position == 3 ? kLeft : kAbove + r_.position);
         gx::PumpMessages();
         Snapshot(dialog, kLayoutDialog);
-        gx::ClickDlgItem(dialog, IDOK);
-        if (IsWindow(dialog)) Cancel(dialog, "the layout dialog refused OK");
+        PressOk(dialog, "the layout dialog");
     }
 
     void Cancel(HWND dialog, const std::string& why) {
@@ -580,7 +589,13 @@ int Publish(const std::string& moduleDir, const std::vector<std::string>& args, 
         const std::string name = std::filesystem::path(drawing).filename().string();
         const int published = WithDrawing(
             moduleDir, drawing, "",
-            [&](AppStruct*, DrawingStruct*) { return PublishActive(application.get(), r, name, out, err); }, out, err);
+            [&](AppStruct*, DrawingStruct* read) {
+                // The drawing is named by its file, as a drawing the host opens is: its title is the file's.
+                std::error_code ec;
+                DrawingSetPathName(read, std::filesystem::absolute(drawing, ec).string().c_str());
+                return PublishActive(application.get(), r, name, out, err);
+            },
+            out, err);
         if (published != kExitOk) result = kExitFailed;
     }
     return result;

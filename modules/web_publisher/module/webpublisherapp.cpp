@@ -3,12 +3,22 @@
 #include "webpublisherapp.h"
 
 #include "colorbutton.h"
+#include "webpublisher.h"
 
 #include <gxole.h>
 #include <objbase.h>
 
 namespace {
+
 CWebPublisherApp theApp;
+
+// {4989C189-9C27-4979-BB6E-05A4F88A89EE}
+constexpr CLSID kPublisherClsid = {0x4989C189, 0x9C27, 0x4979, {0xBB, 0x6E, 0x05, 0xA4, 0xF8, 0x8A, 0x89, 0xEE}};
+
+// The one creatable class: a new CWebPublisher for each request (no multiple-instance flag).
+COleObjectFactory publisherFactory(kPublisherClsid, RUNTIME_CLASS(CWebPublisher), FALSE, "Bimerra.WebPublish.1",
+                                   AfxGetStaticModuleState());
+
 } // namespace
 
 // The name the class library gives an application without a title string: its module's.
