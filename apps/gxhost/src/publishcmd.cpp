@@ -17,6 +17,7 @@
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <gxwin.h>
+#include <hostapp.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
@@ -581,6 +582,10 @@ int Publish(const std::string& moduleDir, const std::vector<std::string>& args, 
         out << "registered the modules of " << moduleDir << " into " << gx::RegistryFile()
             << (registered == kExitOk ? "" : " (some failed)") << "\n";
     }
+    // The host's plug-in folder, whose translators are the application's filters, is the module folder
+    // when it holds the DWG toolkit's "adinit.dat", as for the other commands.
+    if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))
+        HostSetPlugInDir(moduleDir);
     // The Application first: it starts the host's application that the drawings are then read into.
     Held application = Create(kApplicationProgId, err);
     if (!application) return kExitFailed;

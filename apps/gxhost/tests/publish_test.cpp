@@ -281,6 +281,36 @@ TEST(PublishRuns, ColoursBrowserAndFailures) {
     EXPECT_FALSE(fs::exists(home.File("failed/pyramid_Model space.htm")));
 }
 
+// A viewer format (a test DWF translator in a module folder of its own beside the build's modules) with
+// the page to be viewed in the browser: the viewer warning is printed and answered to go on, and the
+// page embeds the viewer.
+TEST(PublishRuns, TheViewerWarningGoesOn) {
+    TempDir home;
+    CopyPlans(home);
+    const fs::path modules = home.File("modules");
+    fs::create_directories(modules);
+    for (const fs::directory_entry& entry : fs::directory_iterator(GX_MODULE_DIR))
+        if (entry.is_regular_file() && entry.path().filename() != "DwfTestTranslator.so")
+            fs::create_symlink(entry.path(), modules / entry.path().filename());
+    fs::create_symlink(GXHOST_DWF_TRANSLATOR, modules / "DwfTestTranslator.so");
+    std::string output;
+    ASSERT_EQ(translatortest::RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + "/home " GX_BIN_DIR
+                                         "/gxhost --modules modules publish --folder site --space 'Model space:DWF'"
+                                         " plans/pyramid.stl",
+                                         output),
+              0)
+        << output;
+    EXPECT_NE(output.find("pyramid.stl: message [Warning]: To display the drawing in the selected format"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("pyramid.stl: DoPublish 0\n"), std::string::npos) << output;
+    const std::string page = home.File("site/pyramid_Model space.htm");
+    EXPECT_TRUE(fs::exists(home.File("site/pyramid_Model space_files/pyramid.DWF")));
+    EXPECT_NE(gxhost_test::ReadFile(page).find("<PARAM NAME=\"Filename\" VALUE=\"pyramid_Model%20space_files/pyramid.DWF\">"),
+              std::string::npos);
+    CheckPages({page});
+}
+
 TEST(PublishRuns, HelpShowsTheCommand) {
     std::string output;
     ASSERT_EQ(translatortest::RunCommand(GX_BIN_DIR "/gxhost --help", output), 0);
