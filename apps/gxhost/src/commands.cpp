@@ -563,9 +563,9 @@ void PrintUsage(std::ostream& out) {
            "                        --colors (text, background) through Options, then Publish; each\n"
            "                        custom row's layout gets --title, --text and --position; message\n"
            "                        boxes answer their default button (the viewer warning goes on);\n"
-           "                        prints each dialog and box, \"DoPublish N\" and the browser's\n"
-           "                        requests; --snapshots writes each dialog as DIR/ID.png; exit 0\n"
-           "                        when every DoPublish answered 0 after Publish\n";
+           "                        prints the publish and layout dialogs, each box, \"DoPublish N\" and\n"
+           "                        the browser's requests; --snapshots writes each dialog as\n"
+           "                        DIR/ID.png; exit 0 when every DoPublish answered 0 after Publish\n";
     PrintDwgObjUsage(out);
     out << "\n"
            "options:\n"
