@@ -240,6 +240,13 @@ TEST_F(PictureFilters, SizesOutsideOneTo32767FailWithTheirReason) {
         PutKey(c.format, c.key, nullptr);
         fs::remove(path);
     }
+    // A file that cannot be made: the writer's reason after the path.
+    const std::string missing = (out_ / "no-such-folder" / "plan.PNG").string();
+    EXPECT_TRUE(FAILED(SaveCopy(pyramid, missing, "PNG")));
+    char error[1024] = {};
+    EXPECT_EQ(GraphicFileSaveEx(nullptr, host, record_, missing.c_str(), 0, error, sizeof error, 33, 0, nullptr), 0);
+    EXPECT_EQ(std::string(error).rfind("cannot write " + missing + ": ", 0), 0u) << error;
+    EXPECT_FALSE(fs::exists(missing));
 }
 
 TEST(PictureSides, KeyTextsAsNumbersOfPixels) {

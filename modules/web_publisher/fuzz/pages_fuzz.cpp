@@ -47,8 +47,8 @@ std::string Page(const CString& title, const WebPageRecord& record, const CStrin
     const CString folder = title + "_" + safe + "_files";
     const CString picture = title + "." + format;
     const CString full = fullSized ? title + "_" + safe + "_FullSized." + format : CString();
-    const CString page = BuildPageHead(title, text, back) + BuildSpaceBlock(folder, picture, full, record, sizes) +
-                         BuildPageEnd();
+    const CString page = BuildPageHead(title, text, back) +
+                         BuildSpaceBlock(folder, picture, full, record, sizes) + BuildPageEnd();
     return std::string(page.GetString(), size_t(page.GetLength()));
 }
 
@@ -109,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CString title = TitleOfPathName(fields[0]);
     if (title.FindOneOf("\\/") >= 0) gxfuzz::Finding("a title holds a separator", title.GetString());
     const CString safe = SafeName(fields[1]);
-    if (safe.FindOneOf("\\/:*?\"<>|.,") >= 0) gxfuzz::Finding("a safe name holds a reserved character", safe.GetString());
+    if (safe.FindOneOf("\\/:*?\"<>|.,") >= 0)
+        gxfuzz::Finding("a safe name holds a reserved character", safe.GetString());
     const std::string segment = UrlSegment(fields[1]).GetString();
-    if (Decode(segment) != fields[1].GetString()) gxfuzz::Finding("a link segment does not decode back", segment);
+    if (Decode(segment) != fields[1].GetString())
+        gxfuzz::Finding("a link segment does not decode back", segment);
     if (std::string(segment).find_first_of(" \"'<>&#?\\/") != std::string::npos)
         gxfuzz::Finding("a link segment holds a character it must encode", segment);
     (void)BrowserCommandLine(fields[9], fields[0]);
@@ -146,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        &plain.strPluginsPage, &plain.strTitle})
         *f = f->IsEmpty() ? "" : "x";
     if (!plain.strClassId.IsEmpty()) plain.strClassId = "x";
-    const std::string templ = Page(title.IsEmpty() ? "" : "x", plain, format.IsEmpty() ? "" : "E", full, sizes,
-                                   colors[0], colors[1]);
+    const std::string templ = Page(title.IsEmpty() ? "" : "x", plain, format.IsEmpty() ? "" : "E", full,
+                                   sizes, colors[0], colors[1]);
 
     const Counts a = Count(page), b = Count(templ);
     if (a.lt != b.lt || a.gt != b.gt || b.amp != 0 || !EntitiesOnly(page))

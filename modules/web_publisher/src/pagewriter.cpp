@@ -42,7 +42,8 @@ void AppendTextCell(CString& out, const CString& text) {
 using namespace pagewriter;
 
 CString ColorToHtml(COLORREF color) {
-    const unsigned value = unsigned((color & 0xFF) << 16) | unsigned(color & 0xFF00) | unsigned((color >> 16) & 0xFF);
+    const unsigned value =
+        unsigned((color & 0xFF) << 16) | unsigned(color & 0xFF00) | unsigned((color >> 16) & 0xFF);
     char text[16];
     snprintf(text, sizeof text, "%6x", value);
     for (char* c = text; *c; ++c)
@@ -56,10 +57,18 @@ CString HtmlEscape(LPCSTR text) {
     for (const char* c = text; *c; ++c) {
         const unsigned char b = static_cast<unsigned char>(*c);
         switch (b) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
                 out += '?';
@@ -122,7 +131,8 @@ CString GetDrawingTitle(IDrawing* drawing) {
 
 CString FolderWithoutSeparator(const CString& folder) {
     const int length = folder.GetLength();
-    if (length > 0 && (folder[length - 1] == '\\' || folder[length - 1] == '/')) return folder.Left(length - 1);
+    if (length > 0 && (folder[length - 1] == '\\' || folder[length - 1] == '/'))
+        return folder.Left(length - 1);
     return folder;
 }
 
@@ -226,7 +236,8 @@ CString BuildSpaceBlock(LPCSTR folder, LPCSTR picture, LPCSTR fullSized, const W
         out += "</TR>\n";
         out += "</TABLE>\n";
         break;
-    default: break;
+    default:
+        break;
     }
     return out;
 }
@@ -274,8 +285,8 @@ BOOL OpenInBrowser(LPCSTR path, int showCommand) {
     if (reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", path, nullptr, nullptr, showCommand)) > 31)
         return TRUE;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0, KEY_READ, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS)
         return FALSE;
     char command[MAX_PATH] = {};
     LONG size = sizeof command;

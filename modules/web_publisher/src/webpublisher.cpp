@@ -56,6 +56,7 @@ const IID IID_IWebPublisher = {0x26BC4B34, 0xCCEB, 0x11D3, {0x9F, 0xE9, 0x00, 0x
 
 IMPLEMENT_DYNCREATE(CWebPublisher, CCmdTarget)
 
+// clang-format off
 BEGIN_DISPATCH_MAP(CWebPublisher, CCmdTarget)
     DISP_FUNCTION_ID(CWebPublisher, "DoPublish", DISPID_WEBPUBLISHER_DOPUBLISH, &CWebPublisher::DoPublish, VT_ERROR,
                      VTS_DISPATCH VTS_BOOL VTS_I4)
@@ -64,6 +65,7 @@ END_DISPATCH_MAP()
 BEGIN_INTERFACE_MAP(CWebPublisher, CCmdTarget)
     {&IID_IWebPublisher, [](CCmdTarget* t) -> void* { return t->GetIDispatch(FALSE); }},
 END_INTERFACE_MAP()
+// clang-format on
 
 CWebPublisher::CWebPublisher() {
     EnableAutomation();
@@ -76,8 +78,7 @@ CWebPublisher::~CWebPublisher() {
 
 SCODE CWebPublisher::DoPublish(IDispatch* drawingDispatch, BOOL, LONG pickerWindow) {
     IDrawing* drawing = nullptr;
-    if (drawingDispatch)
-        drawingDispatch->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing));
+    if (drawingDispatch) drawingDispatch->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing));
 
     CDefaultDlg dialog;
     dialog.m_pDrawing = drawing;
@@ -143,20 +144,9 @@ int CWebPublisher::PublishSpacePage(IDrawing* drawing, WebPageRecord& record, CS
     if (CreatePublishFolder(pictureFolderPath, m_strCaption, TRUE) != 0) return kPublishFolderFailed;
 
     const CString picture = title + "." + record.strFormat;
-    const bool custom = IsCustomLayout(record);
-    const int width = custom ? record.nWidth : m_nMainX;
-    const int height = custom ? record.nHeight : m_nMainY;
-    HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat, record.strSpaceName,
-                                  pictureFolderPath, width, height);
+    const CString fullSized = FullSizedName(title, safe, record);
+    const HRESULT hr = ExportPictures(drawing, record, pictureFolderPath, picture, fullSized);
     if (hr != 0) return hr;
-
-    CString fullSized;
-    if (m_bFullSized && record.IsRaster()) {
-        fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-        hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
-                              pictureFolderPath, m_nMaxX, m_nMaxY);
-        if (hr != 0) return hr;
-    }
 
     m_strPage = BuildPageHead(title, m_clrText, m_clrBack);
     m_strPage += BuildSpaceBlock(pictureFolder, picture, fullSized, record, Sizes());
@@ -182,18 +172,10 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
         MakeSafeName(record.strName);
         const CString& safe = record.strName;
         const CString picture = title + "_" + safe + "." + record.strFormat;
-        const bool custom = IsCustomLayout(record);
-        const int width = custom ? record.nWidth : m_nMainX;
-        const int height = custom ? record.nHeight : m_nMainY;
-        HRESULT hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + picture, record.strFormat,
-                                      record.strSpaceName, pictureFolderPath, width, height);
+        const CString full = FullSizedName(title, safe, record);
+        if (!full.IsEmpty()) fullSized = full;
+        const HRESULT hr = ExportPictures(drawing, record, pictureFolderPath, picture, full);
         if (hr != 0) return hr;
-        if (m_bFullSized && record.IsRaster()) {
-            fullSized = title + "_" + safe + "_FullSized." + record.strFormat;
-            hr = ExportSpaceImage(drawing, pictureFolderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
-                                  pictureFolderPath, m_nMaxX, m_nMaxY);
-            if (hr != 0) return hr;
-        }
         m_strPage += BuildSpaceBlock(pictureFolder, picture, fullSized, record, Sizes());
         m_strPage += "<BR><BR>\n";
     }
@@ -204,8 +186,24 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
     return 0;
 }
 
-HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format, LPCSTR spaceName,
-                                        CString pictureFolder, int width, int height) {
+CString CWebPublisher::FullSizedName(const CString& title, const CString& safe, const WebPageRecord& record) const {
+    if (!m_bFullSized || !record.IsRaster()) return CString();
+    return title + "_" + safe + "_FullSized." + record.strFormat;
+}
+
+HRESULT CWebPublisher::ExportPictures(IDrawing* drawing, const WebPageRecord& record, const CString& folderPath,
+                                      const CString& picture, const CString& fullSized) {
+    const bool custom = IsCustomLayout(record);
+    const HRESULT hr =
+        ExportSpaceImage(drawing, folderPath + "\\" + picture, record.strFormat, record.strSpaceName, folderPath,
+                         custom ? record.nWidth : m_nMainX, custom ? record.nHeight : m_nMainY);
+    if (hr != 0 || fullSized.IsEmpty()) return hr;
+    return ExportSpaceImage(drawing, folderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
+                            folderPath, m_nMaxX, m_nMaxY);
+}
+
+HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format,
+                                        LPCSTR spaceName, CString pictureFolder, int width, int height) {
     CDrawingWorkSpaces spaces(drawing);
     const LONG previous = spaces.GetActiveSpace();
     const LONG target = spaces.GetSpaceId(spaceName);
@@ -217,7 +215,8 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
     FilterSizeKeys keys;
     if (section) {
         int previousWidth = -1, previousHeight = -1;
-        if (SetFilterImageSize(drawing, section, profile, width, height, previousWidth, previousHeight, &keys) == 1) {
+        if (SetFilterImageSize(drawing, section, profile, width, height, previousWidth, previousHeight,
+                               &keys) == 1) {
             if (switched) spaces.SetActiveSpace(previous);
             return 1;
         }
@@ -251,8 +250,9 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
     return hr;
 }
 
-int CWebPublisher::SetFilterImageSize(IDrawing* drawing, LPCSTR section, CProfile& profile, int width, int height,
-                                      int& previousWidth, int& previousHeight, FilterSizeKeys* previousKeys) {
+int CWebPublisher::SetFilterImageSize(IDrawing* drawing, LPCSTR section, CProfile& profile, int width,
+                                      int height, int& previousWidth, int& previousHeight,
+                                      FilterSizeKeys* previousKeys) {
     CIniSetting settings;
     if (!settings.Attach(drawing)) return 1;
     profile.Init(settings.m_strProfile, section);

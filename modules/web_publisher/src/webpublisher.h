@@ -51,6 +51,15 @@ public:
     int SetFilterImageSize(IDrawing* drawing, LPCSTR section, CProfile& profile, int width, int height,
                            int& previousWidth, int& previousHeight, FilterSizeKeys* previousKeys = nullptr);
 
+    // The full-sized picture's name T_S_FullSized.E of a raster record when full-sized pictures are
+    // asked for; else empty.
+    CString FullSizedName(const CString& title, const CString& safe, const WebPageRecord& record) const;
+    // The record's picture into the picture folder at its size (the record's for the custom layout,
+    // else the main size), then the full-sized picture at the maximum size when it has a name; the
+    // first failure.
+    HRESULT ExportPictures(IDrawing* drawing, const WebPageRecord& record, const CString& folderPath,
+                           const CString& picture, const CString& fullSized);
+
     // The page's sizes for the blocks.
     PageSizes Sizes() const { return PageSizes{m_nMainX, m_nMainY}; }
 

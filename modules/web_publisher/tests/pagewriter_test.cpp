@@ -3,6 +3,7 @@
 // files with their failure messages, and the browser with its three command forms.
 #include "pagewriter.h"
 
+#include "browsercommand.h"
 #include "dialogfixture.h"
 
 #include <gxwin.h>
@@ -63,17 +64,18 @@ TEST_F(PageText, ColoursSwapRedAndBlue) {
     const struct {
         COLORREF color;
         const char* html;
-    } cases[] = {{0, "000000"},          {0xFFFFFF, "ffffff"}, {0x0000FF, "ff0000"},
-                 {0xC08040, "4080c0"},   {0x000100, "000100"}, {0xFF000001, "010000"}};
+    } cases[] = {{0, "000000"},        {0xFFFFFF, "ffffff"}, {0x0000FF, "ff0000"},
+                 {0xC08040, "4080c0"}, {0x000100, "000100"}, {0xFF000001, "010000"}};
     for (const auto& c : cases)
         EXPECT_EQ(Str(ColorToHtml(c.color)), c.html) << std::hex << c.color;
 }
 
 TEST_F(PageText, HeadAndEnd) {
-    EXPECT_EQ(Str(BuildPageHead("House.A", 0xC08040, 0xFFFFFF)),
-              "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n<META HTTP-EQUIV=\"Content-Type\" "
-              "content=\"text/html; charset=iso-8859-1\">\n<TITLE>\nHouse.A</TITLE>\n</HEAD>\n"
-              "<BODY TEXT=\"#4080c0\" BGCOLOR=\"#ffffff\">\n");
+    EXPECT_EQ(
+        Str(BuildPageHead("House.A", 0xC08040, 0xFFFFFF)),
+        "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n<META HTTP-EQUIV=\"Content-Type\" "
+        "content=\"text/html; charset=iso-8859-1\">\n<TITLE>\nHouse.A</TITLE>\n</HEAD>\n"
+        "<BODY TEXT=\"#4080c0\" BGCOLOR=\"#ffffff\">\n");
     EXPECT_EQ(Str(BuildPageEnd()), "</BODY></HTML>\n");
     EXPECT_EQ(Str(BuildTitle("")), "");
     EXPECT_EQ(Str(BuildTitle("Front")), "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n");
@@ -112,7 +114,8 @@ TEST_F(PageText, SpaceBlocks) {
         const char* fullSized;
         std::string expected;
     };
-    auto custom = [&](WebPageRecord r, int position, BOOL include = TRUE, const char* text = "Scale <B>1:50</B>") {
+    auto custom = [&](WebPageRecord r, int position, BOOL include = TRUE,
+                      const char* text = "Scale <B>1:50</B>") {
         r.nTextPosition = position;
         r.bIncludeText = include;
         r.strText = text;
@@ -127,8 +130,10 @@ TEST_F(PageText, SpaceBlocks) {
         {"default raster", Raster("Default"), "", img},
         {"default raster, full sized", Raster("Default"), "T_S_FullSized.JPG", linked},
         {"default viewer (no link)", Viewer("Default"), "T_S_FullSized.JPG", viewer},
-        {"above", custom(Raster("Custom"), 0), "", heading + own + row + "<TR><TD>\n" + sized + "</TD></TR>\n</TABLE>\n"},
-        {"below", custom(Raster("Custom"), 1), "", heading + own + "<TR><TD>\n" + sized + "</TD></TR>\n" + row + "</TABLE>\n"},
+        {"above", custom(Raster("Custom"), 0), "",
+         heading + own + row + "<TR><TD>\n" + sized + "</TD></TR>\n</TABLE>\n"},
+        {"below", custom(Raster("Custom"), 1), "",
+         heading + own + "<TR><TD>\n" + sized + "</TD></TR>\n" + row + "</TABLE>\n"},
         {"right: text cell first", custom(Raster("Custom"), 2), "",
          heading + main + "<TR>\n" + cell + "<TD>\n" + sized + "</TD>\n</TR>\n</TABLE>\n"},
         {"left: text cell last", custom(Raster("Custom"), 3), "",
@@ -141,10 +146,12 @@ TEST_F(PageText, SpaceBlocks) {
         {"custom viewer", custom(Viewer("Custom"), 1), "",
          heading + own + "<TR><TD>\n" + customViewer + "</TD></TR>\n" + row + "</TABLE>\n"},
         {"custom, full sized", custom(Raster("Custom"), 0), "T_S_FullSized.JPG",
-         heading + own + row + "<TR><TD>\n<A href=\"T_S_files/T_S_FullSized.JPG\">\n" + sized + "</A>\n</TD></TR>\n</TABLE>\n"},
+         heading + own + row + "<TR><TD>\n<A href=\"T_S_files/T_S_FullSized.JPG\">\n" + sized +
+             "</A>\n</TD></TR>\n</TABLE>\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Str(BuildSpaceBlock("T_S_files", "T.JPG", c.fullSized, c.record, sizes)), c.expected) << c.name;
+        EXPECT_EQ(Str(BuildSpaceBlock("T_S_files", "T.JPG", c.fullSized, c.record, sizes)), c.expected)
+            << c.name;
     // A custom record without a title has no heading.
     WebPageRecord untitled = custom(Raster("Custom"), 7);
     untitled.strTitle.Empty();
@@ -154,10 +161,12 @@ TEST_F(PageText, SpaceBlocks) {
 // Names and headings are escaped, links percent-encoded; the text and the parameter string stay as
 // given (the user's and the profile's own markup).
 TEST_F(PageText, EscapedTextsAndEncodedLinks) {
-    EXPECT_EQ(Str(HtmlEscape("A & B <Plan> \"x\" \x01\x7f\xe9")), "A &amp; B &lt;Plan&gt; &quot;x&quot; ??\xe9");
+    EXPECT_EQ(Str(HtmlEscape("A & B <Plan> \"x\" \x01\x7f\xe9")),
+              "A &amp; B &lt;Plan&gt; &quot;x&quot; ??\xe9");
     EXPECT_EQ(Str(UrlSegment("a b#c%d?e&f\"g'h<i>j\\k/l\xe9.JPG")),
               "a%20b%23c%25d%3Fe%26f%22g%27h%3Ci%3Ej%5Ck%2Fl%E9.JPG");
-    EXPECT_EQ(Str(PictureLink("A & B_Model space_files", "A & B.PNG")), "A%20%26%20B_Model%20space_files/A%20%26%20B.PNG");
+    EXPECT_EQ(Str(PictureLink("A & B_Model space_files", "A & B.PNG")),
+              "A%20%26%20B_Model%20space_files/A%20%26%20B.PNG");
 
     EXPECT_NE(Str(BuildPageHead("<Plan> & #1", 0, 0xFFFFFF)).find("<TITLE>\n&lt;Plan&gt; &amp; #1</TITLE>"),
               std::string::npos);
@@ -168,7 +177,8 @@ TEST_F(PageText, EscapedTextsAndEncodedLinks) {
     r.strCodeBase = "x>y";
     r.nTextPosition = 0;
     const std::string block = Str(BuildSpaceBlock("50% #1_files", "50% #1.DWF", "", r, PageSizes{}));
-    EXPECT_NE(block.find("<H3><A style=\"FONT-FAMILY: serif\">A &amp; B</A></H3>"), std::string::npos) << block;
+    EXPECT_NE(block.find("<H3><A style=\"FONT-FAMILY: serif\">A &amp; B</A></H3>"), std::string::npos)
+        << block;
     EXPECT_NE(block.find("<OBJECT ID=\"&lt;b&gt;&amp;&quot;\""), std::string::npos) << block;
     EXPECT_NE(block.find("\tname=\"&lt;b&gt;&amp;&quot;\"\n"), std::string::npos) << block;
     EXPECT_NE(block.find("CODEBASE=x&gt;y>"), std::string::npos) << block;
@@ -185,9 +195,14 @@ TEST_F(PageText, SafeNamesAndTitles) {
     const struct {
         const char* path;
         const char* title;
-    } titles[] = {{"C:\\Plans\\House.A.dwg", "House.A"}, {"/plans/house.igs", "house"}, {"Drawing1", "Drawing1"},
-                  {"a/b\\c.d/e", "e"},                      {".", ""},                     {"..", "."},
-                  {"dir/", ""},                              {"", ""}};
+    } titles[] = {{"C:\\Plans\\House.A.dwg", "House.A"},
+                  {"/plans/house.igs", "house"},
+                  {"Drawing1", "Drawing1"},
+                  {"a/b\\c.d/e", "e"},
+                  {".", ""},
+                  {"..", "."},
+                  {"dir/", ""},
+                  {"", ""}};
     for (const auto& t : titles)
         EXPECT_EQ(Str(TitleOfPathName(t.path)), t.title) << t.path;
     EXPECT_EQ(Str(FolderWithoutSeparator("D:\\Web\\")), "D:\\Web");
@@ -282,12 +297,7 @@ TEST_F(PageFiles, BrowserCommands) {
                     {"/usr/bin/browser %1", "/usr/bin/browser \"/site/T_Model space.htm\""},
                     {"/usr/bin/browser", "/usr/bin/browser \"/site/T_Model space.htm\""}};
     for (const auto& [command, line] : commands) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\http\\shell\\open\\command", 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), DWORD(strlen(command) + 1));
-        RegCloseKey(key);
+        webpubtest::SetHttpOpenCommand(command);
         gx::ClearWinExecLog();
         EXPECT_TRUE(OpenInBrowser("/site/T_Model space.htm", SW_SHOWDEFAULT)) << command;
         ASSERT_EQ(gx::WinExecLog().size(), 1u);

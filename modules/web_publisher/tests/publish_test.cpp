@@ -2,6 +2,7 @@
 // host's picture filters, the MetaStream translator and a test DWF viewer translator: the names of
 // pages, folders and pictures, the page text byte for byte, the filters' size keys, every failure
 // result, the declined viewer warning, and the pages as tidy, xmllint and a link check read them.
+#include "browsercommand.h"
 #include "dialogfixture.h"
 #include "webpublisher.h"
 
@@ -65,11 +66,13 @@ std::pair<int, int> PngSize(const fs::path& path) {
     return {be(16), be(20)};
 }
 
-const char kHead[] = "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n"
-                     "<META HTTP-EQUIV=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n<TITLE>\n";
+const char kHead[] =
+    "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n"
+    "<META HTTP-EQUIV=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n<TITLE>\n";
 
 std::string Head(const std::string& title, const char* text = "000000", const char* back = "ffffff") {
-    return std::string(kHead) + title + "</TITLE>\n</HEAD>\n<BODY TEXT=\"#" + text + "\" BGCOLOR=\"#" + back + "\">\n";
+    return std::string(kHead) + title + "</TITLE>\n</HEAD>\n<BODY TEXT=\"#" + text + "\" BGCOLOR=\"#" + back +
+           "\">\n";
 }
 
 // One row of the publish dialog as the user leaves it.
@@ -102,9 +105,10 @@ protected:
     void BeforeApplication() override {
         const fs::path plugins = home_ / "plugins";
         fs::create_directories(plugins);
-        for (const char* name : {"JpgPicture.so", "GifPicture.so", "PngPicture.so", "MtsTranslator.so", "StlTranslator.so"})
+        for (const char* name :
+             {"JpgPicture.so", "GifPicture.so", "PngPicture.so", "MtsTranslator.so", "StlTranslator.so"})
             fs::create_symlink(fs::path(GX_MODULE_DIR) / name, plugins / name);
-        fs::create_symlink(fs::path(WEB_PUBLISHER_TESTMODULES) / "DwfTestTranslator.so", plugins / "DwfTestTranslator.so");
+        fs::create_symlink(WEB_PUBLISHER_DWF_TRANSLATOR, plugins / "DwfTestTranslator.so");
         HostSetPlugInDir(plugins.string() + "/");
     }
     void SetUp() override {
@@ -136,7 +140,8 @@ protected:
     // DoPublish over the test's drawing: the dialog's rows checked and set as given (the others
     // cleared), the folder typed; each custom row's layout dialog answered from `layouts` in order
     // (no layout left: Cancel).
-    SCODE Run(const std::vector<Row>& rows, const std::vector<Layout>& layouts = {}, std::string folder = "") {
+    SCODE Run(const std::vector<Row>& rows, const std::vector<Layout>& layouts = {},
+              std::string folder = "") {
         if (folder.empty()) folder = site_.string();
         size_t nextLayout = 0;
         dialogs_.clear();
@@ -201,9 +206,14 @@ protected:
     static void CheckPages(const std::vector<fs::path>& pages) {
         std::string command = "/usr/bin/python3 " + std::string(GX_SOURCE_DIR) +
                               "/modules/web_publisher/tests/check_pages.py --tidy --xmllint";
-        for (const fs::path& page : pages)
-            command += " '" + page.string() + "'";
-        const int status = std::system((command + " > '" + webpubtest::OutputPath("check_pages.txt") + "' 2>&1").c_str());
+        for (const fs::path& page : pages) {
+            std::string quoted = page.string();
+            for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 4))
+                quoted.replace(at, 1, "'\\''");
+            command += " '" + quoted + "'";
+        }
+        const int status =
+            std::system((command + " > '" + webpubtest::OutputPath("check_pages.txt") + "' 2>&1").c_str());
         const std::string output = ReadBytes(webpubtest::OutputPath("check_pages.txt"));
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
             if (std::getenv("CI")) ADD_FAILURE() << output;
@@ -226,14 +236,17 @@ TEST_F(Publish, PagePerSpaceNamesAndText) {
     DrawingSetPrintSpaceName(host_, sheet_, "Sheet 1/2");
     Put("VIEWINBROWSER", "1");
     ASSERT_EQ(Run({{"Model space"}, {"Sheet 1/2", "PNG"}}), 0);
-    EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A_Model space.htm", "House.A_Model space_files/",
-                                                     "House.A_Model space_files/House.A.JPG", "House.A_Sheet 1_2.htm",
-                                                     "House.A_Sheet 1_2_files/", "House.A_Sheet 1_2_files/House.A.PNG"}));
+    EXPECT_EQ(Tree(site_),
+              (std::vector<std::string>{"House.A_Model space.htm", "House.A_Model space_files/",
+                                        "House.A_Model space_files/House.A.JPG", "House.A_Sheet 1_2.htm",
+                                        "House.A_Sheet 1_2_files/", "House.A_Sheet 1_2_files/House.A.PNG"}));
     EXPECT_EQ(Page("House.A_Model space.htm"),
-              CrLf(Head("House.A") + "<IMG SRC=\"House.A_Model%20space_files/House.A.JPG\" ALIGN=TOP BORDER=0>\n" +
+              CrLf(Head("House.A") +
+                   "<IMG SRC=\"House.A_Model%20space_files/House.A.JPG\" ALIGN=TOP BORDER=0>\n" +
                    "</BODY></HTML>\n"));
     EXPECT_EQ(Page("House.A_Sheet 1_2.htm"),
-              CrLf(Head("House.A") + "<IMG SRC=\"House.A_Sheet%201_2_files/House.A.PNG\" ALIGN=TOP BORDER=0>\n" +
+              CrLf(Head("House.A") +
+                   "<IMG SRC=\"House.A_Sheet%201_2_files/House.A.PNG\" ALIGN=TOP BORDER=0>\n" +
                    "</BODY></HTML>\n"));
     EXPECT_EQ(PngSize(site_ / "House.A_Sheet 1_2_files/House.A.PNG"), std::make_pair(64, 48));
     // Each page was opened in the browser, the drawing shows its model space again.
@@ -266,20 +279,23 @@ TEST_F(Publish, AllInOnePageWithAViewer) {
     EXPECT_NE(ReadBytes(site_ / "House.A_files/House.A_Sheet_1_a.DWF").find("Sheet.1,a"), std::string::npos);
     EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Model space.PNG"), std::make_pair(64, 48));
     EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Model space_FullSized.PNG"), std::make_pair(96, 72));
-    const std::string png = "<A href=\"House.A_files/House.A_Model%20space_FullSized.PNG\">\n"
-                            "<IMG SRC=\"House.A_files/House.A_Model%20space.PNG\" ALIGN=TOP BORDER=0>\n</A>\n";
+    const std::string png =
+        "<A href=\"House.A_files/House.A_Model%20space_FullSized.PNG\">\n"
+        "<IMG SRC=\"House.A_files/House.A_Model%20space.PNG\" ALIGN=TOP BORDER=0>\n</A>\n";
     const std::string dwf =
         "<OBJECT ID=\"Sheet_1_a\" WIDTH=64 HEIGHT=48\n"
         "   CLASSID=\"CLSID:B2BE75F3-9197-11CF-ABF4-08000996E931\"\n"
         "   CODEBASE=viewers/dwf/viewer.cab>\n"
         "   <PARAM NAME=\"Filename\" VALUE=\"House.A_files/House.A_Sheet_1_a.DWF\">\n"
         "  \n"
-        "   <embed\n\tname=\"Sheet_1_a\"\n\tpluginspage=\"viewers/dwf/index.html\"\n\twidth= 64\n\theight=48\n"
+        "   <embed\n\tname=\"Sheet_1_a\"\n\tpluginspage=\"viewers/dwf/index.html\"\n\twidth= "
+        "64\n\theight=48\n"
         "\tsrc=\"House.A_files/House.A_Sheet_1_a.DWF\"\n   >\n</OBJECT>\n";
-    const std::string jpg = "<A href=\"House.A_files/House.A_Plan%20%26%20_Cut__FullSized.JPG\">\n"
-                            "<IMG SRC=\"House.A_files/House.A_Plan%20%26%20_Cut_.JPG\" ALIGN=TOP BORDER=0>\n</A>\n";
-    EXPECT_EQ(Page("House.A.htm"), CrLf(Head("House.A", "4080c0") + png + "<BR><BR>\n" + dwf + "<BR><BR>\n" + jpg +
-                                        "<BR><BR>\n</BODY></HTML>\n"));
+    const std::string jpg =
+        "<A href=\"House.A_files/House.A_Plan%20%26%20_Cut__FullSized.JPG\">\n"
+        "<IMG SRC=\"House.A_files/House.A_Plan%20%26%20_Cut_.JPG\" ALIGN=TOP BORDER=0>\n</A>\n";
+    EXPECT_EQ(Page("House.A.htm"), CrLf(Head("House.A", "4080c0") + png + "<BR><BR>\n" + dwf + "<BR><BR>\n" +
+                                        jpg + "<BR><BR>\n</BODY></HTML>\n"));
     CheckPages({site_ / "House.A.htm"});
 }
 
@@ -301,25 +317,39 @@ TEST_F(Publish, MetaStreamViewerOfAModel) {
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"pyramid_Model space.htm", "pyramid_Model space_files/",
                                                      "pyramid_Model space_files/pyramid.MTX"}));
     EXPECT_GT(fs::file_size(site_ / "pyramid_Model space_files/pyramid.MTX"), 0u);
-    EXPECT_EQ(Page("pyramid_Model space.htm"),
-              CrLf(Head("pyramid") +
-                   "<OBJECT ID=\"Model space\" WIDTH=64 HEIGHT=48\n"
-                   "   CLASSID=\"CLSID:03F998B2-0E00-11D3-A498-00104B6EB52E\"\n"
-                   "   CODEBASE=viewers/metastream/viewer.cab>\n"
-                   "   <PARAM NAME=\"Source\" VALUE=\"pyramid_Model%20space_files/pyramid.MTX\">\n"
-                   "  <param name=\"Component\" value=\"ISceneComponent\"><param name=\"ComponentFileName\" "
-                   "value=\"SceneComponent.mtc\"><param name=\"BroadcastKeyFileURL\" value=\"\">\n"
-                   "   <embed\n\tname=\"Model space\"\n\tpluginspage=\"viewers/vrml/index.html\"\n\twidth= 64\n"
-                   "\theight=48\n\tsrc=\"pyramid_Model%20space_files/pyramid.MTX\"\n   >\n</OBJECT>\n"
-                   "</BODY></HTML>\n"));
+    EXPECT_EQ(
+        Page("pyramid_Model space.htm"),
+        CrLf(Head("pyramid") +
+             "<OBJECT ID=\"Model space\" WIDTH=64 HEIGHT=48\n"
+             "   CLASSID=\"CLSID:03F998B2-0E00-11D3-A498-00104B6EB52E\"\n"
+             "   CODEBASE=viewers/metastream/viewer.cab>\n"
+             "   <PARAM NAME=\"Source\" VALUE=\"pyramid_Model%20space_files/pyramid.MTX\">\n"
+             "  <param name=\"Component\" value=\"ISceneComponent\"><param name=\"ComponentFileName\" "
+             "value=\"SceneComponent.mtc\"><param name=\"BroadcastKeyFileURL\" value=\"\">\n"
+             "   <embed\n\tname=\"Model space\"\n\tpluginspage=\"viewers/vrml/index.html\"\n\twidth= 64\n"
+             "\theight=48\n\tsrc=\"pyramid_Model%20space_files/pyramid.MTX\"\n   >\n</OBJECT>\n"
+             "</BODY></HTML>\n"));
     CheckPages({site_ / "pyramid_Model space.htm"});
 }
 
 // One chosen space in all-in-one mode gets a page of its own; a trailing separator of the folder
-// changes no name.
+// changes no name; the browser through the registry's command.
 TEST_F(Publish, OneRecordAllInOneAndTrailingSeparator) {
     Put("ALLINONEPAGE", "1");
-    ASSERT_EQ(Run({{"Sheet 1", "GIF"}}, {}, site_.string() + "\\"), 0);
+    // The shell cannot open the page: the registry's browser gets it, quoted; a browser that does not
+    // start changes no result.
+    Put("VIEWINBROWSER", "1");
+    gx::SetShellExecuteFailure(SE_ERR_NOASSOC);
+    gx::ClearWinExecLog();
+    webpubtest::SetHttpOpenCommand("/usr/bin/browser %1");
+    gx::SetWinExecFailure(2);
+    const SCODE result = Run({{"Sheet 1", "GIF"}}, {}, site_.string() + "\\");
+    gx::SetShellExecuteFailure(0);
+    gx::SetWinExecFailure(0);
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(gx::WinExecLog().size(), 1u);
+    EXPECT_EQ(gx::WinExecLog()[0].commandLine,
+              "/usr/bin/browser \"" + site_.string() + "\\House.A_Sheet 1.htm\"");
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A_Sheet 1.htm", "House.A_Sheet 1_files/",
                                                      "House.A_Sheet 1_files/House.A.GIF"}));
     CheckPages({site_ / "House.A_Sheet 1.htm"});
@@ -335,15 +365,17 @@ TEST_F(Publish, CustomLayouts) {
               0);
     EXPECT_EQ(dialogs_, (std::vector<int>{IDD_WP_PUBLISH, IDD_WP_LAYOUT, IDD_WP_LAYOUT}));
     EXPECT_EQ(PngSize(site_ / "House.A_files/House.A_Sheet 1.PNG"), std::make_pair(40, 30));
-    EXPECT_EQ(Page("House.A.htm"),
-              CrLf(Head("House.A") + "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n<TABLE width=40 border=0>\n" +
-                   "<TR><TD>\n<P>Scale <B>1:50</B></P></TD></TR>\n<TR><TD>\n" +
-                   "<IMG SRC=\"House.A_files/House.A_Sheet%201.PNG\" ALIGN=TOP BORDER=0 width=40 height=30 >\n" +
-                   "</TD></TR>\n</TABLE>\n<BR><BR>\n" +
-                   "<H3><A style=\"FONT-FAMILY: serif\">A &amp; B</A></H3>\n<TABLE width=64 border=0>\n<TR>\n" +
-                   "<TD>\n<P>beside</P></TD>\n<TD>\n" +
-                   "<IMG SRC=\"House.A_files/House.A_Sheet%202.JPG\" ALIGN=TOP BORDER=0 width=50 height=20 >\n" +
-                   "</TD>\n</TR>\n</TABLE>\n<BR><BR>\n</BODY></HTML>\n"));
+    EXPECT_EQ(
+        Page("House.A.htm"),
+        CrLf(Head("House.A") +
+             "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n<TABLE width=40 border=0>\n" +
+             "<TR><TD>\n<P>Scale <B>1:50</B></P></TD></TR>\n<TR><TD>\n" +
+             "<IMG SRC=\"House.A_files/House.A_Sheet%201.PNG\" ALIGN=TOP BORDER=0 width=40 height=30 >\n" +
+             "</TD></TR>\n</TABLE>\n<BR><BR>\n" +
+             "<H3><A style=\"FONT-FAMILY: serif\">A &amp; B</A></H3>\n<TABLE width=64 border=0>\n<TR>\n" +
+             "<TD>\n<P>beside</P></TD>\n<TD>\n" +
+             "<IMG SRC=\"House.A_files/House.A_Sheet%202.JPG\" ALIGN=TOP BORDER=0 width=50 height=20 >\n" +
+             "</TD>\n</TR>\n</TABLE>\n<BR><BR>\n</BODY></HTML>\n"));
     CheckPages({site_ / "House.A.htm"});
 
     fs::remove_all(site_);
@@ -378,6 +410,12 @@ TEST_F(Publish, FilterSizeKeysRestored) {
     EXPECT_EQ(publisher.SetFilterImageSize(drawing_, "PNG_Export", profile, 9, 9, w, h), 0);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(7, 8));
     EXPECT_EQ(publisher.SetFilterImageSize(nullptr, "PNG_Export", profile, 9, 9, w, h), 1);
+    // A raster export whose profile is out of reach answers 1 and writes nothing.
+    const std::string picture = (home_ / "x.PNG").string();
+    EXPECT_EQ(publisher.ExportSpaceImage(nullptr, picture.c_str(), "PNG", "Model space",
+                                         home_.string().c_str(), 9, 9),
+              1);
+    EXPECT_FALSE(fs::exists(picture));
 }
 
 // Failures: a folder whose parent is missing (the pathname message, 82, nothing written), a page that
@@ -431,6 +469,48 @@ TEST_F(Publish, FailureResults) {
     }
 }
 
+// Titles and space names of any bytes, an empty space name and a drawing named "." give files inside
+// the chosen folder, the files keep their names, and the pages (escaped and encoded) pass the checks.
+TEST_F(Publish, NamesOfAnyBytes) {
+    const struct {
+        const char* path;
+        const char* title;
+    } drawings[] = {{"/plans/A & B <Plan> #1 50%?.igs", "A & B <Plan> #1 50%?"},
+                    {".", ""},
+                    {"C:\\x\\\xe9t\xe9\"'.dwg", "\xe9t\xe9\"'"}};
+    for (const auto& d : drawings) {
+        SCOPED_TRACE(d.path);
+        fs::remove_all(site_);
+        DrawingSetPathName(host_, d.path);
+        DrawingSetPrintSpaceName(host_, sheet_, "");
+        Put("ALLINONEPAGE", "0");
+        ASSERT_EQ(Run({{"Model space", "PNG"}, {"", "JPG"}}), 0);
+        const std::string t = d.title;
+        std::vector<std::string> files{t + "_.htm",
+                                       t + "__files/",
+                                       t + "__files/" + t + ".JPG",
+                                       t + "_Model space.htm",
+                                       t + "_Model space_files/",
+                                       t + "_Model space_files/" + t + ".PNG"};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Tree(site_), files);
+        CheckPages({site_ / (t + "_Model space.htm"), site_ / (t + "_.htm")});
+        Put("ALLINONEPAGE", "1");
+        ASSERT_EQ(Run({{"Model space", "PNG"}, {"", "JPG"}}), 0);
+        EXPECT_TRUE(fs::exists(site_ / (t + "_files") / (t + "_.JPG")));
+        CheckPages({site_ / (t + ".htm")});
+        if (t == "A & B <Plan> #1 50%?") {
+            const std::string page = Page(t + ".htm");
+            EXPECT_NE(page.find("<TITLE>\r\nA &amp; B &lt;Plan&gt; #1 50%?</TITLE>"), std::string::npos)
+                << page;
+            EXPECT_NE(page.find("SRC=\"A%20%26%20B%20%3CPlan%3E%20%231%2050%25%3F_files/"
+                                "A%20%26%20B%20%3CPlan%3E%20%231%2050%25%3F_.JPG\""),
+                      std::string::npos)
+                << page;
+        }
+    }
+}
+
 // A declined viewer warning publishes nothing: no folder, no page, 0. Cancel answers 0 too.
 TEST_F(Publish, DeclinedViewerWarningAndCancel) {
     Put("VIEWINBROWSER", "1");
@@ -452,7 +532,8 @@ TEST_F(Publish, DeclinedViewerWarningAndCancel) {
 TEST_F(Publish, DispatchMember) {
     CWebPublisher* publisher = new CWebPublisher;
     IDispatch* dispatch = nullptr;
-    ASSERT_EQ(publisher->GetControllingUnknown()->QueryInterface(IID_IWebPublisher, reinterpret_cast<void**>(&dispatch)),
+    ASSERT_EQ(publisher->GetControllingUnknown()->QueryInterface(IID_IWebPublisher,
+                                                                 reinterpret_cast<void**>(&dispatch)),
               S_OK);
     publisher->ExternalRelease();
     LPOLESTR name = const_cast<LPOLESTR>(u"DoPublish");

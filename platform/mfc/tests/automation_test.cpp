@@ -197,3 +197,31 @@ TEST(Automation, InterfaceMapsCountingAndAggregation) {
     EXPECT_EQ(CCmdTarget::FromIDispatch(object->GetIDispatch(FALSE)), object);
     EXPECT_EQ(object->InternalRelease(), 0u);
 }
+
+// A member whose map result is VT_ERROR answers its SCODE as a VT_ERROR value.
+namespace automation_scode_test {
+class CScodeTarget : public CCmdTarget {
+public:
+    CScodeTarget() { EnableAutomation(); }
+    SCODE Code(LONG value) { return value; }
+    DECLARE_DISPATCH_MAP()
+};
+BEGIN_DISPATCH_MAP(CScodeTarget, CCmdTarget)
+DISP_FUNCTION_ID(CScodeTarget, "Code", 1, &CScodeTarget::Code, VT_ERROR, VTS_I4)
+END_DISPATCH_MAP()
+} // namespace automation_scode_test
+
+TEST(Automation, ScodeResultsAreErrorValues) {
+    auto* object = new automation_scode_test::CScodeTarget;
+    IDispatch* d = object->GetIDispatch(FALSE);
+    for (const LONG code : {LONG(0), LONG(82), LONG(E_FAIL)}) {
+        VARIANT arg;
+        arg.vt = VT_I4;
+        arg.lVal = code;
+        gx::ole::DispatchResult r = gx::ole::DispatchCall(d, u"Code", DISPATCH_METHOD, {arg});
+        EXPECT_EQ(r.hr, S_OK);
+        EXPECT_EQ(r.value.vt, VT_ERROR);
+        EXPECT_EQ(r.value.scode, code);
+    }
+    EXPECT_EQ(object->InternalRelease(), 0u);
+}
