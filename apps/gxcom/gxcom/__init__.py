@@ -22,6 +22,7 @@ from . import _gxcom
 
 _GET = 3  # DISPATCH_METHOD | DISPATCH_PROPERTYGET
 _UNKNOWN_NAME = 0x80020006
+_BAD_PARAM_COUNT = 0x8002000E
 
 
 class ComError(Exception):
@@ -87,6 +88,15 @@ class Dispatch:
             raise
         if kind == 2:
             return _Bound(obj, name)
+        if kind == 0:
+            # No type information (a class library's dispatch map): a member that wants arguments is a
+            # method to be called with them.
+            try:
+                return obj._invoke(name, _GET, (), {})
+            except ComError as e:
+                if e.hresult == _BAD_PARAM_COUNT:
+                    return _Bound(obj, name)
+                raise
         return obj._invoke(name, _GET, (), {})
 
     def __setattr__(self, name, value):

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "chartcmd.h"
+#include "publishcmd.h"
 #include "dwgobjcmd.h"
 #include "palettecmd.h"
 #include "toolscmd.h"
@@ -548,7 +549,23 @@ void PrintUsage(std::ostream& out) {
            "                        thickness, save the chart to --save-csv and draw it (not with\n"
            "                        --no-draw); --snapshots writes each page as DIR/ID.png; then\n"
            "                        --render draws the drawing as render does and --save writes it\n"
-           "                        as convert does\n";
+           "                        as convert does\n"
+           "  publish [--folder DIR] [--space NAME[:FORMAT[:custom]]]... [--all-in-one] [--full-sized]\n"
+           "          [--no-browser] [--size WxH] [--max WxH] [--colors RRGGBB,RRGGBB] [--title TEXT]\n"
+           "          [--text TEXT] [--position above|below|right|left] [--snapshots DIR] DRAWING...\n"
+           "                        publish each drawing as web pages through the web publisher\n"
+           "                        (Bimerra.WebPublish.1, created through the registry; the module\n"
+           "                        folder is registered first when needed), its dialogs played as a\n"
+           "                        user: DIR typed into \"Save in\", the --space rows checked (others\n"
+           "                        cleared; FORMAT and custom chosen in the row's drop-downs; a name\n"
+           "                        holding ':' is given with its FORMAT), the check boxes as the\n"
+           "                        options say, --size (picture), --max (full-sized picture) and\n"
+           "                        --colors (text, background) through Options, then Publish; each\n"
+           "                        custom row's layout gets --title, --text and --position; message\n"
+           "                        boxes answer their default button (the viewer warning goes on);\n"
+           "                        prints the publish and layout dialogs, each box, \"DoPublish N\" and\n"
+           "                        the browser's requests; --snapshots writes each dialog as\n"
+           "                        DIR/ID.png; exit 0 when every DoPublish answered 0 after Publish\n";
     PrintDwgObjUsage(out);
     out << "\n"
            "options:\n"
@@ -1191,6 +1208,9 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
             if (words.empty() && a == "chart")
                 return Chart(ResolveModuleDir(modules, defaultModuleDir),
                              std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
+            if (words.empty() && a == "publish")
+                return Publish(ResolveModuleDir(modules, defaultModuleDir),
+                               std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
             if (words.empty() && a == "palette")
                 return Palette(ResolveModuleDir(modules, defaultModuleDir),
                                std::vector<std::string>(args.begin() + long(i) + 1, args.end()), out, err);
