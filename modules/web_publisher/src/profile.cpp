@@ -39,7 +39,6 @@ Property* FolderProperty(IApplication* app) {
     return property;
 }
 
-// `text` made full against the current directory, whatever its length; the text itself when that fails.
 CString FullPath(const CString& text) {
     char* full = _fullpath(nullptr, text, 0);
     if (!full) return text;

@@ -104,3 +104,8 @@ struct WebViewerDefault {
     LPCSTR pluginsPage;
 };
 extern const WebViewerDefault kWebViewerDefaults[6];
+
+namespace webprofile {
+// `text` made full against the current directory, whatever its length; the text itself when that fails.
+CString FullPath(const CString& text);
+} // namespace webprofile

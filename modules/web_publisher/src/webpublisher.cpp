@@ -227,9 +227,12 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
         char current[MAX_PATH] = {};
         const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+        // A folder typed relative to the current directory still names the same picture once the
+        // picture folder is current.
+        const CString fullPicture = webprofile::FullPath(picturePath);
         SetCurrentDirectoryA(pictureFolder);
         if (drawing) {
-            BSTR path = SysAllocString(gx::AnsiToWide(picturePath).c_str());
+            BSTR path = SysAllocString(gx::AnsiToWide(static_cast<LPCSTR>(fullPicture)).c_str());
             VARIANT filter;
             VariantInit(&filter);
             filter.vt = VT_BSTR;

@@ -355,6 +355,19 @@ TEST_F(Publish, OneRecordAllInOneAndTrailingSeparator) {
     CheckPages({site_ / "House.A_Sheet 1.htm"});
 }
 
+// A folder typed relative to the current directory: the pictures land in it as well as the pages.
+TEST_F(Publish, AFolderRelativeToTheCurrentDirectory) {
+    char current[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(sizeof current, current), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(home_.string().c_str()));
+    const SCODE result = Run({{"Sheet 1", "PNG"}}, {}, "site");
+    SetCurrentDirectoryA(current);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A_Sheet 1.htm", "House.A_Sheet 1_files/",
+                                                     "House.A_Sheet 1_files/House.A.PNG"}));
+    EXPECT_EQ(PngSize(site_ / "House.A_Sheet 1_files/House.A.PNG"), std::make_pair(64, 48));
+}
+
 // The custom layout: the heading, the text where the layout dialog put it, the record's own size for
 // the picture; a cancelled layout publishes nothing.
 TEST_F(Publish, CustomLayouts) {
