@@ -475,6 +475,7 @@ struct GraphicRare {
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
     BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
     BYTE hatchCross = 0;
+    BYTE brushTransparency = 0; // percent, 0-100
     int16_t fileColorIndex = -1; // the pen colour's index in the file read, -1 unknown
     int widthGeometric = 0;
     double brushScale = 1.0;

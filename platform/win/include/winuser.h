@@ -760,6 +760,12 @@ GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETHORIZONTALEXTENT 0x0193
 #define LB_SETHORIZONTALEXTENT 0x0194
+// The caret (the focused item) of a multiple-selection list: set it (wParam the item; the selection
+// stays; LB_ERR for an item out of range and for a single-selection list, whose caret is its
+// selection) and ask for it (-1 before any; a single-selection list answers its selection, LB_ERR
+// without one).
+#define LB_SETCARETINDEX 0x019E
+#define LB_GETCARETINDEX 0x019F
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 
