@@ -51,6 +51,7 @@ struct Session {
         HostSetHomeDir(home.string());
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostSetDbCallLog(false);
         gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
         AppStruct* app = AppGetCurrentApp();
         drawing = HostDrawingNew(app);
@@ -205,7 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gdpFillGradientBrush(s.dc, block, n, square, rings, 1, frame);
     s.pane->m_gradient->StopTools();
     DBAPIDisposeEx(block);
+    // The editor's working copies go with the selection: the table does not grow from input to input.
+    int entries = 0;
+    HostPosition cursor = 0;
+    for (TableEntry id = TableEntryFirst(s.table, &cursor); id; id = TableEntryNext(s.table, &cursor))
+        ++entries;
+    if (entries > 16) gxfuzz::Finding("the brush table grew to " + std::to_string(entries) + " entries");
     gx::PumpMessages();
+    // The host's records of what ran are dropped, so that no input pays for the ones before it.
     HostTakeRunToolRequests();
+    HostTakeFrameEvents();
+    HostClearGraphicDrawCalls();
     return 0;
 }

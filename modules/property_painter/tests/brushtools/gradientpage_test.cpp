@@ -8,6 +8,7 @@
 
 #include <brush/brushfixture.h>
 
+#include <hostapp.h>
 #include <intlsupport.h>
 #include <proppages.h>
 #include <tooldefs.h>
@@ -354,6 +355,58 @@ TEST_F(GradientPageTest, TypeChangeTakesTheHostsDefault) {
     }
 }
 
+// The type list and the mode lists as the host offers them (hostapp.h's control of its answers).
+TEST_F(GradientPageTest, TypeAndModeListsFollowTheHost) {
+    HostGradientModes hidden;
+    hidden.available = false;
+    HostSetGradientModes(GRADIENT_TYPE_ANGLE, hidden);
+    HostGradientModes twoFits;
+    twoFits.fitModes = 0x5;
+    HostSetGradientModes(GRADIENT_TYPE_CUSTOM, twoFits);
+    HostGradientModes fixed;
+    fixed.fitFixed = true;
+    HostSetGradientModes(GRADIENT_TYPE_DIAMOND, fixed);
+    Gradient("Custom", Block(GRADIENT_TYPE_CUSTOM, Square(), GRADIENT_FIT_NONE));
+    Gradient("Linear", Block(GRADIENT_TYPE_LINEAR, {{0, 0, 0xFF}, {4, 0, 0xFF0000}}));
+    Gradient("Diamond", Block(GRADIENT_TYPE_DIAMOND, {{0, 0, 0xFF}, {1, 1, 0xFF0000}}));
+    Open("Custom");
+    const auto items = [&](int id) {
+        std::vector<std::string> out;
+        const int n = int(SendMessageA(G(id), CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[128] = {};
+            SendMessageA(G(id), CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    const auto host = [](int id) {
+        char text[128] = {};
+        DBAPILoadString(id, text, int(sizeof text));
+        return std::string(text);
+    };
+    EXPECT_EQ(items(IDC_GF_TYPE), (std::vector<std::string>{"Linear", "Radial", "Reflected", "Diamond", "Custom",
+                                                           "Custom curved"}));
+    EXPECT_EQ(Text(G(IDC_GF_TYPE)), "Custom");
+    EXPECT_EQ(items(IDC_GF_FITMODE), (std::vector<std::string>{host(29270), host(29272)}));
+    EXPECT_EQ(Text(G(IDC_GF_FITMODE)), host(29272));
+    EXPECT_EQ(items(IDC_GF_ORIGINMODE), (std::vector<std::string>{host(29273), host(29274)}));
+    EXPECT_TRUE(IsWindowEnabled(G(IDC_GF_ORIGINMODE)));
+    // A fitted gradient has no origin to choose; a type whose fit is fixed has no fit to choose.
+    SelectListed("Linear");
+    EXPECT_FALSE(IsWindowEnabled(G(IDC_GF_ORIGINMODE)));
+    EXPECT_TRUE(IsWindowEnabled(G(IDC_GF_FITMODE)));
+    SelectListed("Diamond");
+    EXPECT_FALSE(IsWindowEnabled(G(IDC_GF_FITMODE)));
+    // A fit mode chosen is written to the working copy.
+    SelectListed("Linear");
+    Choose(IDC_GF_FITMODE, 1);
+    void* block = nullptr;
+    ASSERT_GT(BrushStyleGetBitmap(table_, pane_->m_working, &block), 0);
+    EXPECT_EQ(static_cast<const GradientBrushHeader*>(block)->fitMode, 1);
+    HostResetGradientModes();
+}
+
 TEST_F(GradientPageTest, PickAndPathToolsAskedOfTheFrame) {
     const LONG linear = Gradient("Linear", Block(GRADIENT_TYPE_LINEAR, {{0, 0, 0xFF}, {4, 0, 0xFF0000}}));
     Gradient("Radial", Block(GRADIENT_TYPE_RADIAL, {{0, 0, 0xFF}, {4, 0, 0xFF0000}}));
@@ -559,6 +612,17 @@ protected:
         EXPECT_EQ(font.lfWeight, FW_NORMAL);
         EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
         EXPECT_EQ(font.lfPitchAndFamily, 0x22);
+        // The colour control lies over its hidden placeholder, ten times as high, in the page's font.
+        RECT frame{}, control{};
+        GetWindowRect(G(IDC_GF_COLOURFRAME), &frame);
+        GetWindowRect(page_->m_colour->m_hWnd, &control);
+        EXPECT_FALSE(IsWindowVisible(G(IDC_GF_COLOURFRAME)));
+        EXPECT_EQ(control.left, frame.left);
+        EXPECT_EQ(control.top, frame.top);
+        EXPECT_EQ(control.right, frame.right);
+        EXPECT_EQ(control.bottom - control.top, 10 * (frame.bottom - frame.top));
+        EXPECT_EQ(GetDlgCtrlID(page_->m_colour->m_hWnd), IDC_GF_COLOUR);
+        EXPECT_EQ(HGDIOBJ(SendMessageA(page_->m_colour->m_hWnd, WM_GETFONT, 0, 0)), HGDIOBJ(page_->m_font->m_hObject));
         return font.lfFaceName;
     }
     std::filesystem::path home_;
