@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -426,4 +428,27 @@ TEST_F(GradientsTest, CentreViewRequest) {
     EXPECT_DOUBLE_EQ(ExtentsGetY2(e), -47.0);
     // A null request is answered 0.
     EXPECT_EQ(SendMessageA(frame, TOOL_MSG_CENTERVIEW, 0, 0), 0);
+}
+
+// Inputs that once crashed the fuzz target (the first byte the frame's scale, the rest the block),
+// given as host blocks of exactly their size.
+TEST_F(GradientsTest, FuzzRegressions) {
+    redrawtest::Canvas canvas(48, 48);
+    const POINT ring[4] = {{4, 4}, {44, 6}, {40, 44}, {8, 40}};
+    const INT rings[1] = {4};
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(GX_TEST_DATA_DIR) + "/gradient_fill")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t size = bytes.empty() ? 0 : bytes.size() - 1;
+        void* block = DBAPINewEx(size);
+        ASSERT_TRUE(block);
+        if (size) std::memcpy(block, bytes.data() + 1, size);
+        const int valid = gdpIsGradientBrushDataValid(block, int(size));
+        for (int fit = -1; fit <= 2; ++fit)
+            gdpIsGradBrushModeAvailable(block, fit, -1);
+        const int filled = gdpFillGradientBrush(canvas.dc(), block, int(size), ring, rings, 1, nullptr);
+        EXPECT_TRUE(valid || !filled);
+        DBAPIDisposeEx(block);
+    }
 }

@@ -160,8 +160,7 @@ int gdpGetAvailGradientBrushTypes(int* types) {
 int gdpIsGradBrushModeAvailable(const void* block, int fitMode, int originMode) {
     if (!block) return 0;
     // A host block is read no further than its size; other memory is taken to hold the header.
-    const size_t known = DBAPIGetSize(block);
-    if (known && known < size_t(kGradientBrushHeaderSize)) return 0;
+    if (hostdb::IsHostBlock(block) && DBAPIGetSize(block) < size_t(kGradientBrushHeaderSize)) return 0;
     GradientBrushHeader h;
     std::memcpy(&h, block, sizeof h);
     if (h.type < GRADIENT_TYPE_LINEAR || h.type > GRADIENT_TYPE_CUSTOM_CURVED) return 0;
