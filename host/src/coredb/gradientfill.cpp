@@ -376,7 +376,7 @@ struct Scratch {
         info.bmiHeader.biWidth = size.cx;
         info.bmiHeader.biHeight = size.cy;
         info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = BI_RGB;
         void* rows = nullptr;
         bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &rows, nullptr, 0);
@@ -436,7 +436,7 @@ bool FillRingsMasked(HDC dc, const POINT* points, const INT* rings, int ringCoun
         if (!below.Make(dc, size) || !BitBlt(below.dc, 0, 0, size.cx, size.cy, dc, box.left, box.top, SRCCOPY))
             return false;
         GdiFlush();
-        const size_t bytes = size_t(size.cx) * size_t(size.cy) * 4;
+        const size_t bytes = ((size_t(size.cx) * 3 + 3) & ~size_t(3)) * size_t(size.cy);
         const int keep = 100 - transparency;
         for (size_t i = 0; i < bytes; ++i)
             fill.bits[i] = BYTE((fill.bits[i] * keep + below.bits[i] * transparency + 50) / 100);

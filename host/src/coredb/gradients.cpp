@@ -32,6 +32,29 @@ float Distance(float x, float y) {
     return float(std::hypot(double(x), double(y)));
 }
 
+// The size field of a gradient: how far it reaches before the type's scaling (1 where that is no
+// positive finite number).
+float Reach(const hostdb::GradientView& v) {
+    const auto point = [&](int i) { return i < v.count ? v.Point(i) : GradientBrushPoint{}; };
+    float reach = 1.0f;
+    switch (v.header.type) {
+    case GRADIENT_TYPE_RADIAL: reach = std::fabs(point(1).x); break;
+    case GRADIENT_TYPE_DIAMOND: reach = Distance(point(1).x, point(1).y); break;
+    case GRADIENT_TYPE_ANGLE: reach = Distance(point(1).x - point(0).x, point(1).y - point(0).y); break;
+    case GRADIENT_TYPE_CUSTOM:
+    case GRADIENT_TYPE_CUSTOM_CURVED:
+        reach = 0.0f;
+        for (int i = 1; i < v.count; ++i) {
+            const GradientBrushPoint p = v.Point(i);
+            const float d = Distance(p.x, p.y);
+            if (std::isfinite(d) && d > reach) reach = d;
+        }
+        break;
+    default: break;
+    }
+    return std::isfinite(reach) && reach > 0.0f ? reach : 1.0f;
+}
+
 } // namespace
 
 namespace hostdb {
@@ -77,6 +100,53 @@ void HostResetGradientModes() {
 
 extern "C" {
 
+int gdpInitDefaultGradientBrush(int type, void* block) {
+    if (type < GRADIENT_TYPE_LINEAR || type > GRADIENT_TYPE_CUSTOM_CURVED) return 0;
+    // Each type spans the square (-1, -1)-(1, 1) that the fitted modes lay over the figure: the
+    // two-point types from the centre (linear: from the left edge to the right one; reflected: the
+    // outer colour at both edges), the custom ones a centre and the square's corners.
+    struct Default {
+        float x0, y0, x1, y1;
+    };
+    static constexpr Default kTwoPoints[5] = {
+        {-1.f, 0.f, 1.f, 0.f}, // linear
+        {0.f, 0.f, 1.f, 0.f},  // radial: the radius 1
+        {0.f, 0.f, 1.f, 0.f},  // angle: starting along x
+        {0.f, 0.f, 2.f, 0.f},  // reflected: the outer colour half-way, at x = 1
+        {0.f, 0.f, 1.f, 0.f},  // diamond: the radius vector
+    };
+    static constexpr float kSquare[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
+    const bool custom = type == GRADIENT_TYPE_CUSTOM || type == GRADIENT_TYPE_CUSTOM_CURVED;
+    const int count = custom ? 5 : 2;
+    const int size = kGradientBrushHeaderSize + count * kGradientBrushPointSize;
+    if (!block) return size;
+    std::memset(block, 0, size_t(size));
+    GradientBrushHeader h{};
+    h.type = type;
+    h.focusScale = 1.0f;
+    h.count = SHORT(count);
+    static constexpr DWORD kColours[3] = {0x0000FF, 0x00FF00, 0xFF0000}; // red, green, blue as stored
+    auto* bytes = static_cast<BYTE*>(block);
+    for (int i = 0; i < count; ++i) {
+        GradientBrushPoint p{};
+        if (custom) {
+            if (i > 0) p.x = kSquare[i - 1][0], p.y = kSquare[i - 1][1];
+        } else {
+            const Default& d = kTwoPoints[type];
+            p.x = i ? d.x1 : d.x0;
+            p.y = i ? d.y1 : d.y0;
+        }
+        p.colour = kColours[i % 3];
+        std::memcpy(bytes + kGradientBrushHeaderSize + size_t(i) * kGradientBrushPointSize, &p, sizeof p);
+    }
+    std::memcpy(block, &h, sizeof h);
+    hostdb::GradientView v;
+    hostdb::ReadGradient(block, size_t(size), &v);
+    h.size = Reach(v);
+    std::memcpy(block, &h, sizeof h);
+    return size;
+}
+
 int gdpGetAvailGradientBrushTypes(int* types) {
     if (!types) return 0;
     int offered = 0;
@@ -90,8 +160,7 @@ int gdpGetAvailGradientBrushTypes(int* types) {
 int gdpIsGradBrushModeAvailable(const void* block, int fitMode, int originMode) {
     if (!block) return 0;
     // A host block is read no further than its size; other memory is taken to hold the header.
-    const size_t known = DBAPIGetSize(block);
-    if (known && known < size_t(kGradientBrushHeaderSize)) return 0;
+    if (hostdb::IsHostBlock(block) && DBAPIGetSize(block) < size_t(kGradientBrushHeaderSize)) return 0;
     GradientBrushHeader h;
     std::memcpy(&h, block, sizeof h);
     if (h.type < GRADIENT_TYPE_LINEAR || h.type > GRADIENT_TYPE_CUSTOM_CURVED) return 0;
@@ -116,24 +185,7 @@ int BrushStyleGradientBrushDataUpdate(TableStruct* table, LONG id) {
     const int size = BrushStyleGetBitmap(table, id, &block);
     hostdb::GradientView v;
     if (size <= 0 || !hostdb::ReadGradient(block, size_t(size), &v)) return 0;
-    float reach = 1.0f;
-    const auto point = [&](int i) { return i < v.count ? v.Point(i) : GradientBrushPoint{}; };
-    switch (v.header.type) {
-    case GRADIENT_TYPE_RADIAL: reach = std::fabs(point(1).x); break;
-    case GRADIENT_TYPE_DIAMOND: reach = Distance(point(1).x, point(1).y); break;
-    case GRADIENT_TYPE_ANGLE: reach = Distance(point(1).x - point(0).x, point(1).y - point(0).y); break;
-    case GRADIENT_TYPE_CUSTOM:
-    case GRADIENT_TYPE_CUSTOM_CURVED:
-        reach = 0.0f;
-        for (int i = 1; i < v.count; ++i) {
-            const GradientBrushPoint p = v.Point(i);
-            const float d = Distance(p.x, p.y);
-            if (std::isfinite(d) && d > reach) reach = d;
-        }
-        break;
-    default: break;
-    }
-    if (!(std::isfinite(reach) && reach > 0.0f)) reach = 1.0f;
+    const float reach = Reach(v);
     std::memcpy(static_cast<BYTE*>(block) + offsetof(GradientBrushHeader, size), &reach, sizeof reach);
     return 1;
 }

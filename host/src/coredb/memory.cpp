@@ -61,6 +61,10 @@ void SetResult(bool ok) {
     g_lastFailed = !ok;
 }
 
+bool IsHostBlock(const void* block) {
+    return block && HeaderOf(block) != nullptr;
+}
+
 int CopyText(std::string_view text, char* buf, int size) {
     if (!buf || size <= 0) return 0;
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));

@@ -1001,6 +1001,8 @@ bool LayoutText(GraphicStruct* g, TextLayout& out);
 // Copies text into a caller's buffer of `size` bytes (truncating, NUL-terminated when size > 0);
 // answers the number of characters written.
 int CopyText(std::string_view text, char* buf, int size);
+// Whether the memory is a live block of DBAPINewEx (DBAPIGetSize then answers its size, 0 included).
+bool IsHostBlock(const void* block);
 // ASCII case-insensitive equality.
 bool EqualNoCase(std::string_view a, std::string_view b);
 // A double in %.6g style, C locale.
