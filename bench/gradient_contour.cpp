@@ -42,11 +42,14 @@ void BM_GradientFillPreview(benchmark::State& state) {
     const int size = gdpInitDefaultGradientBrush(type, nullptr);
     void* block = DBAPINewEx(size_t(size));
     gdpInitDefaultGradientBrush(type, block);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP picture = CreateCompatibleBitmap(dc, 1600, 1200);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 1600, 1200);
+    ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, picture);
     const POINT box[4] = {{0, 0}, {1600, 0}, {1600, 1200}, {0, 1200}};
     const INT rings[1] = {4};
+    if (!gdpFillGradientBrush(dc, block, size, box, rings, 1, nullptr)) state.SkipWithError("the host filled nothing");
     for (auto _ : state)
         benchmark::DoNotOptimize(gdpFillGradientBrush(dc, block, size, box, rings, 1, nullptr));
     state.SetItemsProcessed(int64_t(state.iterations()) * 1600 * 1200);

@@ -66,8 +66,10 @@ struct Session {
         // it holds.
         taken = BrushStyleNew(table, "Taken", BRUSH_KIND_SOLID);
         forged = BrushStyleNew(table, "Forged", BRUSH_KIND_SOLID);
-        dc = CreateCompatibleDC(nullptr);
-        picture = CreateCompatibleBitmap(dc, 64, 48);
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        picture = CreateCompatibleBitmap(screen, 64, 48);
+        ReleaseDC(nullptr, screen);
         SelectObject(dc, picture);
     }
 };
