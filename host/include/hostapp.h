@@ -706,3 +706,19 @@ GX_API void HostSetDBAPIResultOne(bool on);
 // when the table refuses it (an identifier it has already).
 GX_API TableEntry HostAddFilter(AppStruct* app, const char* identifier, LONG flags, const char* extension,
                                 const char* description, const char* filterText = nullptr);
+
+// ---- gradient brushes (coredb/styles.h) -----------------------------------------------------------
+// What gdpGetAvailGradientBrushTypes and gdpIsGradBrushModeAvailable answer for a gradient type (0-6):
+// whether the type is offered, the fit modes (bit m for mode m, 0-2) and origin modes (bit m, 0-1)
+// offered, and whether the fit or origin mode cannot be chosen at all for that type. At start every
+// type is offered with every mode and nothing is fixed; HostResetApplication restores that.
+struct HostGradientModes {
+    bool available = true;
+    unsigned fitModes = 0x7;
+    unsigned originModes = 0x3;
+    bool fitFixed = false;
+    bool originFixed = false;
+};
+GX_API void HostSetGradientModes(int type, const HostGradientModes& modes);
+GX_API HostGradientModes HostGetGradientModes(int type);
+GX_API void HostResetGradientModes();

@@ -86,6 +86,21 @@ struct RunToolRequest {
     DWORD reserved2 = 0;
 };
 
+// Message 4537, posted with wParam a ViewCenterRequest (made with `new`; the frame frees it) and
+// lParam 0: the active view of the current drawing is centred on (x, y), its extents shrunk by
+// `zoom` (1: the same size).
+enum : UINT { TOOL_MSG_CENTERVIEW = 4537 };
+struct ViewCenterRequest {
+    LONG reserved = 0; // 0
+    LONG centre = 1;   // 1: centre the view on the point
+    LONG redraw = 1;   // 1: redraw the view
+    LONG unused = 0;
+    double zoom = 1.0;
+    double x = 0.0;
+    double y = 0.0;
+};
+static_assert(sizeof(ViewCenterRequest) == 40, "the centre request is 40 bytes");
+
 // ---- the records of ETRegisterTools ---------------------------------------------------------------
 // A tool's local property tree as the host reads it.
 struct LocalTreeInfo {

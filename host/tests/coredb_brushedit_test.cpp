@@ -140,7 +140,8 @@ TEST_F(BrushEditTest, GradientBlocksHaveTheirFixedLayout) {
         EXPECT_EQ(gdpGetGradBrushDataStructSize(b.data(), 0), int(b.size())) << type;
     }
     const std::vector<BYTE> diamond = DefaultGradient(GRADIENT_TYPE_DIAMOND);
-    EXPECT_EQ(f32(&diamond[28 + 12 + 4]), 1.0f); // the radius vector (1, 1)
+    EXPECT_EQ(f32(&diamond[28 + 12]), 1.0f); // the radius vector (1, 0)
+    EXPECT_EQ(f32(&diamond[28 + 12 + 4]), 0.0f);
     EXPECT_EQ(gdpInitDefaultGradientBrush(7, nullptr), 0);
     EXPECT_EQ(gdpInitDefaultGradientBrush(-1, nullptr), 0);
 }

@@ -49,6 +49,10 @@ GX_API double GraphicGetBrushAngle(GraphicStruct* graphic);
 GX_API void GraphicSetBrushAngle(GraphicStruct* graphic, double angle);
 // Pattern origin (new graphics: (0, 0)).
 GX_API void GraphicSetBrushOrigin(GraphicStruct* graphic, double x, double y);
+// How much of what lies below shows through the fill, in percent: 0 (new graphics) an opaque fill,
+// 100 none of it drawn; values outside 0-100 are clamped.
+GX_API int GraphicGetBrushTransparency(GraphicStruct* graphic);
+GX_API void GraphicSetBrushTransparency(GraphicStruct* graphic, int percent);
 // Non-zero: the hatch is drawn a second time crossed.
 GX_API BYTE GraphicGetHatchCross(GraphicStruct* graphic);
 GX_API void GraphicSetHatchCross(GraphicStruct* graphic, int cross);

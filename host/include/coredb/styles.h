@@ -94,6 +94,21 @@ inline GradientBrushPoint* GradientBrushPoints(void* block) {
     return reinterpret_cast<GradientBrushPoint*>(static_cast<BYTE*>(block) + kGradientBrushHeaderSize);
 }
 
+// Answers of gdpIsGradBrushModeAvailable.
+enum {
+    GRADIENT_MODE_AVAILABLE = 0x1,
+    GRADIENT_MODE_FIT_FIXED = 0x2,
+    GRADIENT_MODE_ORIGIN_FIXED = 0x4,
+};
+// Host strings (DBAPILoadString) that label the fit modes 0-2 and the origin modes 0-1.
+enum {
+    HOST_STRING_GRADIENT_FIT_STRETCH = 29270,
+    HOST_STRING_GRADIENT_FIT_PROPORTIONAL = 29271,
+    HOST_STRING_GRADIENT_FIT_NONE = 29272,
+    HOST_STRING_GRADIENT_ORIGIN_CENTRE = 29273,
+    HOST_STRING_GRADIENT_ORIGIN_ABSOLUTE = 29274,
+};
+
 // The picture editor's controls (gdpOpenPictureEditor): the bitmap's size, the crop edges
 // (inclusive, in the image's pixels) and the text that tells the image's size ("640 x 480 pixels").
 enum {
@@ -193,6 +208,39 @@ GX_API int gdpInitDefaultGradientBrush(int type, void* block);
 // trailing 128 bytes), 1 the position of the trailing block (just after the points). A negative
 // count counts as 0 points; a null block answers 0.
 GX_API int gdpGetGradBrushDataStructSize(const void* block, int what);
+
+// The kinds of gradient (GRADIENT_TYPE_...) the host fills: types[t] non-zero for each type t it
+// offers (7 entries). Answers how many are offered; 0 for a null array.
+GX_API int gdpGetAvailGradientBrushTypes(int* types);
+// Whether a fit mode (0-2, or -1 for none) and an origin mode (0-1, or -1) suit a gradient block of
+// that type: bit 0 the mode is offered (GRADIENT_MODE_AVAILABLE), bit 1 the fit mode cannot be chosen
+// for the block (GRADIENT_MODE_FIT_FIXED), bit 2 nor can the origin mode (GRADIENT_MODE_ORIGIN_FIXED).
+// The origin mode is fixed unless the block's fit mode is GRADIENT_FIT_NONE. 0 for a null block, a
+// host block shorter than the header, a type outside 0-6 or a mode out of range.
+GX_API int gdpIsGradBrushModeAvailable(const void* block, int fitMode, int originMode);
+// Brings a gradient-fill style's block up to date after a change of its points: the size field (the
+// radius of the gradient's reach before the type's scaling: 1 for the linear and reflected types,
+// the radius for the radial type, the length of the radius vector for the diamond type, the distance
+// of point 1 from point 0 for the angle type, the largest distance of a contour point from the
+// centre for the custom types; 1 where that is not a positive finite number). Non-zero when the
+// style holds a gradient block that gdpIsGradientBrushDataValid accepts.
+GX_API int BrushStyleGradientBrushDataUpdate(TableStruct* table, LONG id);
+// Non-zero when `size` bytes hold a whole gradient block: the header, a type from 0 to 6, a point
+// count from 0 that the bytes hold, with GRADIENT_FLAG_TRAILER the 128 trailing bytes too. The
+// floats are not looked at (the fill leaves out what is not finite).
+GX_API int gdpIsGradientBrushDataValid(const void* block, int size);
+// Fills polygons given in device pixels (`ringCount` rings of `rings[i]` points each, one after the
+// other in `points`; rings of fewer than three points are left out; alternate fill) with a gradient
+// block of `size` bytes, from the centre colour to the contour's colours, and draws its contour when
+// GRADIENT_FLAG_PATH_CONTOUR is set. Fit modes 0 and 1 lay the square (-1, -1)-(1, 1) of the
+// gradient's co-ordinates over the polygons' box (stretched, or as a square of the box's larger
+// side); fit mode 2 maps the gradient's co-ordinates through `frame` (px = f[0] x + f[1] y + f[2],
+// py = f[3] x + f[4] y + f[5]; null: pixels), origin mode 0 putting the gradient's origin at the box's
+// centre, origin mode 1 where the frame puts it. Answers 1 when drawn, 0 (nothing drawn) for a block
+// gdpIsGradientBrushDataValid refuses, too few finite points for its type, a frame that is not
+// finite or a context that cannot be drawn on.
+GX_API int gdpFillGradientBrush(HDC dc, const void* block, int size, const POINT* points, const INT* rings,
+                                int ringCount, const double* frame);
 
 // ---- the picture editor ----------------------------------------------------------------------------
 // The host's picture editor: a modal dialog of its own (run through the dialog responder) over an

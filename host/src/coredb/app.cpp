@@ -190,6 +190,7 @@ void HostResetApplication() {
     HostTakeSetPropertyCalls();
     HostResetFrameSettings();
     HostClearStyleCategories();
+    HostResetGradientModes();
     hostdb::ResetStylePropertyFactories();
     hostdb::ReleaseRecordComObjects();
     hostdb::ClearStorageFiles();

@@ -312,38 +312,6 @@ int BrushStyleCheck(TableStruct* table, LONG id, const void* data) {
     return SameData(s->data, other) ? 1 : 0;
 }
 
-int gdpInitDefaultGradientBrush(int type, void* block) {
-    if (type < GRADIENT_TYPE_LINEAR || type > GRADIENT_TYPE_CUSTOM_CURVED) return 0;
-    // Two points for the two-point types; the custom ones a centre and a square about it.
-    static constexpr float kSquare[4][2] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
-    const bool custom = type == GRADIENT_TYPE_CUSTOM || type == GRADIENT_TYPE_CUSTOM_CURVED;
-    const int count = custom ? 5 : 2;
-    const int size = kGradientBrushHeaderSize + count * kGradientBrushPointSize;
-    if (!block) return size;
-    std::memset(block, 0, size_t(size));
-    auto* h = static_cast<GradientBrushHeader*>(block);
-    h->fitMode = 0;
-    h->type = type;
-    h->originMode = 0;
-    h->focusScale = 1.0f;
-    h->size = 1.0f;
-    h->count = SHORT(count);
-    static constexpr DWORD kColours[3] = {0x0000FF, 0x00FF00, 0xFF0000}; // red, green, blue as stored
-    GradientBrushPoint* points = GradientBrushPoints(block);
-    for (int i = 0; i < count; ++i)
-        points[i].colour = kColours[i % 3];
-    if (custom) {
-        for (int i = 0; i < 4; ++i) {
-            points[i + 1].x = kSquare[i][0];
-            points[i + 1].y = kSquare[i][1];
-        }
-    } else {
-        points[1].x = 1.0f; // the second point, the radius, or the radius vector (1, 1)
-        if (type == GRADIENT_TYPE_DIAMOND) points[1].y = 1.0f;
-    }
-    return size;
-}
-
 int gdpGetGradBrushDataStructSize(const void* block, int what) {
     if (!block) return 0;
     GradientBrushHeader h;

@@ -110,6 +110,7 @@ GraphicStruct* CopyGraphic(const GraphicStruct* g) {
         d.brushOriginX = r->brushOriginX;
         d.brushOriginY = r->brushOriginY;
         d.hatchCross = r->hatchCross;
+        d.brushTransparency = r->brushTransparency;
         d.thickness = r->thickness;
         d.thicknessBody = r->thicknessBody;
         d.solid = r->solid;

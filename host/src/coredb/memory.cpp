@@ -46,6 +46,11 @@ constexpr HostString kHostStrings[] = {
     {HOST_STRING_DASHED_LINESTYLE, "Dashed"},
     {HOST_STRING_DOTTED_LINESTYLE, "Dotted"},
     {HOST_STRING_BRUSH_DEFAULTS_SECTION, "Default Brush Styles"},
+    {HOST_STRING_GRADIENT_FIT_STRETCH, "Stretch to figure"},
+    {HOST_STRING_GRADIENT_FIT_PROPORTIONAL, "Fit proportionally"},
+    {HOST_STRING_GRADIENT_FIT_NONE, "No fit"},
+    {HOST_STRING_GRADIENT_ORIGIN_CENTRE, "Figure centre"},
+    {HOST_STRING_GRADIENT_ORIGIN_ABSOLUTE, "Absolute point"},
 };
 
 } // namespace
@@ -54,6 +59,10 @@ namespace hostdb {
 
 void SetResult(bool ok) {
     g_lastFailed = !ok;
+}
+
+bool IsHostBlock(const void* block) {
+    return block && HeaderOf(block) != nullptr;
 }
 
 int CopyText(std::string_view text, char* buf, int size) {

@@ -3,6 +3,8 @@
 #include "records.h"
 #include "undo.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -130,6 +132,7 @@ void GraphicSetBrush(GraphicStruct* target, GraphicStruct* source) {
         t.brushOriginX = s.brushOriginX;
         t.brushOriginY = s.brushOriginY;
         t.hatchCross = s.hatchCross;
+        t.brushTransparency = s.brushTransparency;
     }
 }
 
@@ -161,6 +164,13 @@ BYTE GraphicGetHatchCross(GraphicStruct* g) {
 }
 void GraphicSetHatchCross(GraphicStruct* g, int cross) {
     SetRare(g, &GraphicRare::hatchCross, BYTE{cross ? BYTE{1} : BYTE{0}});
+}
+
+int GraphicGetBrushTransparency(GraphicStruct* g) {
+    return g ? hostdb::Rare(g).brushTransparency : 0;
+}
+void GraphicSetBrushTransparency(GraphicStruct* g, int percent) {
+    SetRare(g, &GraphicRare::brushTransparency, BYTE(std::clamp(percent, 0, 100)));
 }
 
 int BrushGetAttributes(GraphicStruct* g, double* scale, double* angle, void*, void*, void*, double* originX,

@@ -475,6 +475,7 @@ struct GraphicRare {
     LONG brushBackground = HOST_COLOR_NO_BACKGROUND;
     BYTE scaleSystem = SCALE_SYSTEM_DEFAULT;
     BYTE hatchCross = 0;
+    BYTE brushTransparency = 0; // percent, 0-100
     int16_t fileColorIndex = -1; // the pen colour's index in the file read, -1 unknown
     int widthGeometric = 0;
     double brushScale = 1.0;
@@ -1000,6 +1001,8 @@ bool LayoutText(GraphicStruct* g, TextLayout& out);
 // Copies text into a caller's buffer of `size` bytes (truncating, NUL-terminated when size > 0);
 // answers the number of characters written.
 int CopyText(std::string_view text, char* buf, int size);
+// Whether the memory is a live block of DBAPINewEx (DBAPIGetSize then answers its size, 0 included).
+bool IsHostBlock(const void* block);
 // ASCII case-insensitive equality.
 bool EqualNoCase(std::string_view a, std::string_view b);
 // A double in %.6g style, C locale.

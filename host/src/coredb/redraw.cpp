@@ -492,14 +492,23 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     LONG colour = g->brushColor;
     COLORREF fill = colour == HOST_COLOR_PEN ? static_cast<COLORREF>(attrs.colour)
                                              : ResolveColour(colour, g->layer, inherited, true);
-    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles) return;
+    // A gradient-fill style holding gradient data fills with its own colours.
+    const bool gradient = m_drawing && (flags & BRUSH_FLAG_KIND_MASK) == BRUSH_FLAG_GRADIENT &&
+                          BrushStyleGetBitmap(m_drawing->brushStyles, g->brushStyle, nullptr) > 0;
+    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles && !gradient) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
     if (g->arc)
         ArcRuns(*g->arc, frame);
     else
         OutlineRuns(g, frame, true);
-    FillRuns(fill, g->brushWinding == 2 ? WINDING : ALTERNATE, tiles);
+    const int fillMode = g->brushWinding == 2 ? WINDING : ALTERNATE;
+    const int transparency = g->rare ? hostdb::Rare(g).brushTransparency : 0;
+    if ((gradient || transparency > 0) &&
+        FillRunsBlended(fill, fillMode, tiles, gradient ? g->brushStyle : 0, frame, transparency))
+        return;
+    if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles) return;
+    FillRuns(fill, fillMode, tiles);
 }
 
 void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs) {

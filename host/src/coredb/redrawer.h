@@ -116,6 +116,11 @@ private:
     void StrokeRuns(const Attrs& attrs);
     // Fills the runs' rings with a solid brush of the colour, or with `tiles` when given.
     void FillRuns(COLORREF colour, int fillMode, HBRUSH tiles = nullptr);
+    // Fills the runs' rings with the gradient of a gradient-fill style (when it has one the host can
+    // draw) or else the colour or tiles, letting `transparency` percent of what lies below show
+    // (redrawgradient.cpp). False when the style's gradient cannot be drawn and nothing was.
+    bool FillRunsBlended(COLORREF colour, int fillMode, HBRUSH tiles, LONG gradientStyle, const MatrixStruct& frame,
+                         int transparency);
     // A bitmap style's brush: its DIB repeated at the brush scale (redrawbitmap.cpp); null when the
     // style has no bitmap it can draw. Kept for the walk, freed by ReleaseTiles.
     HBRUSH BitmapBrush(LONG style, double scale);

@@ -7,6 +7,7 @@
 #include "dockpanes.h"
 #include "pickrequests.h"
 #include "runtoolrequests.h"
+#include "viewcenter.h"
 #include "framerequests.h"
 #include "optionsdialog.h"
 #include "palettetools.h"
@@ -186,6 +187,7 @@ private:
         }
         if (PickMessage(message, wParam, lParam, answer)) return true;
         if (RunToolMessage(message, wParam, lParam, answer)) return true;
+        if (ViewCenterMessage(m_app, message, wParam, lParam, answer)) return true;
         if (message == HOST_MSG_REFERENCE_POINT) {
             if (auto* vertex = reinterpret_cast<VertexStruct*>(lParam)) {
                 std::lock_guard guard(s.lock);

@@ -159,3 +159,42 @@
 #define IDS_GRADPATH_EDGES 424
 #define IDS_GRADPATH_POINT 425
 #define IDS_GRADPATH_NEWPOSITION 426
+
+// The gradient page (dialog 1003): its controls, the type names, the point labels and its messages;
+// the path tool's cursor while a point moves (cursors/grad1106.cur, drawn by
+// cursors/draw_gradient_cursor.py).
+#define IDC_GF_COLOUR 241
+#define IDC_GF_COLOURFRAME 1020
+#define IDC_GF_TYPE 1023
+#define IDC_GF_FITMODE 1026
+#define IDC_GF_ORIGINMODE 1027
+#define IDC_GF_FOCUS 1028
+#define IDC_GF_POINTS 1030
+#define IDC_GF_MULTIPOINTS 1031
+#define IDC_GF_XLABEL 1032
+#define IDC_GF_X 1033
+#define IDC_GF_Y 1034
+#define IDC_GF_YLABEL 1035
+#define IDC_GF_RADIUSLABEL 1036
+#define IDC_GF_RADIUS 1037
+#define IDC_GF_PICK 1039
+#define IDC_GF_CONTOUR 1041
+#define IDC_GF_DRAWPATH 1057
+#define IDC_GF_CENTERVIEW 1058
+#define IDS_GF_LINEAR 242
+#define IDS_GF_RADIAL 243
+#define IDS_GF_ANGLE 244
+#define IDS_GF_REFLECTED 245
+#define IDS_GF_DIAMOND 246
+#define IDS_GF_CUSTOM 247
+#define IDS_GF_CUSTOMCURVED 248
+#define IDS_GF_CENTER 1513
+#define IDS_GF_FIRST 1514
+#define IDS_GF_SECOND 1515
+#define IDS_GF_RADIUS 1516
+#define IDS_GF_RADIUSVECTOR 1517
+#define IDS_GF_MORETHANONE 1518
+#define IDS_GF_WRONGCONTOUR 1520
+#define IDS_GF_BROKENFIGURE 1523
+#define IDS_GF_OUTERCOLOURS 1524
+#define IDC_GRADPATH_MOVING 1106

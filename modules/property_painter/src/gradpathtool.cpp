@@ -351,6 +351,7 @@ void GradBrushEditDragger::AddFrame(double size, LONG index) {
         GraphicRecSetClosed(frame, GRAPHIC_CLOSED);
         GraphicSetBrushStyle(frame, 1);
         GraphicSetBrushColor(frame, 0);
+        GraphicSetBrushTransparency(frame, 20);
         GraphicRegen(frame);
     }
     if (disc) {

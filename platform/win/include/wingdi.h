@@ -562,6 +562,38 @@ GX_API int StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 GX_API int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const VOID* lpBits, const BITMAPINFO* lpbmi,
                      UINT ColorUse);
 
+// ---- gradient fills -----------------------------------------------------------------------------
+// A vertex of a gradient fill: a device position and its colour, 16 bits a channel (the high byte
+// counts; alpha is not used).
+typedef USHORT COLOR16;
+typedef struct _TRIVERTEX {
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+} TRIVERTEX, *PTRIVERTEX, *LPTRIVERTEX;
+typedef struct _GRADIENT_TRIANGLE {
+    ULONG Vertex1;
+    ULONG Vertex2;
+    ULONG Vertex3;
+} GRADIENT_TRIANGLE, *PGRADIENT_TRIANGLE;
+typedef struct _GRADIENT_RECT {
+    ULONG UpperLeft;
+    ULONG LowerRight;
+} GRADIENT_RECT, *PGRADIENT_RECT;
+#define GRADIENT_FILL_RECT_H 0x00000000 // the colour runs from the left edge to the right one
+#define GRADIENT_FILL_RECT_V 0x00000001 // from the top edge to the bottom one
+#define GRADIENT_FILL_TRIANGLE 0x00000002 // the three vertices' colours mixed over the triangle
+// Fills nMesh rectangles (GRADIENT_RECT, two vertex indices each) or triangles (GRADIENT_TRIANGLE)
+// whose corners are the vertices given; the colours are interpolated linearly in each, within the
+// context's clip, drawn as copies (the mix mode is not used). FALSE for a handle that is no device
+// context, a mode not listed, a null array with a count, or an index beyond nVertex; a context
+// without pixels succeeds without drawing.
+GX_API BOOL GradientFill(HDC hdc, const TRIVERTEX* pVertex, ULONG nVertex, const VOID* pMesh, ULONG nMesh,
+                         ULONG ulMode);
+
 // ---- mapping and clipping queries ---------------------------------------------------------------
 // MM_TEXT maps one to one: the viewport's origin is (0, 0) and its extent (1, 1).
 GX_API BOOL GetViewportOrgEx(HDC hdc, LPPOINT lppoint);

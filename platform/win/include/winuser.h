@@ -760,6 +760,12 @@ GX_API int GetLocaleInfoA(LCID locale, DWORD type, LPSTR data, int size);
 #define LB_SETTOPINDEX 0x0197
 #define LB_GETHORIZONTALEXTENT 0x0193
 #define LB_SETHORIZONTALEXTENT 0x0194
+// The caret (the focused item) of a multiple-selection list: set it (wParam the item; the selection
+// stays; LB_ERR for an item out of range and for a single-selection list, whose caret is its
+// selection) and ask for it (-1 before any; a single-selection list answers its selection, LB_ERR
+// without one).
+#define LB_SETCARETINDEX 0x019E
+#define LB_GETCARETINDEX 0x019F
 #define LB_ERR (-1)
 #define LB_ERRSPACE (-2)
 
@@ -848,7 +854,10 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // owner-drawn without CBS_HASSTRINGS through WM_COMPAREITEM to the parent (itemID1 -1 for the new
 // item). Owner-drawn boxes ask the parent for their heights with WM_MEASUREITEM when made (itemID -1
 // for the selection field, 0 for the items) and draw the selected item through WM_DRAWITEM whenever
-// the selection changes.
+// the selection changes, and the entries of the dropped list through WM_DRAWITEM too. A
+// CBS_OWNERDRAWVARIABLE box also asks for each item's height as it is added (itemID the new item's
+// index, itemData its value when it keeps values) and keeps it (CB_GETITEMHEIGHT / CB_SETITEMHEIGHT
+// with the item's index).
 // The user: Up and Down in the edit, and in the dropped list, move the selection; F4 drops the list
 // down or closes it; Enter or Escape in the dropped list chooses (CBN_SELENDOK) or cancels
 // (CBN_SELENDCANCEL), then closes it (CBN_CLOSEUP). A user's selection change sends the combo box

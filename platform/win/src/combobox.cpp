@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace gx::win {
 
@@ -18,6 +19,7 @@ constexpr int kComboVisibleItems = 8;
 struct ComboItem {
     std::string text;
     LONG_PTR data = 0;
+    int height = 0; // CBS_OWNERDRAWVARIABLE: the item's own height, measured when it came
 };
 
 struct ComboModel : ControlModel {
@@ -37,6 +39,16 @@ void KeepSelectionShown(ComboModel& m);
 
 bool ComboOwnerDrawn(const Window& w) {
     return (w.style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+bool ComboVariable(const Window& w) {
+    return (w.style & CBS_OWNERDRAWVARIABLE) != 0;
+}
+
+// The height of an entry of the list: its own in a variable box, else the list's.
+int EntryHeight(const ComboModel& m, int i) {
+    const int own = i >= 0 && i < static_cast<int>(m.items.size()) ? m.items[static_cast<size_t>(i)].height : 0;
+    return own > 0 ? own : m.itemHeight;
 }
 
 // An owner-drawn combo box without CBS_HASSTRINGS keeps values instead of texts.
@@ -177,6 +189,21 @@ LRESULT ComboInsert(const HWND handle, int index, LPARAM lParam, bool sorted) {
         if (index != -1) return CB_ERR;
         index = count;
     }
+    if (ComboVariable(*w)) {
+        // The parent measures each item of a variable box as it comes.
+        const HWND parent = GetParent(handle);
+        MEASUREITEMSTRUCT mis{ODT_COMBOBOX, static_cast<UINT>(w->id), static_cast<UINT>(index), 0,
+                              static_cast<UINT>(m.itemHeight), static_cast<ULONG_PTR>(ComboKeepsValues(*w) ? lParam : 0)};
+        if (parent) SendMessageA(parent, WM_MEASUREITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&mis));
+        if (!(w = Find(handle))) return CB_ERR;
+        ComboModel& now = ModelOf<ComboModel>(*w);
+        count = static_cast<int>(now.items.size());
+        index = std::min(index, count);
+        item.height = mis.itemHeight > 0 && mis.itemHeight <= 255 ? static_cast<int>(mis.itemHeight) : now.itemHeight;
+        now.items.insert(now.items.begin() + index, std::move(item));
+        if (now.selected >= index) ++now.selected;
+        return index;
+    }
     m.items.insert(m.items.begin() + index, std::move(item));
     if (m.selected >= index) ++m.selected;
     return index;
@@ -231,15 +258,23 @@ void KeepSelectionShown(ComboModel& m) {
 // The dropped list's rectangle in client coordinates: below the field, as CB_GETDROPPEDCONTROLRECT.
 RECT ListRect(const Window& w, const ComboModel& m) {
     const LONG width = w.rect.right - w.rect.left;
-    return RECT{0, m.fieldHeight, width, m.fieldHeight + ShownEntries(m) * m.itemHeight + 2};
+    int height = 0;
+    for (int k = 0; k < ShownEntries(m); ++k)
+        height += EntryHeight(m, m.listTop + k);
+    return RECT{0, m.fieldHeight, width, m.fieldHeight + height + 2};
 }
 
 // The entry under a client point of the dropped list, -1 when none.
 int EntryAt(const Window& w, const ComboModel& m, POINT pt) {
     const RECT list = ListRect(w, m);
-    if (!PtInRect(&list, pt) || pt.y < list.top + 1 || m.itemHeight <= 0) return -1;
-    const int i = m.listTop + (pt.y - list.top - 1) / m.itemHeight;
-    return i < static_cast<int>(m.items.size()) && i < m.listTop + ShownEntries(m) ? i : -1;
+    if (!PtInRect(&list, pt) || pt.y < list.top + 1) return -1;
+    int top = list.top + 1;
+    for (int k = 0; k < ShownEntries(m) && m.listTop + k < static_cast<int>(m.items.size()); ++k) {
+        const int i = m.listTop + k, bottom = top + EntryHeight(m, i);
+        if (pt.y < bottom) return i;
+        top = bottom;
+    }
+    return -1;
 }
 
 // The dropped list over the part of the window below the field: a black frame, the entries shown,
@@ -257,17 +292,32 @@ void PaintList(HWND handle) {
     FillSolid(dc, RECT{list.left + 1, list.top + 1, list.right - 1, list.bottom - 1}, GetSysColor(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     const int shown = ShownEntries(m);
+    const HWND parent = GetParent(handle);
+    const bool ownerDrawn = ComboOwnerDrawn(*w);
+    std::vector<DRAWITEMSTRUCT> owned;
+    LONG top = list.top + 1;
     for (int k = 0; k < shown && m.listTop + k < static_cast<int>(m.items.size()); ++k) {
         const int i = m.listTop + k;
-        RECT row{list.left + 1, list.top + 1 + k * m.itemHeight, list.right - 1, list.top + 1 + (k + 1) * m.itemHeight};
+        RECT row{list.left + 1, top, list.right - 1, top + EntryHeight(m, i)};
+        top = row.bottom;
         const bool selected = i == m.selected;
+        if (ownerDrawn) {
+            // The parent draws the entries of an owner-drawn list (after the list's own painting).
+            owned.push_back(DRAWITEMSTRUCT{ODT_COMBOBOX, static_cast<UINT>(w->id), static_cast<UINT>(i), ODA_DRAWENTIRE,
+                                           selected ? UINT(ODS_SELECTED) : 0u, handle, dc, row,
+                                           static_cast<ULONG_PTR>(m.items[static_cast<size_t>(i)].data)});
+            continue;
+        }
         if (selected) FillSolid(dc, row, GetSysColor(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         const std::string& text = m.items[static_cast<size_t>(i)].text;
         if (!ComboKeepsValues(*w))
             ExtTextOutA(dc, row.left + 2, row.top, ETO_CLIPPED, &row, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     }
-    if (previous) SelectObject(dc, previous);
+    const UINT id = static_cast<UINT>(w->id);
+    for (DRAWITEMSTRUCT& dis : owned)
+        if (parent) SendMessageA(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+    if ((w = Find(handle)) && previous) SelectObject(dc, previous);
     ReleaseDC(handle, dc);
 }
 
@@ -530,9 +580,17 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                      static_cast<LPARAM>(static_cast<SHORT>(HIWORD(lParam))));
         return TRUE;
     case CB_GETITEMHEIGHT:
-        return index == -1 ? m.fieldHeight : (index >= 0 ? m.itemHeight : CB_ERR);
+        if (index == -1) return m.fieldHeight;
+        if (ComboVariable(*w) && count > 0) return valid ? EntryHeight(m, index) : CB_ERR;
+        return index >= 0 ? m.itemHeight : CB_ERR;
     case CB_SETITEMHEIGHT:
         if (lParam < 0 || lParam > 255 || index < -1) return CB_ERR;
+        if (index >= 0 && ComboVariable(*w) && count > 0) {
+            // One item of a variable box.
+            if (!valid) return CB_ERR;
+            m.items[static_cast<size_t>(index)].height = static_cast<int>(lParam);
+            return 0;
+        }
         (index == -1 ? m.fieldHeight : m.itemHeight) = static_cast<int>(lParam);
         if (index == -1) PlaceEdit(*w, m);
         return 0;
@@ -546,8 +604,8 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!lParam) return CB_ERR;
         RECT r;
         GetWindowRect(window, &r);
-        const int shown = std::clamp(count, 1, kComboVisibleItems);
-        *reinterpret_cast<RECT*>(lParam) = RECT{r.left, r.top, r.right, r.top + m.fieldHeight + shown * m.itemHeight + 2};
+        const RECT list = ListRect(*w, m);
+        *reinterpret_cast<RECT*>(lParam) = RECT{r.left, r.top, r.right, r.top + list.bottom};
         return TRUE;
     }
     default:

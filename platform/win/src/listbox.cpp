@@ -246,6 +246,14 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (Multiple(*w)) return LB_ERR;
         m.current = valid ? index : -1;
         return valid ? index : LB_ERR;
+    case LB_SETCARETINDEX:
+        // The caret alone moves; the selection stays.
+        if (!Multiple(*w) || !valid) return LB_ERR;
+        m.current = index;
+        Changed(*w, m);
+        return 0;
+    case LB_GETCARETINDEX:
+        return m.current >= 0 && m.current < count ? m.current : (Multiple(*w) ? -1 : LB_ERR);
     case LB_GETSEL: {
         if (!valid) return LB_ERR;
         if (Multiple(*w)) return m.items[static_cast<size_t>(index)].selected ? 1 : 0;

@@ -652,6 +652,7 @@ void CEditBrushstyleDlg::OnModuleNotify(DWORD code, WORD count, VARIANT* args) {
     const auto arg = [&](int i) { return i < count ? Number(args[i]) : 0.0; };
     const auto name = [&](int i) { return i < count ? Narrow(args[i]) : std::string(); };
     CEditHatchPatternDlg* hatch = m_hatch && m_hatch->m_active ? m_hatch : nullptr;
+    CEditGFillDlg* gradient = !hatch && m_gradient && m_gradient->m_active ? m_gradient : nullptr;
     switch (code) {
     case kNotifyPickPoint:
         if (hatch) hatch->OnPickPoint(arg(0), arg(1));
@@ -670,14 +671,23 @@ void CEditBrushstyleDlg::OnModuleNotify(DWORD code, WORD count, VARIANT* args) {
         break;
     case kNotifyToolLeft:
         if (hatch) hatch->OnToolLeft(name(0).c_str());
+        if (gradient) gradient->OnToolLeft(name(0).c_str());
+        break;
+    case kNotifyPickCircle:
+        if (gradient) gradient->OnPickCircle(arg(0), arg(1), arg(2));
+        break;
+    case kNotifyGradientPath:
+        if (m_gradient && m_gradient->m_active)
+            m_gradient->OnGradientPath(name(0).c_str(), int(arg(1)), int(arg(2)), arg(3), arg(4));
         break;
     case kNotifyPickValues:
-        if (hatch && count >= 1) {
+        if ((hatch || gradient) && count >= 1) {
             const int n = std::clamp(int(arg(0)), 0, count - 1);
             std::vector<double> values(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
                 values[size_t(i)] = Number(args[i + 1]);
-            hatch->OnPickValues(values.data(), n / 2);
+            if (hatch) hatch->OnPickValues(values.data(), n / 2);
+            if (gradient) gradient->OnPickValues(values.data(), n / 2);
         }
         break;
     case kNotifyPickCancelled:
@@ -694,7 +704,7 @@ void CEditBrushstyleDlg::OnModuleNotify(DWORD code, WORD count, VARIANT* args) {
         CommitStyle(1, 0, 1, 0);
         brusheditor::g_resetting = 0;
         break;
-    default: // circles, fences and gradient paths reach the gradient page, which takes none yet
+    default: // fences reach no page
         break;
     }
 }

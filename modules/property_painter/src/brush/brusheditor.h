@@ -6,6 +6,7 @@
 #include "bitmappage.h"
 #include "brushpreview.h"
 #include "brushshared.h"
+#include "gradientpage.h"
 #include "hatchpage.h"
 #include "otherpages.h"
 #include "stylecensus.h"

@@ -34,6 +34,3 @@ void CBrushKindPage::SetDrawing(DrawingStruct* drawing) {
     m_table = BrushStyleGetHandle(drawing);
     m_style = 0;
 }
-
-CEditGFillDlg::CEditGFillDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing, HWND frame)
-    : CBrushKindPage(pane, drawing, IDD_EDIT_GRADIENT), m_frame(frame) {}

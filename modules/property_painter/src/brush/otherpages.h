@@ -1,5 +1,4 @@
-// What the bitmap and gradient pages of the brush-style editor share, and the gradient page as it
-// stands until its editing comes: it keeps its drawing and the style it is given and edits nothing.
+// What the bitmap and gradient pages of the brush-style editor share.
 #pragma once
 
 #include <coredb.h>
@@ -30,15 +29,4 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override {}
-};
-
-// The gradient page (template 1003); it starts no tools yet, so there are none to stop.
-class CEditGFillDlg : public CBrushKindPage {
-public:
-    CEditGFillDlg(CEditBrushstyleDlg* pane, DrawingStruct* drawing, HWND frame);
-    void StopPickTool() {}
-    void StopPathTool() {}
-    void StopTools() {}
-
-    HWND m_frame = nullptr;
 };
