@@ -451,7 +451,9 @@ TEST_F(GradientsTest, FuzzRegressions) {
         const int valid = gdpIsGradientBrushDataValid(block, int(size));
         for (int fit = -1; fit <= 2; ++fit)
             gdpIsGradBrushModeAvailable(block, fit, -1);
-        const int filled = gdpFillGradientBrush(canvas.dc(), block, int(size), ring, rings, 1, nullptr);
+        const double scale = bytes.empty() ? 1.0 : double(int(bytes[0]) - 128) / 4.0;
+        const double frame[6] = {scale * 10, 0, 24, 0, -scale * 10, 24};
+        const int filled = gdpFillGradientBrush(canvas.dc(), block, int(size), ring, rings, 1, frame);
         EXPECT_TRUE(valid || !filled);
         DBAPIDisposeEx(block);
     }
