@@ -14,7 +14,9 @@
 #include <hostframe.h>
 #include <tooldefs.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,31 +197,31 @@ TEST_F(GradientsTest, DataUpdateRecomputesTheSize) {
         BrushStyleGetBitmap(t_, id, &block);
         return static_cast<GradientBrushHeader*>(block)->size;
     };
-    std::vector<BYTE> radial = Default(GRADIENT_TYPE_RADIAL);
-    SetPoint(radial, 1, -3.0f, 0, 0);
-    const LONG r = Style(radial, "R");
-    EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, r), 1);
-    EXPECT_FLOAT_EQ(sizeOf(r), 3.0f);
-
-    std::vector<BYTE> diamond = Default(GRADIENT_TYPE_DIAMOND);
-    SetPoint(diamond, 1, 3.0f, 4.0f, 0);
-    const LONG d = Style(diamond, "D");
-    EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, d), 1);
-    EXPECT_FLOAT_EQ(sizeOf(d), 5.0f);
-
-    std::vector<BYTE> custom = Default(GRADIENT_TYPE_CUSTOM);
-    SetPoint(custom, 3, 6.0f, 8.0f, 0);
-    SetPoint(custom, 4, NAN, 1.0f, 0); // a point that is no number is passed over
-    const LONG c = Style(custom, "C");
-    EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, c), 1);
-    EXPECT_FLOAT_EQ(sizeOf(c), 10.0f);
-
-    std::vector<BYTE> zero = Default(GRADIENT_TYPE_RADIAL);
-    SetPoint(zero, 1, 0.0f, 0, 0);
-    const LONG z = Style(zero, "Z");
-    EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, z), 1);
-    EXPECT_FLOAT_EQ(sizeOf(z), 1.0f);
-
+    // (type, point, x, y): the size the changed points give.
+    const struct {
+        int type;
+        int point;
+        float x, y;
+        float size;
+    } rows[] = {
+        {GRADIENT_TYPE_RADIAL, 1, -3.0f, 0.0f, 3.0f},   // the radius, whatever its sign
+        {GRADIENT_TYPE_DIAMOND, 1, 3.0f, 4.0f, 5.0f},   // the radius vector's length
+        {GRADIENT_TYPE_ANGLE, 1, 0.0f, 2.0f, 2.0f},     // point 1's distance from point 0
+        {GRADIENT_TYPE_CUSTOM, 3, 6.0f, 8.0f, 10.0f},   // the farthest contour point
+        {GRADIENT_TYPE_CUSTOM, 4, NAN, 1.0f, float(std::sqrt(2.0))}, // one that is no number is passed over
+        {GRADIENT_TYPE_RADIAL, 1, 0.0f, 0.0f, 1.0f},    // no reach: 1
+        {GRADIENT_TYPE_LINEAR, 1, 7.0f, 0.0f, 1.0f},    // a factor: 1
+    };
+    LONG r = 0;
+    int n = 0;
+    for (const auto& row : rows) {
+        std::vector<BYTE> b = Default(row.type);
+        SetPoint(b, row.point, row.x, row.y, 0);
+        const std::string name = "S" + std::to_string(n++);
+        r = Style(b, name.c_str());
+        EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, r), 1) << name;
+        EXPECT_FLOAT_EQ(sizeOf(r), row.size) << name;
+    }
     EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, 1), 0); // "Solid Fill" has no gradient
     EXPECT_EQ(BrushStyleGradientBrushDataUpdate(t_, BrushStyleNew(t_, "H", BRUSH_KIND_HATCH)), 0);
     EXPECT_EQ(BrushStyleGradientBrushDataUpdate(nullptr, r), 0);
@@ -316,7 +318,9 @@ TEST_F(GradientsTest, EachTypeFillsItsSquare) {
         std::string error;
         ASSERT_TRUE(gx::SavePng(canvas_->bitmap(), path, &error)) << error;
         std::string out;
-        if (translatortest::HaveTool("pngcheck")) EXPECT_EQ(translatortest::RunCommand("pngcheck -q " + path, out), 0) << out;
+        if (translatortest::HaveTool("pngcheck")) {
+            EXPECT_EQ(translatortest::RunCommand("pngcheck -q " + path, out), 0) << out;
+        }
         if (translatortest::HavePythonModule("PIL")) {
             const Probe& p = r.probes.front();
             const std::string script = "from PIL import Image; print('%d %d %d' % Image.open('" + path +
@@ -447,7 +451,9 @@ TEST_F(GradientsTest, FuzzRegressions) {
         const int valid = gdpIsGradientBrushDataValid(block, int(size));
         for (int fit = -1; fit <= 2; ++fit)
             gdpIsGradBrushModeAvailable(block, fit, -1);
-        const int filled = gdpFillGradientBrush(canvas.dc(), block, int(size), ring, rings, 1, nullptr);
+        const double scale = bytes.empty() ? 1.0 : double(int(bytes[0]) - 128) / 4.0;
+        const double frame[6] = {scale * 10, 0, 24, 0, -scale * 10, 24};
+        const int filled = gdpFillGradientBrush(canvas.dc(), block, int(size), ring, rings, 1, frame);
         EXPECT_TRUE(valid || !filled);
         DBAPIDisposeEx(block);
     }

@@ -60,7 +60,7 @@ COLORREF ContrastGrey(COLORREF c) {
 }
 
 LONG Coord(double v) {
-    return LONG(std::lround(std::clamp(v, -kCoordLimit, kCoordLimit)));
+    return std::isnan(v) ? 0 : LONG(std::lround(std::clamp(v, -kCoordLimit, kCoordLimit)));
 }
 
 class Mesh {
@@ -275,7 +275,7 @@ private:
         const Pt ax = m_map.Linear(radius, 0), ay = m_map.Linear(0, radius);
         const double pixels = std::max(std::hypot(ax.x, ax.y), std::hypot(ay.x, ay.y));
         if (!std::isfinite(pixels)) return true;
-        const int segments = std::clamp(int(std::ceil(pixels * 2 * M_PI / 4.0)), 16, kRadialMostSegments);
+        const int segments = int(std::clamp(std::ceil(pixels * 2 * M_PI / 4.0), 16.0, double(kRadialMostSegments)));
         m_contour.clear();
         for (int k = 0; k <= segments; ++k) {
             const double a = 2 * M_PI * k / segments;

@@ -4,7 +4,6 @@
 #include "undo.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstring>
 #include <utility>

@@ -43,7 +43,7 @@ void CColorControl::SetTable(TableStruct* table) {
         DWORD value;
         std::memcpy(&value, data, sizeof value);
         const DWORD rgb = ToRgbText(COLORREF(value & 0xFFFFFF));
-        char text[16];
+        char text[24];
         std::snprintf(text, sizeof text, "0x%06lX", static_cast<unsigned long>(rgb));
         const int item = AddString(text);
         if (item >= 0) SetItemData(item, rgb);
@@ -89,7 +89,7 @@ void CColorControl::DrawItem(LPDRAWITEMSTRUCT dis) {
     FillRect(dc, &swatch, fill);
     DeleteObject(fill);
     FrameRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "0x%06lX", static_cast<unsigned long>(rgb));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

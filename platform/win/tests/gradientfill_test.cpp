@@ -2,6 +2,9 @@
 // kept, and meshes that point past their vertices refused before anything is drawn.
 #include "gdicanvas.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace gradientfill_test {
 
 using gditest::Canvas;
