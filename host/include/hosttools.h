@@ -299,8 +299,9 @@ public:
 
     // Input to the running tool; each answers false when no tool runs.
     // A point (vertex kind 243): saved as the unfiltered and the last mouse position, dragged to and,
-    // for a click, given as the next point.
-    bool Point(double x, double y, double z, bool click);
+    // for a click, given as the next point. `keys` are the mouse keys held (MK_*), given to the drag; the
+    // next point of a click has MK_LBUTTON as well.
+    bool Point(double x, double y, double z, bool click, WORD keys = 0);
     bool Enter();
     // EDDcancel when EDDcancancel answers non-zero, else the tool ends.
     bool Escape();

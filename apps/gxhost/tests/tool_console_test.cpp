@@ -44,7 +44,7 @@ TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
                               "console initialize: 1\n",
                               // Clicks reach the tracker's library, and the tool through the tracker.
                               "> --point 0,0\n",
-                              "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#2, 0,0,0, 0) -> 0\n"
+                              "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#2, 0,0,0, 1) -> 0\n"
                               "ETNotifyTool(ConsoleTracker.so, 0, 514) -> 0\n",
                               "prompt: Pick the next point\n",
                               "> --key Escape\nEDDcancancel(#2) -> 1\nEDDcancel(#2) -> 1\n",
@@ -68,7 +68,7 @@ TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
                                 " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --point 0,0 --key Escape",
                                 output);
     ASSERT_EQ(exit, 0) << output;
-    ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 0) -> 0\n",
+    ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 1) -> 0\n",
                            "EDDcancel(#1) -> 4\n"});
     EXPECT_EQ(output.find("console"), std::string::npos) << output;
     EXPECT_EQ(output.find("#2"), std::string::npos) << "no tracker runs\n" << output;

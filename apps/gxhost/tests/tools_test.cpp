@@ -479,8 +479,8 @@ TEST_F(ToolRunnerTest, TheMouseInAViewWindowClicksAndDragsTheRunningTool) {
     gx::MouseMove(screen(150, 25));
     gx::MouseUp(gx::MouseButton::Left, screen(150, 25));
     gx::PumpMessages();
-    EXPECT_TRUE(Logged("EDDnextpoint(#1, 0,0,0, 0) -> 0"));
-    EXPECT_TRUE(Logged("EDDdrag(#1, 9,4.5,0, 0) -> 0"));
+    EXPECT_TRUE(Logged("EDDnextpoint(#1, 0,0,0, 1) -> 0"));
+    EXPECT_TRUE(Logged("EDDdrag(#1, 9,4.5,0, 1) -> 0")); // the left button held
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(runner.Prompt(), "Pick the next point");
     HostCloseViewWindows();

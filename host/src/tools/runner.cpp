@@ -226,7 +226,7 @@ void HostToolRunner::Notify(int code, int value) {
     VariantClear(&a2);
 }
 
-bool HostToolRunner::Point(double x, double y, double z, bool click) {
+bool HostToolRunner::Point(double x, double y, double z, bool click, WORD keys) {
     Active* t = Top();
     if (!t) return false;
     const HostToolExports& e = t->E();
@@ -239,12 +239,14 @@ bool HostToolRunner::Point(double x, double y, double z, bool click) {
         CallScope scope(busy_);
         Log("EDDSaveUnfilteredMousePos(" + me + ", " + at + ") -> " + std::to_string(e.EDDSaveUnfilteredMousePos(t->dragger, &v)));
         Log("EDDSaveLastMousePos(" + me + ", " + at + ", null) -> " + std::to_string(e.EDDSaveLastMousePos(t->dragger, &v, nullptr)));
-        Log("EDDdrag(" + me + ", " + at + ", 0) -> " + std::to_string(e.EDDdrag(t->dragger, &v, 0)));
+        Log("EDDdrag(" + me + ", " + at + ", " + std::to_string(keys) + ") -> " +
+            std::to_string(e.EDDdrag(t->dragger, &v, keys)));
         if (click) {
             const auto log = [this](const std::string& line) { Log(line); };
             hosttools::NotifyMouseButton(WM_LBUTTONDOWN, x, y, z, log);
-            const INT_PTR answer = e.EDDnextpoint(t->dragger, &v, 0);
-            Log("EDDnextpoint(" + me + ", " + at + ", 0) -> " + std::to_string(answer));
+            const WORD pressed = WORD(keys | MK_LBUTTON);
+            const INT_PTR answer = e.EDDnextpoint(t->dragger, &v, pressed);
+            Log("EDDnextpoint(" + me + ", " + at + ", " + std::to_string(pressed) + ") -> " + std::to_string(answer));
             CheckEnd(answer);
             hosttools::NotifyMouseButton(WM_LBUTTONUP, x, y, z, log);
         }

@@ -87,10 +87,11 @@ void Paint(HWND window) {
     EndPaint(window, &ps);
 }
 
-void Mouse(HWND window, LPARAM lParam, bool click) {
+void Mouse(HWND window, WPARAM keys, LPARAM lParam, bool click) {
     const POINT p{short(LOWORD(lParam)), short(HIWORD(lParam))};
     VertexStruct at;
-    if (HostViewWindowToWorkPlane(window, p, &at)) HostToolRunner::Instance().Point(at.x, at.y, at.z, click);
+    if (HostViewWindowToWorkPlane(window, p, &at))
+        HostToolRunner::Instance().Point(at.x, at.y, at.z, click, WORD(keys));
 }
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -102,10 +103,10 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONDOWN:
         SetCapture(window);
-        Mouse(window, lParam, true);
+        Mouse(window, wParam, lParam, true);
         return 0;
     case WM_MOUSEMOVE:
-        Mouse(window, lParam, false);
+        Mouse(window, wParam, lParam, false);
         return 0;
     case WM_LBUTTONUP:
         if (GetCapture() == window) ReleaseCapture();
