@@ -50,6 +50,8 @@ HWND FirstToPaint(HWND handle) {
 
 } // namespace
 
+void InvalidateCovered(Window& w, const RECT& area, bool erase);
+
 SIZE ClientSize(const Window& w) {
     const LONG width = w.rect.right - w.rect.left - w.frame.left - w.frame.right;
     const LONG height = w.rect.bottom - w.rect.top - w.frame.top - w.frame.bottom;
@@ -76,7 +78,11 @@ void Invalidate(Window& w, const RECT* rect, bool erase) {
     w.update = Union(w.update, area);
     w.updateErase = w.updateErase || erase;
     w.paintOffered = false;
-    // The children it covers: a parent paints over them, so they paint again after it.
+    InvalidateCovered(w, area, erase);
+}
+
+// The children an area of a window covers: the window paints over them, so they paint again after it.
+void InvalidateCovered(Window& w, const RECT& area, bool erase) {
     const std::vector<HWND> children = w.children;
     for (HWND handle : children) {
         Window* child = Find(handle);
@@ -193,6 +199,8 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     const RECT area = w->update;
     const bool erase = w->updateErase;
     gx::win::Validate(*w);
+    // Children made or shown after the area became invalid are painted over too: they paint again.
+    gx::win::InvalidateCovered(*w, area, erase);
     *paint = PAINTSTRUCT{};
     paint->rcPaint = area;
     paint->hdc = gx::detail::MakePaintDc(window, area);

@@ -124,6 +124,20 @@ TEST_F(PaintTest, QueuePaintsVisibleWindowsParentsFirstWhenNothingElseWaits) {
                                                       "rrrrrrrr"}));
 }
 
+// A child made and painted at once while its parent waits to paint: the parent paints over it, so
+// it paints again after the parent.
+TEST_F(PaintTest, AChildMadeUnderAWaitingParentPaintsAgainAfterIt) {
+    HWND top = Make("top", WS_POPUP | WS_VISIBLE, 10, 10, 8, 6);
+    gx::PumpMessages();
+    g_log.clear();
+    InvalidateRect(top, nullptr, TRUE);
+    HWND child = Make("child", WS_CHILD | WS_VISIBLE, 2, 1, 4, 3, top);
+    UpdateWindow(child);
+    gx::PumpMessages();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"erase:child", "paint:child{0,0,4,3}", "erase:top",
+                                               "paint:top{0,0,8,6}", "erase:child", "paint:child{0,0,4,3}"}));
+}
+
 TEST_F(PaintTest, WindowContextsDrawAtTheClientOriginWithinEveryParent) {
     HWND top = Make("top", WS_POPUP, 0, 0, 10, 6);
     HWND middle = Make("middle", WS_CHILD, 1, 1, 6, 4, top);

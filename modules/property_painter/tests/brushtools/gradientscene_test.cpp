@@ -240,3 +240,45 @@ TEST_F(GradientSceneTest, CentreViewOnThePath) {
 }
 
 } // namespace gradientscenetest
+
+namespace gradientscenetest {
+
+// The pane's preview of each of the seven types with the host's defaults, each the first selected
+// in a pane of its own and again after the others: colours change along the middle row.
+TEST_F(GradientSceneTest, PreviewOfEachType) {
+    const char* names[7] = {"linear", "radial", "angle", "reflected", "diamond", "custom", "custom-curved"};
+    for (int type = 0; type < 7; ++type) {
+        const int size = gdpInitDefaultGradientBrush(type, nullptr);
+        std::vector<BYTE> block(static_cast<size_t>(size));
+        gdpInitDefaultGradientBrush(type, block.data());
+        AddGradient(table_, names[type], block);
+    }
+    OpenPane();
+    for (int type = 0; type < 7; ++type) {
+        SCOPED_TRACE(names[type]);
+        SelectListed(names[type]);
+        HWND preview = pane_->m_preview.m_hWnd;
+        ASSERT_TRUE(preview);
+        gx::PumpMessages();
+        const std::string file = std::string("gradient-") + names[type] + ".png";
+        propertytreetest::SavePicture(preview, file.c_str(), "brush_tools");
+        if (!HasPil()) {
+            if (std::getenv("CI")) ADD_FAILURE() << "python3-pil is missing";
+            continue;
+        }
+        RECT box{};
+        GetClientRect(preview, &box);
+        std::vector<POINT> row;
+        for (int i = 1; i < 8; ++i)
+            row.push_back(POINT{box.right * i / 8, box.bottom / 2});
+        const std::vector<DWORD> rgb = Probe(
+            (std::filesystem::path(GX_BIN_DIR) / ".." / "test-output" / "brush_tools" / file).string(), row);
+        ASSERT_EQ(rgb.size(), row.size());
+        int changes = 0;
+        for (size_t i = 1; i < rgb.size(); ++i)
+            changes += rgb[i] != rgb[i - 1];
+        EXPECT_GE(changes, 2);
+    }
+}
+
+} // namespace gradientscenetest
