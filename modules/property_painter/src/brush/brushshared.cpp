@@ -149,6 +149,11 @@ void RedrawNow(HWND window) {
     UpdateWindow(window);
 }
 
+HWND FocusedField(HWND page) {
+    HWND focus = ::GetFocus();
+    return focus && ::GetParent(focus) == page ? focus : nullptr;
+}
+
 GraphicStruct* PickRoot(DrawingStruct* drawing) {
     if (!drawing) return nullptr;
     if (GraphicStruct* root = DrawingRecCurrentRoot(drawing)) return root;

@@ -68,6 +68,8 @@ bool PostRunToolRequest(HWND frame, const char* command, WORD count, const VARIA
 // A dialog item's text set; a window invalidated (erased) and painted at once.
 void SetItemText(HWND dialog, int id, const char* text);
 void RedrawNow(HWND window);
+// The page's child that has the focus, the field a page checks when it is given none; null when none.
+HWND FocusedField(HWND page);
 // A control's text, and setting a number into it ("%g").
 std::string ControlText(HWND control);
 void SetControlNumber(HWND dialog, int id, double value);

@@ -670,10 +670,7 @@ void CEditGFillDlg::OnPickButton() {
 BOOL CEditGFillDlg::ValidateField(HWND control) {
     if (m_guard) return TRUE;
     m_guard = 1;
-    if (!control) {
-        HWND focus = ::GetFocus();
-        control = focus && ::GetParent(focus) == m_hWnd ? focus : nullptr;
-    }
+    if (!control) control = FocusedField(m_hWnd);
     const int id = control ? ::GetDlgCtrlID(control) : 0;
     const int i = CurrentEntry();
     const int n = PointCount();

@@ -364,10 +364,7 @@ void CEditHatchPatternDlg::OnAngleDelta(NMHDR* header, LRESULT* result) {
 BOOL CEditHatchPatternDlg::ValidateField(HWND control) {
     if (m_guard) return TRUE;
     m_guard = 1;
-    if (!control) {
-        HWND focus = ::GetFocus();
-        control = focus && ::GetParent(focus) == m_hWnd ? focus : nullptr;
-    }
+    if (!control) control = FocusedField(m_hWnd);
     const int id = control ? ::GetDlgCtrlID(control) : 0;
     double* value = nullptr;
     double* saved = nullptr;
