@@ -3,6 +3,7 @@
 #include "addintool.h"
 
 #include "commands.h"
+#include "dialogplay.h"
 #include "summary.h"
 
 #include <coredb.h>
@@ -92,12 +93,7 @@ bool IsAddInTool(const std::string& classId) {
     return tool;
 }
 
-struct Released {
-    void operator()(IUnknown* p) const {
-        if (p) p->Release();
-    }
-};
-using Held = std::unique_ptr<IDispatch, Released>;
+using Held = HeldDispatch;
 
 bool ParseXY(const std::string& text, double& x, double& y) {
     const size_t comma = text.find(',');

@@ -1,6 +1,7 @@
 // The palette builder's road of gxhost palettes: the builder is an add-in tool of the host, created by
 // its program id in an application whose automation Application hands each call its Tool.
 #include "builderroad.h"
+#include "dialogplay.h"
 
 #include "commands.h"
 #include "palettecmd.h"
@@ -184,14 +185,12 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
             UpdateWindow(pane.window);
             const std::string path = (std::filesystem::path(options.snapshot) / (pane.title + ".png")).string();
             std::string error = "no picture of the pane";
-            HBITMAP shot = gx::WindowSnapshot(pane.window);
-            if (shot && gx::SavePng(shot, path, &error)) {
+            if (SaveWindowPicture(pane.window, path, error)) {
                 out << "snapshot: " << path << "\n";
             } else {
                 err << "gxhost: cannot write " << path << ": " << error << "\n";
                 result = kExitFailed;
             }
-            if (shot) DeleteObject(shot);
         }
         for (const bool large : {false, true}) {
             const std::string path =

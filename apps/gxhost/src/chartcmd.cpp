@@ -8,6 +8,7 @@
 #include "chartcmd.h"
 
 #include "commands.h"
+#include "dialogplay.h"
 
 #include <coredb.h>
 #include <gxwin.h>
@@ -127,20 +128,9 @@ bool Parse(const std::vector<std::string>& args, ChartRequest& r, std::string& w
     return true;
 }
 
-std::string Caption(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
-// Typing into a box: the focus, its whole text selected, then each character.
+// Typing into a box of the dialog.
 void Type(HWND dialog, int id, const std::string& text) {
-    HWND box = GetDlgItem(dialog, id);
-    if (!box) return;
-    SetFocus(box);
-    SendMessageA(box, EM_SETSEL, 0, -1);
-    gx::TypeText(text.empty() ? std::string_view("\b") : std::string_view(text));
-    gx::PumpMessages();
+    TypeInto(GetDlgItem(dialog, id), text);
 }
 
 // Plays the wizard's pages; says on `err` why it cancelled one.
@@ -150,7 +140,7 @@ public:
 
     void Play(HWND dialog, const std::string& templateName) {
         const int page = templateName.size() > 1 && templateName[0] == '#' ? std::atoi(templateName.c_str() + 1) : 0;
-        out_ << "page " << (page ? std::to_string(page) : templateName) << ": " << Caption(dialog) << "\n";
+        out_ << "page " << (page ? std::to_string(page) : templateName) << ": " << WindowCaption(dialog) << "\n";
         const size_t messages = gx::MessageBoxLog().size();
         // A page back after a message is a page the wizard could not get past.
         if (const auto seen = messagesAt_.find(page); seen != messagesAt_.end() && seen->second != messages) {
@@ -207,11 +197,8 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(r_.snapshots, ec);
         const std::string path = (std::filesystem::path(r_.snapshots) / (std::to_string(page) + ".png")).string();
-        HBITMAP shot = gx::WindowSnapshot(dialog);
         std::string error;
-        const bool saved = shot != nullptr && gx::SavePng(shot, path, &error);
-        if (shot != nullptr) DeleteObject(shot);
-        if (!saved) {
+        if (!SaveWindowPicture(dialog, path, error)) {
             err_ << "gxhost: cannot write " << path << ": " << (error.empty() ? "no picture of the page" : error) << "\n";
             snapshotsFailed = true;
         }

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "dialogplay.h"
 
 #include "chartcmd.h"
 #include "publishcmd.h"
@@ -719,10 +720,8 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
         }
         gx::PumpMessages();
         if (!request.snapshot.empty() && IsWindow(dialog)) {
-            HBITMAP shot = gx::WindowSnapshot(dialog);
             std::string error;
-            snapshotSaved = shot != nullptr && gx::SavePng(shot, request.snapshot, &error);
-            if (shot != nullptr) DeleteObject(shot);
+            snapshotSaved = SaveWindowPicture(dialog, request.snapshot, error);
             if (!snapshotSaved) err << "gxhost: cannot write " << request.snapshot << ": " << error << "\n";
         }
         if (IsWindow(dialog)) gx::ClickDlgItem(dialog, request.ok ? IDOK : IDCANCEL);

@@ -9,6 +9,7 @@
 // that saves without opening a file starts with a new drawing; values typed into the running tool's
 // fields (--field) and the tool runner's calls are printed in order with the other inputs.
 #include "palettecmd.h"
+#include "dialogplay.h"
 #include "palettekeys.h"
 #include "paletteinput.h"
 #include "builderroad.h"
@@ -426,14 +427,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             std::string error = "the palette answered no window";
             EmptyQueue();
             if (window) UpdateWindow(run.areas.front());
-            HBITMAP shot = window ? gx::WindowSnapshot(run.areas.front()) : nullptr;
-            if (shot && gx::SavePng(shot, snapshot, &error)) {
+            if (window && SaveWindowPicture(run.areas.front(), snapshot, error)) {
                 out << "snapshot: " << run.width << " x " << run.height << " written to " << snapshot << "\n";
             } else {
                 err << "gxhost: cannot write " << snapshot << ": " << error << "\n";
                 result = kExitFailed;
             }
-            if (shot) DeleteObject(shot);
         }
         gx::SetDialogResponder(previousDialogs);
         if (mainWindow && run.mainProc) SetWindowLongPtrA(mainWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.mainProc));

@@ -10,6 +10,7 @@
 #include "publishcmd.h"
 
 #include "commands.h"
+#include "dialogplay.h"
 #include "files.h"
 
 #include <commctrl.h>
@@ -96,23 +97,8 @@ COLORREF ColorRef(unsigned rgb) {
     return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-std::string Caption(HWND window) {
-    char text[512] = "";
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 int TemplateId(const std::string& name) {
     return name.size() > 1 && name[0] == '#' ? std::atoi(name.c_str() + 1) : 0;
-}
-
-// Typing into a box: the focus, its whole text selected, then each character (an empty text erases).
-void Type(HWND box, const std::string& text) {
-    if (!box) return;
-    SetFocus(box);
-    SendMessageA(box, EM_SETSEL, 0, -1);
-    gx::TypeText(text.empty() ? std::string_view("\b") : std::string_view(text));
-    gx::PumpMessages();
 }
 
 // A left click at a client point, given to the window itself.
@@ -220,7 +206,7 @@ public:
         case kLayoutDialog: PlayLayout(dialog); break;
         case kOptionsDialog: PlayOptions(dialog); break;
         default:
-            out_ << name_ << ": dialog " << templateName << ": " << Caption(dialog) << "\n";
+            out_ << name_ << ": dialog " << templateName << ": " << WindowCaption(dialog) << "\n";
             Cancel(dialog, "the dialog " + templateName + " is not one of the publisher's");
         }
     }
@@ -239,7 +225,7 @@ private:
             if (found < 0) out_ << name_ << ": no space \"" << space.name << "\": left out\n";
             rows.push_back(found);
         }
-        out_ << name_ << ": dialog " << kPublishDialog << ": " << Caption(dialog) << "\n";
+        out_ << name_ << ": dialog " << kPublishDialog << ": " << WindowCaption(dialog) << "\n";
         if (r_.folder) {
             // The folder as a whole path: the publisher makes each picture folder the current directory
             // while it exports into it.
@@ -247,7 +233,7 @@ private:
             const std::string folder = std::filesystem::absolute(*r_.folder, ec).lexically_normal().string();
             HWND combo = GetDlgItem(dialog, kFolder);
             SetFocus(combo);
-            Type(GetDlgItem(combo, kFolder) ? GetDlgItem(combo, kFolder) : combo, ec ? *r_.folder : folder);
+            TypeInto(GetDlgItem(combo, kFolder) ? GetDlgItem(combo, kFolder) : combo, ec ? *r_.folder : folder);
         }
         if (!r_.spaces.empty()) {
             for (int row = 0; row < list.Rows(); ++row) {
@@ -291,12 +277,12 @@ private:
 
     void PlayOptions(HWND dialog) {
         if (r_.size) {
-            Type(GetDlgItem(dialog, kMainX), std::to_string(r_.size->first));
-            Type(GetDlgItem(dialog, kMainY), std::to_string(r_.size->second));
+            TypeInto(GetDlgItem(dialog, kMainX), std::to_string(r_.size->first));
+            TypeInto(GetDlgItem(dialog, kMainY), std::to_string(r_.size->second));
         }
         if (r_.max) {
-            Type(GetDlgItem(dialog, kMaxX), std::to_string(r_.max->first));
-            Type(GetDlgItem(dialog, kMaxY), std::to_string(r_.max->second));
+            TypeInto(GetDlgItem(dialog, kMaxX), std::to_string(r_.max->first));
+            TypeInto(GetDlgItem(dialog, kMaxY), std::to_string(r_.max->second));
         }
         if (r_.colors) {
             // No picker: each colour button opens the colour dialog, which the colour responder answers.
@@ -323,10 +309,10 @@ private:
     }
 
     void PlayLayout(HWND dialog) {
-        out_ << name_ << ": dialog " << kLayoutDialog << ": " << Caption(dialog) << "\n";
-        if (r_.title) Type(GetDlgItem(dialog, kTitle), *r_.title);
+        out_ << name_ << ": dialog " << kLayoutDialog << ": " << WindowCaption(dialog) << "\n";
+        if (r_.title) TypeInto(GetDlgItem(dialog, kTitle), *r_.title);
         if (r_.text || r_.position >= 0) SetCheck(dialog, kIncludeText, true);
-        if (r_.text) Type(GetDlgItem(dialog, kText), *r_.text);
+        if (r_.text) TypeInto(GetDlgItem(dialog, kText), *r_.text);
         if (r_.position >= 0) gx::ClickDlgItem(dialog, r_.position == 3 ? kLeft : kAbove + r_.position);
         gx::PumpMessages();
         Snapshot(dialog, kLayoutDialog);
@@ -345,11 +331,8 @@ private:
         std::filesystem::create_directories(r_.snapshots, ec);
         const std::string path = (std::filesystem::path(r_.snapshots) / (std::to_string(id) + ".png")).string();
         UpdateWindow(dialog);
-        HBITMAP shot = gx::WindowSnapshot(dialog);
         std::string error;
-        const bool saved = shot != nullptr && gx::SavePng(shot, path, &error);
-        if (shot != nullptr) DeleteObject(shot);
-        if (!saved) {
+        if (!SaveWindowPicture(dialog, path, error)) {
             err_ << "gxhost: cannot write " << path << ": " << (error.empty() ? "no picture of the dialog" : error)
                  << "\n";
             failed = true;
@@ -370,12 +353,7 @@ bool HasClass(const char* progId) {
     return true;
 }
 
-struct Released {
-    void operator()(IUnknown* p) const {
-        if (p) p->Release();
-    }
-};
-using Held = std::unique_ptr<IDispatch, Released>;
+using Held = HeldDispatch;
 
 // An object made through the registry by its ProgID, as a script makes it; null when it cannot be.
 Held Create(const char* progId, std::ostream& err) {

@@ -4,6 +4,7 @@
 // and probed pixel by pixel through python3-pil); a click on the border selects "Radius"; a custom
 // gradient's point dragged in the view moves on the page, and a drag that crosses the contour is
 // refused.
+#include "brushviewfixture.h"
 #include "gradientfixture.h"
 #include "brush/gradientpage.h"
 #include "gradpathtool.h"
@@ -21,32 +22,19 @@
 
 namespace gradientscenetest {
 
-using brushtest::BrushEditorTest;
 using gradienttest::AddGradient;
 using gradienttest::Block;
 
-class GradientSceneTest : public BrushEditorTest {
+class GradientSceneTest : public brushviewtest::BrushViewTest {
 protected:
-    void SetUp() override {
-        BrushEditorTest::SetUp();
-        view_ = HostOpenViewWindow(drawing_, 800, 600);
-        ASSERT_TRUE(view_);
-        HostToolLibrary::LoadResult r = HostToolLibrary::Load(PICK_TOOLS_MODULE, app_);
-        ASSERT_TRUE(r.library) << r.message;
-        library_ = std::move(r.library);
-    }
     void TearDown() override {
         for (EDBaseDragger* d : tools_) {
             EDDreset(d, nullptr);
             EDDDDragger(d, 0);
         }
         tools_.clear();
-        runner().EndAll();
-        library_.reset();
-        HostCloseViewWindows();
-        BrushEditorTest::TearDown();
+        BrushViewTest::TearDown();
     }
-    static HostToolRunner& runner() { return HostToolRunner::Instance(); }
     CEditGFillDlg* Open(const char* name) {
         OpenPane();
         SelectListed(name);
@@ -95,8 +83,6 @@ protected:
         return p;
     }
 
-    HWND view_ = nullptr;
-    std::unique_ptr<HostToolLibrary> library_;
     CEditGFillDlg* page_ = nullptr;
     std::vector<EDBaseDragger*> tools_;
 };

@@ -1,6 +1,7 @@
 // The pick tools with the brush-style editor open, as a user meets them: the hatch page's buttons
 // start a pick tool through the host's frame, the clicks in the view reach the pane's fields live, and
 // the pane stops the tool again.
+#include "brushviewfixture.h"
 #include "pickfixture.h"
 
 #include <brush/brushfixture.h>
@@ -9,25 +10,12 @@ namespace pickpanetest {
 
 using namespace brushtest;
 
-class PickPaneTest : public BrushEditorTest {
+class PickPaneTest : public brushviewtest::BrushViewTest {
 protected:
     void SetUp() override {
-        BrushEditorTest::SetUp();
-        view_ = HostOpenViewWindow(drawing_, 800, 600);
-        ASSERT_TRUE(view_);
-        HostToolLibrary::LoadResult r = HostToolLibrary::Load(PICK_TOOLS_MODULE, app_);
-        ASSERT_TRUE(r.library) << r.message;
-        library_ = std::move(r.library);
+        BrushViewTest::SetUp();
         runner().SetLogSink([this](const std::string& line) { log_.push_back(line); });
     }
-    void TearDown() override {
-        runner().EndAll();
-        runner().SetLogSink(nullptr);
-        library_.reset();
-        HostCloseViewWindows();
-        BrushEditorTest::TearDown();
-    }
-    static HostToolRunner& runner() { return HostToolRunner::Instance(); }
     void ClickView(double x, double y) {
         runner().Point(x, y, 0, false);
         runner().Point(x, y, 0, true);
@@ -42,8 +30,6 @@ protected:
         return std::vector<double>(pane_->m_hatch->m_dashes, pane_->m_hatch->m_dashes + pane_->m_hatch->m_count);
     }
 
-    HWND view_ = nullptr;
-    std::unique_ptr<HostToolLibrary> library_;
     std::vector<std::string> log_;
 };
 

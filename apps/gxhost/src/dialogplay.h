@@ -1,0 +1,30 @@
+// What the commands that play the modules' dialogs share: window texts, typing into a box as a user
+// does, pictures of windows as PNG files, and dispatch objects held until they go out of scope.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <memory>
+#include <string>
+
+namespace gxhost {
+
+// The window's text.
+std::string WindowCaption(HWND window);
+
+// Typing into a box: the focus, its whole text selected, then each character (an empty text erases).
+void TypeInto(HWND box, const std::string& text);
+
+// A picture of the window written to `path` as a PNG file; false with the writer's reason in `error`,
+// which stays as it was when the window gives no picture.
+bool SaveWindowPicture(HWND window, const std::string& path, std::string& error);
+
+struct ReleaseDispatch {
+    void operator()(IUnknown* p) const {
+        if (p) p->Release();
+    }
+};
+using HeldDispatch = std::unique_ptr<IDispatch, ReleaseDispatch>;
+
+} // namespace gxhost
