@@ -1,8 +1,8 @@
 // gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the records of
 // the nexus, marks, optional-data and symbol fixtures, copies that ezdxf reads (its classes, each
 // record's groups after the marker, arrays decoded from their chunks, an audit with nothing to
-// report); a record its class cannot read is copied as it was; the marks drawn into a picture that
-// pngcheck reads, with ink at each mark.
+// report); a record its class cannot read is copied as it was; drawings of other writers copy as they
+// were; the marks drawn into a picture that pngcheck reads, with ink at each mark.
 #include "commandtest.h"
 #include "ezdxfdrawings.h"
 #include "test_util.h"
