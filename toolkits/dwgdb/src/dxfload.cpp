@@ -187,9 +187,9 @@ private:
     void SkipSection();
 
     uint64_t Map(uint64_t fileHandle);
-    // The file handle stands for a record the database has (when the map has no value for it yet);
-    // an exclusive one only when no other file handle stands for that record: the file's record is
-    // then added under it.
+    // The file handle stands for a record the database has, unless the map has a value for it
+    // already. An exclusive preference (the file's record is added under the database's handle, in
+    // place of the database's record) holds only while no other file handle stands for that record.
     void Prefer(uint64_t fileHandle, uint64_t dbHandle, bool exclusive = false);
     uint64_t HandleOf(const G& g);
     double Real(const G& g);
@@ -229,7 +229,7 @@ private:
     std::string arena_;
     int64_t recordLine_ = 0;
     HandleMap map_;       // file handle -> database handle
-    HandleMap taken_;     // database handles a file handle stands for
+    HandleMap taken_;     // database handles a file handle stands for (no other file handle gets them)
     NameMap layers_, blocks_, names_[TK_TABLE_COUNT];
     uint64_t lastLayer_ = 0;
     std::string lastLayerName_;
