@@ -229,7 +229,7 @@ private:
     std::string arena_;
     int64_t recordLine_ = 0;
     HandleMap map_;       // file handle -> database handle
-    HandleMap taken_;     // database handles a file handle stands for (no other file handle gets them)
+    HandleMap taken_;     // database handles a file handle stands for (the map gives them to no other)
     NameMap layers_, blocks_, names_[TK_TABLE_COUNT];
     uint64_t lastLayer_ = 0;
     std::string lastLayerName_;

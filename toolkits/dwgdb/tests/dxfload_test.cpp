@@ -169,7 +169,7 @@ std::string Groups(std::string_view lines) {
 
 // Files whose handles meet the new database's records, the records the loader makes and each other
 // in every order: each loads with one record per handle, keeps the handles no record of the database
-// had before, saves, and reloads to the same bytes.
+// had before with the seed past them, saves, and reloads to the same bytes.
 TEST_P(DxfLoadSave, EveryRecordOfAFileKeepsAHandleOfItsOwn) {
     struct Kept {
         uint64_t handle;
@@ -478,6 +478,7 @@ TEST_P(DxfLoadSave, EveryRecordOfAFileKeepsAHandleOfItsOwn) {
         EXPECT_EQ(found, 0u) << c.what << ": first finding " << (found ? findings[0].kind : 0) << " at "
                              << std::hex << TkHandleValue(TkErrorHandle());
         for (const Kept& k : c.kept) {
+            EXPECT_GT(TkHandleValue(TkHandleSeed(db.get())), k.handle) << c.what;
             TkObject object{};
             TkEntityHeader header{};
             auto body = std::make_unique<TkEntityBody>();
