@@ -873,10 +873,14 @@ TEST_F(UserRuns, MeshReadFailuresSayWhatFailed) {
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     const std::string mark("GXMTS\x1a\x01\x00", 8);
     // A record of three vertices and no normals, cut after them.
-    const std::string mts = mark + std::string(48, '\0') + std::string("\x01\x00\x00\x00\x03\x00\x00\x00", 8) +
-                            std::string(40, '\0');
+    const std::string mts = mark + std::string(48, '\0') +
+                            std::string("\x01\x00\x00\x00\x03\x00\x00\x00", 8) + std::string(40, '\0');
     const UserRun runs[] = {
-        {"an empty STL", {File("e.stl", "")}, {"info", "{w}/e.stl"}, 1, "{w}/e.stl: an empty file (-32762)\n"},
+        {"an empty STL",
+         {File("e.stl", "")},
+         {"info", "{w}/e.stl"},
+         1,
+         "{w}/e.stl: an empty file (-32762)\n"},
         {"an STL of random bytes",
          {File("r.stl", noise)},
          {"info", "{w}/r.stl"},
@@ -922,7 +926,11 @@ TEST_F(UserRuns, MeshReadFailuresSayWhatFailed) {
          {"info", "{w}/p.obj"},
          1,
          "{w}/p.obj: not an OBJ file: its bytes are not text (-32762)\n"},
-        {"an empty MTX", {File("e.mtx", "")}, {"info", "{w}/e.mtx"}, 1, "{w}/e.mtx: an empty file (-32762)\n"},
+        {"an empty MTX",
+         {File("e.mtx", "")},
+         {"info", "{w}/e.mtx"},
+         1,
+         "{w}/e.mtx: an empty file (-32762)\n"},
         {"an MTX of random bytes",
          {File("r.mtx", noise)},
          {"info", "{w}/r.mtx"},

@@ -152,7 +152,8 @@ public:
         if (!ok_) return 0;
         if (n > static_cast<uint32_t>(std::numeric_limits<int>::max()) || n > Left() / itemBytes) {
             Fail("counts " + std::to_string(n) + " " + items + ", which need at least " +
-                 std::to_string(uint64_t{n} * itemBytes) + " bytes where " + std::to_string(Left()) + " are left");
+                 std::to_string(uint64_t{n} * itemBytes) + " bytes where " + std::to_string(Left()) +
+                 " are left");
             return 0;
         }
         return n;
@@ -178,8 +179,8 @@ public:
             for (size_t i = 0; i < n; ++i)
                 if (const uint32_t index = Load(p_ + 4 * i); index >= limit) {
                     Fail("gives facet " + std::to_string(i / 3 + 1) + " the " + item + " index " +
-                         std::to_string(static_cast<int32_t>(index)) + ", outside its " + std::to_string(limit) +
-                         " " + items);
+                         std::to_string(static_cast<int32_t>(index)) + ", outside its " +
+                         std::to_string(limit) + " " + items);
                     return;
                 }
         if (out) {
@@ -345,7 +346,8 @@ void TraceDropped(const Dropped& dropped) {
 // Reads one record. With `deliver` the record and its buffers are filled; without, the bytes are only
 // checked. False when the record is malformed (`why`: what is wrong with it, after "record N of M";
 // empty when it runs past the end of the file).
-bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b, std::string* why = nullptr) {
+bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b,
+                  std::string* why = nullptr) {
     const size_t vertices = in.Count(12, "vertices");
     float* vertexData = deliver ? b.vertices.Get(3 * vertices) : nullptr;
     in.Floats(vertexData, 3 * vertices);
@@ -423,8 +425,7 @@ bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_
     }
     if (!in.AtEnd() && problem)
         *problem = "an MTS file with " + std::to_string(in.Left()) + (in.Left() == 1 ? " byte" : " bytes") +
-                   " after its " + std::to_string(count) +
-                   (count == 1 ? " record" : " records");
+                   " after its " + std::to_string(count) + (count == 1 ? " record" : " records");
     return in.AtEnd();
 }
 
@@ -484,25 +485,30 @@ int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, floa
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(path, bytes))
         return Tell(MTS_RESULT_CANNOT_OPEN, "the file cannot be read", problem, problemLength);
-    auto malformed = [&](const std::string& words) { return Tell(MTS_RESULT_MALFORMED, words, problem, problemLength); };
+    auto malformed = [&](const std::string& words) {
+        return Tell(MTS_RESULT_MALFORMED, words, problem, problemLength);
+    };
     if (bytes.empty()) return malformed("an empty file");
     constexpr size_t kHeader = sizeof kMagic + 4 * kCameraFloats + 4;
     Decoder in(bytes.data(), bytes.size(), true);
     const unsigned char* magic = in.Bytes(std::min(sizeof kMagic, bytes.size()));
     if (bytes.size() < sizeof kMagic ? std::memcmp(magic, kMagic, bytes.size()) != 0
-                                      : std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+                                     : std::memcmp(magic, kMagic, sizeof kMagic) != 0)
         return malformed("not an MTS file: it does not begin with the MTS mark");
     if (bytes.size() < kHeader)
         return malformed("an MTS file cut short in its header: " + std::to_string(bytes.size()) +
-                         " bytes, fewer than the " + std::to_string(kHeader) + " of its mark, camera and record count");
+                         " bytes, fewer than the " + std::to_string(kHeader) +
+                         " of its mark, camera and record count");
     float view[kCameraFloats];
     in.Floats(view, kCameraFloats);
     const uint32_t count = in.U32();
     // The camera goes to the caller as it is: one that is not finite is no view.
-    if (!AllFinite(view, kCameraFloats)) return malformed("an MTS file whose camera holds a number that is not finite");
+    if (!AllFinite(view, kCameraFloats))
+        return malformed("an MTS file whose camera holds a number that is not finite");
     // The whole file first: nothing is delivered from a file that fails anywhere.
     std::string why;
-    if (!DecodeRecords(in, count, false, nullptr, nullptr, nullptr, &why, bytes.size())) return malformed(why);
+    if (!DecodeRecords(in, count, false, nullptr, nullptr, nullptr, &why, bytes.size()))
+        return malformed(why);
     if (camera) std::memcpy(camera, view, sizeof view);
     Dropped dropped;
     DecodeRecords(in.Unchecked(), count, true, context, callback, &dropped);

@@ -177,24 +177,31 @@ TEST_F(MtsTest, ReadFailuresSayWhy) {
     Save(File("good.mtx"), {&r});
     const std::string good = ReadFile(File("good.mtx")); // a header of 60 bytes, a record of 156
     ASSERT_EQ(good.size(), 216u);
-    auto patched = [&](size_t at, const std::string& bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
+    auto patched = [&](size_t at, const std::string& bytes) {
+        return std::string(good).replace(at, bytes.size(), bytes);
+    };
     struct Case {
         const char* what;
         std::string bytes;
         std::string words;
     } cases[] = {
         {"an empty file", "", "an empty file"},
-        {"random bytes", translatortest::NoiseBytes(3000), "not an MTS file: it does not begin with the MTS mark"},
+        {"random bytes", translatortest::NoiseBytes(3000),
+         "not an MTS file: it does not begin with the MTS mark"},
         {"a PNG picture named .mtx", translatortest::PngBytes(File("picture.png")),
          "not an MTS file: it does not begin with the MTS mark"},
-        {"an ASCII STL file named .mtx", "solid x\nendsolid x\n", "not an MTS file: it does not begin with the MTS mark"},
+        {"an ASCII STL file named .mtx", "solid x\nendsolid x\n",
+         "not an MTS file: it does not begin with the MTS mark"},
         {"cut in the header", good.substr(0, 30),
-         "an MTS file cut short in its header: 30 bytes, fewer than the 60 of its mark, camera and record count"},
-        {"cut in the record", good.substr(0, 200), "an MTS file cut short: record 1 of 1 runs past its end (200 bytes)"},
+         "an MTS file cut short in its header: 30 bytes, fewer than the 60 of its mark, camera and record "
+         "count"},
+        {"cut in the record", good.substr(0, 200),
+         "an MTS file cut short: record 1 of 1 runs past its end (200 bytes)"},
         {"a record more than there are", patched(56, std::string("\x02\x00\x00\x00", 4)),
          "an MTS file cut short: record 2 of 2 runs past its end (216 bytes)"},
         {"a vertex count the file cannot hold", patched(60, std::string("\xff\xff\xff\x0f", 4)),
-         "an MTS file whose record 1 of 1 counts 268435455 vertices, which need at least 3221225460 bytes where "
+         "an MTS file whose record 1 of 1 counts 268435455 vertices, which need at least 3221225460 bytes "
+         "where "
          "152 are left"},
         {"a vertex index outside the record", patched(120, std::string("\x07\x00\x00\x00", 4)),
          "an MTS file whose record 1 of 1 gives facet 1 the vertex index 7, outside its 3 vertices"},

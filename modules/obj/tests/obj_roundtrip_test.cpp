@@ -214,15 +214,17 @@ TEST_F(ObjRoundTripTest, ADotGoesOutAsAPoint) {
     DwgResult made;
     ASSERT_EQ(DwgDot(&model, 1.5, -2, 3, &dot, &made), S_OK);
     ASSERT_EQ(Write(File("dot.obj")), 1);
-    EXPECT_EQ(ReadFile(File("dot.obj")), "# Korvan\r\n\r\ng default_0\r\n\r\n\r\ng Points_1\r\n"
-                                         "v 1.5000000000000000 -2.0000000000000000 3.0000000000000000\r\n\r\np 1\r\n");
+    EXPECT_EQ(ReadFile(File("dot.obj")),
+              "# Korvan\r\n\r\ng default_0\r\n\r\n\r\ng Points_1\r\n"
+              "v 1.5000000000000000 -2.0000000000000000 3.0000000000000000\r\n\r\np 1\r\n");
     NewDrawing();
     ASSERT_EQ(Read(File("dot.obj")), 1);
     const std::vector<GraphicStruct*> points = OfClass("KVW30POINT");
     ASSERT_EQ(points.size(), 1u);
     ASSERT_EQ(GraphicVertexCount(points[0]), 1);
     const VertexStruct* v = GraphicVertexAt(points[0], 0);
-    EXPECT_EQ((std::array<double, 3>{VertexGetX(v), VertexGetY(v), VertexGetZ(v)}), (std::array<double, 3>{1.5, -2, 3}));
+    EXPECT_EQ((std::array<double, 3>{VertexGetX(v), VertexGetY(v), VertexGetZ(v)}),
+              (std::array<double, 3>{1.5, -2, 3}));
     if (!HaveTool("assimp")) GTEST_SKIP() << "assimp is missing";
     std::string out;
     ASSERT_EQ(RunCommand("assimp info '" + File("dot.obj") + "' -r", out), 0) << out;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != 1 && (result < -32767 || result > -32756)) std::abort();
     // A file refused as no STL says why: EXPLAIN gives its words, not the code's own text.
     char words[512] = "";
-    if (result == -32762 && (STLEXPLAIN(result, words, sizeof words) == 0 || std::strcmp(words, "Illegal Format") == 0))
+    if (result == -32762 &&
+        (STLEXPLAIN(result, words, sizeof words) == 0 || std::strcmp(words, "Illegal Format") == 0))
         std::abort();
     HostPosition pos = 0;
     GraphicStruct* root = DrawingGetModelRoot(drawing);

@@ -68,12 +68,14 @@ std::string AsciiStopWords(const GenError& e, uint64_t lines, bool& text) {
     case GenError::Cause::EndOfFile:
         if (lines == 0) return "no line";
         text = true;
-        return "an ASCII STL file cut short: it ends at line " + std::to_string(lines) + ", before \"endsolid\"";
+        return "an ASCII STL file cut short: it ends at line " + std::to_string(lines) +
+               ", before \"endsolid\"";
     case GenError::Cause::Keyword:
         if (lines <= 1) return "no " + keyword + " on its first line";
         text = true;
         return "an ASCII STL file with no " + keyword +
-               (keyword == "\"facet normal\"" ? " or \"endsolid\"" : "") + " at line " + std::to_string(lines);
+               (keyword == "\"facet normal\"" ? " or \"endsolid\"" : "") + " at line " +
+               std::to_string(lines);
     case GenError::Cause::Binary:
         return "bytes that are no text in line " + std::to_string(lines + 1);
     case GenError::Cause::LongLine:
@@ -171,7 +173,8 @@ std::string CSTlImport::NothingWords() const {
     if (left == 0) return "nothing to import: the file holds no facets";
     std::string words = "nothing could be imported: " + Counted(left, "facet", "facets") + " left out";
     if (m_degenerate > 0) words += ", " + std::to_string(m_degenerate) + " with three equal corners";
-    if (m_nonFinite > 0) words += ", " + std::to_string(m_nonFinite) + " with a coordinate that is not finite";
+    if (m_nonFinite > 0)
+        words += ", " + std::to_string(m_nonFinite) + " with a coordinate that is not finite";
     return words;
 }
 

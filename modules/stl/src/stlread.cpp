@@ -294,7 +294,8 @@ std::string StlRead::ReadSolid() {
 }
 
 std::string_view StlRead::NormalLine() {
-    if (!NextLine(m_line)) throw GenError("Error format: szNORMAL - ?", GenError::Cause::EndOfFile, "facet normal");
+    if (!NextLine(m_line))
+        throw GenError("Error format: szNORMAL - ?", GenError::Cause::EndOfFile, "facet normal");
     size_t at = FindKeyword(m_line, "facet normal");
     if (at == std::string_view::npos) at = FindKeyword(m_line, "FACET NORMAL");
     if (at != std::string_view::npos) {

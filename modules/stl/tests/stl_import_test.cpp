@@ -54,14 +54,31 @@ TEST_F(StlTest, AsciiEdgeCases) {
         std::vector<LONG> facets;
     } cases[] = {
         {"empty solid", "solid x\nendsolid x\n", -32762, {}},
-        {"mixed case is no ASCII", "solid x\n Facet Normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\n endfacet\nendsolid\n", -32762, {}},
-        {"upper case", "SOLID X\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\nENDLOOP\nENDFACET\nENDSOLID\n", 1, {1}},
-        {"degenerate and non-finite facets", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 0 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 1e999\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n", 1, {1}},
+        {"mixed case is no ASCII",
+         "solid x\n Facet Normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\n "
+         "endfacet\nendsolid\n",
+         -32762,
+         {}},
+        {"upper case",
+         "SOLID X\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 "
+         "0\nENDLOOP\nENDFACET\nENDSOLID\n",
+         1,
+         {1}},
+        {"degenerate and non-finite facets",
+         "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 "
+         "1\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 0 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 1e999\nvertex 1 0 0\nvertex 0 1 "
+         "0\nendloop\nendfacet\nendsolid\n",
+         1,
+         {1}},
         {"cut short", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n", -32762, {}},
-        {"text after the last solid", "solid a\nendsolid a\n\nsolid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid b\nsome trailing words\n", 1, {1}},
+        {"text after the last solid",
+         "solid a\nendsolid a\n\nsolid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex "
+         "0 1 0\nendloop\nendfacet\nendsolid b\nsome trailing words\n",
+         1,
+         {1}},
     };
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
@@ -179,8 +196,9 @@ std::string Explained(int code) {
 std::string CountWords(const std::string& bytes) {
     uint32_t count = 0;
     std::memcpy(&count, bytes.data() + 80, 4);
-    return "a facet count of " + std::to_string(count) + " needs " + std::to_string(84 + 50 * uint64_t{count}) +
-           " bytes, and the file has " + std::to_string(bytes.size());
+    return "a facet count of " + std::to_string(count) + " needs " +
+           std::to_string(84 + 50 * uint64_t{count}) + " bytes, and the file has " +
+           std::to_string(bytes.size());
 }
 
 // Every file refused says why: what it is not, where it was cut short, or that nothing in it is left to
@@ -190,7 +208,8 @@ TEST_F(StlTest, ReadFailuresSayWhy) {
     const Facet f{{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}};
     const Facet point{{0, 0, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2}};
     const Facet notFinite{{0, 0, 1}, {0, 0, std::numeric_limits<float>::infinity(), 1, 0, 0, 0, 1, 0}};
-    const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    const std::string facet =
+        "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
     const std::string noise = translatortest::NoiseBytes(3000);
     const std::string png = translatortest::PngBytes(File("picture.png"));
     const std::string noSolid = "neither ASCII STL (no \"solid\" on its first line) nor binary STL (";
@@ -203,20 +222,24 @@ TEST_F(StlTest, ReadFailuresSayWhy) {
         {"an empty file", "", "an empty file"},
         {"random bytes", noise, noSolid + CountWords(noise) + ")"},
         {"a PNG picture named .stl", png, noSolid + CountWords(png) + ")"},
-        {"fewer bytes than a binary header", std::string(82, 'x'), noSolid + "82 bytes, fewer than the 84 of a header and facet count)"},
+        {"fewer bytes than a binary header", std::string(82, 'x'),
+         noSolid + "82 bytes, fewer than the 84 of a header and facet count)"},
         {"a binary file cut short", BinaryStl({f, f, f}).substr(0, 194),
-         "neither ASCII STL (bytes that are no text in line 1) nor binary STL (a facet count of 3 needs 234 bytes, and the file has 194)"},
+         "neither ASCII STL (bytes that are no text in line 1) nor binary STL (a facet count of 3 needs 234 "
+         "bytes, and the file has 194)"},
         {"an ASCII file cut short", "solid x\n" + facet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
          "an ASCII STL file cut short: it ends at line 11, before \"endsolid\""},
         {"a vertex missing", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
          "an ASCII STL file with no \"vertex\" at line 6"},
-        {"a facet misspelt in a second solid", "solid x\n" + facet + "endsolid x\nsolid y\n" + facet + "facett normal 0 0 1\n",
+        {"a facet misspelt in a second solid",
+         "solid x\n" + facet + "endsolid x\nsolid y\n" + facet + "facett normal 0 0 1\n",
          "an ASCII STL file with no \"facet normal\" or \"endsolid\" at line 18"},
         {"an ASCII solid of no facets", "solid x\nendsolid x\n", nothing},
         {"ASCII solids of no facets", "solid x\nendsolid x\nsolid y\nendsolid y", nothing},
         {"a binary file of no facets", BinaryStl({}), nothing},
         {"facets all left out", BinaryStl({point, notFinite, point}),
-         "nothing could be imported: 3 facets left out, 2 with three equal corners, 1 with a coordinate that is not finite"},
+         "nothing could be imported: 3 facets left out, 2 with three equal corners, 1 with a coordinate that "
+         "is not finite"},
     };
     for (const Case& c : cases) {
         HostDrawingClose(&d_);

@@ -270,8 +270,8 @@ int CObjReader::Refer(std::string_view token, int size, List list) {
     else if (before == 0)
         words += std::string("no ") + item[0] + " comes before it";
     else
-        words += std::to_string(before) + " " + item[before == 1 ? 0 : 1] + (before == 1 ? " comes" : " come") +
-                 " before it";
+        words += std::to_string(before) + " " + item[before == 1 ? 0 : 1] +
+                 (before == 1 ? " comes" : " come") + " before it";
     RefuseStatement(words);
 }
 
