@@ -259,11 +259,21 @@ extern "C" {
 
 // ---- markers ---------------------------------------------------------------------------------------
 
+// A dot is a point graphic ("KVW30POINT" of style 0: a dot), as the host's points are.
 HRESULT DwgDot(const DwgContext* c, double x, double y, double z, GraphicStruct** out, DwgResult* r) {
     Record("DwgDot", c, {x, y, z});
     HRESULT hr = Begin(c, out, r);
     if (FAILED(hr)) return hr;
-    return PlacePolyline(c, {{x, y, z}}, false, out, r);
+    if (!Finite({x, y, z})) return Refuse(r, "coordinates must be finite numbers");
+    const LONG method = RegenMethodFromName(DrawingGetApp(c->drawing), "KVW30POINT");
+    if (!method) return E_FAIL;
+    GraphicStruct* g = NewPolyline({{x, y, z}}, false);
+    if (g) {
+        GraphicSetRegenMethod(g, method);
+        GraphicSetDirty(g, 1);
+        GraphicSetExtentsDirty(g, 1);
+    }
+    return Place(c, g, out, r);
 }
 
 HRESULT DwgStar(const DwgContext* c, double x, double y, double z, GraphicStruct** out, DwgResult* r) {
