@@ -32,7 +32,7 @@ print(sorted(os.listdir(folder)))
 
 
 def run(script, home, folder):
-    path = folder / "script.py"
+    path = folder.parent / "script.py"
     path.write_text(script)
     run = subprocess.run([GXHOST, "script", str(path), str(folder)], env=host_env(home), capture_output=True,
                          text=True)
