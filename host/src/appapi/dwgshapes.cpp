@@ -221,13 +221,14 @@ std::vector<GraphicStruct*> SelectedChildren(GraphicStruct* parent) {
     return out;
 }
 
-// Moves graphics out of their parent into a new one (free) in order, each announced as removed
-// from its place.
+// Moves graphics out of their parent into a new one (free) in order, each announced as moving from
+// its place, so that undo puts it back there and redo into the holder again.
 void MoveInto(DrawingStruct* drawing, GraphicStruct* holder, const std::vector<GraphicStruct*>& graphics) {
     for (GraphicStruct* g : graphics) {
-        GraphicStruct* parent = GraphicRecParent(g);
-        if (parent) kvNotifyEngineAddGraphicRemoveNotify(drawing, g, 0);
-        if (GraphicRecParent(g)) GraphicDelete(GraphicRecParent(g), g);
+        if (GraphicStruct* parent = GraphicRecParent(g)) {
+            kvNotifyEngineAddGraphicZOrderChangeNotify(drawing, g, 0);
+            GraphicDelete(parent, g);
+        }
         GraphicSetSelected(g, 0);
         GraphicAdd(holder, g);
     }
@@ -673,6 +674,7 @@ HRESULT DwgBlockCreate(const DwgContext* c, const char* name, GraphicStruct* par
     if (BlocksFindBlock(blocks, name)) return Refuse(r, "a block of that name exists");
     GraphicStruct* source = parent ? parent : c->parent;
     const std::vector<GraphicStruct*> selected = source ? SelectedChildren(source) : std::vector<GraphicStruct*>{};
+    if (selected.empty()) return Refuse(r, "no graphic is selected to make the block of");
     GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
     if (!root) return E_OUTOFMEMORY;
     kvNotifyEngineStartNotifyRecord(c->drawing, nullptr, 0);
