@@ -271,5 +271,57 @@ TEST_F(GxhostTest, TheRoundedCubeGoesBothWays) {
     }
 }
 
+// A body of the host's modeller goes out as the modeller writes it: the sphere's solid as one
+// manifold solid whose faces share their edges, the cube's faces as faces. Open CASCADE finds the
+// solids and edges of the original in the copy, and the copy reads back into as many bodies within
+// the same extents.
+TEST_F(GxhostTest, BodiesGoOutAsTheModellerWritesThem) {
+    GX_REQUIRE_OCCT();
+    const struct {
+        const char* name;
+        int solids;
+        const char* graphics;
+    } samples[] = {{"unit_sphere.igs", 1, "model space: 1 graphic\n  custom: 1\n"},
+                   {"single_rounded_cube.igs", 0, "model space: 7 graphics\n  custom: 7\n"}};
+    // The six numbers of an "extents: (x, y, z) - (x, y, z)" line.
+    auto extents = [](const std::string& line) {
+        std::vector<double> v;
+        for (size_t at = line.find_first_of("-0123456789"); at != std::string::npos;
+             at = line.find_first_of("-0123456789", at)) {
+            size_t used = 0;
+            v.push_back(std::stod(line.substr(at), &used));
+            at += used;
+            if (line.compare(at, 3, ") -") == 0) at += 3;
+        }
+        return v;
+    };
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::string sample = SamplePath(s.name);
+        REQUIRE_SAMPLE(sample);
+        const std::string copy = File(std::string("copy_") + s.name);
+        Host({"convert", sample, copy});
+        const OcctReport original = RunOcct(sample), written = RunOcct(copy);
+        EXPECT_EQ(written.status, 0);
+        EXPECT_TRUE(UnexpectedFails(written).empty()) << written.fails[0];
+        EXPECT_EQ(original.solids, s.solids);
+        EXPECT_EQ(written.solids, original.solids);
+        EXPECT_EQ(written.faces, original.faces);
+        EXPECT_EQ(written.distinctEdges, original.distinctEdges);
+        EXPECT_EQ(written.freeEdges, original.freeEdges);
+        EXPECT_EQ(written.valid, 1);
+        EXPECT_NEAR(written.volume, original.volume, 1e-6 * std::max(1.0, original.volume));
+        EXPECT_EQ(written.census.count({186, 0}), s.solids > 0 ? 1u : 0u);
+
+        const std::string before = Host({"info", sample}), after = Host({"info", copy});
+        EXPECT_NE(after.find(s.graphics), std::string::npos) << after;
+        const std::vector<double> a = extents(Line(before, "extents: ")), b = extents(Line(after, "extents: "));
+        ASSERT_EQ(a.size(), 6u) << before;
+        ASSERT_EQ(b.size(), 6u) << after;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(b[k], a[k], 1e-5 * std::fabs(a[3] - a[0])) << k;
+    }
+}
+
 } // namespace
 } // namespace igestest
