@@ -193,15 +193,22 @@ GraphicStruct* NthChild(GraphicStruct* parent, int n) {
     return g;
 }
 
-// Every kind of graphic and value the host keeps, each made in a drawing of its own: the drawing read
-// back from its contents dumps the same, writes the same bytes again, and answers `check`.
-TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
-    HostSet3DModelerAvailable(true);
-    const struct {
-        const char* name;
-        std::function<void(DrawingStruct*)> make;
-        std::function<void(DrawingStruct*)> check;
-    } cases[] = {
+void AddVertex(GraphicStruct* g, double x, double y, double z) {
+    VertexStruct* v = VertexNewEx(x, y, z);
+    GraphicVertexAdd(g, v);
+    VertexDispose(&v);
+}
+
+// One of each kind of graphic and value the host keeps: made in a drawing, and what the drawing read
+// back answers.
+struct KeptCase {
+    const char* name;
+    std::function<void(DrawingStruct*)> make;
+    std::function<void(DrawingStruct*)> check;
+};
+
+const std::vector<KeptCase>& KeptCases() {
+    static const std::vector<KeptCase> cases = {
         {"a text and an attribute",
          [](DrawingStruct* d) {
              GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT);
@@ -227,8 +234,8 @@ TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
          [](DrawingStruct* d) {
              GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK);
              GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
-             AddPoint(line, 0, 0, 0);
-             AddPoint(line, 1, 1, 0);
+             AddVertex(line, 0, 0, 0);
+             AddVertex(line, 1, 1, 0);
              GraphicAdd(root, line);
              TableStruct* blocks = BlocksFromDrawing(d);
              const TableEntry door = BlocksAddBlock(blocks, "Door", root);
@@ -334,6 +341,10 @@ TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
              VariantClear(&inner);
              VariantClear(&label);
              AddValue(g, "Mixed", mixed);
+             // VARIANTs under the type of an array of doubles, as the curve class keeps a curve's knots.
+             VARIANT knots = ArrayValue(VT_VARIANT, {{2, 0}});
+             knots.vt = VT_ARRAY | VT_R8;
+             AddValue(g, "Knots", knots);
              GraphicAdd(DrawingGetModelRoot(d), g);
          },
          [](DrawingStruct* d) {
@@ -357,6 +368,10 @@ TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
              EXPECT_EQ(inner.vt, VT_ARRAY | VT_I2);
              VariantClear(&inner);
              VariantClear(&mixed);
+             VARIANT knots = ValueOf(g, "Knots");
+             ASSERT_EQ(knots.vt, VT_ARRAY | VT_R8);
+             EXPECT_EQ(SafeArrayGetElemsize(knots.parray), sizeof(VARIANT));
+             VariantClear(&knots);
          }},
         {"brush and text styles",
          [](DrawingStruct* d) {
@@ -376,7 +391,7 @@ TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
              DrawingSetPrintSpaceName(d, 1, "Sheet 1");
              const LONG second = HostDrawingNewPrintSpace(d, "Sheet 2", 3);
              GraphicStruct* frame = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
-             AddPoint(frame, 0, 0, 0);
+             AddVertex(frame, 0, 0, 0);
              GraphicAdd(DrawingGetPrintSpaceGraphic(d, second), frame);
              DrawingSetPaperBackground(d, second, 0x123456);
              DrawingSetActivePaperSpace(d, second);
@@ -418,7 +433,14 @@ TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
              EXPECT_EQ(TableCount(DrawingGetPropertyStyles(d)), 1);
          }},
     };
-    for (const auto& c : cases) {
+    return cases;
+}
+
+// Each case made in a drawing of its own: the drawing read back from its contents dumps the same,
+// writes the same bytes again, and answers the case's check.
+TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
+    HostSet3DModelerAvailable(true);
+    for (const KeptCase& c : KeptCases()) {
         SCOPED_TRACE(c.name);
         DrawingStruct* d = HostDrawingNew(app_);
         c.make(d);
@@ -505,25 +527,32 @@ TEST_F(DrawingFileTest, ContentsOfTheFirstVersionStillRead) {
 }
 
 TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
+    HostSet3DModelerAvailable(true);
     Fill();
-    std::vector<BYTE> good;
+    DrawingStruct* everything = HostDrawingNew(app_);
+    for (const KeptCase& c : KeptCases())
+        c.make(everything);
     std::string why;
-    ASSERT_TRUE(HostWriteDrawingContents(d_, good, why));
-    // Every shortened form ends early.
-    for (size_t n = 0; n < good.size(); n += 7) {
-        DrawingStruct* copy = HostDrawingNew(app_);
-        EXPECT_FALSE(HostReadDrawingContents(copy, good.data(), n, why)) << n;
-        EXPECT_FALSE(why.empty());
-        HostDrawingClose(&copy);
+    for (DrawingStruct* d : {d_, everything}) {
+        std::vector<BYTE> good;
+        ASSERT_TRUE(HostWriteDrawingContents(d, good, why)) << why;
+        // Every shortened form ends early.
+        for (size_t n = 0; n < good.size(); n += 7) {
+            DrawingStruct* copy = HostDrawingNew(app_);
+            EXPECT_FALSE(HostReadDrawingContents(copy, good.data(), n, why)) << n;
+            EXPECT_FALSE(why.empty());
+            HostDrawingClose(&copy);
+        }
+        // Counts and lengths larger than the bytes left: every 32-bit field set to all ones in turn.
+        for (size_t at = 6; at + 4 <= good.size(); ++at) {
+            std::vector<BYTE> bad = good;
+            std::memset(bad.data() + at, 0xFF, 4);
+            DrawingStruct* copy = HostDrawingNew(app_);
+            HostReadDrawingContents(copy, bad.data(), bad.size(), why); // no crash, no read outside
+            HostDrawingClose(&copy);
+        }
     }
-    // Counts and lengths larger than the bytes left: every 32-bit field set to all ones in turn.
-    for (size_t at = 6; at + 4 <= good.size(); ++at) {
-        std::vector<BYTE> bad = good;
-        std::memset(bad.data() + at, 0xFF, 4);
-        DrawingStruct* copy = HostDrawingNew(app_);
-        HostReadDrawingContents(copy, bad.data(), bad.size(), why); // no crash, no read outside
-        HostDrawingClose(&copy);
-    }
+    HostDrawingClose(&everything);
     const struct {
         std::vector<BYTE> bytes;
         const char* why;
@@ -533,6 +562,8 @@ TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
         {{'G', 'X', 'D', 'C', 1, 0}, "no graphics"},
         {{'G', 'X', 'D', 'C', 1, 0, 8, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "past the end"},
         {{'G', 'X', 'D', 'C', 2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0}, "given twice"},
+        {{'G', 'X', 'D', 'C', 2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0}, "end early"},
+        {{'G', 'X', 'D', 'C', 2, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1}, "more follows"},
         // A graphic part of version 2 in contents of version 1.
         {{'G', 'X', 'D', 'C', 1, 0, 8, 0, 5, 0, 0, 0, 1, 0x80, 0, 0, 0}, "parts the file cannot hold"},
     };

@@ -1,7 +1,7 @@
 // The bytes of the host's own drawing file's "Contents" stream: a little-endian form of the host's
 // own, written and read section by section. The file starts with the magic "GXDC" and a 16-bit
 // version; each section is a 16-bit tag and a 32-bit length, so a reader skips sections it does not
-// know, and no section may come twice. The reader checks every count and length against the bytes
+// know, and no section may come twice; from version 2 on an empty end section closes the contents. The reader checks every count and length against the bytes
 // left and builds nothing from a value it cannot check; trees are read without recursion, however
 // deep, nested arrays and bodies to a fixed depth. Version 1 (before texts, inserts, images, solids,
 // viewport graphics, style trees, arrays, blocks, brush and text styles, property trees, print spaces
@@ -41,6 +41,7 @@ enum Section : uint16_t {
     kMacros = 14,
     kPropertyStyles = 15,
     kDrawingRecords = 16,
+    kEnd = 0xFFFF, // the last section, empty: contents cut short at a section's end are told apart
 };
 
 // ---- writing ------------------------------------------------------------------------------------
@@ -330,11 +331,21 @@ size_t LeastElementBytes(VARTYPE vt) {
 
 bool WriteValue(Writer& w, const VARIANT& v, int depth, std::string& why);
 
-// An array: its element type, its dimensions (lower bound and count of each, first dimension first),
-// then its elements in memory order: scalars as one run of bytes, texts each as a run, VARIANTs each
-// as their type and value.
+// The type of an array's elements as the array itself keeps it (which may differ from the type its
+// VARIANT names).
+VARTYPE ElementType(SAFEARRAY* a, VARTYPE vt) {
+    VARTYPE element = VT_EMPTY;
+    if (SUCCEEDED(SafeArrayGetVartype(a, &element))) return element;
+    if (a->fFeatures & FADF_BSTR) return VT_BSTR;
+    if (a->fFeatures & FADF_VARIANT) return VT_VARIANT;
+    return vt & VT_TYPEMASK;
+}
+
+// An array: its elements' type, its dimensions (lower bound and count of each, first dimension
+// first), then its elements in memory order: scalars as one run of bytes, texts each as a run,
+// VARIANTs each as their type and value.
 bool WriteArray(Writer& w, VARTYPE vt, SAFEARRAY* a, int depth, std::string& why) {
-    const VARTYPE element = vt & VT_TYPEMASK;
+    const VARTYPE element = a ? ElementType(a, vt) : VARTYPE(VT_EMPTY);
     const UINT dims = a ? SafeArrayGetDim(a) : 0;
     if (depth >= kMaxArrayDepth) {
         why = "cannot hold arrays nested deeper than " + std::to_string(kMaxArrayDepth);
@@ -348,6 +359,7 @@ bool WriteArray(Writer& w, VARTYPE vt, SAFEARRAY* a, int depth, std::string& why
         why = std::string("cannot hold an array value of type ") + type;
         return false;
     }
+    w.U16(element);
     w.U16(uint16_t(dims));
     size_t count = 1;
     for (UINT d = 1; d <= dims; ++d) {
@@ -430,7 +442,7 @@ bool ReadValueBody(Reader& r, VARTYPE vt, BYTE kind, VARIANT& v, int depth);
 
 // An array written by WriteArray into a new SAFEARRAY (null: bad input).
 SAFEARRAY* ReadArray(Reader& r, VARTYPE vt, int depth) {
-    const VARTYPE element = vt & VT_TYPEMASK;
+    const VARTYPE element = r.U16();
     const size_t least = LeastElementBytes(element);
     const UINT dims = r.U16();
     if (!r.ok()) return nullptr;
@@ -1761,6 +1773,7 @@ bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::str
         if (table && !WriteTable(w, tag, table, [&](TableEntryRec& e) { return WriteBlockEntry(w, e, why); }))
             return false;
     if (!WriteDrawingRecords(w, d, graphics)) return false;
+    w.End(w.Begin(kEnd));
     out = std::move(w.bytes);
     return true;
 }
@@ -1787,8 +1800,8 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
     r.version = version;
     CrossReferences refs;
     std::set<uint16_t> seen;
-    bool trees = false;
-    while (r.ok() && r.left() > 0) {
+    bool trees = false, ended = false;
+    while (r.ok() && r.left() > 0 && !ended) {
         const uint16_t tag = r.U16();
         const uint32_t length = r.U32();
         Reader s = r.Sub(length);
@@ -1904,6 +1917,9 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
         case kDrawingRecords:
             ok = ReadDrawingRecords(s, d, graphics, refs);
             break;
+        case kEnd:
+            ended = true;
+            break;
         default: // a section of a later version: skipped
             break;
         }
@@ -1914,6 +1930,10 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
     }
     if (!r.ok()) {
         why = r.why();
+        return false;
+    }
+    if (version >= 2 && (!ended || r.left() > 0)) {
+        why = ended ? "more follows the end of the contents" : "the contents end early";
         return false;
     }
     if (!trees) {

@@ -743,6 +743,7 @@ ModelerBody* ReadBodyText(std::string_view text, std::string* why) {
     }
     auto* body = new ModelerBody;
     body->shape = shape;
+    body->text = text;
     return body;
 }
 
@@ -752,15 +753,17 @@ bool WriteBodyText(const ModelerBody* body, std::string& out, std::string* why) 
         if (why) *why = "no body";
         return false;
     }
-    // The text of the body as read back: the kernel settles directions and locations as it reads,
-    // so that text reads back into a body that writes it again byte for byte.
-    std::string first;
-    if (!Guard([&] { return first = Write(body->shape), true; }, false)) {
+    // A body read from text writes that text again; another is written, and read back, so that no
+    // text is given out that would not read.
+    if (!body->text.empty()) {
+        out = body->text;
+        return true;
+    }
+    if (!Guard([&] { return out = Write(body->shape), true; }, false)) {
         if (why) *why = "the kernel does not write it";
         return false;
     }
-    BodyPtr again(ReadBodyText(first, why));
-    if (!again || !Guard([&] { return out = Write(again->shape), true; }, false) || !CheckBodyText(out, why)) {
+    if (!BodyPtr(ReadBodyText(out, why))) {
         out.clear();
         return false;
     }

@@ -22,8 +22,8 @@ using BodyPtr = std::unique_ptr<ModelerBody, BodyDeleter>;
 ModelerBody* CopyBody(const ModelerBody* body);
 // Moves a body in place; false when the matrix is refused.
 bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
-// A body as text (the kernel's own BRep form, settled so that the body read from it writes the same
-// text again), and a body from such text: null, with the reason, for text that is not of that form
+// A body as text (the kernel's own BRep form; a body read from text gives that text back while it
+// stays as read), and a body from such text: null, with the reason, for text that is not of that form
 // or whose structure asks for more work than its size justifies. CheckBodyText only checks.
 bool WriteBodyText(const ModelerBody* body, std::string& out, std::string* why = nullptr);
 ModelerBody* ReadBodyText(std::string_view text, std::string* why = nullptr);
