@@ -177,6 +177,8 @@ TEST_F(PaletteInDrawingFile, NamedObjectsOfADrawingWithTextsAndInsertsComeBack) 
     Start();
     ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
         << error;
+    // As the palette reads the drawing when it is shown.
+    manager_->GetCollection(drawing_)->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
     std::vector<std::string> graphics = Names(NOBJ_KIND_GRAPHIC);
     std::sort(graphics.begin(), graphics.end());
     EXPECT_EQ(graphics, (std::vector<std::string>{"Door label", "Front door"}));
