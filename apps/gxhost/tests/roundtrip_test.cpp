@@ -1,0 +1,218 @@
+// Round trips as a user makes them: every sample another program wrote, converted by gxhost into its
+// own format and read again, is the same drawing to gxhost (graphics by kind, layers, blocks, extents,
+// closed figures) and to the format's peer (Open CASCADE for IGES, GDAL for DGN, admesh and assimp
+// for STL and OBJ). What an export changes on purpose is named in its row.
+#include "commands.h"
+#include "commandtest.h"
+#include "test_util.h"
+
+#include "hostapp.h"
+#include "peer/ogrinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using gxhost_test::TempDir;
+using translatortest::RunCommand;
+
+struct Result {
+    int exit;
+    std::string out, err;
+};
+
+Result Gxhost(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
+    std::ostringstream out, err;
+    const int exit = gxhost::Run(args, "", out, err);
+    return {exit, out.str(), err.str()};
+}
+
+// What `info` says of a drawing, without the file's name, its extents apart.
+struct Summary {
+    std::string body;
+    double box[6] = {};
+    int closed = 0; // graphics of the dump with the closed flag or a closed arc
+};
+
+Summary Summarise(const std::string& path) {
+    Summary s;
+    const Result r = Gxhost({"info", path});
+    EXPECT_EQ(r.exit, 0) << path << ": " << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line); // the file's name and kind
+    static const std::regex extents(R"(^extents: \(([^,]+), ([^,]+), ([^)]+)\) - \(([^,]+), ([^,]+), ([^)]+)\))");
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, extents))
+            for (int i = 0; i < 6; ++i) s.box[i] = std::stod(m[i + 1]);
+        else
+            s.body += line + "\n";
+    }
+    // Of the graphics the dump lists, only whether each is closed is compared (the rest by the counts).
+    const Result dump = Gxhost({"info", "--dump", path});
+    std::istringstream graphics(dump.out);
+    while (std::getline(graphics, line))
+        if (line.rfind("  ", 0) == 0 && line.find(" kind ") != std::string::npos)
+            s.closed += line.find(" closed") != std::string::npos;
+    return s;
+}
+
+// The peer's count of what a file holds, as one comparable text.
+std::string PeerView(const std::string& path) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    std::string out;
+    if (ext == ".igs") {
+#ifdef GX_IGES_OCCT_CHECK
+        RunCommand(std::string(GX_IGES_OCCT_CHECK) + " '" + path + "'", out);
+#endif
+        std::string view;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("status ", 0) == 0 || line.rfind("solids ", 0) == 0 || line.rfind("shells ", 0) == 0 ||
+                line.rfind("faces ", 0) == 0)
+                view += line + "\n";
+        return view;
+    }
+    if (ext == ".dgn") {
+        const ogrinfo::Listing listing = ogrinfo::Run(path);
+        std::map<std::string, int> byType;
+        std::set<std::string> levels;
+        bool z = false;
+        for (const ogrinfo::Feature& f : listing.features) {
+            ++byType[f.fields.count("Type") ? f.fields.at("Type") : "?"];
+            if (f.fields.count("Level")) levels.insert(f.fields.at("Level"));
+            z = z || f.geometry.find(" Z ") != std::string::npos;
+        }
+        std::string view = z ? "3D\n" : "2D\n";
+        for (const auto& [type, n] : byType) view += "type " + type + ": " + std::to_string(n) + "\n";
+        for (const std::string& level : levels) view += "level " + level + "\n";
+        return view;
+    }
+    // STL: admesh's count of the facets (the first of its two columns); it reads no file of a single
+    // facet, where assimp's count stands in. OBJ: assimp's count of the faces.
+    static const std::regex facets(R"(Number of facets\s*:\s*(\d+))"), faces(R"(\nFaces:\s*(\d+))");
+    std::smatch m;
+    if (ext == ".stl") {
+        RunCommand("admesh '" + path + "'", out);
+        if (std::regex_search(out, m, facets)) return "facets " + m[1].str() + "\n";
+    }
+    RunCommand("assimp info '" + path + "'", out);
+    return std::regex_search(out, m, faces) ? "facets " + m[1].str() + "\n" : "unread\n";
+}
+
+struct Trip {
+    const char* sample;   // under the shared samples
+    const char* through;  // the copy's extension
+    const char* options;  // gxhost options of the export, or ""
+    bool shifted;         // STL export moves the drawing into the positive octant
+    int dropped = 0;      // facets STL import leaves out (three corners on one point)
+    bool peerReads = true; // whether the peer reads the sample
+};
+
+class RoundTrips : public testing::TestWithParam<Trip> {
+protected:
+    void SetUp() override {
+        HostSetHomeDir(home_.Path());
+        HostMeterSetQuiet(true);
+    }
+    TempDir home_, work_;
+};
+
+TEST_P(RoundTrips, TheCopyIsTheSameDrawing) {
+    const Trip& trip = GetParam();
+    const std::string source = std::string(GX_SAMPLES_DIR) + "/" + trip.sample;
+    REQUIRE_SAMPLE(source);
+    REQUIRE_TOOL("ogrinfo");
+    REQUIRE_TOOL("assimp");
+    REQUIRE_TOOL("admesh");
+#ifndef GX_IGES_OCCT_CHECK
+    if (std::string(trip.through) == ".igs") SKIP_MISSING_PEER("Open CASCADE");
+#endif
+    const std::string copy = work_.File(std::string("copy") + trip.through);
+    std::vector<std::string> convert;
+    if (*trip.options) convert = {"--option", trip.options};
+    convert.insert(convert.end(), {"convert", source, copy});
+    const Result r = Gxhost(convert);
+    ASSERT_EQ(r.exit, 0) << r.err;
+
+    const Summary before = Summarise(source), after = Summarise(copy);
+    EXPECT_EQ(after.body, before.body);
+    EXPECT_EQ(after.closed, before.closed);
+    // The extents agree to the file's precision (a DGN design rounds to its resolution); a shifted copy
+    // keeps the size.
+    double size = 0;
+    for (int i = 0; i < 3; ++i) size = std::max(size, before.box[i + 3] - before.box[i]);
+    for (int i = 0; i < 3; ++i) {
+        const double shift = trip.shifted ? std::max(0.0, -before.box[i]) : 0.0;
+        EXPECT_NEAR(after.box[i], before.box[i] + shift, 1e-5 * size + 1e-6) << "axis " << i;
+        EXPECT_NEAR(after.box[i + 3], before.box[i + 3] + shift, 1e-5 * size + 1e-6) << "axis " << i;
+    }
+    if (trip.peerReads && std::filesystem::path(source).extension() == std::filesystem::path(copy).extension()) {
+        std::string expected = PeerView(source);
+        if (trip.dropped)
+            expected = "facets " + std::to_string(std::stoi(expected.substr(7)) - trip.dropped) + "\n";
+        EXPECT_EQ(PeerView(copy), expected);
+    }
+}
+
+// ASCII sources go out as ASCII STL (the default export is binary, which has one solid per file).
+const Trip kTrips[] = {
+    {"dgn/gdal_written_3d.dgn", ".dgn", "", false},
+    {"dgn/seed_2d.dgn", ".dgn", "", false},
+    {"dgn/seed_3d.dgn", ".dgn", "", false},
+    {"dgn/smalltest.dgn", ".dgn", "", false},
+    {"dgn/knot_oob.dgn", ".dgn", "", false},
+    {"iges/single_rounded_cube.igs", ".igs", "", false},
+    {"iges/unit_sphere.igs", ".igs", "", false},
+    {"stl/Spider_binary.stl", ".stl", "", true, 28},
+    {"stl/sphereWithHole.stl", ".stl", "Stl_Export.varBin=0", true},
+    {"stl/triangle.stl", ".stl", "Stl_Export.varBin=0", true},
+    {"stl/triangle_with_empty_solid.stl", ".stl", "Stl_Export.varBin=0", true, 0, false},
+    {"obj/box.obj", ".obj", "", false},
+    {"obj/box_without_lineending.obj", ".obj", "", false},
+    {"obj/cube_usemtl.obj", ".obj", "", false},
+    {"obj/cube_with_vertexcolors.obj", ".obj", "", false},
+    {"obj/malformed2.obj", ".obj", "", false},
+    {"obj/number_formats.obj", ".obj", "", false},
+    {"obj/space_in_material_name.obj", ".obj", "", false},
+    {"obj/spider.obj", ".obj", "", false},
+    {"obj/testline.obj", ".obj", "", false},
+    {"obj/testmixed.obj", ".obj", "", false},
+    {"obj/testpoints.obj", ".obj", "", false},
+};
+
+std::string TripName(const testing::TestParamInfo<Trip>& info) {
+    std::string name = std::filesystem::path(info.param.sample).stem().string() + "_" + (info.param.through + 1);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RoundTrips, testing::ValuesIn(kTrips), TripName);
+
+// Facets written to DGN come back as facets: the copy of the copy is the STL it came from.
+TEST(RoundTripsThroughDgn, StlFacetsComeBackAsFacets) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("admesh");
+    const std::string source = std::string(GX_SAMPLES_DIR) + "/stl/Spider_binary.stl";
+    REQUIRE_SAMPLE(source);
+    const std::string dgn = work.File("spider.dgn"), back = work.File("back.stl");
+    Result r = Gxhost({"convert", source, dgn});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    r = Gxhost({"convert", dgn, back});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(PeerView(back), PeerView(source));
+}
+
+} // namespace
