@@ -531,7 +531,7 @@ int CNObjDwg::Reload(DWORD flags) {
     if (flags & nobjdwg::kGraphicsDirty) {
         if (!full) RemoveKinds(NOBJ_KIND_LIGHT, NOBJ_KIND_CAMERA, NOBJ_KIND_GRAPHIC, NOBJ_KIND_CATEGORY);
         CStringArray names;
-        nobjdwg::WalkState state{this, full, &names};
+        nobjdwg::WalkState state{this, full, &names, {}};
         DrawingGraphicWalk(
             m_drawing,
             [](GraphicStruct* graphic, void* data) {
