@@ -1,14 +1,41 @@
 // Reads arbitrary bytes as the "Contents" of the host's own drawing file into a fresh drawing: no
 // crash, no read outside the bytes, no leak; a drawing that reads writes contents that read back
-// into another fresh drawing and write the same bytes again.
+// into another fresh drawing and write the same bytes again, and exports through the build's STL,
+// MTS and OBJ translators (as `gxhost convert` does) within the work its bytes justify.
 #include <coredb.h>
 #include <hostapp.h>
+#include <hostloader.h>
 
 #include "gx_fuzz.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Exports the drawing's model space to a file of each format; what each answers is its own.
+void Export(DrawingStruct* d, AppStruct* app) {
+    static const std::string folder = [] {
+        HostMeterSetQuiet(true);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "gxdrawingfilefuzz_XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        return tmpl;
+    }();
+    const TranslatorScan& scan = HostTranslatorsOf(GX_MODULE_DIR);
+    for (const char* name : {"out.stl", "out.mtx", "out.obj"}) {
+        const std::string path = folder + "/" + name;
+        const TranslatorChoice choice = ChooseTranslator(scan, path, false);
+        if (!choice.translator) gxfuzz::Finding(std::string("no translator writes ") + name + " in " GX_MODULE_DIR);
+        choice.translator->Write(path.c_str(), 0, DrawingGetModelRoot(d), d, app, 0);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20) return 0;
@@ -24,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!HostWriteDrawingContents(again, second, why) || second != first)
             gxfuzz::Finding("written contents read back differently");
         HostDrawingClose(&again);
+        Export(d, app);
     } else if (why.empty()) {
         gxfuzz::Finding("a refused read gives no reason");
     }

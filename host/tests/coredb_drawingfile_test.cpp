@@ -17,11 +17,15 @@
 #include <coredb/text.h>
 #include <coredb/views.h>
 
+#include <gx_test_cost.h>
+
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <objidl.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -491,6 +495,27 @@ TEST_F(DrawingFileTest, WhatItCannotHoldIsRefusedByName) {
          "nested deeper than 8"},
         {"a graphic of a class the application does not have",
          [](GraphicStruct* g) { GraphicSetRegenMethod(g, 987654); }, "unregistered class"},
+        // What no reader takes back.
+        {"a mesh size below zero", [](GraphicStruct* g) { GraphicRecSetMeshSize(g, -2, -2); }, "mesh size below zero"},
+        {"a point that is no number",
+         [](GraphicStruct* g) { AddPoint(g, 0, std::nan(""), 0); }, "point is no finite number"},
+        {"an infinite move",
+         [](GraphicStruct* g) {
+             MatrixStruct* m = MatrixNewEx();
+             MatrixSetElement(m, 3, 0, HUGE_VAL);
+             GraphicSetMatrix(g, m);
+             MatrixDispose(&m);
+         },
+         "matrix is no finite number"},
+        {"graphics nested deeper than a reader takes",
+         [](GraphicStruct* g) {
+             for (int i = 0; i < HOST_MAX_NESTING; ++i) {
+                 GraphicStruct* inner = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+                 GraphicAdd(g, inner);
+                 g = inner;
+             }
+         },
+         "nested deeper than 2000"},
     };
     for (const auto& c : cases) {
         GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
@@ -571,6 +596,116 @@ TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
         DrawingStruct* copy = HostDrawingNew(app_);
         EXPECT_FALSE(HostReadDrawingContents(copy, c.bytes.data(), c.bytes.size(), why));
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        HostDrawingClose(&copy);
+    }
+}
+
+// Contents made to cost work or memory beyond their bytes (a mesh promising more vertices than it
+// holds, groups nested deeper than the host's walks go) or to carry numbers no walk can use are
+// refused with the reason, at once; groups as deep as the walks go still read.
+class HostileContents {
+public:
+    static constexpr uint32_t kMeshPen = 0x00A1B2C3, kOuterPen = 0x00C4D5E6, kInnerPen = 0x00E7F809;
+    static constexpr double kMarkedX = 12345.5;
+    std::vector<BYTE> good;
+
+    // The offset of the record of the graphic drawn in `pen` (its kind byte; the pen colour lies 35
+    // bytes in).
+    size_t Record(uint32_t pen) const { return Find(&pen, 4) - 35; }
+    size_t Find(const void* what, size_t n) const {
+        const auto* b = static_cast<const BYTE*>(what);
+        const auto at = std::search(good.begin(), good.end(), b, b + n);
+        EXPECT_NE(at, good.end());
+        return size_t(at - good.begin());
+    }
+    static void Put(std::vector<BYTE>& bytes, size_t at, const void* value, size_t n) {
+        std::memcpy(bytes.data() + at, value, n);
+    }
+    // The mesh's size set to rows x columns.
+    std::vector<BYTE> MeshOf(int32_t rows, int32_t columns) const {
+        std::vector<BYTE> bytes = good;
+        const size_t at = Record(kMeshPen);
+        Put(bytes, at + 19, &rows, 4);
+        Put(bytes, at + 23, &columns, 4);
+        return bytes;
+    }
+    // The mesh's marked coordinate set to v.
+    std::vector<BYTE> PointOf(double v) const {
+        std::vector<BYTE> bytes = good;
+        Put(bytes, Find(&kMarkedX, 8), &v, 8);
+        return bytes;
+    }
+    // The outer group repeated `outer` times, each inside the one before, the inner group inside the
+    // last: the inner one lies outer + 1 levels deep.
+    std::vector<BYTE> NestedOf(size_t outer) const {
+        const size_t a = Record(kOuterPen), b = Record(kInnerPen);
+        std::vector<BYTE> bytes(good.begin(), good.begin() + ptrdiff_t(a));
+        bytes.reserve(good.size() + (b - a) * outer);
+        for (size_t i = 0; i < outer; ++i)
+            bytes.insert(bytes.end(), good.begin() + ptrdiff_t(a), good.begin() + ptrdiff_t(b));
+        bytes.insert(bytes.end(), good.begin() + ptrdiff_t(b), good.end());
+        // The graphics' section grows by the added records: its length is set anew.
+        for (size_t at = 6; at + 6 <= a;) {
+            uint16_t tag = 0;
+            uint32_t length = 0;
+            std::memcpy(&tag, &bytes[at], 2);
+            std::memcpy(&length, &bytes[at + 2], 4);
+            if (tag == 8) {
+                length += uint32_t((b - a) * (outer - 1));
+                Put(bytes, at + 2, &length, 4);
+                break;
+            }
+            at += 6 + length;
+        }
+        return bytes;
+    }
+};
+
+TEST_F(DrawingFileTest, HostileContentsAreRefusedWithoutTheWorkTheyAskFor) {
+    GraphicStruct* root = DrawingGetModelRoot(d_);
+    GraphicStruct* mesh = NewGraphic(GRAPHIC_KIND_MESH);
+    for (double x : {HostileContents::kMarkedX, 1.0})
+        for (double y : {0.0, 1.0})
+            AddPoint(mesh, x, y, 0);
+    GraphicRecSetMeshSize(mesh, 2, 2);
+    GraphicSetPenColor(mesh, HostileContents::kMeshPen);
+    GraphicAdd(root, mesh);
+    GraphicStruct* outer = NewGraphic(GRAPHIC_KIND_GROUP);
+    GraphicStruct* inner = NewGraphic(GRAPHIC_KIND_GROUP);
+    GraphicSetPenColor(outer, HostileContents::kOuterPen);
+    GraphicSetPenColor(inner, HostileContents::kInnerPen);
+    GraphicAdd(outer, inner);
+    GraphicAdd(root, outer);
+    HostileContents h;
+    std::string why;
+    ASSERT_TRUE(HostWriteDrawingContents(d_, h.good, why)) << why;
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        const char* why; // null: the contents read
+    } cases[] = {
+        {"as written", h.good, nullptr},
+        {"a mesh of 20,000 x 20,000 on four vertices", h.MeshOf(20000, 20000), "rows x columns are not its vertices"},
+        {"a mesh whose 32-bit rows x columns overflow", h.MeshOf(2147483000, 2), "rows x columns are not its vertices"},
+        {"a mesh of 65,536 x 65,536 (zero in 32 bits)", h.MeshOf(65536, 65536), "rows x columns are not its vertices"},
+        {"a mesh of -2 x -2 (four, as its vertices)", h.MeshOf(-2, -2), "mesh size below zero"},
+        {"a point that is no number", h.PointOf(std::nan("")), "point is no finite number"},
+        {"an infinite point", h.PointOf(-HUGE_VAL), "point is no finite number"},
+        {"groups nested as deep as the walks go", h.NestedOf(HOST_MAX_NESTING - 1), nullptr},
+        {"groups nested a level deeper", h.NestedOf(HOST_MAX_NESTING), "nested deeper than 2000 levels"},
+        {"groups nested 50,000 deep", h.NestedOf(50000), "nested deeper than 2000 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawingStruct* copy = HostDrawingNew(app_);
+        bool read = false;
+        const gxtest::Cost cost = gxtest::CostOf([&] { read = HostReadDrawingContents(copy, c.bytes.data(), c.bytes.size(), why); });
+        EXPECT_EQ(read, c.why == nullptr) << why;
+        if (c.why) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
+        EXPECT_LT(cost.seconds, 1.0);
+        EXPECT_LT(cost.megabytes, 100.0);
         HostDrawingClose(&copy);
     }
 }

@@ -12,7 +12,12 @@
 #include <coredb/drawingfile.h>
 #include <coredb/properties.h>
 
+#include <coredb/blocks.h>
+
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <type_traits>
@@ -610,6 +615,48 @@ struct RareMore {
     }
 };
 
+// What is wrong with a graphic's mesh size (null: nothing): a size below zero, or a mesh whose rows x
+// columns are not its vertices, which every walk of its grid relies on.
+const char* MeshProblem(const GraphicStruct* g) {
+    if (g->meshRows < 0 || g->meshCols < 0) return "a mesh size below zero";
+    if (g->kind == GRAPHIC_KIND_MESH && int64_t(g->meshRows) * g->meshCols != int64_t(g->vertices.size()))
+        return "a mesh whose rows x columns are not its vertices";
+    return nullptr;
+}
+
+bool Finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+bool FiniteMatrix(const MatrixStruct& m) {
+    for (double v : m.m)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+// Which of a graphic's coordinates is no finite number (null: all are): its points, matrix, arc,
+// normals, placement, reference point and text size. No reader or writer of the host's files lets
+// such a number through.
+const char* NonFiniteValue(const GraphicStruct* g) {
+    for (const VertexStruct& v : g->vertices)
+        if (!Finite({v.x, v.y, v.z})) return "point";
+    if (g->matrix && !FiniteMatrix(*g->matrix)) return "matrix";
+    if (const ArcData* a = g->arc.get(); a && !Finite({a->cx, a->cy, a->cz, a->r1, a->r2, a->start, a->end, a->rotation}))
+        return "arc";
+    if (g->surface)
+        for (const VertexStruct& n : g->surface->normals)
+            if (!Finite({n.x, n.y, n.z})) return "normal";
+    if (g->insert && !FiniteMatrix(g->insert->matrix)) return "placement";
+    if (g->rare && g->rare->ownRefPoint.v) {
+        const VertexStruct& p = *g->rare->ownRefPoint.v;
+        if (!Finite({p.x, p.y, p.z})) return "reference point";
+    }
+    if (const TextData* t = g->text.get(); t && !Finite({t->width, t->height, t->angle, t->slant}))
+        return "text size";
+    return nullptr;
+}
+
 // The entry of the drawing's property trees that holds each tree.
 std::map<const GraphicStruct*, LONG> TreeEntries(DrawingStruct* d) {
     std::map<const GraphicStruct*, LONG> ids;
@@ -646,6 +693,11 @@ public:
             }
             const GraphicStruct* g = at;
             at = at->next;
+            // g lies as many levels below the root as there are frames: no deeper than a reader takes.
+            if (stack.size() > size_t(HOST_MAX_NESTING)) {
+                why_ = "cannot hold graphics nested deeper than " + std::to_string(HOST_MAX_NESTING) + " levels";
+                return false;
+            }
             if (!One(g)) return false;
             stack.push_back({g->first});
         }
@@ -660,6 +712,14 @@ private:
     }
 
     bool One(const GraphicStruct* g) {
+        if (const char* problem = MeshProblem(g)) {
+            why_ = std::string("cannot hold ") + problem;
+            return false;
+        }
+        if (const char* value = NonFiniteValue(g)) {
+            why_ = std::string("cannot hold a graphic whose ") + value + " is no finite number";
+            return false;
+        }
         uint32_t children = 0;
         for (const GraphicStruct* c = g->first; c; c = c->next)
             if (Written(c)) ++children;
@@ -917,6 +977,9 @@ private:
                 stack.pop_back();
                 continue;
             }
+            // The graphic read next lies as many levels below the tree's root as there are frames.
+            if (stack.size() > size_t(HOST_MAX_NESTING))
+                return r_.Fail("graphics nested deeper than " + std::to_string(HOST_MAX_NESTING) + " levels");
             --top.left;
             GraphicStruct* parent = top.parent;
             GraphicStruct* g = nullptr;
@@ -925,7 +988,7 @@ private:
                 hostdb::DestroyGraphic(g);
                 return r_.Fail("a graphic that cannot be linked");
             }
-            if (pendingId_ && !GraphicSetID(g, pendingId_)) return r_.Fail("a graphic id given twice");
+            if (pendingId_ && !hostdb::SetGraphicIdIn(g, d_, pendingId_)) return r_.Fail("a graphic id given twice");
             stack.push_back({g, children});
         }
         return r_.ok();
@@ -1004,6 +1067,10 @@ private:
         if ((parts & kHasBody) && !Body(g)) return false;
         if ((parts & kHasViewport) && !Viewport(g)) return false;
         if ((parts & kHasRareMore) && !More(g)) return false;
+        if (r_.ok()) {
+            if (const char* problem = MeshProblem(g)) return r_.Fail(problem);
+            if (const char* value = NonFiniteValue(g)) return r_.Fail(std::string("a graphic whose ") + value + " is no finite number");
+        }
         children = uint32_t(r_.Count(kMinRecord, "child graphics"));
         if (!r_.ok()) return false;
         if (root && pendingId_ && !GraphicSetID(root, pendingId_)) return r_.Fail("a graphic id given twice");
@@ -1892,6 +1959,10 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
                 auto b = std::make_unique<BlockRec>();
                 for (double& v : b->base)
                     v = s.F64();
+                if (s.ok() && !Finite({b->base[0], b->base[1], b->base[2]})) {
+                    s.Fail("a block whose base point is no finite number");
+                    return nullptr;
+                }
                 if (s.Bool()) {
                     b->root = s.ok() ? graphics.NewTree() : nullptr;
                     if (!b->root) return nullptr;

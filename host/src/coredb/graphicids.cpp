@@ -31,6 +31,17 @@ void DropDrawingIds(DrawingStruct* d) {
     DropDrawingVertexMap(d);
 }
 
+bool SetGraphicIdIn(GraphicStruct* graphic, DrawingStruct* d, LONG id) {
+    if (!d || id < 1) return false;
+    auto it = d->graphicIds.find(id);
+    if (it != d->graphicIds.end()) return it->second == graphic;
+    DropGraphicId(graphic);
+    graphic->id = id;
+    graphic->idDrawing = d;
+    d->graphicIds.emplace(id, graphic);
+    return true;
+}
+
 } // namespace hostdb
 
 extern "C" {
@@ -52,15 +63,7 @@ LONG GraphicGetID(GraphicStruct* graphic) {
 
 int GraphicSetID(GraphicStruct* graphic, LONG id) {
     if (!graphic || id < 1) return 0;
-    DrawingStruct* d = hostdb::DrawingOfGraphic(graphic);
-    if (!d) return 0;
-    auto it = d->graphicIds.find(id);
-    if (it != d->graphicIds.end()) return it->second == graphic ? 1 : 0;
-    hostdb::DropGraphicId(graphic);
-    graphic->id = id;
-    graphic->idDrawing = d;
-    d->graphicIds.emplace(id, graphic);
-    return 1;
+    return hostdb::SetGraphicIdIn(graphic, hostdb::DrawingOfGraphic(graphic), id) ? 1 : 0;
 }
 
 GraphicStruct* DrawingGetGraphicFromID(DrawingStruct* drawing, LONG id) {

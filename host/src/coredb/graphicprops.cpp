@@ -136,7 +136,8 @@ std::vector<LONG> ModuleProperties(GraphicStruct* g, const HostRegenModuleOps& o
 // The schema properties of the graphic's regen method: per property its lowest ID, in ID order.
 std::vector<std::pair<LONG, const HostPropertyDef*>> SchemaProperties(GraphicStruct* g) {
     std::vector<std::pair<LONG, const HostPropertyDef*>> out;
-    RegenClassRec* cls = hostdb::FindRegenClass(GraphicGetApp(g), g->regenId);
+    // A graphic of no class has none, and is spared the climb to its drawing that finds the classes.
+    RegenClassRec* cls = g->regenId ? hostdb::FindRegenClass(GraphicGetApp(g), g->regenId) : nullptr;
     if (!cls) return out;
     std::set<size_t> seen;
     for (const auto& [id, index] : cls->propertyAt) // ascending IDs: the first met is the lowest
@@ -145,7 +146,7 @@ std::vector<std::pair<LONG, const HostPropertyDef*>> SchemaProperties(GraphicStr
 }
 
 const HostPropertyDef* SchemaDef(GraphicStruct* g, LONG id) {
-    RegenClassRec* cls = hostdb::FindRegenClass(GraphicGetApp(g), g->regenId);
+    RegenClassRec* cls = g->regenId ? hostdb::FindRegenClass(GraphicGetApp(g), g->regenId) : nullptr;
     if (!cls) return nullptr;
     const auto it = cls->propertyAt.find(id);
     return it == cls->propertyAt.end() ? nullptr : &cls->cls.properties[it->second];

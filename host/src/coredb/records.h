@@ -595,6 +595,8 @@ inline bool Skipped(const GraphicStruct* g) {
 }
 // Forgets a graphic's ID (its drawing's map entry).
 void DropGraphicId(GraphicStruct* g);
+// GraphicSetID for a graphic known to be in drawing d, without looking for its drawing.
+bool SetGraphicIdIn(GraphicStruct* g, DrawingStruct* d, LONG id);
 // The records sharing an ID (graphicreplace.cpp): the copy gets the source's ID; a record leaving
 // the map hands the ID to the next copy (true when g was a copy or handed the ID on); the live
 // (not deleted) copy of an ID, newest first, or null.

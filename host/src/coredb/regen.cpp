@@ -392,7 +392,8 @@ bool StandardGetProperty(AppStruct* app, GraphicStruct* g, LONG propId, VARTYPE 
 LONG StandardIdOfName(GraphicStruct* g, const char* name) {
     LONG found = 0;
     if (g && name) {
-        found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
+        // A graphic of no class has no schema: it is spared the climb to its drawing that finds them.
+        if (g->regenId) found = SchemaIdOf(GraphicGetApp(g), g->regenId, name);
         if (!found) found = BuiltinPropertyId(name);
         if (!found)
             if (GraphicProperty* p = FindAddedByName(g, name)) found = p->id;

@@ -2,6 +2,7 @@
 // surfaces made from meshes. Built on the public surface and graphic functions only.
 #include "coredb.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -81,7 +82,8 @@ GraphicStruct* CreateSurfaceByMesh(GraphicStruct* mesh, int) {
     }
 
     const LONG rows = GraphicRecMeshRows(mesh), columns = GraphicRecMeshCols(mesh);
-    if (rows < 2 || columns < 2) return surface;
+    // Facets only for a grid whose rows x columns are the mesh's vertices.
+    if (rows < 2 || columns < 2 || int64_t(rows) * columns != GraphicVertexCount(mesh, 0, 0xFFFF)) return surface;
     const WORD closed = GraphicRecClosed(mesh);
     const bool acrossRows = (closed & GRAPHIC_CLOSED) != 0,
                acrossColumns = (closed & GRAPHIC_CLOSED_COLS) != 0;

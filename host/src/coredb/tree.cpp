@@ -58,7 +58,11 @@ void UnlinkChild(GraphicStruct* child) {
 
 bool LinkChild(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child, DWORD childClass,
                bool atEnd) {
-    if (!parent || !child || child->parent || child->owned || IsAncestorOrSelf(child, parent)) return false;
+    // A child without children can only be an ancestor of the parent by being it: the climb, which
+    // costs the parent's depth, is spared for it (a reader links each graphic so, before its own).
+    if (!parent || !child || child->parent || child->owned || child == parent ||
+        (child->first && IsAncestorOrSelf(child, parent)))
+        return false;
     if (atEnd)
         after = parent->last;
     else if (after && after->parent != parent)

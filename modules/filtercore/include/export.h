@@ -10,6 +10,7 @@
 
 #include <afxtempl.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -219,4 +220,8 @@ private:
     int m_countingViewport = 0;
     // The nesting of the graphic being counted or exported.
     int m_nesting = 0;
+    // Graphics of this export left out for a number that is no finite number, and graphics without
+    // children it took: an export of the first only writes nothing and fails.
+    int64_t m_leftOutNonFinite = 0;
+    int64_t m_takenLeaves = 0;
 };

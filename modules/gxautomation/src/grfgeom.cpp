@@ -310,7 +310,6 @@ STDMETHODIMP CGraphicObject::GetFaceData(VARIANT* VertexArray, VARIANT* VertexIn
         if (facets < 1) return Unexpected();
     } else if (kind == GRAPHIC_KIND_MESH) {
         if (!MeshGetDimensions(g, &m, &n) || m < 2 || n < 2) return Unexpected();
-        facets = (m - 1) * (n - 1);
     } else {
         return Unexpected();
     }
@@ -318,7 +317,10 @@ STDMETHODIMP CGraphicObject::GetFaceData(VARIANT* VertexArray, VARIANT* VertexIn
     if (count <= 2) return Unexpected();
     // The mesh's indices run to M * N - 1: a vertex list shorter than that would hand out indices past
     // the vertex array.
-    if (kind == GRAPHIC_KIND_MESH && int64_t(m) * n > count) return Unexpected();
+    if (kind == GRAPHIC_KIND_MESH) {
+        if (int64_t(m) * n > count) return Unexpected();
+        facets = (m - 1) * (n - 1); // below M * N, which the vertex count bounds
+    }
     if (3ull * ULONG(count) > 0xFFFFFFFFull || 5ull * ULONG(facets) > 0xFFFFFFFFull) return Unexpected();
 
     std::vector<double> coords;

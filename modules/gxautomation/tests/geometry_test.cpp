@@ -421,6 +421,8 @@ TEST_F(GeometryTest, FacesOfMeshesAndSurfaces) {
         {"a 3 x 4 mesh of 11 vertices", Mesh(3, 4, 11), {Ref(&coords), Ref(&indices), Ref(&flags)}, E_UNEXPECTED,
          true},
         {"a 1 x 4 mesh", Mesh(1, 4, 4), {Ref(&coords), Ref(&indices), Ref(&flags)}, E_UNEXPECTED, true},
+        {"a 100,000 x 100,000 mesh of 4 vertices (its facets past 32 bits)", Mesh(100000, 100000, 4),
+         {Ref(&coords), Ref(&indices), Ref(&flags)}, E_UNEXPECTED, true},
         {"a 2 x 1 mesh of two vertices", Mesh(2, 2, 2), {Ref(&coords), Ref(&indices), Ref(&flags)}, E_UNEXPECTED,
          true},
         {"a surface without facets", Add(GRAPHIC_KIND_SURFACE), {Ref(&coords), Ref(&indices), Ref(&flags)},

@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace nobjdwg {
 
@@ -72,6 +74,22 @@ struct WalkState {
     CNObjDwg* collection;
     bool full;
     CStringArray* names;
+    // The graphics on the way down to the one last visited, each with its top graphic: the walk goes
+    // depth first, so a graphic's top is its own or its parent's, found here without climbing to the
+    // root (which would cost each graphic its depth).
+    std::vector<std::pair<GraphicStruct*, GraphicStruct*>> path;
+
+    // GetTopGraphic of the graphic the walk visits.
+    GraphicStruct* TopOf(GraphicStruct* graphic) {
+        GraphicStruct* parent = GraphicRecParent(graphic);
+        while (!path.empty() && path.back().first != parent)
+            path.pop_back();
+        GraphicStruct* top = graphic;
+        if (!(GraphicRecFlags(graphic) & GRAPHIC_FLAG_NO_PARENT) && parent && GraphicRecParent(parent))
+            top = path.empty() ? GetTopGraphic(graphic) : path.back().second;
+        path.emplace_back(graphic, top);
+        return top;
+    }
 };
 
 } // namespace nobjdwg
@@ -513,12 +531,12 @@ int CNObjDwg::Reload(DWORD flags) {
     if (flags & nobjdwg::kGraphicsDirty) {
         if (!full) RemoveKinds(NOBJ_KIND_LIGHT, NOBJ_KIND_CAMERA, NOBJ_KIND_GRAPHIC, NOBJ_KIND_CATEGORY);
         CStringArray names;
-        nobjdwg::WalkState state{this, full, &names};
+        nobjdwg::WalkState state{this, full, &names, {}};
         DrawingGraphicWalk(
             m_drawing,
             [](GraphicStruct* graphic, void* data) {
                 auto* walk = static_cast<nobjdwg::WalkState*>(data);
-                if (GraphicRecFlags(GetTopGraphic(graphic)) & GRAPHIC_FLAG_NORMAL) {
+                if (GraphicRecFlags(walk->TopOf(graphic)) & GRAPHIC_FLAG_NORMAL) {
                     if (walk->full)
                         walk->collection->AddGraphic(graphic, FALSE, walk->names);
                     else

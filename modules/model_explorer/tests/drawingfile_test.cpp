@@ -14,6 +14,7 @@
 #include "metest.h"
 
 #include <commandtest.h>
+#include <gx_test_cost.h>
 #include <gxstorage.h>
 #include <gxwin.h>
 #include <hostapp.h>
@@ -192,6 +193,27 @@ TEST_F(PaletteInDrawingFile, NamedObjectsOfADrawingWithTextsAndInsertsComeBack) 
         if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) back = g;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(InsertGetBlockGraphic(back), BlockGetGraphic(BlocksFromDrawing(drawing_), block));
+}
+
+// A reload costs each graphic the same whatever its depth: groups nested 50,000 deep (deeper than a
+// file holds, as a drawing may be built) reload at once, and a named graphic at the bottom is found.
+TEST_F(PaletteInDrawingFile, AReloadCostsNoWorkPerLevelOfNesting) {
+    GraphicStruct* parent = DrawingGetModelRoot(drawing_);
+    for (int i = 0; i < 50000; ++i) {
+        GraphicStruct* group = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP);
+        GraphicAdd(parent, group);
+        parent = group;
+    }
+    GraphicStruct* label = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT);
+    VertexStruct* at = VertexNewEx(1, 1, 0);
+    ASSERT_TRUE(TextSetVWHAEx(label, at, 0, 1, 0, "Deep", 0));
+    VertexDispose(&at);
+    GraphicAdd(parent, label);
+    SetGraphicAuxName(label, "Bottom");
+    const gxtest::Cost cost =
+        gxtest::CostOf([&] { manager_->GetCollection(drawing_)->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL); });
+    EXPECT_LT(cost.seconds, 1.0);
+    EXPECT_EQ(Names(NOBJ_KIND_GRAPHIC), std::vector<std::string>{"Bottom"});
 }
 
 } // namespace drawingfiletest

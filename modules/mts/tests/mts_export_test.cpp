@@ -2,6 +2,8 @@
 // camera, the drawing left as it was, and failures.
 #include "mtsfixture.h"
 
+#include <gx_test_cost.h>
+
 namespace mtstest {
 namespace {
 
@@ -159,6 +161,31 @@ TEST_F(MtsTest, InsertedSurfacesAndMeshesAreWrittenInWorldCoordinatesAndTheDrawi
     EXPECT_EQ(PointsOf(s), before);
     EXPECT_EQ(FacetsOf(s), (std::vector<std::vector<int>>{{0, 1, 2, 3}}));
     EXPECT_EQ(SurfaceFacetCount(mesh), 0);
+}
+
+// A mesh whose rows x columns are not its vertices (no reader makes one) becomes no surface, at once:
+// its grid would index past the vertices, or make far more facets than its vertices justify.
+TEST_F(MtsTest, AMeshWhoseSizeIsNotItsVerticesIsNoSurface) {
+    const struct {
+        LONG rows, columns;
+    } cases[] = {{6000, 6000}, {2147483000, 2}, {65536, 65536}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+        for (auto p : Points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}) {
+            VertexStruct* v = VertexNewEx(p[0], p[1], p[2]);
+            GraphicVertexAdd(mesh, v);
+            VertexDispose(&v);
+        }
+        GraphicRecSetMeshSize(mesh, c.rows, c.columns);
+        GraphicAdd(DrawingGetModelRoot(d_), mesh);
+        int result = 0;
+        const gxtest::Cost cost = gxtest::CostOf([&] { result = Write(File("x.mtx")); });
+        EXPECT_LT(cost.seconds, 1.0);
+        EXPECT_LT(cost.megabytes, 100.0);
+        EXPECT_NE(result, 1); // nothing to write
+        GraphicDispose(&mesh);
+    }
 }
 
 TEST_F(MtsTest, TheCameraComesFromTheDrawingsView) {

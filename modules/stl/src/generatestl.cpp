@@ -13,7 +13,9 @@
 #include "model/surfacegr.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -391,7 +393,8 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
     const double* m = FrameOf(mesh);
     GraphicStruct* g = mesh.GetGraphic().GetGraphic();
     const LONG rows = GraphicRecMeshRows(g), cols = GraphicRecMeshCols(g);
-    const UINT range = rows > 1 && cols > 1 ? static_cast<UINT>(2 * (rows - 1) * (cols - 1)) : 0;
+    const int64_t cells = rows > 1 && cols > 1 ? 2 * (int64_t(rows) - 1) * (int64_t(cols) - 1) : 0;
+    const UINT range = static_cast<UINT>(std::min<int64_t>(cells, UINT_MAX));
     MeterScope meter(GetMeter(), range);
     const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
     const COLORREF colour = PenColour(mesh);

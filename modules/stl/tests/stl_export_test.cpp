@@ -3,6 +3,8 @@
 #include "stlfixture.h"
 #include "commandtest.h"
 
+#include <gx_test_cost.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -220,6 +222,34 @@ TEST_F(StlTest, MeshesAndInsertedSurfaces) {
     EXPECT_DOUBLE_EQ(capArea, 6.0);
     GraphicDispose(&mesh);
     VertexDispose(&v);
+}
+
+// A mesh whose rows x columns are not its vertices (no reader makes one) gives no facets, at once: its
+// grid would index past the vertices, or walk far more cells than its vertices justify.
+TEST_F(StlTest, AMeshWhoseSizeIsNotItsVerticesGivesNoFacets) {
+    const struct {
+        LONG rows, columns;
+    } cases[] = {{20000, 20000}, {2147483000, 2}, {65536, 65536}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+        GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+        for (auto p : Points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}) {
+            VertexStruct* v = VertexNewEx(p[0], p[1], p[2]);
+            GraphicVertexAdd(mesh, v);
+            VertexDispose(&v);
+        }
+        GraphicRecSetMeshSize(mesh, c.rows, c.columns);
+        GraphicRecSetClosed(mesh, GRAPHIC_CLOSED | GRAPHIC_CAPPED);
+        GraphicAdd(DrawingGetModelRoot(d_), mesh);
+        int result = 0;
+        const gxtest::Cost cost = gxtest::CostOf([&] { result = Write(File("x.stl")); });
+        EXPECT_LT(cost.seconds, 1.0);
+        EXPECT_LT(cost.megabytes, 100.0);
+        if (result == 1) {
+            EXPECT_TRUE(ParseBinary(ReadFile(File("x.stl"))).empty());
+        }
+        GraphicDispose(&mesh);
+    }
 }
 
 TEST_F(StlTest, ASurfaceUnderTwoInsertsIsWrittenTwice) {

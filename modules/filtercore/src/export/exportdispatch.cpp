@@ -84,6 +84,7 @@ bool CExport::EnterGraphic(CParserContext& context) {
             std::snprintf(text, sizeof text, "a graphic of kind %d left out: %s is not a finite number", kind, value);
             KVDebugLine("export", __LINE__, text);
         }
+        ++m_leftOutNonFinite;
         return false;
     }
 
@@ -113,7 +114,10 @@ bool CExport::EnterGraphic(CParserContext& context) {
 
     char styleName[kNameBuffer] = "";
     LineStyleGetName(GetLineStyleTable(), context.GetLineStyle(), styleName, kNameChars);
-    return std::strcmp(styleName, "$CONSTRUCTION") != 0;
+    if (std::strcmp(styleName, "$CONSTRUCTION") == 0) return false;
+    HostPosition position = 0;
+    if (!GraphicFirst(graphic, &position, 0, GRAPHIC_CHILD_ALL)) ++m_takenLeaves;
+    return true;
 }
 
 void CExport::ExportGraphic(const CParserContext& handed) {

@@ -3,6 +3,7 @@
 #include "exportimpl.h"
 #include "dbutil/finitevalues.h"
 #include "drawingpalette.h"
+#include "filterentry.h"
 #include "generator.h"
 #include "geometry/holders.h"
 #include "model/blockgr.h"
@@ -208,6 +209,8 @@ void CExport::Walk() {
     const bool active = support->ExportActiveSpace() != 0;
     const bool modelIsActive = DrawingGetSpaceMode(GetDrawing()) != 0;
     GraphicStruct* activeRoot = modelIsActive ? GetModelRoot() : GetPaperRoot();
+    m_leftOutNonFinite = 0;
+    m_takenLeaves = 0;
 
     CollectLayerOrders();
     if (CDrawingPalette* palette = generator->GetPalette()) palette->AddColor(static_cast<COLORREF>(m_layer0Color));
@@ -286,6 +289,15 @@ void CExport::Walk() {
         }
     }
 
+    // A drawing whose every graphic was left out for a number that is no finite number gives a file
+    // of none of them: that is no export.
+    if (m_leftOutNonFinite > 0 && m_takenLeaves == 0) {
+        CString words;
+        words.Format("Nothing to write: every graphic holds a number that is no finite number (%lld left out)",
+                     static_cast<long long>(m_leftOutNonFinite));
+        FilterSetFailureWords(FILTER_ERR_VALUE, words);
+        throw new CExceptionKvw(FILTER_ERR_VALUE);
+    }
     generator->EndExport();
 }
 

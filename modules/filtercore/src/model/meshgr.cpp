@@ -1,5 +1,7 @@
 #include "model/meshgr.h"
 
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(C3DMesh, CSurface)
@@ -10,6 +12,14 @@ namespace {
 void SetCorners(CHFacet& facet, const int* indices, int count) {
     if (facet.IsEmpty()) facet = CHFacet();
     if (!FacetSet(facet.GetHandle(), indices, count)) AfxThrowMemoryException();
+}
+
+// Whether the mesh's rows x columns are its vertices, each indexed by an int: a grid of other sizes
+// has no facets (its indices would run past the vertices, or its walk past what its vertices justify).
+bool GridFits(GraphicStruct* mesh, int rows, int columns) {
+    if (rows < 2 || columns < 2) return false;
+    const int64_t cells = int64_t(rows) * columns;
+    return cells <= INT_MAX && cells == GraphicVertexCount(mesh, 0, 0xFFFF);
 }
 
 } // namespace
@@ -70,7 +80,7 @@ CHFacet& C3DMesh::NextFacet(CHFacet& facet, BOOL start) {
     GraphicStruct* mesh = m_surface.GetGraphic();
     const int rows = mesh ? GraphicRecMeshRows(mesh) : 0;
     const int columns = mesh ? GraphicRecMeshCols(mesh) : 0;
-    if (rows < 2 || columns < 2) {
+    if (!GridFits(mesh, rows, columns)) {
         // A grid of one row or column has no quads.
         m_column = -1;
         facet.Dispose();
@@ -103,7 +113,7 @@ int C3DMesh::GetCapFacet(CHFacet& facet, BOOL start) {
     const bool acrossColumns = (closed & GRAPHIC_CLOSED_COLS) != 0;
     const int rows = GraphicRecMeshRows(mesh);
     const int columns = GraphicRecMeshCols(mesh);
-    if (!(closed & GRAPHIC_CAPPED) || acrossRows == acrossColumns || rows <= 1 || columns <= 1) return 0;
+    if (!(closed & GRAPHIC_CAPPED) || acrossRows == acrossColumns || !GridFits(mesh, rows, columns)) return 0;
 
     // Closed across rows: the cap is the first or last column, row by row; closed across columns:
     // the first or last row, column by column.

@@ -3,10 +3,12 @@
 #include "exportfixture.h"
 #include "model/blockgr.h"
 #include "model/insertgr.h"
+#include "filterentry.h"
 
 #include <coredb/blocks.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -164,6 +166,51 @@ TEST_F(ExportWalkTest, DrawingWideValues) {
     Run(r);
     EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner1()), "-1,0,0");
     EXPECT_EQ(Pt(r.GetDrawingExtents().GetCorner2()), "4,7,3");
+}
+
+// An export of a drawing whose every graphic was left out for a number that is no finite number writes
+// nothing, and fails saying so; one graphic left beside them, or a drawing that is empty, exports.
+TEST_F(ExportWalkTest, AnExportWithNothingLeftButNonFiniteGraphicsFails) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(GraphicStruct* model)> make;
+        int result;
+    } rows[] = {
+        {"an empty drawing", [](GraphicStruct*) {}, 0},
+        {"a line on a point that is no number",
+         [&](GraphicStruct* m) { Line(m, {CVertex(0, 0, 0), CVertex(std::nan(""), 0, 0)}); }, FILTER_ERR_VALUE},
+        {"a group of an infinite line",
+         [&](GraphicStruct* m) {
+             CGroup3D group{CPropertyGr()};
+             Line(group.CreateGraphic(app_, m, drawing_), {CVertex(0, 0, 0), CVertex(inf, 0, 0)});
+         },
+         FILTER_ERR_VALUE},
+        {"an infinite line beside a finite one",
+         [&](GraphicStruct* m) {
+             Line(m, {CVertex(0, 0, 0), CVertex(inf, 0, 0)});
+             Line(m, {CVertex(0, 0, 0), CVertex(1, 0, 0)});
+         },
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GraphicStruct* model = Model();
+        HostPosition position = 0;
+        while (GraphicStruct* g = GraphicFirst(model, &position)) {
+            GraphicDelete(model, g);
+            GraphicDispose(&g);
+            position = 0;
+        }
+        row.make(model);
+        CRecorder r(drawing_);
+        EXPECT_EQ(r.ExportDrawing(), row.result);
+        char words[256] = "";
+        FilterExplainCode(row.result, words, sizeof words);
+        if (row.result) {
+            EXPECT_NE(std::string(words).find("no finite number"), std::string::npos) << words;
+        }
+    }
 }
 
 TEST_F(ExportWalkTest, MeterTotalCountsInsertedContentPerInsert) {
