@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace redrawtest {
 
@@ -171,6 +172,78 @@ TEST_F(RedrawTest, ATextsInkStaysInsideTheFrameTextUpdateLaysOut) {
         // The ink fills most of the frame's width.
         EXPECT_GT(hi - lo, 0.8 * 2 * TextGetW(text));
         GraphicDispose(&text);
+    }
+}
+
+TEST_F(RedrawTest, TextsAdvanceByTheirGlyphsOwnWidthsAndSqueezeToTheWidthAsked) {
+    // The sans face's advances (units of a 2048 em; the cell is 2384 units high) of the characters used.
+    const std::pair<char, int> faceAdvances[] = {
+        {'0', 1303}, {'1', 1303}, {'r', 842},  {'t', 803},  {' ', 651},  {'i', 569},  {'W', 2025}, {'m', 1995},
+        {'L', 1141}, {'a', 1255}, {'n', 1298}, {'c', 1126}, {'h', 1298}, {'P', 1235}, {'o', 1253}, {'s', 1067},
+        {'l', 569},  {'e', 1260}, {'q', 1300}, {'u', 1298}, {'k', 1186}, {'f', 721},  {'x', 1212}};
+    auto advanceOf = [&](const std::string& text) {
+        double sum = 0;
+        for (char ch : text)
+            for (const auto& [c, a] : faceAdvances)
+                if (c == ch) sum += a;
+        return sum;
+    };
+    struct Case {
+        std::string text;
+        double widthFactor; // of the natural width; 0: the text's own
+        int glyphs;         // separate ink runs along the line (0: not counted)
+    };
+    const Case cases[] = {
+        {"0000000000", 0, 10},  {"1111111111", 0, 10}, {"rrrrrrrrrr", 0, 10},    {"iiiiiiiiii", 0, 10},
+        {"WWWWWWWWWW", 0, 0},   {"Latin1chart", 0, 0}, {"Position tolerance", 0, 0}, {"the quick fox", 0, 0},
+        {"mmmmmmmmmm", 0.5, 0}, {"1111111111", 2, 10}, {"Latin1chart", 0.75, 0},
+    };
+    // Each text on a row of its own: a cell of 30 pixels (6 units at 5 pixels a unit), 50 pixels apart.
+    const int rows = static_cast<int>(std::size(cases));
+    std::vector<GraphicStruct*> texts;
+    for (int i = 0; i < rows; ++i) {
+        GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
+        VertexStruct* at = VertexNewEx(2, 10.0 * (rows - i) - 9, 0);
+        ASSERT_NE(TextSetVWHAEx(text, at, 0, 6, 0, cases[i].text.c_str(), 0), 0);
+        if (cases[i].widthFactor > 0) {
+            ASSERT_NE(TextSetVWHAEx(text, at, cases[i].widthFactor * TextGetW(text), 6, 0, cases[i].text.c_str(), 0),
+                      0);
+        }
+        VertexDispose(&at);
+        ASSERT_NE(TextUpdate(text), 0);
+        GraphicSetPenColor(text, static_cast<LONG>(kBlack));
+        GraphicAdd(DrawingGetModelRoot(d_), text);
+        texts.push_back(text);
+    }
+    Show(0, 0, 200, 10.0 * rows, 1000, 50 * rows);
+    ASSERT_EQ(Redraw(), 1);
+    const std::filesystem::path out = std::filesystem::path(HOST_TEST_OUTPUT_DIR) / "redraw";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(gx::SavePng(canvas_->bitmap(), (out / "text_advances.png").string()));
+
+    // A 30-pixel cell has a 30 * 2048 / 2384 pixel em: a character advances by its units times this.
+    const double pixelsPerUnit = 30.0 / 2384;
+    const double bearings = 0.25 * 30 * 2048 / 2384; // what the side bearings of the ends take off the ink
+    for (int i = 0; i < rows; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.text);
+        std::vector<bool> column(1000, false);
+        for (int y = 50 * i; y < 50 * (i + 1); ++y)
+            for (int x = 0; x < 1000; ++x)
+                if (canvas_->At(x, y) != kWhite) column[x] = true;
+        const auto first = std::find(column.begin(), column.end(), true);
+        ASSERT_NE(first, column.end());
+        const auto last = std::find(column.rbegin(), column.rend(), true);
+        const double ink = double(column.rend() - last) - double(first - column.begin());
+        const double expected = advanceOf(c.text) * pixelsPerUnit * (c.widthFactor > 0 ? c.widthFactor : 1.0);
+        EXPECT_NEAR(ink, expected, bearings * (c.widthFactor > 1 ? c.widthFactor : 1.0));
+        EXPECT_NEAR(5 * TextGetW(texts[i]), expected, 0.5);
+        if (c.glyphs > 0) {
+            int runs = 0;
+            for (int x = 1; x < 1000; ++x)
+                runs += column[x] && !column[x - 1];
+            EXPECT_EQ(runs, c.glyphs);
+        }
     }
 }
 

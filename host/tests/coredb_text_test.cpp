@@ -147,8 +147,10 @@ TEST_F(TextTest, AttributesAndTheirRecordFlagWord) {
 namespace {
 
 TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
-    // A face whose cap height is its full height: a capital is one line height wide.
+    // Every face is set in the display's sans face: advances in units of its 2384-unit cell.
     HostRegisterFont(app_, "Square", HostFontMetrics{0.75, 0.25, 1.0, 0, 0});
+    constexpr double kCell = 2384;
+    const double abcd = (1401 + 1405 + 1430 + 1577) / kCell * 2;
     GraphicStruct* g = NewGraphic(GRAPHIC_KIND_TEXT);
     GraphicSetTextFont(g, "Square");
     VertexStruct* at = VertexNewEx(10, 20, 0);
@@ -156,11 +158,11 @@ TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
     char text[32];
     GraphicGetInfoString(g, text, sizeof text);
     EXPECT_STREQ(text, "AB\r\nABCD\nA");
-    EXPECT_DOUBLE_EQ(TextGetW(g, nullptr), 8.0); // the longest line, 4 capitals of 2
+    EXPECT_NEAR(TextGetW(g, nullptr), abcd, 1e-12); // the widest line at a line height of 2
     ASSERT_TRUE(TextUpdate(g));
     ASSERT_EQ(GraphicVertexCount(g), 5);
     // Three lines of 2 hang below the top-left insertion point.
-    const double expected[5][2] = {{10, 20}, {10, 20}, {10, 14}, {18, 14}, {18, 20}};
+    const double expected[5][2] = {{10, 20}, {10, 20}, {10, 14}, {10 + abcd, 14}, {10 + abcd, 20}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(VertexGetX(GraphicVertexAt(g, i)), expected[i][0], 1e-12);
@@ -187,9 +189,9 @@ TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
     MatrixDispose(&turn);
     EXPECT_NEAR(TextGetW(g, nullptr), 5.0, 1e-12);
 
-    // The longest line is the one of the most characters, not the widest.
+    // The widest line sets the width, not the one of the most characters.
     ASSERT_TRUE(TextSetVWHAEx(g, at, 0.0, 1.0, 0.0, "MM\niiii\nllll", 0));
-    EXPECT_NEAR(TextGetW(g, nullptr), 1.6, 1e-12);
+    EXPECT_NEAR(TextGetW(g, nullptr), 2 * 1767 / kCell, 1e-12);
 
     // Values that cannot be laid out are refused; other kinds have none.
     EXPECT_FALSE(TextSetVWHAEx(g, at, 0.0, 0.0, 0.0, "x", 0));
@@ -203,18 +205,20 @@ TEST_F(TextTest, TextEngineLaysOutTheFramePoints) {
     GraphicDispose(&g);
 }
 
-TEST_F(TextTest, NaturalWidthFollowsTheCharacterClasses) {
+TEST_F(TextTest, NaturalWidthIsTheSumOfTheGlyphsOwnAdvances) {
+    // The sans face's advances over its 2384-unit cell, whatever the font's metrics.
     HostRegisterFont(app_, "Square", HostFontMetrics{0.75, 0.25, 1.0, 0, 0});
     GraphicStruct* g = NewGraphic(GRAPHIC_KIND_TEXT);
     GraphicSetTextFont(g, "Square");
     const struct {
         const char* text;
         double width;
-    } rows[] = {{"", 0.0}, {" ", 0.5}, {"il.", 1.2}, {"Mw", 2.8}, {"A7", 2.0}, {"ab", 1.7}, {"\xe9", 0.85}};
+    } rows[] = {{"", 0}, {" ", 651}, {"il.", 569 + 569 + 651}, {"Mw", 1767 + 1675}, {"A7", 1401 + 1303},
+                {"ab", 1255 + 1300}, {"\xe9", 1260}, {"1111", 4 * 1303}, {"0000", 4 * 1303}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         ASSERT_TRUE(TextSetVWHAEx(g, nullptr, 0.0, 1.0, 0.0, row.text, 0));
-        EXPECT_NEAR(TextGetW(g, nullptr), row.width, 1e-12);
+        EXPECT_NEAR(TextGetW(g, nullptr), row.width / 2384, 1e-12);
     }
     GraphicDispose(&g);
 }

@@ -454,6 +454,37 @@ std::string DefaultModuleDir() {
     return (exe.parent_path().parent_path() / "modules").string();
 }
 
+namespace {
+
+// The usage of one command: its lines of the whole usage (the line that names it and those indented
+// under it), else the first line and where the rest is told.
+void PrintCommandUsage(std::ostream& out, const std::string& command) {
+    std::ostringstream all;
+    PrintUsage(all);
+    std::istringstream lines(all.str());
+    std::string line, first, found;
+    bool inside = false;
+    std::getline(lines, first);
+    while (std::getline(lines, line)) {
+        const bool named = !command.empty() && line.rfind("  " + command, 0) == 0 &&
+                           (line.size() == command.size() + 2 || line[command.size() + 2] == ' ');
+        if (named) {
+            inside = true;
+        } else if (inside && line.rfind("    ", 0) != 0) {
+            if (!found.empty()) break;
+            inside = false;
+        }
+        if (inside) found += line + "\n";
+    }
+    out << first << "\n";
+    if (!found.empty())
+        out << found;
+    else
+        out << "gxhost --help lists the commands\n";
+}
+
+} // namespace
+
 void PrintUsage(std::ostream& out) {
     out << "usage: gxhost [--modules DIR] [--option SECTION.KEY=VALUE]... COMMAND [ARGS]\n"
            "\n"
@@ -465,7 +496,7 @@ void PrintUsage(std::ostream& out) {
            "  render [--size WxH] [--view top|front|right|iso] [--shaded] IN OUT\n"
            "                        import IN and draw its active space fitted into a WxH image\n"
            "                        (default 1600x1200, at most 32767 a side), written to OUT as PNG\n"
-           "                        (.png) or BMP (.bmp);\n"
+           "                        (.png), BMP (.bmp), JPEG (.jpg, .jpeg) or GIF (.gif);\n"
            "                        --view looks from that side, --shaded fills facets in flat shades\n"
            "  palettes [--plugins DIR] [--open FILE]... [--run NAME]... [--snapshot DIR]\n"
            "                        list the palette libraries of the module folder and its Palettes\n"
@@ -669,9 +700,11 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
     }
     if (result < 0) {
         guard.Rollback(err);
-        ReportFailure(*exporter, output, result, err);
+        // The reason the drawing is refused, where the walk finds one, in place of the translator's code.
         if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), true); !problem.empty())
-            err << output << ": the drawing cannot be exported: " << problem << "\n";
+            err << output << ": the drawing cannot be exported: " << problem << " (" << result << ")\n";
+        else
+            ReportFailure(*exporter, output, result, err);
         return kExitFailed;
     }
     guard.Commit(err);
@@ -831,9 +864,10 @@ bool MakeShaded(DrawingStruct* drawing) {
     return true;
 }
 
-// The root of the space a render draws: model space, or the paper space when it is the active one.
+// The root of the space a render draws: model space, or the paper space when it is the active one or
+// where the drawing is.
 GraphicStruct* ActiveRoot(DrawingStruct* drawing) {
-    return DrawingGetSpaceMode(drawing) != 0 ? DrawingGetModelRoot(drawing) : DrawingGetPaperRoot(drawing);
+    return RenderSpaceIsPaper(drawing) ? DrawingGetPaperRoot(drawing) : DrawingGetModelRoot(drawing);
 }
 
 // The largest side of a picture the render draws, in pixels.
@@ -1291,22 +1325,22 @@ int Run(const std::vector<std::string>& args, const std::string& defaultModuleDi
                 }
                 render.view = value;
             } else if (!ParseSize(value, render.width, render.height)) {
-                err << "gxhost: --size needs WxH, two whole numbers from 1 to 100000, not '" << value << "'\n";
+                err << "gxhost: --size needs WxH, two whole numbers from 1 to 32767, not '" << value << "'\n";
                 return kExitUsage;
             }
         } else {
             err << "gxhost: unknown option '" << a << "'\n";
-            PrintUsage(err);
+            PrintCommandUsage(err, words.empty() ? std::string() : words[0]);
             return kExitUsage;
         }
     }
+    const std::string command = words.empty() ? std::string() : words[0];
     auto usage = [&](const char* why) {
         err << "gxhost: " << why << "\n";
-        PrintUsage(err);
+        PrintCommandUsage(err, command);
         return kExitUsage;
     };
     if (words.empty()) return usage("no command given");
-    const std::string& command = words[0];
     if (dump && command != "info") return usage("--dump belongs to the info command");
     if (renderOption && command != "render") return usage("--size, --view and --shaded belong to the render command");
     if (unregister && command != "register") return usage("--unregister belongs to the register command");

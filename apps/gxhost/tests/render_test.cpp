@@ -114,7 +114,26 @@ TEST_F(RenderRuns, MistakesOnTheCommandLineAreUsageErrors) {
         std::string err;
         EXPECT_EQ(Gxhost(c.args, err), 2) << c.message;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // The usage of the command at hand, not the whole help.
+        if (err.find("--size needs") == std::string::npos && err.find("--view needs") == std::string::npos &&
+            err.find("same file") == std::string::npos && err.find("must end in") == std::string::npos) {
+            EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 12) << err;
+            EXPECT_NE(err.find("  " + c.args[0] + " "), std::string::npos) << err;
+        }
     }
+    // The limits and formats the help names are those render keeps.
+    std::string help;
+    {
+        std::ostringstream full;
+        gxhost::PrintUsage(full);
+        help = full.str();
+    }
+    EXPECT_NE(help.find("JPEG (.jpg, .jpeg) or GIF (.gif)"), std::string::npos);
+    std::string err;
+    EXPECT_EQ(Gxhost({"render", "--size", "0x1", in, out}, err), 2);
+    EXPECT_NE(err.find("from 1 to 32767"), std::string::npos) << err;
+    EXPECT_EQ(Gxhost({"render", "--size", "32768x1", in, out}, err), 1);
+    EXPECT_NE(err.find("more than the 32767 pixels"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(work_.Path() + "/p.jpg"));
 }
@@ -297,6 +316,69 @@ TEST_F(RenderRuns, EverySampleIsDrawnWithInkWhereEachOfItsGraphicsLiesAndInShade
     EXPECT_GE(drawn, 40);
 }
 
+// The box of the pixels unlike the corner's (the background), and how many they are.
+struct InkBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int64_t pixels = 0;
+};
+InkBox InkOf(const Image& image) {
+    InkBox box;
+    const uint32_t ground = image.At(0, 0) == image.At(image.width - 1, image.height - 1) ? image.At(0, 0) : 0xFFFFFF;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (image.At(x, y) != ground) {
+                box.x0 = std::min(box.x0, int(x)), box.x1 = std::max(box.x1, int(x));
+                box.y0 = std::min(box.y0, int(y)), box.y1 = std::max(box.y1, int(y));
+                ++box.pixels;
+            }
+    return box;
+}
+
+TEST_F(RenderRuns, WhatIsDrawnIsFittedWithItsMarginsInTheSpaceWhereTheDrawingIsAndEdgesStayThin) {
+    const std::string samples = GX_SAMPLES_DIR;
+    const fs::path pictures = fs::path(GXHOST_TEST_OUTPUT_DIR) / "render-fit";
+    fs::create_directories(pictures);
+    // Splines fitted by their curves, not their control points; cross marks with their size; a drawing
+    // whose graphics are all in paper space; tessellation edges of a file whose weights grade nothing.
+    const struct {
+        std::string input;
+        std::vector<std::string> options;
+        const char* picture;
+        double mostInk; // share of the picture
+        bool centred;   // false: the fit holds more than is drawn (a viewport's empty frame)
+    } cases[] = {
+        {samples + "/iges/sample_curves.igs", {"--view", "top"}, "curves_top.png", 0.05, true},
+        {samples + "/obj/testpoints.obj", {}, "points.png", 0.05, true},
+        {std::string(GX_SOURCE_DIR) + "/modules/iges/tests/data/golden/drawing.igs", {}, "paper_drawing.png", 0.2, false},
+        {samples + "/iges/unit_sphere.igs", {}, "unit_sphere.png", 0.15, true},
+    };
+    constexpr int kWidth = 800, kHeight = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        REQUIRE_SAMPLE(c.input);
+        const std::string out = (pictures / c.picture).string();
+        std::vector<std::string> args = {"render", "--size", "800x600"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {c.input, out});
+        std::string err;
+        ASSERT_EQ(Gxhost(args, err), 0) << err;
+        Image image;
+        ASSERT_TRUE(ReadPng(out, image));
+        const InkBox ink = InkOf(image);
+        ASSERT_GT(ink.pixels, 0) << "nothing drawn";
+        EXPECT_LT(double(ink.pixels) / (kWidth * kHeight), c.mostInk);
+        EXPECT_GE(std::min(ink.x0, ink.y0), 3);
+        EXPECT_LE(std::max(ink.x1 - kWidth, ink.y1 - kHeight), -4);
+        if (!c.centred) continue;
+        // Centred both ways, and out to the 1 % margins along the axis that limits the fit (a margin of
+        // (1 - 1 / 1.02) / 2 of the side, about 7.8 pixels across and 5.9 down).
+        EXPECT_NEAR(ink.x0, kWidth - 1 - ink.x1, 3);
+        EXPECT_NEAR(ink.y0, kHeight - 1 - ink.y1, 3);
+        const bool across = std::fabs(ink.x0 - 7.8) <= 3, down = std::fabs(ink.y0 - 5.9) <= 3;
+        EXPECT_TRUE(across || down) << ink.x0 << ", " << ink.y0 << " - " << ink.x1 << ", " << ink.y1;
+    }
+}
+
 TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
     // A drawing read through the DGN import's DXF reading, of blocks nested past what the walks follow
@@ -428,16 +510,15 @@ TEST_F(RenderRuns, BlocksInsertedTwiceInOneAnotherThirtyDeepCostWhatTheFileHolds
     std::string err;
     EXPECT_EQ(Gxhost({"convert", file, work_.Path() + "/doubled.obj"}, err), 1);
     EXPECT_NE(err.find("the drawing cannot be exported: its inserts spell out"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Illegal Format"), std::string::npos) << err; // the reason alone
     EXPECT_FALSE(fs::exists(work_.Path() + "/doubled.obj"));
 }
 
 TEST_F(RenderRuns, AnEmptySpaceGivesTheBackgroundAndJpegAndGifAreWritten) {
-    // An empty model space (read through the DGN import's DXF reading) and the IGES sample whose model
-    // space is empty: a picture of the background colour.
+    // An empty drawing (read through the DGN import's DXF reading): a picture of the background colour.
     const std::string empty = work_.Path() + "/empty.dgn";
     gxhost_test::WriteFile(empty, "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
-    const std::string iges = std::string(GX_SOURCE_DIR) + "/modules/iges/tests/data/golden/drawing.igs";
-    for (const std::string& input : {empty, iges}) {
+    for (const std::string& input : {empty}) {
         SCOPED_TRACE(input);
         const std::string out = work_.Path() + "/empty.png";
         std::string err;

@@ -3,6 +3,7 @@
 // insert that places it, so that blocks inserted many times in one another cost what they store.
 #include "blockmeasures.h"
 #include "modeler3d.h"
+#include "regengeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,23 @@ double Stretch(const MatrixStruct& m) {
         most = std::max(most, sum);
     }
     return std::sqrt(most);
+}
+
+// What a custom graphic shows in place of its points: a B-spline curve its curve (inside the box of
+// its control points, seldom filling it), a point of a marked style its mark at the mark's size.
+// False (nothing added) for another graphic.
+bool AddShownExtents(const GraphicStruct* g, const MatrixStruct& frame, ExtentsStruct* e) {
+    if (g->regenId == 0 || g->vertices.empty()) return false;
+    auto* graphic = const_cast<GraphicStruct*>(g);
+    if (GraphicAddCurveExtents(graphic, e, &frame)) return true;
+    hostdb::Path mark;
+    if (!hostdb::PointStylePath(graphic, mark)) return false;
+    for (const hostdb::PathPoint& p : mark) {
+        double x = p.x, y = p.y, z = p.z;
+        hostgeom::TransformPoint(&frame, x, y, z);
+        ExtentsAddPoint(e, x, y, z);
+    }
+    return true;
 }
 
 double Distance(const double a[3], double x, double y, double z) {
@@ -142,7 +160,9 @@ void BlockMeasures::AddExtents(const GraphicStruct* g, const MatrixStruct& frame
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
-        if (!g->vertices.empty() && std::memcmp(frame.m, kIdentity.m, sizeof frame.m) == 0) {
+        if (AddShownExtents(g, frame, e)) {
+            // measured by what it shows
+        } else if (!g->vertices.empty() && std::memcmp(frame.m, kIdentity.m, sizeof frame.m) == 0) {
             // Seen as they are: the box of the points (kept by the list while it holds), added once.
             double lo[3], hi[3];
             g->vertices.Box(lo, hi);

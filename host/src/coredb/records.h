@@ -983,13 +983,15 @@ void* CopyBlock(const void* block);
 // Frees the value and the block of a property.
 void ClearProperty(GraphicProperty& p);
 // The natural width of one line of text at line height 1 in the font `font` (0: the default font):
-// the sum of its characters' TextCharAdvance times the font's TextAdvanceUnit.
+// the sum of its characters' TextCharAdvance. Every face is drawn with the display's default face, so
+// the widths are that face's glyph advances whatever the font.
 double TextLineAdvance(TableEntry font, std::string_view line);
-double TextAdvanceUnit(TableEntry font);
+// The advance of a character in line heights: its glyph's own in the display's default face, the line
+// height being that face's cell.
 double TextCharAdvance(unsigned char c);
 // Where a text graphic's lines stand, in the text's plane: P(a, b) = origin + a (c, s) + b (-s, c).
 // Line i's slot runs from its top-left corner (along, top - i lineHeight) one line height down, and a
-// character takes TextCharAdvance x TextAdvanceUnit(font) x lineHeight x xScale along it; the slots
+// character takes TextCharAdvance x lineHeight x xScale along it; the slots
 // fill the frame TextUpdate lays out. The lines point into the graphic's info string.
 struct TextLayout {
     VertexStruct origin;

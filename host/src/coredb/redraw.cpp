@@ -531,7 +531,13 @@ void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs
     LONG escapement = static_cast<LONG>(std::lround(angle * 1800 / M_PI));
     if (escapement < 0) escapement += 3600;
     const LONG height = static_cast<LONG>(std::lround(cell));
-    const uint64_t fontKey = uint64_t(uint32_t(height)) << 32 | uint32_t(escapement);
+    // A text squeezed or stretched to the width the drawing asks for draws its glyphs so too: the
+    // font's average character (the advance of "x") scaled by the text's width factor.
+    const double squeeze = t.xScale * unitAlong / unitDown;
+    LONG width = 0;
+    if (std::fabs(squeeze - 1.0) > 1e-3)
+        width = static_cast<LONG>(std::clamp(std::lround(TextCharAdvance('x') * cell * squeeze), 1L, 16384L));
+    const uint64_t fontKey = uint64_t(uint32_t(height)) << 32 | uint64_t(uint32_t(width)) << 12 | uint32_t(escapement);
     auto it = m_fonts.find(fontKey);
     if (it == m_fonts.end()) {
         if (m_pens.size() + m_brushes.size() + m_fonts.size() >= kMaxCachedObjects) {
@@ -540,6 +546,7 @@ void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs
         }
         LOGFONTA lf{};
         lf.lfHeight = height;
+        lf.lfWidth = width;
         lf.lfEscapement = escapement;
         lf.lfOrientation = escapement;
         lf.lfWeight = FW_NORMAL;
@@ -555,13 +562,13 @@ void Redrawer::DrawText(GraphicStruct* g, const MatrixStruct& frame, const Attrs
         m_textColour = static_cast<COLORREF>(attrs.colour);
         SetTextColor(m_dc, m_textColour);
     }
-    const double unit = TextAdvanceUnit(t.font) * t.lineHeight * t.xScale * unitAlong;
+    const double unit = t.lineHeight * t.xScale * unitAlong;
     const double stepX = downX / unitDown, stepY = downY / unitDown;
     for (size_t i = 0; i < t.lines.size(); ++i) {
         const std::string_view line = t.lines[i];
-        // A line longer than the device's reach (1.4 the widest advance) is not drawn.
+        // A line longer than the device's reach (no advance reaches 1.4 line heights) is not drawn.
         if (line.empty() || !(unit * 1.4 * double(line.size()) < kPixelReach)) continue;
-        // The top-left corner of the line's slot; the glyphs stand at the engine's advances.
+        // The top-left corner of the line's slot; the glyphs stand at their own advances.
         const double lx = x0 + stepX * unitDown * t.lineHeight * double(i);
         const double ly = y0 + stepY * unitDown * t.lineHeight * double(i);
         if (!(std::fabs(lx) < kPixelReach && std::fabs(ly) < kPixelReach)) continue;

@@ -67,27 +67,48 @@ std::string_view InfoText(const GraphicStruct* g) {
 
 namespace hostdb {
 
-double TextAdvanceUnit(TableEntry font) {
-    double ascent = 0.0, descent = 0.0, cap = 0.0;
-    double unit = 2.0 / 3.0; // cap height over full height without metrics
-    if (FontMetrics(font, ascent, descent, cap) && ascent + descent > 0.0 && cap > 0.0)
-        unit = cap / (ascent + descent);
-    return unit;
-}
+namespace {
+
+// The advance of each Windows-1252 byte in line heights: what the display's default face (the one every
+// text is drawn in) advances it by in a cell one line height tall, measured once through GDI at an em
+// of 2048 pixels, so the widths are the face's own.
+struct CharAdvances {
+    double value[256] = {};
+    CharAdvances() {
+        HDC dc = CreateCompatibleDC(nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -2048;
+        lf.lfWeight = FW_NORMAL;
+        HFONT font = dc ? CreateFontIndirectA(&lf) : nullptr;
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        TEXTMETRICA tm{};
+        if (old && GetTextMetricsA(dc, &tm) && tm.tmHeight > 0)
+            for (int c = 0; c < 256; ++c) {
+                const char ch = static_cast<char>(c);
+                SIZE size{};
+                if (GetTextExtentPoint32A(dc, &ch, 1, &size)) value[c] = double(size.cx) / double(tm.tmHeight);
+            }
+        else // no display: the widths of a typical sans face
+            for (double& v : value)
+                v = 0.55;
+        if (old) SelectObject(dc, old);
+        if (font) DeleteObject(font);
+        if (dc) DeleteDC(dc);
+    }
+};
+
+} // namespace
 
 double TextCharAdvance(unsigned char c) {
-    if (c == ' ') return 0.5;
-    if (c != 0 && std::strchr("ijlIJ1.,:;!|'`", c)) return 0.4;
-    if (c != 0 && std::strchr("MWmw@", c)) return 1.4;
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 1.0;
-    return 0.85;
+    static const CharAdvances advances;
+    return advances.value[c];
 }
 
-double TextLineAdvance(TableEntry font, std::string_view line) {
+double TextLineAdvance(TableEntry, std::string_view line) {
     double sum = 0.0;
     for (const char ch : line)
         sum += TextCharAdvance(static_cast<unsigned char>(ch));
-    return sum * TextAdvanceUnit(font);
+    return sum;
 }
 
 TextData& TextOf(GraphicStruct* g) {
@@ -106,13 +127,13 @@ void FillDefaultTextStyles(DrawingStruct* d) {
 
 namespace {
 
-// The natural width of a text: that of its longest line (the one of the most characters, the first on
-// a tie) at the text's line height.
+// The natural width of a text: that of its widest line at the text's line height.
 double NaturalWidth(GraphicStruct* g, const TextData& t) {
-    std::string_view longest;
+    const TableEntry font = TextFontOf(g);
+    double widest = 0.0;
     for (std::string_view line : SplitLines(InfoText(g)))
-        if (line.size() > longest.size()) longest = line;
-    return hostdb::TextLineAdvance(TextFontOf(g), longest) * t.height;
+        widest = std::max(widest, hostdb::TextLineAdvance(font, line));
+    return widest * t.height;
 }
 
 } // namespace

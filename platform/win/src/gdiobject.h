@@ -122,6 +122,7 @@ struct GdiFont : GdiObject {
     LOGFONTA logFont{};
     const FontFace* face = nullptr;
     double em = 0;         // pixels per em
+    double widthScale = 1; // how much wider than the em the glyphs are drawn (lfWidth)
     double ascent = 0;     // from the top of the cell to the baseline
     LONG cellHeight = 0;   // what GetTextExtentPoint32A answers
     double angle = 0;      // radians, counter-clockwise

@@ -19,9 +19,14 @@ void InitFont(GdiFont& font, const LOGFONTA& logFont) {
     font.ascent = size.ascent;
     font.cellHeight = size.cellHeight;
     font.angle = (font.logFont.lfEscapement % 3600) / 10.0 * (M_PI / 180);
+    // A width asks for that average character width (the advance of "x"): the glyphs are drawn
+    // squeezed or stretched across the baseline to it.
+    const double average = font.em * font.face->advance[static_cast<unsigned char>('x')] / font.face->unitsPerEm;
+    const LONG width = std::min<LONG>(std::labs(font.logFont.lfWidth), 16384);
+    font.widthScale = width > 0 && average > 0 ? double(width) / average : 1.0;
     for (int c = 0; c < 256; ++c)
-        font.advance[c] =
-            static_cast<int>(std::lround(font.em * font.face->advance[c] / font.face->unitsPerEm));
+        font.advance[c] = static_cast<int>(
+            std::lround(font.em * font.widthScale * font.face->advance[c] / font.face->unitsPerEm));
 }
 
 } // namespace gx::detail
@@ -168,8 +173,8 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR l
     }
     cairo_set_font_face(cr, glyphs->face);
     cairo_matrix_t matrix;
-    cairo_matrix_init_scale(&matrix, font.em, font.em);
-    cairo_matrix_rotate(&matrix, -font.angle);
+    cairo_matrix_init_rotate(&matrix, -font.angle);
+    cairo_matrix_scale(&matrix, font.em * font.widthScale, font.em);
     cairo_set_font_matrix(cr, &matrix);
     cairo_set_font_options(cr, TextOptions(font.logFont.lfQuality != NONANTIALIASED_QUALITY));
     SetSourceColor(cr, state.textColor);

@@ -8,9 +8,10 @@
 #include <functional>
 #include <string>
 
-// What to draw and where: the active space (model space, or paper space when it is the active one) of
-// `drawing` at width x height pixels into `path` through `writer` (not yet open). An empty space
-// gives a picture of the background colour.
+// What to draw and where: the active space (model space, or paper space when it is the active one, or
+// when model space is empty and paper space is where the drawing is: RenderSpaceIsPaper) of `drawing`
+// at width x height pixels into `path` through `writer` (not yet open). An empty space gives a picture
+// of the background colour.
 struct RenderImageRequest {
     AppStruct* app = nullptr;
     DrawingStruct* drawing = nullptr;
@@ -21,6 +22,10 @@ struct RenderImageRequest {
     // Told the share of the height done, in percent, after each band (may be empty).
     std::function<void(int)> progress;
 };
+
+// Whether a render of the drawing draws its paper space: the active one, or model space holds no
+// graphic while paper space holds some.
+bool RenderSpaceIsPaper(DrawingStruct* drawing);
 
 // Opens the writer on the path, hands it the bands top down and finishes it. Empty on success, else
 // why in words (the writer's reason, or that the drawing could not be drawn); the writer then holds no

@@ -3,7 +3,39 @@
 
 #include "gxwin.h"
 
+bool RenderSpaceIsPaper(DrawingStruct* drawing) {
+    if (drawing == nullptr) return false;
+    if (DrawingGetSpaceMode(drawing) == 0) return true;
+    return GraphicCount(DrawingGetModelRoot(drawing)) == 0 && GraphicCount(DrawingGetPaperRoot(drawing)) > 0;
+}
+
+namespace {
+
+// Makes paper space the active space for a render that draws it, and gives the mode back after.
+class PaperForRender {
+public:
+    explicit PaperForRender(DrawingStruct* drawing) : m_drawing(drawing) {
+        if (drawing == nullptr) return;
+        m_mode = DrawingGetSpaceMode(drawing);
+        m_switched = m_mode != 0 && RenderSpaceIsPaper(drawing);
+        if (m_switched) DrawingSetSpaceMode(drawing, 0);
+    }
+    ~PaperForRender() {
+        if (m_switched) DrawingSetSpaceMode(m_drawing, m_mode);
+    }
+    PaperForRender(const PaperForRender&) = delete;
+    PaperForRender& operator=(const PaperForRender&) = delete;
+
+private:
+    DrawingStruct* m_drawing;
+    int m_mode = 0;
+    bool m_switched = false;
+};
+
+} // namespace
+
 std::string RenderDrawingImage(const RenderImageRequest& request, gx::ImageWriter& writer) {
+    const PaperForRender paper(request.drawing);
     auto fail = [&](const std::string& why) {
         writer.Abort();
         return why;

@@ -122,10 +122,12 @@ TEST_F(CreateAnnotationTest, TextFieldsAndLayout) {
     EXPECT_STREQ(buf, "Square");
     GraphicGetInfoString(g, buf, sizeof buf);
     EXPECT_STREQ(buf, "AB");
-    // Two capitals of height 2 are 4 wide; the factor halves that.
-    EXPECT_DOUBLE_EQ(TextGetW(g, nullptr), 2.0);
+    // "AB" at height 2 is its glyphs' advances (1401 and 1405 of the sans face's 2384-unit cell) wide;
+    // the factor halves that.
+    const double width = (1401 + 1405) / 2384.0 * 2 * 0.5;
+    EXPECT_NEAR(TextGetW(g, nullptr), width, 1e-12);
     ASSERT_EQ(GraphicVertexCount(g), 5);
-    EXPECT_EQ(VertexGetX(GraphicVertexAt(g, 3)), 3.0);
+    EXPECT_NEAR(VertexGetX(GraphicVertexAt(g, 3)), 1 + width, 1e-12);
 
     // A text without a transform is neither moved nor given a matrix; one with a transform follows
     // the space-mode rule.

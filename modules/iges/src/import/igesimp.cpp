@@ -295,9 +295,10 @@ void CIgesImp::ApplyEntityAttributes(GraphicStruct* graphic, CIgesEntity* entity
 
 void CIgesImp::SetPenWidth(GraphicStruct* graphic, CIgesEntity* entity) {
     const SGlobalSection* global = m_db->GetGlobal();
-    // Without gradations the weight number means nothing, and a width past the range of a double is
-    // none: the width stays unset.
-    if (global->nLineWeightGradations == 0) return;
+    // A file of one weight class (or none) grades no line against another: its weight number is the
+    // nominal weight, a hairline, whatever maximum width it states; so is weight 0, the receiving
+    // system's default. A width past the range of a double is none: the width stays unset.
+    if (global->nLineWeightGradations < 2 || entity->GetLineWeight() <= 0) return;
     const double width = entity->GetLineWeight() * global->dMaxLineWeight / global->nLineWeightGradations;
     if (std::isfinite(width)) GraphicSetPenWidth(graphic, width);
 }

@@ -119,13 +119,28 @@ TEST_F(ImportTest, PenColourWidthAndStyle) {
     EXPECT_NE(dump.find("items 3 0 -1 2"), std::string::npos) << dump;
 }
 
-TEST_F(ImportTest, ZeroGradationsLeaveTheWidthUnset) {
-    ASSERT_EQ(Import([](CIgesDB* db) {
-                  db->GetGlobal()->nLineWeightGradations = 0;
-                  AddLine(db, {0, 0, 0}, {1, 0, 0})->SetLineWeight(5);
-              }),
-              1);
-    EXPECT_EQ(GraphicGetPenWidth(Children(Model()).at(0)), 0.0);
+TEST_F(ImportTest, WeightsThatGradeNothingLeaveTheWidthUnset) {
+    // No gradations, one weight class (a hairline whatever the maximum says), the default weight 0;
+    // against them a graded weight.
+    struct Case {
+        int gradations;
+        double maximum;
+        int weight;
+        double width;
+    };
+    const Case cases[] = {{0, 2.0, 5, 0.0}, {1, 1.0, 1, 0.0}, {1, 40.0, 1, 0.0}, {10, 2.0, 0, 0.0}, {10, 2.0, 4, 0.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gradations << " " << c.maximum << " " << c.weight);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        ASSERT_EQ(Import([&c](CIgesDB* db) {
+                      db->GetGlobal()->nLineWeightGradations = c.gradations;
+                      db->GetGlobal()->dMaxLineWeight = c.maximum;
+                      AddLine(db, {0, 0, 0}, {1, 0, 0})->SetLineWeight(c.weight);
+                  }),
+                  1);
+        EXPECT_DOUBLE_EQ(GraphicGetPenWidth(Children(Model()).at(0)), c.width);
+    }
 }
 
 TEST_F(ImportTest, MatricesAreTransposedIntoRowVectors) {
