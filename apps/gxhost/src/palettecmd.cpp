@@ -26,10 +26,12 @@
 #include <hostcommands.h>
 #include <hostframe.h>
 #include <hostpalette.h>
+#include <hostpalettetools.h>
 #include <hosttools.h>
 #include <oleauto.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +131,30 @@ struct PaletteInput {
 void PrintFrameEvents(std::ostream& out) {
     for (const std::string& e : HostTakeFrameEvents())
         out << e << "\n";
+}
+
+// Case and blanks aside.
+std::string Squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ') out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    return out;
+}
+
+// The palette library NAME names: NAME.so in the module folder or its palette folder, else the
+// library whose palette name (as `palettes` lists it) is NAME, case and blanks aside.
+std::string PalettePath(const std::string& moduleDir, const std::string& name) {
+    const std::filesystem::path folder(moduleDir);
+    for (const std::filesystem::path& p : {folder / (name + ".so"), folder / kHostPaletteFolder / (name + ".so")})
+        if (std::filesystem::exists(p)) return p.string();
+    const PaletteScan scan = ScanPalettes(moduleDir);
+    for (const auto& palette : scan.palettes) {
+        const HostPaletteInfo info = palette->Describe();
+        if (Squeezed(info.name) != Squeezed(name)) continue;
+        const std::filesystem::path beside = folder / info.file;
+        return (std::filesystem::exists(beside) ? beside : folder / kHostPaletteFolder / info.file).string();
+    }
+    return (folder / (name + ".so")).string();
 }
 
 } // namespace
@@ -274,18 +300,21 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         err << "gxhost: palette needs a NAME\n";
         return kExitUsage;
     }
-    std::string path = (std::filesystem::path(moduleDir) / (name + ".so")).string();
-    if (!std::filesystem::exists(path)) path = (std::filesystem::path(moduleDir) / kHostPaletteFolder / (name + ".so")).string();
+    const std::string path = PalettePath(moduleDir, name);
     // The translators of the module folder read and write the files other than the host's own.
     HostSetPlugInDir(moduleDir);
-    // The host's application with its COM object, its built-in commands first.
+    // The host's application with its automation Application and its COM object, its built-in
+    // commands and drawing toolbars first, as a palette finds them in a running host.
+    HMODULE automation = LoadLibraryA((std::filesystem::path(moduleDir) / "GxAutomation.so").c_str());
     IUnknown* appObject = nullptr;
-    AppStruct* app = AppNewEx(nullptr, 0, "", 0, "gxhost", 0, nullptr, &appObject);
-    if (!app) {
+    AppStruct* app = AppNewEx(automation, 0, "", 0, "gxhost", 0, nullptr, &appObject);
+    if (!app || !appObject) {
         err << "gxhost: the host made no application\n";
+        if (automation) FreeLibrary(automation);
         return kExitFailed;
     }
     HostAddBuiltInCommands(app);
+    HostAddDrawingToolbars(app);
     const PaletteTraces traces(out); // the run's trace lines, printed at its end
     // Boxes answer their default button; they are reported at the end.
     gx::MessageBoxResponder previousBoxes = gx::SetMessageBoxResponder(
@@ -300,6 +329,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         gx::SetMessageBoxResponder(previousBoxes);
         HostResetApplication();
         appObject->Release();
+        if (automation) FreeLibrary(automation);
         return kExitFailed;
     }
     const HostPalette& palette = *loaded.palette;
@@ -373,6 +403,12 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         const HWND window = NewPalette(run);
         out << "window: " << (window ? "made" : "none") << "\n";
         EmptyQueue();
+        // A second passes, as a user waits after opening a palette: the timers its window sets when it
+        // is shown (attaching to the active drawing a moment later) fire before it is used.
+        for (int step = 0; step < 10; ++step) {
+            gx::AdvanceClock(100);
+            EmptyQueue();
+        }
         const PaletteFileAnswers files(choices, out);
         if (window && choices.select && !SelectPaletteItem(window, *choices.select)) {
             err << "gxhost: no item of the palette shows '" << *choices.select << "'\n";
@@ -461,6 +497,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         if (IsWindow(area)) DestroyWindow(area);
     g_run = nullptr;
     loaded.palette.reset();
+    if (automation) FreeLibrary(automation);
     gx::SetMessageBoxResponder(previousBoxes);
     for (const gx::MessageBoxRecord& box : gx::MessageBoxLog())
         out << "message box [" << box.caption << "]: " << box.text << "\n";

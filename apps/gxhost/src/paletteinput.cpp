@@ -30,9 +30,18 @@ void TypePaletteInput(HWND line, const std::string& text, std::ostream& out) {
 }
 
 void PressPaletteInputKey(HWND line, const std::string& name, std::ostream& out) {
-    out << "press " << name << "\n";
     Focus(line);
-    gx::PressKey(PaletteKeyCode(name));
+    unsigned modifiers = 0;
+    const int key = PaletteKeyCode(name, &modifiers);
+    gx::PressKey(key, modifiers);
     for (int i = 0; i < 1000 && gx::PumpMessages() > 0; ++i) {
     }
+    // What the key left in the line (a recalled entry), when anything.
+    out << "press " << name;
+    if (IsWindow(line) && GetWindowTextLengthA(line) > 0) {
+        char text[1024] = "";
+        GetWindowTextA(line, text, sizeof text);
+        out << ": " << text;
+    }
+    out << "\n";
 }

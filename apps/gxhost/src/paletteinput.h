@@ -11,5 +11,6 @@
 HWND PaletteInputLine(HWND palette);
 // Types the text and Enter into the line as a user does, lets the queue run and prints "input TEXT".
 void TypePaletteInput(HWND line, const std::string& text, std::ostream& out);
-// Presses the key (a name PaletteKeyCode knows) in the line, lets the queue run and prints "press KEY".
+// Presses the key (a name PaletteKeyCode knows) in the line, lets the queue run and prints "press KEY",
+// followed by ": " and the line's text when the key left any (a recalled entry).
 void PressPaletteInputKey(HWND line, const std::string& name, std::ostream& out);

@@ -6,9 +6,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
-int PaletteKeyCode(const std::string& name) {
+int PaletteKeyCode(const std::string& given, unsigned* modifiers) {
     static const struct {
         const char* name;
         int key;
@@ -18,8 +20,19 @@ int PaletteKeyCode(const std::string& name) {
         {"tab", VK_TAB},       {"space", VK_SPACE},   {"backspace", VK_BACK},  {"delete", VK_DELETE},
     };
     std::string lower;
-    for (char c : name)
+    for (char c : given)
         lower += char(std::tolower(static_cast<unsigned char>(c)));
+    unsigned held = gx::kNoModifier;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [prefix, modifier] : {std::pair<const char*, unsigned>{"shift+", gx::kShift}, {"ctrl+", gx::kCtrl}})
+            if (lower.rfind(prefix, 0) == 0 && lower.size() > std::strlen(prefix)) {
+                lower.erase(0, std::strlen(prefix));
+                held |= modifier;
+                more = true;
+            }
+    }
+    if (modifiers) *modifiers = held;
     for (const auto& k : kKeys)
         if (lower == k.name) return k.key;
     if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])))
@@ -35,7 +48,9 @@ void PressPaletteKey(HWND field, const std::string& name, std::ostream& out) {
     // The user sees the frame and its field: a hidden field leaves history keys to the host.
     if (HWND frame = GetParent(field)) ShowWindow(frame, SW_SHOW);
     SetFocus(field);
-    gx::PressKey(PaletteKeyCode(name));
+    unsigned modifiers = 0;
+    const int key = PaletteKeyCode(name, &modifiers);
+    gx::PressKey(key, modifiers);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

@@ -9,9 +9,9 @@
 #include <string>
 
 // The virtual key of a key name: "Up", "Down", "Left", "Right", "Home", "End", "Escape", "Enter",
-// "Tab", "Space", "Backspace", "Delete", "F1" to "F12", or one letter or digit (any case); 0 for
-// another name.
-int PaletteKeyCode(const std::string& name);
+// "Tab", "Space", "Backspace", "Delete", "F1" to "F12", or one letter or digit (any case), after
+// any "Shift+" and "Ctrl+" (their gx::KeyModifier bits go to modifiers); 0 for another name.
+int PaletteKeyCode(const std::string& name, unsigned* modifiers = nullptr);
 
 // Presses the key in the host's input field, as a user does with the frame shown and the focus there,
 // lets the queue run and prints "key KEY: " and the field's text.

@@ -62,4 +62,24 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
     ASSERT_EQ(listing.features.size(), 1u) << listing.output << listing.errors;
 }
 
+// Without a drawing, words in the console's own line are neither commands nor points: the run never
+// reaches the tool runner; Up there recalls the last command into the line (the picture shows the
+// history with "Invalid input" under ">zoom" and the recalled command in the line).
+TEST(ConsoleWindow, UnknownWordsAreRefusedAndUpRecallsTheLastCommand) {
+    TempDir home;
+    const std::filesystem::path dir = std::filesystem::path(GXHOST_TEST_OUTPUT_DIR) / "console";
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "console-recall.png").string();
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
+                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
+                                " --input zoom --input \"nonsense command\" --input line --press Escape --press Up"
+                                " --snapshot " + png,
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    EXPECT_EQ(output.find("runner Move"), std::string::npos) << output;
+    EXPECT_NE(output.find("runner Run(\"Draw|Line\""), std::string::npos) << output;
+    EXPECT_NE(output.find("press Up: line\n"), std::string::npos) << output;
+}
+
 } // namespace console_window_test

@@ -50,7 +50,7 @@ TEST_F(PalettesRuns, ListsThePaletteLibrariesWithTheirAnswers) {
 // The built-in commands take the first ids: Redraw 32775, Undo 32776, Paste 32779 (disabled).
 TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices) {
     const ConsoleRun r = RunGxhost(home_, "palette CommandConsole --type \"View|Redraw\" --type \"a=2+3\" --type \"nothing here\""
-                                " --menu \"Edit|Undo\" --menu \"Edit|Paste\"");
+                                " --type help --type zoom --menu \"Edit|Undo\" --menu \"Edit|Paste\"");
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_EQ(r.output, "version: 15\n"
                         "name: Bimerra Console#CMD_KVCONSOLE\n"
@@ -63,13 +63,15 @@ TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices
                         "handled\n"
                         "> a=2+3\n"
                         "handled\n"
-                        // In points mode the host's field hands words to the running tool as a
-                        // point; with no tool running the runner refuses each call.
+                        // Words that name no command are no point either, with or without a
+                        // drawing: the tool runner never sees them and the host hears they were
+                        // not taken.
                         "> nothing here\n"
-                        "runner Move(0, 0, 0, 0) -> 0x80004005\n"
-                        "runner Button(0, 0, 0, 1) -> 0x80004005\n"
-                        "runner Button(0, 0, 0, 0) -> 0x80004005\n"
-                        "handled\n"
+                        "not handled\n"
+                        "> help\n"
+                        "not handled\n"
+                        "> zoom\n"
+                        "not handled\n"
                         "menu Edit|Undo\n"
                         "run 32776 Edit|Undo\n"
                         "menu Edit|Paste\n");

@@ -178,6 +178,12 @@ std::vector<Step> NewChartDrawn() {
             {"#152", Press({kDrawOnly, IDOK})}};
 }
 
+std::string ButtonText(HWND dialog, int id) {
+    char text[64] = "";
+    GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+    return text;
+}
+
 TEST_F(Wizard, BackAndNextWalkThePagesInOrder) {
     const LONG answer = Run({{"#154", Press({IDOK})},
                              {"#102", Press({kBack})},
@@ -187,8 +193,17 @@ TEST_F(Wizard, BackAndNextWalkThePagesInOrder) {
                              {"#102", Press({IDOK})},
                              {"#153", Press({IDOK})},
                              {"#152", Press({kBack})},
-                             {"#153", Press({IDOK})},
-                             {"#152", Press({kDrawOnly, IDOK})}});
+                             {"#153",
+                              [](HWND dialog) {
+                                  EXPECT_EQ(ButtonText(dialog, IDOK), "Next >");
+                                  Press({IDOK})(dialog);
+                              }},
+                             {"#152",
+                              [](HWND dialog) {
+                                  // The last page finishes the wizard.
+                                  EXPECT_EQ(ButtonText(dialog, IDOK), "Finish");
+                                  Press({kDrawOnly, IDOK})(dialog);
+                              }}});
     EXPECT_EQ(answer, 1);
     EXPECT_GT(Graphics(), 0);
     EXPECT_TRUE(fileRequests_.empty());

@@ -172,25 +172,30 @@ int appTextToPoint(const CStringTree& tree, int index, double* x, double* y, dou
     if (polar && !absolute) relative = true;
     if (!absolute && !relative && (modeWord & KVL_MODE_RELATIVE)) relative = true;
 
+    // Numbers in the active drawing's units; without a drawing plain numbers (angles in degrees). A
+    // first item that is no number makes no point, so that a word is never taken for the origin.
     DrawingStruct* drawing = ActiveDrawing();
-    if (!drawing) {
-        *x = *y = *z = 0;
-        return used;
-    }
+    const auto number = [drawing](const CString& text, double* value) {
+        return drawing ? DrawingStdTextToNumeric(drawing, text, value) != 0 : ConvertDirectly(text, value);
+    };
+    *x = *y = *z = 0;
     if (polar) {
         double length = 0;
-        if (!DrawingStdTextToNumeric(drawing, texts[0], &length)) return 0;
+        if (!number(texts[0], &length)) return 0;
         if (std::fabs(length) > 1e-7) {
             double angle = 0;
-            DrawingStdTextToAngle(drawing, texts[1], &angle, 0);
+            if (drawing) {
+                DrawingStdTextToAngle(drawing, texts[1], &angle, 0);
+            } else if (ConvertDirectly(texts[1], &angle)) {
+                angle *= 3.14159265358979323846 / 180.0;
+            }
             *x = length * std::cos(angle);
             *y = length * std::sin(angle);
         }
     } else {
-        *x = *y = *z = 0;
-        if (!DrawingStdTextToNumeric(drawing, texts[0], x)) return 0;
-        DrawingStdTextToNumeric(drawing, texts[1], y);
-        DrawingStdTextToNumeric(drawing, texts[2], z);
+        if (!number(texts[0], x)) return 0;
+        number(texts[1], y);
+        number(texts[2], z);
     }
     if (relative) {
         VertexStruct* vertex = VertexNewEx(0, 0, 0);

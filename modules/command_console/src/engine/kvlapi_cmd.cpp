@@ -29,6 +29,8 @@ constexpr const char* kCmdTraceSource = "kvlapi_cmd";
 // The host command that always runs through the host's run slot, even when only its tool-name
 // lookup knows it.
 constexpr UINT kAlwaysRunCommand = 38075;
+// The control id of the console window's input line.
+constexpr int kConsoleInputId = 6001;
 
 struct CommandHooks {
     HHOOK keyboard = nullptr;
@@ -388,6 +390,7 @@ LRESULT CALLBACK commandKeyboardHook(int code, WPARAM key, LPARAM keyData) {
 
     if (press) {
         HWND field = nullptr;
+        bool consoleField = false; // the console window's own input line
         bool drawingFocus = false;
         auto hostField = [&] {
             HWND input = nullptr;
@@ -395,8 +398,14 @@ LRESULT CALLBACK commandKeyboardHook(int code, WPARAM key, LPARAM keyData) {
             return input;
         };
         if (ClassIs(focus, "Edit")) {
-            const HWND input = hostField();
-            if (input && input == focus) field = input;
+            const HWND console = appGetConsoleWindow();
+            if (console && GetParent(focus) == console && GetDlgCtrlID(focus) == kConsoleInputId) {
+                field = focus;
+                consoleField = true;
+            } else {
+                const HWND input = hostField();
+                if (input && input == focus) field = input;
+            }
         } else if (commandIsDrawingFocused()) {
             if (SendMessageA(main, appMsgExternalUi(), 24, static_cast<LPARAM>(key)) == 0)
                 return CallNextHookEx(Hooks().keyboard, code, key, keyData);
@@ -404,9 +413,22 @@ LRESULT CALLBACK commandKeyboardHook(int code, WPARAM key, LPARAM keyData) {
             drawingFocus = true;
         }
         if (field && key == VK_ESCAPE) {
-            SetWindowTextA(field, "");
-            SendMessageA(main, appMsgExternalUi(), 22, 0);
+            // The console window's own Escape (its cancel) empties its input and tells whether it
+            // held text; the host's field is emptied here.
+            if (!consoleField) {
+                SetWindowTextA(field, "");
+                SendMessageA(main, appMsgExternalUi(), 22, 0);
+            }
             recentMenus().ResetBrowsing();
+        } else if (consoleField && (key == VK_UP || key == VK_DOWN)) {
+            // Up and Down recall commands, with Shift or Ctrl points and values; the recalled text
+            // arrives as a change of the input, which the window counts as typed.
+            const BOOL up = key == VK_UP;
+            if (shift || ctrl)
+                recentMenus().BrowseInputs(up, field);
+            else
+                recentMenus().BrowseCommands(up, field);
+            swallow = true;
         } else if (field && (key == VK_UP || key == VK_DOWN)) {
             const BOOL up = key == VK_UP;
             if ((!up && drawingFocus) || !IsWindowVisible(field)) {

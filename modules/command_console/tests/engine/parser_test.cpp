@@ -66,7 +66,11 @@ TEST_F(Parser, LinesGiveItemsCodesAndPayloads) {
         {"#5<30", 0x1000, ",", true, "#5 <30", 7, "[4.33013,2.5,0]"},
         {"5<30", 0x1000, ",", true, "5 <30", 7, "[4.33013,2.5,0]"},
         {"2@3", 0x1000, ",", true, "2 @3", 7, "[2,3,0]"},
-        {"@5<30", 0x1000, ",", false, "@5 <30", 7, "[0,0,0]"},
+        // Without a drawing numbers are plain (angles in degrees) and words make no point.
+        {"@5<30", 0x1000, ",", false, "@5 <30", 7, "[4.33013,2.5,0]"},
+        {"3,4", 0, ",", false, "3 4", 7, "[3,4,0]"},
+        {"nothing here", 0, ",", false, "nothing here", 0, "-"},
+        {"help", 0, ",", false, "help", 0, "-"},
         {"sqrt(2)", 0, ",", true, "sqrt(2)", 7, "[1.41421,0,0]"},
         {"sqrt(2)", 0x1000, ",", true, "sqrt(2)", 7, "[1.41421]"},
         {"sin(30),1", 0x1000, ",", true, "sin(30)", 7, "[0.5]"},

@@ -162,6 +162,42 @@ TEST_F(ConsoleWindowTest, EnterAndEscapeReachTheEngine) {
     EXPECT_EQ(GetFocus(), frame_);
 }
 
+// Up and Down in the console's own input browse the recent commands, with Shift or Ctrl the recent
+// points and values; Escape starts browsing again from the newest; Enter runs what was recalled.
+TEST_F(ConsoleWindowTest, UpAndDownInTheInputRecallHistoryAndEscapeStartsOver) {
+    recentAdd(1, 32773, "line");
+    recentAdd(7, 32773, "3,4,0");
+    recentAdd(1, 32774, "circle");
+    recentAdd(8, 0, "a=2+3");
+    struct Row {
+        int key;
+        unsigned modifiers;
+        const char* input; // the input afterwards
+    } rows[] = {
+        {VK_UP, gx::kNoModifier, "circle"},
+        {VK_UP, gx::kNoModifier, "line"},
+        {VK_UP, gx::kNoModifier, "circle"}, // past the oldest: the newest again
+        {VK_DOWN, gx::kNoModifier, "line"},
+        {VK_UP, gx::kShift, "a=2+3"},
+        {VK_UP, gx::kCtrl, "3,4,0"},
+        {VK_ESCAPE, gx::kNoModifier, ""},
+        {VK_UP, gx::kNoModifier, "circle"},
+    };
+    const HWND input = GetDlgItem(window_, IDC_CONSOLE_INPUT);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(&r - rows));
+        SetFocus(input);
+        gx::PressKey(r.key, r.modifiers);
+        gx::PumpMessages();
+        EXPECT_EQ(Input(), r.input);
+    }
+    EXPECT_EQ(GetFocus(), input) << "the keys stay in the input";
+    gx::PressKey(VK_RETURN);
+    gx::PumpMessages();
+    EXPECT_TRUE(Contains(History(), ">circle")) << History();
+    EXPECT_FALSE(Contains(History(), "Invalid input")) << History();
+}
+
 TEST_F(ConsoleWindowTest, ASpaceAfterACommandSubmitsIt) {
     Type("line ", 0);
     EXPECT_TRUE(Contains(History(), ">line")) << History();
