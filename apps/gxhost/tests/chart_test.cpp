@@ -163,7 +163,7 @@ TEST(ChartRuns, Utf8TextArrivesInTheAnsiPage) {
     TempDir home;
     WriteFile(home.File("names.csv"), "0,0,Team\n1,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,\"Lead,\nfirst line\"\n");
     std::string output;
-    ASSERT_EQ(Chart(home, "--csv names.csv --title 'Gr\xC3\xBC\xC3\x9Fe' --save-csv out.csv --no-draw", output), 0)
+    ASSERT_EQ(Chart(home, "--csv names.csv --title 'Gr\xC3\xBC\xC3\x9F" "e' --save-csv out.csv --no-draw", output), 0)
         << output;
     const std::string saved = gxhost_test::ReadFile(home.File("out.csv"));
     EXPECT_EQ(saved.substr(0, saved.find(',', 4)), "0,0,Gr\xFC\xDF" "e") << saved;

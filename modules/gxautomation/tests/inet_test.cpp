@@ -249,6 +249,8 @@ TEST_F(InetTest, HttpDownloads) {
 
 // ---- FTP -----------------------------------------------------------------------------------------
 
+using Files = std::map<std::string, std::string>; // a path on the server and its content
+
 // A small FTP responder on a free port: anonymous login, CWD into the folders of its files, TYPE,
 // PASV and RETR; anything else is refused. It serves one session at a time until it is destroyed.
 class FtpServer {
@@ -355,7 +357,7 @@ private:
 };
 
 TEST_F(InetTest, FtpDownloads) {
-    FtpServer server({{"root.stl", "solid root\n"}, {"a/b/f.stl", "solid deep\n"}});
+    FtpServer server(Files{{"root.stl", "solid root\n"}, {"a/b/f.stl", "solid deep\n"}});
     const struct {
         const char* dir;
         const char* file;
@@ -394,7 +396,7 @@ TEST_F(InetTest, FtpDownloads) {
 TEST_F(InetTest, FtpDataGoesToTheControlHostOnly) {
     for (const char* passive : {"127,0,0,2", "127,0,0,1"}) {
         SCOPED_TRACE(passive);
-        FtpServer server({{"f.stl", "solid here\n"}}, passive);
+        FtpServer server(Files{{"f.stl", "solid here\n"}}, passive);
         std::string path;
         ASSERT_EQ(gxauto::InetDownloadFtpFile(server.Server().c_str(), "", "f.stl", path), S_OK);
         EXPECT_EQ(ReadAll(path), "solid here\n");

@@ -227,7 +227,9 @@ TEST(ChartFile, Utf8TextIsReadIntoTheAnsiPage) {
         EXPECT_EQ(r.ok, c.title != nullptr) << c.bytes;
         if (c.title) {
             EXPECT_EQ(root.Entry().text1, c.title) << c.bytes;
-            if (root.FirstChild()) EXPECT_EQ(root.FirstChild()->Entry().style1.fontName, c.title);
+            if (root.FirstChild()) {
+                EXPECT_EQ(root.FirstChild()->Entry().style1.fontName, c.title);
+            }
         } else {
             EXPECT_EQ(r.line, 1) << c.bytes;
             EXPECT_EQ(r.reason, c.reason) << c.bytes;
@@ -256,7 +258,9 @@ TEST(ChartFile, SavesReadBackInTheirOwnPage) {
         ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
         const std::string bytes = ReadBytes(path);
         EXPECT_EQ(bytes.starts_with("\xEF\xBB\xBF"), c.utf8) << c.title;
-        if (!c.utf8) EXPECT_NE(bytes.find(c.title), std::string::npos) << c.title;
+        if (!c.utf8) {
+            EXPECT_NE(bytes.find(c.title), std::string::npos) << c.title;
+        }
         ChartNode back;
         ASSERT_TRUE(LoadChart(path.c_str(), back).ok) << c.title;
         EXPECT_EQ(back.Entry().text1, c.title);

@@ -235,7 +235,9 @@ TEST_F(PaletteBuilderTest, ArraysOfAnotherElementTypeAreSkipped) {
         SafeArrayGetUBound(kept, 1, &upper);
         EXPECT_EQ(upper, 1) << "left as it was";
         for (int other = 0; other < 6; ++other)
-            if (other != c.slot && other != 2) EXPECT_EQ(arrays.Column(other).size(), 3u) << other;
+            if (other != c.slot && other != 2) {
+                EXPECT_EQ(arrays.Column(other).size(), 3u) << other;
+            }
     }
 }
 
