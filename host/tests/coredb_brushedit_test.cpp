@@ -460,6 +460,8 @@ TEST_F(BrushEditTest, UnreadableDefaultStylesAreLeftOutWithATrace) {
                                 "BadHex=1;0G\n"
                                 "Lying=1;" + hex.substr(0, hex.size() - 24) + "\n" // a point short
                                 "NotDib=0;00112233\n"
+                                "NoBytes=0;\n"           // an empty block: no bitmap
+                                "NoGradient=1;\n"
                                 "%zz=3\n"
                                 "%02Hidden=3\n"
                                 "just text\n"
@@ -474,10 +476,13 @@ TEST_F(BrushEditTest, UnreadableDefaultStylesAreLeftOutWithATrace) {
     HostTraceClear();
     DrawingStruct* made = HostDrawingNew(app_);
     EXPECT_EQ(Listed(made), (std::vector<std::string>{"Solid Fill:1", "Good:3", "Grad:1", "Hatch:2", "Empty:0"}));
-    size_t traced = 0;
-    for (const HostTraceLine& line : HostTraceLines())
+    size_t traced = 0, empty = 0;
+    for (const HostTraceLine& line : HostTraceLines()) {
         if (line.text.find("default brush style") != std::string::npos) ++traced;
-    EXPECT_EQ(traced, 13u);
+        if (line.text.find("left out: the data block is empty") != std::string::npos) ++empty;
+    }
+    EXPECT_EQ(traced, 15u);
+    EXPECT_EQ(empty, 2u);
 
     // Saving what was read, in place of the section, gives entries that read back into equal styles.
     TableStruct* t = BrushStyleGetHandle(made);

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "dialogplay.h"
+#include "files.h"
 
 #include <coredb.h>
 #include <gxwin.h>
@@ -75,9 +76,18 @@ bool Parse(const std::vector<std::string>& args, ChartRequest& r, std::string& w
             return true;
         };
         std::string v;
-        if (a == "--csv" || a == "--title" || a == "--save-csv") {
+        if (a == "--csv" || a == "--save-csv") {
             if (!value(v)) return false;
-            (a == "--csv" ? r.csv : a == "--title" ? r.title : r.saveCsv) = v;
+            (a == "--csv" ? r.csv : r.saveCsv) = v;
+        } else if (a == "--title") {
+            // Typed into the wizard in the host's ANSI page.
+            if (!value(v)) return false;
+            std::string title, unheld;
+            if (!HostText(v, title, unheld)) {
+                why = "--title: " + unheld;
+                return false;
+            }
+            r.title = title;
         } else if (a == "--vertical" || a == "--horizontal") {
             r.vertical = a == "--vertical";
         } else if (a == "--standard" || a == "--tree") {
@@ -222,6 +232,19 @@ int Chart(const std::string& moduleDir, const std::vector<std::string>& args, st
         r.render.input = r.input.empty() ? std::string("the chart's drawing") : r.input;
         if (const int problem = RenderOutputProblem(r.render, err); problem != kExitOk) return problem;
     }
+    // Files the wizard cannot read or write are told before any page.
+    if (r.csv) {
+        if (const std::string problem = ReadProblem(*r.csv); !problem.empty()) {
+            err << "gxhost: chart: cannot read " << *r.csv << ": " << problem << "\n";
+            return kExitFailed;
+        }
+    }
+    if (r.saveCsv) {
+        if (const std::string problem = WriteProblem(*r.saveCsv); !problem.empty()) {
+            err << "gxhost: chart: cannot write " << *r.saveCsv << ": " << problem << "\n";
+            return kExitFailed;
+        }
+    }
     return WithDrawing(
         moduleDir, r.input, r.save,
         [&](AppStruct* app, DrawingStruct* drawing) {
@@ -263,7 +286,9 @@ int Chart(const std::string& moduleDir, const std::vector<std::string>& args, st
             FreeLibrary(module);
             out << "HierarchyChartWizard: " << answer << "\n";
             std::error_code ec;
-            const bool savedOnly = r.noDraw && saved && std::filesystem::is_regular_file(*r.saveCsv, ec);
+            // A save the wizard reported as failed brought its page back, which cancelled the run.
+            const bool savedOnly =
+                r.noDraw && saved && !player.cancelled && std::filesystem::is_regular_file(*r.saveCsv, ec);
             if (player.snapshotsFailed || !(answer == 1 || savedOnly)) return int(kExitFailed);
             if (!r.renderGiven) return int(kExitOk);
             if (const int rendered = RenderWith(app, drawing, r.render, err); rendered != kExitOk) return rendered;

@@ -16,6 +16,10 @@ std::string WindowCaption(HWND window);
 // Typing into a box: the focus, its whole text selected, then each character (an empty text erases).
 void TypeInto(HWND box, const std::string& text);
 
+// A text of the command line, which is UTF-8, in the host's ANSI page (Windows-1252); bytes that are
+// not UTF-8 are the page's own already. False, with the character the page lacks in `why`.
+bool HostText(const std::string& utf8, std::string& ansi, std::string& why);
+
 // A picture of the window written to `path` as a PNG file; false with the writer's reason in `error`,
 // which stays as it was when the window gives no picture.
 bool SaveWindowPicture(HWND window, const std::string& path, std::string& error);

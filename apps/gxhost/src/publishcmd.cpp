@@ -70,12 +70,18 @@ constexpr char kUsage[] =
     "                      [--no-browser] [--size WxH] [--max WxH] [--colors RRGGBB,RRGGBB] [--title TEXT]\n"
     "                      [--text TEXT] [--position above|below|right|left] [--snapshots DIR] DRAWING...\n";
 
-// "WxH" of whole numbers from -100000 to 100000: what the options dialog's fields take as typed.
+// Picture sides the options dialog offers, and that the raster filters can write; a size beyond them
+// would be kept in the profile and fail every publication after it.
+constexpr int kSmallestSide = 8;
+constexpr int kLargestSide = 16000;
+
+// "WxH" of whole numbers from 8 to 16000.
 bool ParseSides(const std::string& text, std::pair<int, int>& sides) {
     int w = 0, h = 0, used = 0;
     char x = 0;
     if (std::sscanf(text.c_str(), "%7d%c%7d%n", &w, &x, &h, &used) != 3 || (x != 'x' && x != 'X') ||
-        used != int(text.size()) || text[0] == '+' || w < -100000 || w > 100000 || h < -100000 || h > 100000)
+        used != int(text.size()) || text[0] == '+' || w < kSmallestSide || w > kLargestSide || h < kSmallestSide ||
+        h > kLargestSide)
         return false;
     sides = {w, h};
     return true;
@@ -222,7 +228,7 @@ private:
             int found = -1;
             for (int row = 0; row < list.Rows() && found < 0; ++row)
                 if (list.Cell(row, 1) == space.name) found = row;
-            if (found < 0) out_ << name_ << ": no space \"" << space.name << "\": left out\n";
+            if (found < 0) out_ << name_ << ": no space \"" << space.given << "\": left out\n";
             rows.push_back(found);
         }
         out_ << name_ << ": dialog " << kPublishDialog << ": " << WindowCaption(dialog) << "\n";
@@ -245,12 +251,12 @@ private:
             const PublishSpace& space = r_.spaces[i];
             if (rows[i] < 0) continue;
             if (!space.format.empty() && !(list.OpenCell(rows[i], 2) && list.Choose(space.format))) {
-                Cancel(dialog, "the space \"" + space.name + "\" is offered no format " + space.format);
+                Cancel(dialog, "the space \"" + space.given + "\" is offered no format " + space.format);
                 return;
             }
             // The layouts are Default and Custom, in the language module's words.
             if (space.custom && !(list.OpenCell(rows[i], 3) && list.Choose("", 1))) {
-                Cancel(dialog, "the space \"" + space.name + "\" is offered no custom layout");
+                Cancel(dialog, "the space \"" + space.given + "\" is offered no custom layout");
                 return;
             }
         }
@@ -491,20 +497,34 @@ bool ParsePublish(const std::vector<std::string>& args, PublishRequest& r, std::
                 why = a + " needs a folder";
                 return false;
             }
+            // Texts are typed into the dialogs in the host's ANSI page; folders are file names.
+            std::string text, unheld;
+            if ((a == "--title" || a == "--text") && !HostText(*v, text, unheld)) {
+                why = a + ": " + unheld;
+                return false;
+            }
             if (a == "--folder") r.folder = *v;
-            else if (a == "--title") r.title = *v;
-            else if (a == "--text") r.text = *v;
+            else if (a == "--title") r.title = text;
+            else if (a == "--text") r.text = text;
             else r.snapshots = *v;
         } else if (a == "--space") {
             const std::string* v = value();
             if (!v) return false;
-            r.spaces.push_back(ParsePublishSpace(*v));
+            PublishSpace space = ParsePublishSpace(*v);
+            std::string unheld;
+            space.given = space.name;
+            if (!HostText(space.given, space.name, unheld)) {
+                why = "--space: " + unheld;
+                return false;
+            }
+            r.spaces.push_back(space);
         } else if (a == "--size" || a == "--max") {
             const std::string* v = value();
             if (!v) return false;
             std::pair<int, int> sides;
             if (!ParseSides(*v, sides)) {
-                why = a + " needs WxH, two whole numbers from -100000 to 100000, not '" + *v + "'";
+                why = a + " needs WxH, two whole numbers from " + std::to_string(kSmallestSide) + " to " +
+                      std::to_string(kLargestSide) + ", not '" + *v + "'";
                 return false;
             }
             (a == "--size" ? r.size : r.max) = sides;

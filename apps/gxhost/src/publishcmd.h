@@ -12,7 +12,8 @@ namespace gxhost {
 // One --space NAME[:FORMAT[:custom]]: the row to check, the format to choose in its drop-down (empty:
 // the row's own) and whether its layout becomes Custom.
 struct PublishSpace {
-    std::string name;
+    std::string name;  // in the host's ANSI page, as the rows show it
+    std::string given; // as the command line gave it
     std::string format;
     bool custom = false;
 };

@@ -136,6 +136,59 @@ TEST(ChartRuns, AMalformedFileIsRefusedWithItsLine) {
     EXPECT_FALSE(fs::exists(home.File("bad.png")));
 }
 
+// Files that cannot be read or written, and files whose content cannot be a chart, are told with the
+// file, the line and what; a chart that could not be saved is no success.
+TEST(ChartRuns, BadFilesAreToldAndFail) {
+    TempDir home;
+    WriteFile(home.File("empty.csv"), "");
+    WriteFile(home.File("orphan.csv"), "0,0,T\n1,0,A\n2,7,B\n");
+    WriteFile(home.File("twice.csv"), "0,0,T\n1,0,A\n1,0,B\n");
+    WriteFile(home.File("wide.csv"), "0,0,T\n4294967297,0,A\n");
+    WriteFile(home.File("good.csv"), "0,0,T\n1,0,A\n");
+    struct Case {
+        const char* args;
+        const char* told;
+        bool pages; // the wizard ran
+    };
+    const Case cases[] = {
+        {"--csv missing.csv", "gxhost: chart: cannot read missing.csv: No such file or directory", false},
+        {"--csv good.csv --save-csv nowhere/out.csv", "gxhost: chart: cannot write nowhere/out.csv: No such file or directory",
+         false},
+        {"--csv empty.csv", "message: The chart file empty.csv cannot be read: line 1: the file holds no chart", true},
+        {"--csv orphan.csv", "message: The chart file orphan.csv cannot be read: line 3: node 2 names parent 7, which the "
+                             "file does not hold",
+         true},
+        {"--csv twice.csv", "message: The chart file twice.csv cannot be read: line 3: node 1 again (first on line 2)", true},
+        {"--csv wide.csv", "message: The chart file wide.csv cannot be read: line 2: field 1: 4294967297 does not fit in 32 "
+                           "bits",
+         true},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(Chart(home, std::string(c.args) + " --render out.png", output), 1) << c.args;
+        EXPECT_NE(output.find(c.told), std::string::npos) << c.args << ": " << output;
+        EXPECT_EQ(output.find("page 154") != std::string::npos, c.pages) << c.args << ": " << output;
+        EXPECT_EQ(output.find("page 102"), std::string::npos) << c.args << ": " << output;
+        EXPECT_FALSE(fs::exists(home.File("out.png"))) << c.args;
+    }
+}
+
+// A chart file in UTF-8 (as spreadsheets and editors write it) and a title from the command line are
+// text in the host's ANSI page: the saved chart holds "Zoë Ångström" in that page.
+TEST(ChartRuns, Utf8TextArrivesInTheAnsiPage) {
+    TempDir home;
+    WriteFile(home.File("names.csv"), "0,0,Team\n1,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,\"Lead,\nfirst line\"\n");
+    std::string output;
+    ASSERT_EQ(Chart(home, "--csv names.csv --title 'Gr\xC3\xBC\xC3\x9F" "e' --save-csv out.csv --no-draw", output), 0)
+        << output;
+    const std::string saved = gxhost_test::ReadFile(home.File("out.csv"));
+    EXPECT_EQ(saved.substr(0, saved.find(',', 4)), "0,0,Gr\xFC\xDF" "e") << saved;
+    EXPECT_NE(saved.find("1,0,Zo\xEB \xC5ngstr\xF6m,\"Lead,\nfirst line\","), std::string::npos) << saved;
+    EXPECT_EQ(Chart(home, "--title '\xE2\x82\xAC\xE2\x88\x9E'", output), 2);
+    EXPECT_NE(output.find("--title: U+221E has no place in the ANSI code page (Windows-1252)"), std::string::npos)
+        << output;
+}
+
 TEST(ChartRuns, WrongCommandLinesAreRefusedBeforeAnyPage) {
     TempDir home;
     const struct {

@@ -80,7 +80,7 @@ TEST(PublishCommandLine, OptionsAreTakenAsWritten) {
     gxhost::PublishRequest r;
     std::string why;
     ASSERT_TRUE(gxhost::ParsePublish({"--folder", "site", "--space", "Model space:PNG", "--all-in-one", "a.igs",
-                                      "--size", "-5x0", "--max", "1600X1200", "--colors", "102030,fFfFfF",
+                                      "--size", "8x16000", "--max", "1600X1200", "--colors", "102030,fFfFfF",
                                       "--position", "left", "--title", "", "--text", "Scale 1:50", "b.stl"},
                                      r, why))
         << why;
@@ -89,7 +89,7 @@ TEST(PublishCommandLine, OptionsAreTakenAsWritten) {
     EXPECT_TRUE(r.allInOne);
     EXPECT_FALSE(r.fullSized);
     EXPECT_FALSE(r.noBrowser);
-    EXPECT_EQ(*r.size, (std::pair<int, int>{-5, 0}));
+    EXPECT_EQ(*r.size, (std::pair<int, int>{8, 16000}));
     EXPECT_EQ(*r.max, (std::pair<int, int>{1600, 1200}));
     EXPECT_EQ(r.colors->first, 0x102030u);
     EXPECT_EQ(r.colors->second, 0xFFFFFFu);
@@ -113,6 +113,13 @@ TEST(PublishRuns, BadArgumentsExit2BeforeAnythingRuns) {
         {"--folder site plans/house.igs --size", "--size needs a value"},
         {"--folder site --size 640 plans/house.igs", "--size needs WxH"},
         {"--folder site --max 1x100001 plans/house.igs", "--max needs WxH"},
+        // Sizes the options do not offer would stay in the profile and fail every later publication.
+        {"--folder site --size 0x0 plans/house.igs", "--size needs WxH, two whole numbers from 8 to 16000, not '0x0'"},
+        {"--folder site --size 40000x40000 plans/house.igs", "--size needs WxH, two whole numbers from 8 to 16000"},
+        {"--folder site --max 7x600 plans/house.igs", "--max needs WxH, two whole numbers from 8 to 16000"},
+        {"--folder site --title '\xCE\xA9 plan' plans/house.igs",
+         "--title: U+03A9 has no place in the ANSI code page (Windows-1252)"},
+        {"--folder site --space '\xE2\x88\x9E' plans/house.igs", "--space: U+221E has no place"},
         {"--folder site --colors ff0000 plans/house.igs", "--colors needs RRGGBB,RRGGBB"},
         {"--folder site --colors ff000g,ffffff plans/house.igs", "--colors needs RRGGBB,RRGGBB"},
         {"--folder site --position middle plans/house.igs", "--position is above, below, right or left"},
@@ -127,6 +134,7 @@ TEST(PublishRuns, BadArgumentsExit2BeforeAnythingRuns) {
         EXPECT_EQ(output.find("DoPublish"), std::string::npos) << output;
     }
     EXPECT_FALSE(fs::exists(home.File("home/registry.reg")));
+    EXPECT_FALSE(fs::exists(home.File("home/Profiles/zemogx.ini")));
     EXPECT_FALSE(fs::exists(home.File("site")));
 }
 
@@ -178,13 +186,13 @@ TEST(PublishRuns, TheUsersExample) {
     for (const char* part : {"<IMG SRC=\"house_files/house_Model%20space.PNG\" ALIGN=TOP BORDER=0>",
                              "<A href=\"house_files/house_Model%20space_FullSized.PNG\">",
                              "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>", "<P>Scale 1:50</P>",
-                             "<IMG SRC=\"house_files/house_Sheet%201.JPG\" ALIGN=TOP BORDER=0 width=700 height=600 >"})
+                             "<IMG SRC=\"house_files/house_Sheet%201.JPG\" ALIGN=TOP BORDER=0 width=640 height=480 >"})
         EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
     CheckPages({house, pyramid});
     const std::string pictures[][2] = {
         {"house_files/house_Model space.PNG", "PNG 640x480"},
         {"house_files/house_Model space_FullSized.PNG", "PNG 1600x1200"},
-        {"house_files/house_Sheet 1.JPG", "JPEG 700x600"},
+        {"house_files/house_Sheet 1.JPG", "JPEG 640x480"},
         {"house_files/house_Sheet 1_FullSized.JPG", "JPEG 1600x1200"},
         {"pyramid_Model space_files/pyramid.PNG", "PNG 640x480"},
         {"pyramid_Model space_files/pyramid_Model space_FullSized.PNG", "PNG 1600x1200"},
@@ -254,7 +262,7 @@ TEST(PublishRuns, ColoursBrowserAndFailures) {
     const std::string page = home.File("site/pyramid_Model space.htm");
     // The page's path as the publisher joined it.
     EXPECT_NE(WithoutRegistration(output).find("pyramid.stl: DoPublish 0\npyramid.stl: browser: " + home.File("site") +
-                                               "\\pyramid_Model space.htm\n"),
+                                               "/pyramid_Model space.htm\n"),
               std::string::npos)
         << output;
     EXPECT_NE(gxhost_test::ReadFile(page).find("<BODY TEXT=\"#4080c0\" BGCOLOR=\"#fffff0\">"), std::string::npos);
@@ -270,7 +278,6 @@ TEST(PublishRuns, ColoursBrowserAndFailures) {
     const Row rows[] = {
         {"--space 'Sheet 9' plans/pyramid.stl", "pyramid.stl: no space \"Sheet 9\": left out"},
         {"--space 'Model space:XYZ' plans/pyramid.stl", "is offered no format XYZ: cancelled"},
-        {"--space 'Model space:PNG' --size 0x600 plans/pyramid.stl", "pyramid.stl: DoPublish 0x80004005"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args);
@@ -279,6 +286,58 @@ TEST(PublishRuns, ColoursBrowserAndFailures) {
         EXPECT_EQ(output.find("browser:"), std::string::npos) << output;
     }
     EXPECT_FALSE(fs::exists(home.File("failed/pyramid_Model space.htm")));
+
+    // A size the filter refuses, kept in the profile by an earlier program: the publication says why
+    // in words, and the next run's --size mends the profile.
+    const std::string profile = home.File("home/Profiles/zemogx.ini");
+    std::string text = gxhost_test::ReadFile(profile);
+    const size_t at = text.find("MAINSIZEX=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, text.find('\n', at) - at, "MAINSIZEX=0");
+    WriteFile(profile, text);
+    EXPECT_EQ(Publish(home, "--folder failed --no-browser --space 'Model space:PNG' plans/pyramid.stl", output), 1)
+        << output;
+    EXPECT_NE(output.find("pyramid.stl: message [WebPublisher]: The picture of Model space cannot be written to " +
+                          home.File("failed/pyramid_Model space_files/pyramid.PNG") + ": "),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("pyramid.stl: DoPublish 0x80004005"), std::string::npos) << output;
+    EXPECT_EQ(Publish(home, "--folder failed --no-browser --space 'Model space:PNG' --size 64x48 plans/pyramid.stl",
+                      output),
+              0)
+        << output;
+}
+
+// Texts of the command line are typed in the host's ANSI page, and the page declares the charset of
+// its bytes: a heading "Zoë plan" reads back as such; the layout's text is escaped.
+TEST(PublishRuns, TextsArriveInThePagesCharset) {
+    REQUIRE_PYTHON_MODULE("html.parser");
+    TempDir home;
+    CopyPlans(home);
+    std::string output;
+    ASSERT_EQ(Publish(home,
+                      "--folder site --no-browser --space 'Model space:PNG:custom' --title 'Zo\xC3\xAB plan'"
+                      " --text 'A < B & C <img src=x onerror=alert(1)>' --size 64x48 plans/pyramid.stl",
+                      output),
+              0)
+        << output;
+    const std::string page = home.File("site/pyramid_Model space.htm");
+    const std::string script = home.File("charset.py");
+    WriteFile(script, "import html.parser, re, sys\n"
+                      "data = open(sys.argv[1], 'rb').read()\n"
+                      "charset = re.search(rb'charset=([-\\w]+)', data).group(1).decode()\n"
+                      "assert charset == 'windows-1252', charset\n"
+                      "text = data.decode(charset)\n"
+                      "class P(html.parser.HTMLParser):\n"
+                      "    tags, texts = [], []\n"
+                      "    def handle_starttag(self, tag, attrs): self.tags.append(tag)\n"
+                      "    def handle_data(self, d): self.texts.append(d.strip())\n"
+                      "p = P(); p.feed(text)\n"
+                      "assert 'Zo\\u00eb plan' in p.texts, p.texts\n"
+                      "assert 'A < B & C <img src=x onerror=alert(1)>' in p.texts, p.texts\n"
+                      "assert p.tags.count('img') == 1, p.tags\n");
+    EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " '" + page + "'", output), 0) << output;
+    CheckPages({page});
 }
 
 // A viewer format (a test DWF translator in a module folder of its own beside the build's modules) with

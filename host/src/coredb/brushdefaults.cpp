@@ -161,6 +161,8 @@ const char* FillStyle(TableStruct* table, LONG id, int kind, const std::vector<s
     case BRUSH_KIND_GRADIENT: {
         if (items.size() > 2) return "more than one data block";
         if (items.size() < 2) return nullptr;
+        // "0;" would make a style of a block of no bytes, which no fill can be drawn from.
+        if (items[1].empty()) return "the data block is empty";
         void* block = ParseHex(items[1]);
         if (!block) return "the data block is not hex";
         const size_t size = DBAPIGetSize(block);

@@ -12,8 +12,10 @@ STDMETHODIMP CLineStylesObject::Add(BSTR Name, VARIANT* Dashes, VARIANT* Descrip
     CComVariant dashes;
     HRESULT hr = VariantCopyInd(&dashes, Dashes);
     if (FAILED(hr)) return gxauto::Bare(hr);
-    // Exactly an array of doubles; its length is the first bound's.
-    if (dashes.vt != (VT_ARRAY | VT_R8) || !dashes.parray || dashes.parray->cDims < 1 ||
+    // Exactly an array of doubles, as the VARIANT and the array itself say, of one dimension.
+    VARTYPE element = VT_EMPTY;
+    if (dashes.vt != (VT_ARRAY | VT_R8) || !dashes.parray || FAILED(SafeArrayGetVartype(dashes.parray, &element)) ||
+        element != VT_R8 || SafeArrayGetDim(dashes.parray) != 1 || SafeArrayGetElemsize(dashes.parray) != sizeof(double) ||
         LONG(dashes.parray->rgsabound[0].cElements) <= 0)
         return Err_Report_WrongVariantType(CLSID_XDrawing, __LINE__, __FILE__);
     const LONG count = LONG(dashes.parray->rgsabound[0].cElements);

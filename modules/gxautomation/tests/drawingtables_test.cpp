@@ -482,6 +482,21 @@ TEST_F(LineStyleTables, AddWantsAnArrayOfDoublesAndGetDashesGivesThemAllBack) {
     Args none{BstrArg("E"), Array(VT_R8, {})};
     EXPECT_EQ(ScriptCode(Call(styles, u"Add", variants)), HRESULT(DISP_E_TYPEMISMATCH));
     EXPECT_EQ(ScriptCode(Call(styles, u"Add", none)), HRESULT(DISP_E_TYPEMISMATCH));
+    // An array that only the VARIANT calls doubles, or of two dimensions: refused, its elements never
+    // read as doubles.
+    const struct {
+        VARTYPE made;
+        UINT dims;
+    } others[] = {{VT_I4, 1}, {VT_BSTR, 1}, {VT_UI1, 1}, {VT_R8, 2}};
+    for (const auto& o : others) {
+        VARIANT wrong;
+        VariantInit(&wrong);
+        SAFEARRAYBOUND bounds[2] = {{3, 0}, {3, 0}};
+        wrong.vt = VT_ARRAY | VT_R8;
+        wrong.parray = SafeArrayCreate(o.made, o.dims, bounds);
+        Args mislabelled{BstrArg("M"), wrong};
+        EXPECT_EQ(ScriptCode(Call(styles, u"Add", mislabelled)), HRESULT(DISP_E_TYPEMISMATCH)) << o.made << " " << o.dims;
+    }
     EXPECT_EQ(Long(styles, u"Count"), before);
 
     Args dashDot{BstrArg("DashDot"), Array(VT_R8, {0.5, -0.25}), BstrArg("dash dot")};

@@ -249,11 +249,16 @@ TEST_F(InetTest, HttpDownloads) {
 
 // ---- FTP -----------------------------------------------------------------------------------------
 
+using Files = std::map<std::string, std::string>; // a path on the server and its content
+
 // A small FTP responder on a free port: anonymous login, CWD into the folders of its files, TYPE,
 // PASV and RETR; anything else is refused. It serves one session at a time until it is destroyed.
 class FtpServer {
 public:
-    explicit FtpServer(std::map<std::string, std::string> files) : m_files(std::move(files)) {
+    // `passive`: the address its PASV replies name ("h1,h2,h3,h4"); its data channel listens on
+    // 127.0.0.1 whatever they say.
+    explicit FtpServer(std::map<std::string, std::string> files, std::string passive = "127,0,0,1")
+        : m_files(std::move(files)), m_passive(std::move(passive)) {
         m_listen = Listen(m_port);
         m_thread = std::thread([this] { Run(); });
     }
@@ -317,7 +322,7 @@ private:
                 int port = 0;
                 if (data >= 0) close(data);
                 data = Listen(port);
-                Send(fd, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                Send(fd, "227 Entering Passive Mode (" + m_passive + "," + std::to_string(port / 256) + "," +
                              std::to_string(port % 256) + ")\r\n");
             } else if (verb == "RETR") {
                 auto it = m_files.find(cwd + arg);
@@ -342,6 +347,7 @@ private:
     }
 
     std::map<std::string, std::string> m_files;
+    std::string m_passive;
     mutable std::mutex m_lock; // the server thread records while the test reads
     std::vector<std::string> m_commands;
     std::atomic<bool> m_stop{false};
@@ -351,7 +357,7 @@ private:
 };
 
 TEST_F(InetTest, FtpDownloads) {
-    FtpServer server({{"root.stl", "solid root\n"}, {"a/b/f.stl", "solid deep\n"}});
+    FtpServer server(Files{{"root.stl", "solid root\n"}, {"a/b/f.stl", "solid deep\n"}});
     const struct {
         const char* dir;
         const char* file;
@@ -383,6 +389,19 @@ TEST_F(InetTest, FtpDownloads) {
     EXPECT_EQ(gxauto::InetDownloadFtpFile(("127.0.0.1:" + std::to_string(FreePort())).c_str(), "", "f.stl", path),
               E_FAIL);
     EXPECT_TRUE(FilesIn(m_tmp).empty());
+}
+
+// The data channel goes to the control connection's host, whatever address the passive reply names:
+// a server that names another host (127.0.0.2 here, where nothing listens) is still downloaded from.
+TEST_F(InetTest, FtpDataGoesToTheControlHostOnly) {
+    for (const char* passive : {"127,0,0,2", "127,0,0,1"}) {
+        SCOPED_TRACE(passive);
+        FtpServer server(Files{{"f.stl", "solid here\n"}}, passive);
+        std::string path;
+        ASSERT_EQ(gxauto::InetDownloadFtpFile(server.Server().c_str(), "", "f.stl", path), S_OK);
+        EXPECT_EQ(ReadAll(path), "solid here\n");
+        fs::remove(path);
+    }
 }
 
 // ---- Drawings.Open of web addresses ----------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The chart file reader on any bytes: no crash, leak or unbounded work; a file that loads saves and
-// loads again into the same chart (a text read as absent comes back present and empty, and with a
-// number held by several nodes the shape may differ, so only their entries are compared then).
+// The chart file reader on any bytes: no crash, leak or unbounded work; a failed load leaves the chart
+// alone; a chart that loads holds each number once, and saves and loads again into the same chart (a
+// text read as absent comes back present and empty).
 #include "chartfile.h"
 #include "gx_fuzz.h"
 
@@ -21,7 +21,7 @@ void Normalise(ChartNode& root) {
 bool DistinctNumbers(const ChartNode& root) {
     std::unordered_set<int32_t> seen;
     for (const ChartNode* n = root.FirstChild(); n; n = n->NextInPreorder(&root))
-        if (!seen.insert(n->Entry().number).second) return false;
+        if (n->Entry().number == 0 || !seen.insert(n->Entry().number).second) return false;
     return true;
 }
 
@@ -31,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& in = gxfuzz::WriteScratchFile("chart.csv", data, size);
     ChartNode first;
     if (!LoadChart(in.c_str(), first).ok) {
-        if (first.FirstChild()) gxfuzz::Finding("a failed load left nodes in the chart");
+        if (first.FirstChild() || first.Entry().text1) gxfuzz::Finding("a failed load changed the chart");
         return 0;
     }
+    if (!DistinctNumbers(first)) gxfuzz::Finding("a loaded chart holds a number twice, or 0 below the title");
     const std::string out = in + ".saved.csv";
     const ChartFileResult saved = SaveChart(out.c_str(), first);
     if (!saved.ok) gxfuzz::Finding("the chart could not be saved: " + saved.reason);
@@ -41,14 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ChartFileResult again = LoadChart(out.c_str(), second);
     if (!again.ok) gxfuzz::Finding("a saved chart does not load: " + again.reason);
     Normalise(first);
-    if (DistinctNumbers(first)) {
-        if (!SameTree(first, second)) gxfuzz::Finding("the chart changed on its way through the file");
-    } else {
-        const ChartNode* a = &first;
-        const ChartNode* b = &second;
-        size_t count = 0;
-        for (; a && b; a = a->NextInPreorder(&first), b = b->NextInPreorder(&second), ++count)
-            if (!(a->Entry() == b->Entry()) && count == 0) gxfuzz::Finding("the title changed on its way");
-    }
+    if (!SameTree(first, second)) gxfuzz::Finding("the chart changed on its way through the file");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "chartfile.h"
 
 #include <commandtest.h>
+#include <gx_test_cost.h>
 #include "chartfiles.h"
 
 #include <gtest/gtest.h>
@@ -90,39 +91,210 @@ TEST(ChartFile, AFormatErrorNamesItsLineAndLoadsNothing) {
     EXPECT_EQ(missing.reason, std::strerror(ENOENT));
 }
 
-TEST(ChartFile, ParentsAreFoundByNumberFirstInPreorder) {
+// A parent is the node of that number anywhere in the file; a file that holds no chart, or whose
+// structure cannot be a chart, is refused with the line and the reason, the chart left alone.
+TEST(ChartFile, ParentsAreFoundAnywhereAndBadStructureIsTold) {
     struct Case {
         const char* text;
-        const char* outline;
+        const char* outline; // null: refused
+        int64_t line;
+        const char* reason;
     };
     const Case cases[] = {
-        {"0,0,Board\n", ""},
-        {"1,0,A\n2,1,B\n3,2,C\n4,1,D\n", "1:A >2:B >>3:C >4:D "},
-        {"5,9,X\n", "5:X "},                      // unknown parent: top level
-        {"1,2,A\n2,0,B\n", "1:A 2:B "},            // a parent that comes later: top level
-        {"1,0,A\n1,0,B\n2,1,C\n", "1:A >2:C 1:B "}, // duplicates: the first in pre-order
-        // A later duplicate that comes first in pre-order wins from then on.
-        {"1,0,A\n5,0,B\n7,5,X\n5,1,N\n8,5,Y\n", "1:A >5:N >>8:Y 5:B >7:X "},
-        {"1,0,A\n1,1,B\n1,1,C\n2,1,D\n", "1:A >1:B >1:C >2:D "},
-        {",,7,0,Z\n", "7:Z "},
+        {"0,0,Board\n", "", 0, ""},
+        {"1,0,A\n2,1,B\n3,2,C\n4,1,D\n", "1:A >2:B >>3:C >4:D ", 0, ""},
+        {"1,2,A\n2,0,B\n3,1,C\n", "2:B >1:A >>3:C ", 0, ""}, // parents that come later
+        {",,7,0,Z\n", "7:Z ", 0, ""},
+        {"", nullptr, 1, "the file holds no chart"},
+        {"// only a note\n\n\n", nullptr, 1, "the file holds no chart"},
+        {"5,9,X\n", nullptr, 1, "node 5 names parent 9, which the file does not hold"},
+        {"0,0,T\n1,0,A\n1,0,B\n", nullptr, 3, "node 1 again (first on line 2)"},
+        {"0,0,T\n1,0,A\n0,0,U\n", nullptr, 3, "a second title record (number 0; the first is on line 1)"},
+        {"1,0,A\n2,2,B\n", nullptr, 2, "node 2 names itself as its parent"},
+        {"1,0,A\n2,4,B\n3,2,C\n4,3,D\n", nullptr, 2, "the parents of node 2 lead back to it"},
     };
     for (const Case& c : cases) {
         ChartNode root;
-        ASSERT_TRUE(LoadText(c.text, root).ok) << c.text;
-        EXPECT_EQ(Outline(root), c.outline) << c.text;
+        root.Entry().text1 = "kept";
+        const ChartFileResult r = LoadText(c.text, root);
+        EXPECT_EQ(r.ok, c.outline != nullptr) << c.text;
+        if (c.outline) {
+            EXPECT_EQ(Outline(root), c.outline) << c.text;
+            continue;
+        }
+        EXPECT_EQ(r.line, c.line) << c.text;
+        EXPECT_EQ(r.reason, c.reason) << c.text;
+        EXPECT_EQ(root.FirstChild(), nullptr) << c.text;
+        EXPECT_EQ(root.Entry().text1, "kept") << c.text;
     }
 }
 
 TEST(ChartFile, NumbersReadAsTheFileWroteThem) {
     struct Case {
         const char* text;
-        int32_t value;
+        int64_t value;
     };
-    const Case cases[] = {{"12", 12},        {"  -7x", -7},         {"+3", 3},          {"", 0},
-                          {"abc", 0},        {"4294967295", -1},    {"2147483648", INT32_MIN},
-                          {"99999999999", int32_t(99999999999LL & 0xFFFFFFFF)}, {"\t42", 42}};
+    const Case cases[] = {{"12", 12},         {"  -7x", -7},          {"+3", 3},
+                          {"", 0},            {"abc", 0},             {"4294967295", 4294967295LL},
+                          {"\t42", 42},       {"99999999999", 99999999999LL},
+                          {"-2147483649", -2147483649LL}, {"123456789012345678901234567890", int64_t(1) << 40}};
     for (const Case& c : cases)
         EXPECT_EQ(ReadChartNumber(c.text), c.value) << c.text;
+}
+
+// A number beyond its column's 32 bits is told, not wrapped into another node or another colour;
+// colours and packed columns take the full unsigned range, and a negative value as its 32 bits.
+TEST(ChartFile, NumbersBeyondTheirColumnAreTold) {
+    struct Case {
+        const char* line;
+        const char* reason; // null: taken
+    };
+    const std::string style = ",1,0,66049,Arial,";
+    const Case cases[] = {
+        {"2147483647,0,A", nullptr},
+        {"-2147483648,0,A", nullptr},
+        {"2147483648,0,A", "field 1: 2147483648 does not fit in 32 bits"},
+        {"4294967297,0,A", "field 1: 4294967297 does not fit in 32 bits"},
+        {"1,-2147483649,A", "field 2: -2147483649 does not fit in 32 bits"},
+        {"1,0,A,,,1,4294967295,66049,Arial,0,786704", nullptr},
+        {"1,0,A,,,1,-1,66049,Arial,0,786704", nullptr},
+        {"1,0,A,,,1,4294967296,66049,Arial,0,786704", "field 7: 4294967296 does not fit in 32 bits"},
+        {"1,0,A,,,1,0,66049,Arial,0,99999999999", "field 11: 99999999999 does not fit in 32 bits"},
+        {"1,0,A,,,2147483648,0,66049,Arial,0,786704", "field 6: 2147483648 does not fit in 32 bits"},
+    };
+    for (const Case& c : cases) {
+        ChartNode root;
+        const ChartFileResult r = LoadText(std::string("0,0,T\n") + c.line + "\n", root);
+        EXPECT_EQ(r.ok, c.reason == nullptr) << c.line;
+        if (c.reason) {
+            EXPECT_EQ(r.line, 2) << c.line;
+            EXPECT_EQ(r.reason, c.reason) << c.line;
+        }
+    }
+    ChartNode root;
+    ASSERT_TRUE(LoadText("1,0,A,,,1,4294967295,66049,Arial,0,786704\n", root).ok);
+    EXPECT_EQ(root.FirstChild()->Entry().box.colour, 0xFFFFFFFFu);
+}
+
+// Fields in quotes hold line ends as spreadsheets write them; they come back from a save, and the
+// lines of the file are still counted for messages.
+TEST(ChartFile, QuotedFieldsHoldLineEnds) {
+    ChartNode root;
+    ASSERT_TRUE(LoadText("0,0,\"Board\r\nof directors\"\r\n1,0,\"Ann\nLee\",\"a\rb\"\r\n2,1,C\r\n", root).ok);
+    EXPECT_EQ(root.Entry().text1, "Board\r\nof directors");
+    EXPECT_EQ(root.FirstChild()->Entry().text1, "Ann\nLee");
+    EXPECT_EQ(root.FirstChild()->Entry().text2, "a\rb");
+    EXPECT_EQ(Outline(root), "1:Ann\nLee >2:C ");
+    const std::string path = TempPath("lines.csv");
+    ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
+    ChartNode back;
+    ASSERT_TRUE(LoadChart(path.c_str(), back).ok);
+    root.FirstChild()->FirstChild()->Entry().text2 = "";
+    root.FirstChild()->FirstChild()->Entry().text3 = "";
+    root.FirstChild()->Entry().text3 = "";
+    root.Entry().text2 = root.Entry().text3 = "";
+    EXPECT_TRUE(SameTree(root, back));
+
+    ChartNode bad;
+    const ChartFileResult r = LoadText("0,0,\"a\nb\"\n1,0,\"c\r\nd\"\n2,0,x\"y\n", bad);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 5);
+    EXPECT_EQ(r.reason, "a quote inside a field");
+}
+
+// A file whose text is UTF-8 (its byte-order mark, or bytes that all form UTF-8) is read into the
+// ANSI page; a character the page lacks, or a marked file that is not UTF-8, is told.
+TEST(ChartFile, Utf8TextIsReadIntoTheAnsiPage) {
+    struct Case {
+        const char* bytes;
+        const char* title; // in the ANSI page; null: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"0,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\n", "Zo\xEB \xC5ngstr\xF6m", nullptr},
+        {"\xEF\xBB\xBF" "0,0,Zo\xC3\xAB\n", "Zo\xEB", nullptr},
+        {"\xEF\xBB\xBF" "0,0,plain\n", "plain", nullptr},
+        {"0,0,Zo\xEB\n", "Zo\xEB", nullptr},                       // not UTF-8: the ANSI page
+        {"0,0,\xE2\x82\xAC 5\n", "\x80 5", nullptr},               // the euro sign has its ANSI byte
+        {"0,0,Zo\xC3\xAB\n1,0,A,,,1,0,66049,Zo\xC3\xAB,0,786704\n", "Zo\xEB", nullptr},
+        {"0,0,\xCE\xA9mega\n", nullptr, "field 3: U+03A9 has no place in the ANSI code page (Windows-1252)"},
+        {"0,0,\xF0\x9F\x98\x80\n", nullptr, "field 3: U+1F600 has no place in the ANSI code page (Windows-1252)"},
+        {"\xEF\xBB\xBF" "0,0,Zo\xEB\n", nullptr, "field 3: not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        ChartNode root;
+        const ChartFileResult r = LoadText(c.bytes, root);
+        EXPECT_EQ(r.ok, c.title != nullptr) << c.bytes;
+        if (c.title) {
+            EXPECT_EQ(root.Entry().text1, c.title) << c.bytes;
+            if (root.FirstChild()) {
+                EXPECT_EQ(root.FirstChild()->Entry().style1.fontName, c.title);
+            }
+        } else {
+            EXPECT_EQ(r.line, 1) << c.bytes;
+            EXPECT_EQ(r.reason, c.reason) << c.bytes;
+        }
+    }
+}
+
+// Saves are in the ANSI page; only texts whose ANSI bytes would read back as UTF-8 go out as UTF-8
+// with its mark, so that every chart comes back as it was.
+TEST(ChartFile, SavesReadBackInTheirOwnPage) {
+    struct Case {
+        const char* title;
+        bool utf8;
+    };
+    const Case cases[] = {{"Zo\xEB \xC5ngstr\xF6m", false}, {"plain", false}, {"\xC3\xA9t\xC3\xA9", true},
+                          {"\xC2\xAE and \xEB", false}, {"\x80\x81", false}};
+    for (const Case& c : cases) {
+        ChartNode root;
+        root.Entry().text1 = c.title;
+        ChartEntry node;
+        node.number = 1;
+        node.text1 = "A";
+        node.style1.fontName = c.title;
+        root.AddChild(node);
+        const std::string path = TempPath("page.csv");
+        ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
+        const std::string bytes = ReadBytes(path);
+        EXPECT_EQ(bytes.starts_with("\xEF\xBB\xBF"), c.utf8) << c.title;
+        if (!c.utf8) {
+            EXPECT_NE(bytes.find(c.title), std::string::npos) << c.title;
+        }
+        ChartNode back;
+        ASSERT_TRUE(LoadChart(path.c_str(), back).ok) << c.title;
+        EXPECT_EQ(back.Entry().text1, c.title);
+        EXPECT_EQ(back.FirstChild()->Entry().style1.fontName, c.title);
+    }
+}
+
+// Work and memory follow the file's bytes: two megabytes of nodes whose parents come later, of a
+// number repeated, and of a chain given from its end.
+TEST(ChartFile, LargeFilesLoadWithinBounds) {
+    struct Case {
+        const char* name;
+        bool ok;
+        std::string (*line)(int i);
+    };
+    const Case cases[] = {
+        {"repeated", false, [](int) { return std::string("5,0,Node five,,\n"); }},
+        {"later parents", true, [](int i) { return std::to_string(i) + "," + std::to_string(i + 1) + ",n\n"; }},
+        {"pairs", true, [](int i) { return std::to_string(i) + "," + std::to_string(i % 2 ? 0 : i - 1) + ",Pair,x,y\n"; }},
+    };
+    for (const Case& c : cases) {
+        std::string text = "0,0,Big\n";
+        int i = 1;
+        while (text.size() < (2u << 20)) text += c.line(i++);
+        if (std::string(c.name) == "later parents") text += std::to_string(i) + ",0,top\n";
+        const std::string path = TempPath("bound.csv");
+        WriteBytes(path, text);
+        const gxtest::Cost cost = gxtest::CostOf([&] {
+            ChartNode root;
+            EXPECT_EQ(LoadChart(path.c_str(), root).ok, c.ok) << c.name;
+        });
+        EXPECT_LT(cost.seconds, 2.0) << c.name;
+        EXPECT_LT(cost.megabytes, 200.0) << c.name;
+    }
 }
 
 // Packed columns in unsigned arithmetic: a size or shadow above 32767 comes back as written.

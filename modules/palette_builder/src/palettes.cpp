@@ -20,10 +20,15 @@ using namespace palettebuilder;
 
 namespace {
 
-// The array an argument of GetToolInfo holds, following one by-reference VARIANT; null otherwise.
-VARIANT* ArrayHolder(VARIANT* v) {
+// The array an argument of GetToolInfo holds, following one by-reference VARIANT: one of the element
+// type the slot takes (texts or flags), said so by the VARIANT and by the array itself, of `dims`
+// dimensions; null otherwise (the slot is skipped).
+VARIANT* ArrayHolder(VARIANT* v, VARTYPE element, UINT dims = 1) {
     if (v && v->vt == (VT_BYREF | VT_VARIANT)) v = v->pvarVal;
-    if (!v || !v->parray || (v->vt != (VT_ARRAY | VT_BSTR) && v->vt != (VT_ARRAY | VT_BOOL))) return nullptr;
+    if (!v || v->vt != (VT_ARRAY | element) || !v->parray) return nullptr;
+    VARTYPE held = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(v->parray, &held)) || held != element) return nullptr;
+    if (dims && SafeArrayGetDim(v->parray) != dims) return nullptr;
     return v;
 }
 
@@ -128,12 +133,13 @@ LONG CPalettes::GetToolInfo(VARIANT* commandNames, VARIANT* menuCaptions, VARIAN
     DropPalettes();
     TableStruct* table = ScanPalettes();
     if (!table) return 0;
-    VARIANT* names = ArrayHolder(commandNames);
-    VARIANT* captions = ArrayHolder(menuCaptions);
-    VARIANT* prompts = ArrayHolder(statusPrompts);
-    VARIANT* tips = ArrayHolder(toolTips);
-    VARIANT* enables = ArrayHolder(enabled);
-    VARIANT* updates = ArrayHolder(wantsUpdates);
+    VARIANT* names = ArrayHolder(commandNames, VT_BSTR);
+    VARIANT* captions = ArrayHolder(menuCaptions, VT_BSTR);
+    // The prompts' array is replaced by one of two columns, whatever its shape.
+    VARIANT* prompts = ArrayHolder(statusPrompts, VT_BSTR, 0);
+    VARIANT* tips = ArrayHolder(toolTips, VT_BSTR);
+    VARIANT* enables = ArrayHolder(enabled, VT_BOOL);
+    VARIANT* updates = ArrayHolder(wantsUpdates, VT_BOOL);
     const std::string prefix = static_cast<LPCSTR>(PaletteBuilderString(IDS_MENU_PREFIX, 32));
     const LONG count = TableCount(table);
     if (count <= 0) return count;

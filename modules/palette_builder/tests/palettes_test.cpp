@@ -198,6 +198,49 @@ TEST_F(PaletteBuilderTest, GetToolInfoFillsArraysPassedByReferenceOrDirectAlike)
     }
 }
 
+// An array of another element type than its slot takes, whether the VARIANT or only the array says
+// so, or of another shape, is skipped and left as it was: nothing is read or written through it as
+// elements of the slot's type. The other slots are filled.
+TEST_F(PaletteBuilderTest, ArraysOfAnotherElementTypeAreSkipped) {
+    Install({"probe.so", "r4v15.so", "bare.so"});
+    struct Case {
+        int slot;
+        VARTYPE said;    // the VARIANT's element type
+        VARTYPE made;    // the array's own
+        UINT dims;
+    };
+    const Case cases[] = {
+        {4, VT_BSTR, VT_BSTR, 1}, // texts in a flag slot
+        {5, VT_BOOL, VT_BSTR, 1}, // texts said to be flags
+        {0, VT_BOOL, VT_BOOL, 1}, // flags in a text slot
+        {3, VT_BSTR, VT_I4, 1},   // numbers said to be texts
+        {1, VT_BSTR, VT_BSTR, 2}, // a table where a list goes
+        {2, VT_BOOL, VT_BOOL, 1}, // flags where the prompts go
+        {2, VT_BSTR, VT_UI1, 1},  // bytes said to be the prompts' texts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " " + std::to_string(c.said) + " " + std::to_string(c.made));
+        Arrays arrays;
+        VariantClear(&arrays.held[c.slot]);
+        SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+        arrays.held[c.slot].vt = VT_ARRAY | c.said;
+        arrays.held[c.slot].parray = SafeArrayCreate(c.made, c.dims, bounds);
+        ASSERT_EQ(ToolInfo(arrays, true), 3);
+        SAFEARRAY* kept = arrays.held[c.slot].parray;
+        VARTYPE held = VT_EMPTY;
+        SafeArrayGetVartype(kept, &held);
+        EXPECT_EQ(held, c.made);
+        EXPECT_EQ(SafeArrayGetDim(kept), c.dims);
+        LONG upper = -1;
+        SafeArrayGetUBound(kept, 1, &upper);
+        EXPECT_EQ(upper, 1) << "left as it was";
+        for (int other = 0; other < 6; ++other)
+            if (other != c.slot && other != 2) {
+                EXPECT_EQ(arrays.Column(other).size(), 3u) << other;
+            }
+    }
+}
+
 TEST_F(PaletteBuilderTest, AnEmptyOrMissingFolderGivesNoCommandsAndLeavesTheArrays) {
     fs::remove(plugins_ / "Palettes");
     for (int round = 0; round < 2; ++round) {

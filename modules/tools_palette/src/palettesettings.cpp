@@ -110,11 +110,12 @@ std::vector<int> Positions(IHostSettings* settings, const std::string& ini, cons
     return out;
 }
 
-void WriteValue(IHostSettings* settings, const std::string& ini, const char* section, const char* key,
+// Writes a value; false when the INI file did not take it (the object answers nothing).
+bool WriteValue(IHostSettings* settings, const std::string& ini, const char* section, const char* key,
                 const char* value) {
     if (settings) {
         settings->WriteString(section, key, value);
-        return;
+        return true;
     }
     // A value the file would read back otherwise (blanks at an end, quotes around it) goes in quotes.
     const size_t n = std::strlen(value);
@@ -122,16 +123,19 @@ void WriteValue(IHostSettings* settings, const std::string& ini, const char* sec
     const bool quoted = n >= 2 && (value[0] == '"' || value[0] == '\'') && value[n - 1] == value[0];
     if (blankEnd || quoted) {
         const std::string q = "\"" + std::string(value) + "\"";
-        dbWritePrivateProfileString(section, key, q.c_str(), ini.c_str());
-        return;
+        return dbWritePrivateProfileString(section, key, q.c_str(), ini.c_str()) != FALSE;
     }
-    dbWritePrivateProfileString(section, key, value, ini.c_str());
+    return dbWritePrivateProfileString(section, key, value, ini.c_str()) != FALSE;
 }
 
-void WriteNumber(IHostSettings* settings, const std::string& ini, const char* section, const char* key, long value) {
+bool WriteNumber(IHostSettings* settings, const std::string& ini, const char* section, const char* key, long value) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
-    WriteValue(settings, ini, section, key, text);
+    return WriteValue(settings, ini, section, key, text);
+}
+
+bool HoldsLineEnd(const CString& text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
 }
 
 struct DefaultPanel {
@@ -185,27 +189,41 @@ void CPaletteSettings::LoadPaletteSettings(IHostSettings* settings) {
     }
 }
 
-void CPaletteSettings::SavePaletteSettings(IHostSettings* settings) const {
+bool CPaletteSettings::SavePaletteSettings(IHostSettings* settings, std::string* why) const {
     using namespace taskdeck;
+    auto refuse = [why](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    // A line end would end the value in the file: such a name is refused before anything is written.
+    for (const CPanelTemplate& t : m_templates) {
+        if (HoldsLineEnd(t.m_name))
+            return refuse("the template name \"" + std::string(t.m_name) + "\" holds a line end");
+        for (const CString& panel : t.m_panels)
+            if (HoldsLineEnd(panel)) return refuse("the panel \"" + std::string(panel) + "\" holds a line end");
+    }
+    if (HoldsLineEnd(m_current))
+        return refuse("the template name \"" + std::string(m_current) + "\" holds a line end");
     const std::string ini = settings ? std::string() : IniFile();
-    WriteNumber(settings, ini, kSection, "TemplatesCount", long(m_templates.size()));
-    for (size_t i = 0; i < m_templates.size(); ++i) {
+    bool written = WriteNumber(settings, ini, kSection, "TemplatesCount", long(m_templates.size()));
+    for (size_t i = 0; i < m_templates.size() && written; ++i) {
         const CPanelTemplate& t = m_templates[i];
         char section[64];
         std::snprintf(section, sizeof section, "%s-%d", kTemplateSection, int(i));
-        WriteValue(settings, ini, section, "Name", t.m_name);
-        WriteNumber(settings, ini, section, "Count", long(t.m_panels.size()));
-        for (size_t j = 0; j < t.m_panels.size(); ++j) {
+        written = WriteValue(settings, ini, section, "Name", t.m_name) &&
+                  WriteNumber(settings, ini, section, "Count", long(t.m_panels.size()));
+        for (size_t j = 0; j < t.m_panels.size() && written; ++j) {
             char key[32];
             std::snprintf(key, sizeof key, "%d", int(j));
-            WriteValue(settings, ini, section, key, t.m_panels[j]);
+            written = WriteValue(settings, ini, section, key, t.m_panels[j]);
             std::snprintf(key, sizeof key, "State%d", int(j));
-            WriteNumber(settings, ini, section, key, long(t.m_states[j]));
+            written = written && WriteNumber(settings, ini, section, key, long(t.m_states[j]));
         }
     }
-    WriteValue(settings, ini, kSection, "Current", m_current);
-    WriteNumber(settings, ini, kSection, "Mode", m_mode);
-    WriteNumber(settings, ini, kSection, "Thene", m_theme);
+    written = written && WriteValue(settings, ini, kSection, "Current", m_current) &&
+              WriteNumber(settings, ini, kSection, "Mode", m_mode) && WriteNumber(settings, ini, kSection, "Thene", m_theme);
+    if (!written) return refuse("the settings file " + ini + " cannot be written");
+    return true;
 }
 
 void CPaletteSettings::CreateDefaultTemplates() {

@@ -7,6 +7,7 @@
 
 #include <hostsettings.h>
 
+#include <string>
 #include <vector>
 
 // Values are read through a buffer of this many characters; a longer value is cut and terminated.
@@ -24,8 +25,10 @@ public:
     // template left the defaults are made and the first is current.
     void LoadPaletteSettings(IHostSettings* settings);
     // Writes every template's section, the count, the current name, mode and theme. Sections beyond
-    // the count stay as they are.
-    void SavePaletteSettings(IHostSettings* settings) const;
+    // the count stay as they are. False, with the reason in `why`, when a value could not be written;
+    // a name that holds a line end (which no value of the file can hold) is refused before anything
+    // is written, so the file keeps the settings it had.
+    bool SavePaletteSettings(IHostSettings* settings, std::string* why = nullptr) const;
     // The four default templates (from the string resources of the current resource module).
     void CreateDefaultTemplates();
 };

@@ -504,7 +504,21 @@ void CTaskDeckDlg::OnPanelsSetup() {
     FillTemplatesCombo(m_current);
     BuildTaskPanel();
     m_wndTaskPanel.Reposition();
-    SavePaletteSettings(nullptr);
+    SaveSettings();
+}
+
+void CTaskDeckDlg::SaveSettings() {
+    std::string why;
+    if (!SavePaletteSettings(nullptr, &why)) {
+        CTaskDeckResourceScope resources;
+        CString format;
+        format.LoadString(IDS_SETTINGS_NOT_SAVED);
+        CString message;
+        message.Format(format, why.c_str());
+        CString caption;
+        caption.LoadString(IDS_TOOLSPALETTE_DESCRIPTION);
+        ::MessageBoxA(m_hWnd, message, caption, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (IHostSettings* object = QuerySettingsObject()) SavePaletteSettings(object);
 }
 
@@ -513,8 +527,7 @@ void CTaskDeckDlg::OnUpdatePanelsSetup(CCmdUI* pCmdUI) {
 }
 
 void CTaskDeckDlg::OnDestroy() {
-    SavePaletteSettings(nullptr);
-    if (IHostSettings* object = QuerySettingsObject()) SavePaletteSettings(object);
+    SaveSettings();
     m_wndToolBar.SetImageManager(nullptr);
     delete m_pToolBarImages;
     m_pToolBarImages = nullptr;

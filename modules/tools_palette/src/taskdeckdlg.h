@@ -86,6 +86,9 @@ protected:
     IHostSettings* QuerySettingsObject() const;
     // The command id of a host tool of the toolbar (IHostApplication slot 32), 0 when it has none.
     LONG HostToolCommand(UINT nID) const;
+    // Saves the settings into the INI file and the settings object; a save that fails is told in a
+    // message box.
+    void SaveSettings();
     // Runs the command-update of an id through the main window's routing.
     void UpdateThroughMainWindow(UINT nID, CCmdUIEx& state) const;
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -162,6 +163,46 @@ TEST_F(SettingsTest, NamesWithBlanksAndQuotesSurviveARoundTrip) {
     EXPECT_EQ(std::string(back.m_templates[0].m_panels[0]), "\"quoted\"");
     EXPECT_EQ(std::string(back.m_templates[0].m_panels[1]), "'x'");
     EXPECT_EQ(std::string(back.m_current), " padded ");
+}
+
+// No value of the file can hold a line end: a name holding one is refused before anything is written,
+// and a file that cannot be written is told; either way the file keeps the settings it had.
+TEST_F(SettingsTest, SavesThatCannotBeReadBackFailAndWriteNothing) {
+    struct Case {
+        const char* name;
+        const char* panel;
+        const char* current;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"A\rB", "Line", "A", "the template name \"A\rB\" holds a line end"},
+        {"A", "Li\nne", "A", "the panel \"Li\nne\" holds a line end"},
+        {"A", "Line", "A\r\n", "the template name \"A\r\n\" holds a line end"},
+    };
+    const std::string before = "[ToolPal_Templates]\nTemplatesCount=1\n[TP_Template-0]\nName=Old\nCount=1\n0=Line\n";
+    for (const Case& c : cases) {
+        WriteFile(Ini(app_), before);
+        CPaletteSettings s;
+        CPanelTemplate t;
+        t.m_name = c.name;
+        t.AddPanel(c.panel, 1);
+        s.m_templates.push_back(t);
+        s.m_current = c.current;
+        std::string why;
+        EXPECT_FALSE(s.SavePaletteSettings(nullptr, &why)) << c.why;
+        EXPECT_EQ(why, c.why);
+        std::ifstream in(Ini(app_), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before) << c.why;
+    }
+    // A settings file that cannot be written (a folder stands in its place).
+    std::filesystem::remove(Ini(app_));
+    CPaletteSettings s;
+    s.LoadPaletteSettings(nullptr);
+    std::filesystem::create_directory(Ini(app_));
+    std::string why;
+    EXPECT_FALSE(s.SavePaletteSettings(nullptr, &why));
+    EXPECT_EQ(why, "the settings file " + Ini(app_) + " cannot be written");
+    std::filesystem::remove(Ini(app_));
 }
 
 // A value that fills the read buffer is cut and terminated, through the INI file and the object.

@@ -10,6 +10,10 @@
 #include <shellapi.h>
 #include <stdio.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+
 namespace pagewriter {
 
 const char kHexDigits[] = "0123456789ABCDEF";
@@ -21,10 +25,11 @@ void SizeTexts(const WebPageRecord& record, const PageSizes& sizes, CString& x, 
     y.Format("%d", custom ? record.nHeight : sizes.nMainY);
 }
 
+// The layout's text is the user's, shown as typed: escaped as the titles are.
 void AppendTextRow(CString& out, const CString& text) {
     out += "<TR><TD>\n";
     out += "<P>";
-    out += text;
+    out += HtmlEscape(text);
     out += "</P>";
     out += "</TD></TR>\n";
 }
@@ -32,7 +37,7 @@ void AppendTextRow(CString& out, const CString& text) {
 void AppendTextCell(CString& out, const CString& text) {
     out += "<TD>\n";
     out += "<P>";
-    out += text;
+    out += HtmlEscape(text);
     out += "</P>";
     out += "</TD>\n";
 }
@@ -109,6 +114,26 @@ CString SafeName(const CString& name) {
     CString safe = name;
     MakeSafeName(safe);
     return safe;
+}
+
+void MakeSafeNamesUnique(CWebPageArray& records) {
+    std::set<std::string> taken;
+    auto folded = [](const CString& name) {
+        std::string key(name.GetString());
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        const CString safe = SafeName(records[i].strName);
+        CString name = safe;
+        for (int n = 2; !taken.insert(folded(name)).second; ++n)
+            name.Format("%s_%d", safe.GetString(), n);
+        records[i].strName = name;
+    }
+}
+
+CString JoinPath(const CString& folder, const CString& name) {
+    return folder + "/" + name;
 }
 
 CString TitleOfPathName(LPCSTR pathName) {

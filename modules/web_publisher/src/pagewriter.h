@@ -29,6 +29,12 @@ CString PictureLink(LPCSTR folder, LPCSTR picture);
 // The name a space's files carry: \ / : * ? " > < | . and , become "_".
 void MakeSafeName(CString& name);
 CString SafeName(const CString& name);
+// Each record's name made safe and, where an earlier record's safe name is the same (letter case
+// aside: the pages may go to a file system that ignores it), followed by "_2", "_3" ... so that no
+// two records share a page or a picture.
+void MakeSafeNamesUnique(CWebPageArray& records);
+// A folder and a name in it, joined with the platform's separator.
+CString JoinPath(const CString& folder, const CString& name);
 
 // The part of a drawing's path name after its last separator ('\' or '/') and before its last ".".
 CString TitleOfPathName(LPCSTR pathName);

@@ -47,6 +47,16 @@ CString FullPath(const CString& text) {
     return result;
 }
 
+CString CurrentDirectory() {
+    for (DWORD size = MAX_PATH;;) {
+        std::vector<char> folder(size);
+        const DWORD length = GetCurrentDirectoryA(size, folder.data());
+        if (length == 0) return CString();
+        if (length < size) return CString(folder.data(), int(length));
+        size = length + 1; // the size it needs, terminator included
+    }
+}
+
 } // namespace webprofile
 
 using namespace webprofile;

@@ -108,4 +108,6 @@ extern const WebViewerDefault kWebViewerDefaults[6];
 namespace webprofile {
 // `text` made full against the current directory, whatever its length; the text itself when that fails.
 CString FullPath(const CString& text);
+// The process's current directory, whatever its length; empty when it cannot be read.
+CString CurrentDirectory();
 } // namespace webprofile

@@ -36,8 +36,7 @@ bool IsRasterFormat(const CString& format) {
 // The folder browser opens on the start folder and shows the selected path as its status text.
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM lParam, LPARAM data) {
     if (message == BFFM_INITIALIZED) {
-        char current[MAX_PATH];
-        if (GetCurrentDirectoryA(sizeof current, current))
+        if (!webprofile::CurrentDirectory().IsEmpty())
             ::SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
     } else if (message == BFFM_SELCHANGED) {
         char path[MAX_PATH] = {};
@@ -85,9 +84,7 @@ BOOL CDefaultDlg::OnInitDialog() {
 
     const HWND folders = ::GetDlgItem(m_hWnd, IDC_WP_FOLDER);
     if (m_settings.m_strPath[0].IsEmpty()) {
-        char current[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof current, current);
-        m_strFolder = current;
+        m_strFolder = webprofile::CurrentDirectory();
         ::SendMessageA(folders, CB_INSERTSTRING, 0, LPARAM(m_strFolder.GetString()));
     } else {
         m_strFolder = m_settings.m_strPath[0];
@@ -260,6 +257,9 @@ void CDefaultDlg::OnOK() {
         record.strFormat = m_list.GetItemText(row, 2);
         record.strLayout = m_list.GetItemText(row, 3);
         record.strName = record.strSpaceName = m_list.GetItemText(row, 1);
+        // A custom row's picture starts at the page's picture size, which its layout dialog may change.
+        record.nWidth = m_nMainX;
+        record.nHeight = m_nMainY;
         const int format = m_settings.FindFormat(record.strFormat);
         if (format >= 0) {
             const KVFiltrRecord& filter = m_settings.m_aFilters[format];

@@ -121,6 +121,8 @@ SCODE CWebPublisher::DoPublish(IDispatch* drawingDispatch, BOOL, LONG pickerWind
         }
     }
 
+    // Spaces whose names become one safe name would share their files.
+    MakeSafeNamesUnique(records);
     m_strPage.Empty();
     if (m_bAllInOnePage && records.GetSize() != 1) {
         result = PublishAllInOnePage(drawing, records, dialog.m_strFolder);
@@ -139,8 +141,8 @@ int CWebPublisher::PublishSpacePage(IDrawing* drawing, WebPageRecord& record, CS
     const CString& safe = record.strName;
 
     const CString pictureFolder = title + "_" + safe + "_files";
-    const CString page = folder + "\\" + title + "_" + safe + ".htm";
-    const CString pictureFolderPath = folder + "\\" + pictureFolder;
+    const CString page = JoinPath(folder, title + "_" + safe + ".htm");
+    const CString pictureFolderPath = JoinPath(folder, pictureFolder);
     if (CreatePublishFolder(pictureFolderPath, m_strCaption, TRUE) != 0) return kPublishFolderFailed;
 
     const CString picture = title + "." + record.strFormat;
@@ -161,8 +163,8 @@ int CWebPublisher::PublishAllInOnePage(IDrawing* drawing, const CWebPageArray& r
     const CString title = GetDrawingTitle(drawing);
     folder = FolderWithoutSeparator(folder);
     const CString pictureFolder = title + "_files";
-    const CString page = folder + "\\" + title + ".htm";
-    const CString pictureFolderPath = folder + "\\" + pictureFolder;
+    const CString page = JoinPath(folder, title + ".htm");
+    const CString pictureFolderPath = JoinPath(folder, pictureFolder);
     if (CreatePublishFolder(pictureFolderPath, m_strCaption, TRUE) != 0) return kPublishFolderFailed;
 
     m_strPage = BuildPageHead(title, m_clrText, m_clrBack);
@@ -194,12 +196,37 @@ CString CWebPublisher::FullSizedName(const CString& title, const CString& safe, 
 HRESULT CWebPublisher::ExportPictures(IDrawing* drawing, const WebPageRecord& record, const CString& folderPath,
                                       const CString& picture, const CString& fullSized) {
     const bool custom = IsCustomLayout(record);
-    const HRESULT hr =
-        ExportSpaceImage(drawing, folderPath + "\\" + picture, record.strFormat, record.strSpaceName, folderPath,
-                         custom ? record.nWidth : m_nMainX, custom ? record.nHeight : m_nMainY);
-    if (hr != 0 || fullSized.IsEmpty()) return hr;
-    return ExportSpaceImage(drawing, folderPath + "\\" + fullSized, record.strFormat, record.strSpaceName,
-                            folderPath, m_nMaxX, m_nMaxY);
+    const CString path = JoinPath(folderPath, picture);
+    HRESULT hr = ExportSpaceImage(drawing, path, record.strFormat, record.strSpaceName, folderPath,
+                                  custom ? record.nWidth : m_nMainX, custom ? record.nHeight : m_nMainY);
+    if (hr != 0) return ReportExportFailure(record, path, hr);
+    if (fullSized.IsEmpty()) return hr;
+    const CString full = JoinPath(folderPath, fullSized);
+    hr = ExportSpaceImage(drawing, full, record.strFormat, record.strSpaceName, folderPath, m_nMaxX, m_nMaxY);
+    return hr != 0 ? ReportExportFailure(record, full, hr) : hr;
+}
+
+HRESULT CWebPublisher::ReportExportFailure(const WebPageRecord& record, LPCSTR path, HRESULT hr) {
+    // The export's own words when it left them, else its code.
+    CString reason;
+    IErrorInfo* info = nullptr;
+    if (hr != 1 && GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR description = nullptr;
+        if (SUCCEEDED(info->GetDescription(&description)) && description && *description)
+            reason = gx::BstrToAnsi(description).c_str();
+        SysFreeString(description);
+        info->Release();
+    }
+    if (hr == 1) {
+        reason = WebPublisherString(IDS_WP_NO_PROFILE);
+    } else if (reason.IsEmpty()) {
+        reason.Format("error 0x%08X", unsigned(hr));
+    }
+    CString message;
+    message.Format(WebPublisherString(IDS_WP_EXPORT_FAILED), record.strSpaceName.GetString(), path,
+                   reason.GetString());
+    ::MessageBoxA(nullptr, message, m_strCaption, MB_OK | MB_ICONEXCLAMATION);
+    return hr;
 }
 
 HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, LPCSTR format,
@@ -225,8 +252,8 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
     HRESULT hr = E_POINTER;
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        char current[MAX_PATH] = {};
-        const DWORD length = GetCurrentDirectoryA(sizeof current, current);
+        // The current directory whatever its length, so that it is always put back.
+        const CString current = webprofile::CurrentDirectory();
         // A folder typed relative to the current directory still names the same picture once the
         // picture folder is current.
         const CString fullPicture = webprofile::FullPath(picturePath);
@@ -237,11 +264,12 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
             VariantInit(&filter);
             filter.vt = VT_BSTR;
             filter.bstrVal = SysAllocString(gx::AnsiToWide(format).c_str());
+            SetErrorInfo(0, nullptr); // what a failure reports is its own
             hr = drawing->SaveCopyAs(path, &filter);
             VariantClear(&filter);
             SysFreeString(path);
         }
-        if (length > 0 && length < sizeof current) SetCurrentDirectoryA(current);
+        if (!current.IsEmpty()) SetCurrentDirectoryA(current);
     }
 
     // The filter's keys as they were, absent ones removed.

@@ -60,6 +60,10 @@ public:
     HRESULT ExportPictures(IDrawing* drawing, const WebPageRecord& record, const CString& folderPath,
                            const CString& picture, const CString& fullSized);
 
+    // Tells why a picture could not be written (the export's error description, else its code) in a
+    // message box with the publisher's caption; answers `hr`.
+    HRESULT ReportExportFailure(const WebPageRecord& record, LPCSTR path, HRESULT hr);
+
     // The page's sizes for the blocks.
     PageSizes Sizes() const { return PageSizes{m_nMainX, m_nMainY}; }
 

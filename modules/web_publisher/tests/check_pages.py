@@ -6,7 +6,7 @@
 For each page: html.parser collects every IMG SRC, A href, EMBED src and the VALUE of the first
 PARAM of each OBJECT (the viewer's file parameter; the others are the viewer's own), decodes it
 (percent-encoding) and finds the file it names beside the page; a page must name at least one.
---tidy runs `tidy -q -e` (latin1 input, as the pages declare): no errors, and no warnings but those the page markup brings by design
+--tidy runs `tidy -q -e` (win1252 input, as the pages declare): no errors, and no warnings but those the page markup brings by design
 (printed). --xmllint runs `xmllint --html --noout`, which must print nothing.
 Exit 0 when every check passes, 1 on a failure, 3 when a checker program is missing.
 """
@@ -69,8 +69,8 @@ def check_links(page):
 
 
 def check_tidy(page):
-    # The pages declare iso-8859-1, which tidy does not read from the META element.
-    run = subprocess.run(['tidy', '-q', '-e', '--input-encoding', 'latin1', page], capture_output=True)
+    # The pages declare windows-1252, which tidy does not read from the META element.
+    run = subprocess.run(['tidy', '-q', '-e', '--input-encoding', 'win1252', page], capture_output=True)
     problems = []
     for line in run.stderr.decode('utf-8', 'replace').splitlines():
         if not line.strip():

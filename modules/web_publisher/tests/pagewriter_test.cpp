@@ -74,7 +74,7 @@ TEST_F(PageText, HeadAndEnd) {
     EXPECT_EQ(
         Str(BuildPageHead("House.A", 0xC08040, 0xFFFFFF)),
         "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n<META HTTP-EQUIV=\"Content-Type\" "
-        "content=\"text/html; charset=iso-8859-1\">\n<TITLE>\nHouse.A</TITLE>\n</HEAD>\n"
+        "content=\"text/html; charset=windows-1252\">\n<TITLE>\nHouse.A</TITLE>\n</HEAD>\n"
         "<BODY TEXT=\"#4080c0\" BGCOLOR=\"#ffffff\">\n");
     EXPECT_EQ(Str(BuildPageEnd()), "</BODY></HTML>\n");
     EXPECT_EQ(Str(BuildTitle("")), "");
@@ -87,8 +87,8 @@ TEST_F(PageText, SpaceBlocks) {
     const std::string sized = "<IMG SRC=\"T_S_files/T.JPG\" ALIGN=TOP BORDER=0 width=320 height=240 >\n";
     const std::string linked = "<A href=\"T_S_files/T_S_FullSized.JPG\">\n" + img + "</A>\n";
     const std::string heading = "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n";
-    const std::string row = "<TR><TD>\n<P>Scale <B>1:50</B></P></TD></TR>\n";
-    const std::string cell = "<TD>\n<P>Scale <B>1:50</B></P></TD>\n";
+    const std::string row = "<TR><TD>\n<P>Scale &lt;B&gt;1:50&lt;/B&gt;</P></TD></TR>\n";
+    const std::string cell = "<TD>\n<P>Scale &lt;B&gt;1:50&lt;/B&gt;</P></TD>\n";
     const std::string viewer = "<OBJECT ID=\"Model space\" WIDTH=640 HEIGHT=480\n"
                                "   CLASSID=\"CLSID:B2BE75F3-9197-11CF-ABF4-08000996E931\"\n"
                                "   CODEBASE=viewers/dwf/viewer.cab>\n"
@@ -158,8 +158,8 @@ TEST_F(PageText, SpaceBlocks) {
     EXPECT_EQ(Str(BuildSpaceBlock("W", "I", "", untitled, sizes)), "");
 }
 
-// Names and headings are escaped, links percent-encoded; the text and the parameter string stay as
-// given (the user's and the profile's own markup).
+// Names, headings and the layout's text are escaped, links percent-encoded; the parameter string stays
+// as given (the profile's own markup).
 TEST_F(PageText, EscapedTextsAndEncodedLinks) {
     EXPECT_EQ(Str(HtmlEscape("A & B <Plan> \"x\" \x01\x7f\xe9")),
               "A &amp; B &lt;Plan&gt; &quot;x&quot; ??\xe9");
@@ -173,7 +173,7 @@ TEST_F(PageText, EscapedTextsAndEncodedLinks) {
     WebPageRecord r = Viewer("Custom");
     r.strName = "<b>&\"";
     r.strTitle = "A & B";
-    r.strText = "<I>kept</I>";
+    r.strText = "A < B & C <img src=x onerror=alert(1)>";
     r.strCodeBase = "x>y";
     r.nTextPosition = 0;
     const std::string block = Str(BuildSpaceBlock("50% #1_files", "50% #1.DWF", "", r, PageSizes{}));
@@ -184,7 +184,8 @@ TEST_F(PageText, EscapedTextsAndEncodedLinks) {
     EXPECT_NE(block.find("CODEBASE=x&gt;y>"), std::string::npos) << block;
     EXPECT_NE(block.find("VALUE=\"50%25%20%231_files/50%25%20%231.DWF\""), std::string::npos) << block;
     EXPECT_NE(block.find("\tsrc=\"50%25%20%231_files/50%25%20%231.DWF\"\n"), std::string::npos) << block;
-    EXPECT_NE(block.find("<P><I>kept</I></P>"), std::string::npos) << block;
+    EXPECT_NE(block.find("<P>A &lt; B &amp; C &lt;img src=x onerror=alert(1)&gt;</P>"), std::string::npos) << block;
+    EXPECT_EQ(block.find("<img"), std::string::npos) << block;
     EXPECT_NE(block.find("  <param name=\"a\" value=\"b\">\n"), std::string::npos) << block;
 }
 

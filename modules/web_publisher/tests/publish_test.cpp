@@ -68,7 +68,7 @@ std::pair<int, int> PngSize(const fs::path& path) {
 
 const char kHead[] =
     "<HTML>\n<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n"
-    "<META HTTP-EQUIV=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n<TITLE>\n";
+    "<META HTTP-EQUIV=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n<TITLE>\n";
 
 std::string Head(const std::string& title, const char* text = "000000", const char* back = "ffffff") {
     return std::string(kHead) + title + "</TITLE>\n</HEAD>\n<BODY TEXT=\"#" + text + "\" BGCOLOR=\"#" + back +
@@ -252,8 +252,8 @@ TEST_F(Publish, PagePerSpaceNamesAndText) {
     // Each page was opened in the browser, the drawing shows its model space again.
     const auto opened = gx::ShellExecuteLog();
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].file, site_.string() + "\\House.A_Model space.htm");
-    EXPECT_EQ(opened[1].file, site_.string() + "\\House.A_Sheet 1_2.htm");
+    EXPECT_EQ(opened[0].file, site_.string() + "/House.A_Model space.htm");
+    EXPECT_EQ(opened[1].file, site_.string() + "/House.A_Sheet 1_2.htm");
     EXPECT_EQ(opened[1].showCommand, SW_SHOWDEFAULT);
     EXPECT_NE(DrawingGetSpaceMode(host_), 0);
     CheckPages({site_ / "House.A_Model space.htm", site_ / "House.A_Sheet 1_2.htm"});
@@ -349,7 +349,7 @@ TEST_F(Publish, OneRecordAllInOneAndTrailingSeparator) {
     ASSERT_EQ(result, 0);
     ASSERT_EQ(gx::WinExecLog().size(), 1u);
     EXPECT_EQ(gx::WinExecLog()[0].commandLine,
-              "/usr/bin/browser \"" + site_.string() + "\\House.A_Sheet 1.htm\"");
+              "/usr/bin/browser \"" + site_.string() + "/House.A_Sheet 1.htm\"");
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A_Sheet 1.htm", "House.A_Sheet 1_files/",
                                                      "House.A_Sheet 1_files/House.A.GIF"}));
     CheckPages({site_ / "House.A_Sheet 1.htm"});
@@ -368,8 +368,9 @@ TEST_F(Publish, AFolderRelativeToTheCurrentDirectory) {
     EXPECT_EQ(PngSize(site_ / "House.A_Sheet 1_files/House.A.PNG"), std::make_pair(64, 48));
 }
 
-// The custom layout: the heading, the text where the layout dialog put it, the record's own size for
-// the picture; a cancelled layout publishes nothing.
+// The custom layout: the heading, the text where the layout dialog put it (escaped as the titles are:
+// it is text, not markup), the record's own size for the picture; a cancelled layout publishes
+// nothing.
 TEST_F(Publish, CustomLayouts) {
     AddPaperSpace("Sheet 2");
     Put("ALLINONEPAGE", "1");
@@ -382,7 +383,7 @@ TEST_F(Publish, CustomLayouts) {
         Page("House.A.htm"),
         CrLf(Head("House.A") +
              "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n<TABLE width=40 border=0>\n" +
-             "<TR><TD>\n<P>Scale <B>1:50</B></P></TD></TR>\n<TR><TD>\n" +
+             "<TR><TD>\n<P>Scale &lt;B&gt;1:50&lt;/B&gt;</P></TD></TR>\n<TR><TD>\n" +
              "<IMG SRC=\"House.A_files/House.A_Sheet%201.PNG\" ALIGN=TOP BORDER=0 width=40 height=30 >\n" +
              "</TD></TR>\n</TABLE>\n<BR><BR>\n" +
              "<H3><A style=\"FONT-FAMILY: serif\">A &amp; B</A></H3>\n<TABLE width=64 border=0>\n<TR>\n" +
@@ -395,6 +396,92 @@ TEST_F(Publish, CustomLayouts) {
     EXPECT_EQ(Run({{"Sheet 1", "PNG", "Custom"}, {"Sheet 2", "JPG", "Custom"}}, {{"Front", "x"}}), 0);
     EXPECT_EQ(dialogs_, (std::vector<int>{IDD_WP_PUBLISH, IDD_WP_LAYOUT, IDD_WP_LAYOUT}));
     EXPECT_EQ(Tree(site_), std::vector<std::string>{}); // the folder itself was made before the layouts
+}
+
+// A custom row whose layout dialog keeps the picture's size gets the page's picture size (the
+// options'), not a size of its own.
+TEST_F(Publish, CustomRowsStartAtThePagesPictureSize) {
+    gx::SetDialogResponder(nullptr);
+    struct Case {
+        const char* width; // MAINSIZEX, MAINSIZEY
+        const char* height;
+        std::pair<int, int> picture;
+    };
+    const Case cases[] = {{"64", "48", {64, 48}}, {"80", "20", {80, 20}}};
+    for (const Case& c : cases) {
+        fs::remove_all(site_);
+        Put("MAINSIZEX", c.width);
+        Put("MAINSIZEY", c.height);
+        // The layout dialog only ends with OK: a layout whose size is the one it opened with.
+        std::vector<std::string> sizes;
+        size_t published = 0;
+        gx::SetDialogResponder([&](HWND d, const std::string&) {
+            if (GetDlgItem(d, IDC_WP_SPACES)) {
+                HWND list = GetDlgItem(d, IDC_WP_SPACES);
+                for (int i = 0; i < int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); ++i) {
+                    ListView_SetCheckState(list, i, i == 1);
+                    SetCell(list, i, 2, "PNG");
+                    SetCell(list, i, 3, "Custom");
+                }
+                SetWindowTextA(GetDlgItem(d, IDC_WP_FOLDER), site_.string().c_str());
+                ++published;
+            } else {
+                char w[16] = {}, h[16] = {};
+                GetWindowTextA(GetDlgItem(d, IDC_WP_WIDTH), w, sizeof w);
+                GetWindowTextA(GetDlgItem(d, IDC_WP_HEIGHT), h, sizeof h);
+                sizes.push_back(std::string(w) + "x" + h);
+            }
+            gx::ClickDlgItem(d, IDOK);
+        });
+        CWebPublisher publisher;
+        EXPECT_EQ(publisher.DoPublish(drawing_, FALSE, 0), 0);
+        gx::SetDialogResponder(nullptr);
+        EXPECT_EQ(published, 1u);
+        EXPECT_EQ(sizes, std::vector<std::string>{std::string(c.width) + "x" + c.height});
+        EXPECT_EQ(PngSize(site_ / "House.A_Sheet 1_files/House.A.PNG"), c.picture);
+    }
+}
+
+// Spaces whose names differ only in the characters a safe name replaces (or in letter case) keep
+// pages and pictures of their own, one page per space and all in one page.
+TEST_F(Publish, SpacesOfOneSafeNameKeepTheirOwnFiles) {
+    DrawingSetPrintSpaceName(host_, sheet_, "Sheet.1");
+    AddPaperSpace("Sheet_1");
+    AddPaperSpace("sheet/1");
+    const std::vector<Row> rows{{"Sheet.1", "PNG"}, {"Sheet_1", "GIF"}, {"sheet/1", "JPG"}};
+    ASSERT_EQ(Run(rows), 0);
+    EXPECT_EQ(Tree(site_),
+              (std::vector<std::string>{"House.A_Sheet_1.htm", "House.A_Sheet_1_2.htm", "House.A_Sheet_1_2_files/",
+                                        "House.A_Sheet_1_2_files/House.A.GIF", "House.A_Sheet_1_3.htm",
+                                        "House.A_Sheet_1_3_files/", "House.A_Sheet_1_3_files/House.A.JPG",
+                                        "House.A_Sheet_1_files/", "House.A_Sheet_1_files/House.A.PNG"}));
+    // Each page shows its own space's picture.
+    EXPECT_NE(Page("House.A_Sheet_1_2.htm").find("House.A_Sheet_1_2_files/House.A.GIF"), std::string::npos);
+    fs::remove_all(site_);
+    Put("ALLINONEPAGE", "1");
+    ASSERT_EQ(Run(rows), 0);
+    EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A.htm", "House.A_files/", "House.A_files/House.A_Sheet_1.PNG",
+                                                     "House.A_files/House.A_Sheet_1_2.GIF",
+                                                     "House.A_files/House.A_Sheet_1_3.JPG"}));
+    CheckPages({site_ / "House.A.htm"});
+}
+
+// A working folder longer than the old 260-character buffer is put back after each export, so that a
+// second publication (or anything after it) finds its files.
+TEST_F(Publish, ALongWorkingFolderIsPutBack) {
+    fs::path deep = home_;
+    while (deep.string().size() < 300) deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    char current[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryA(sizeof current, current), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryA(deep.string().c_str()));
+    for (int round = 0; round < 2; ++round) {
+        fs::remove_all(site_);
+        EXPECT_EQ(Run({{"Sheet 1", "PNG"}}), 0) << round;
+        EXPECT_EQ(fs::current_path(), deep) << round;
+        EXPECT_TRUE(fs::exists(site_ / "House.A_Sheet 1_files/House.A.PNG")) << round;
+    }
+    SetCurrentDirectoryA(current);
 }
 
 // A GIF export writes its size under the section's keys and puts the earlier values back; keys that
@@ -432,8 +519,8 @@ TEST_F(Publish, FilterSizeKeysRestored) {
 }
 
 // Failures: a folder whose parent is missing (the pathname message, 82, nothing written), a page that
-// cannot be written (the file-error message and its cause), sizes the filter refuses (its failure,
-// after the space, the current directory and the keys are restored).
+// cannot be written (the file-error message and its cause), sizes the filter refuses (its failure, told
+// with the filter's reason, after the space, the current directory and the keys are restored).
 TEST_F(Publish, FailureResults) {
     const fs::path missing = home_ / "missing" / "site";
     EXPECT_EQ(Run({{"Model space"}}, {}, missing.string()), 82);
@@ -472,6 +559,14 @@ TEST_F(Publish, FailureResults) {
         Put("MAINSIZEX", std::to_string(size).c_str());
         const SCODE result = Run({{"Sheet 1", "PNG"}});
         EXPECT_TRUE(FAILED(result)) << std::hex << result;
+        // Told in words: the space, the picture and the export's own reason.
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].rfind("The picture of Sheet 1 cannot be written to " +
+                                      (site_ / "House.A_Sheet 1_files/House.A.PNG").string() + ": ",
+                                  0),
+                  0u)
+            << boxes_[0];
+        EXPECT_EQ(boxes_[0].find("0x8"), std::string::npos) << boxes_[0];
         EXPECT_EQ(spaces.GetActiveSpace(), 0);
         char after[MAX_PATH] = {};
         GetCurrentDirectoryA(sizeof after, after);

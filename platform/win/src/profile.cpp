@@ -73,13 +73,16 @@ void Parse(Ini& ini) {
     // A UTF-8 byte-order mark is not part of the first line's text.
     size_t skip = t.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (pos < n) {
-        const void* nl = std::memchr(t.data() + pos, '\n', n - pos);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - t.data()) : n;
-        size_t next = nl ? end + 1 : n;
+        // A line ends at a line feed, a carriage return and line feed, or a carriage return alone: no
+        // value holds either character, as none can be written.
+        size_t end = t.find_first_of("\r\n", pos);
+        const bool eol = end != std::string::npos;
+        if (!eol) end = n;
+        const bool crlf = eol && t[end] == '\r' && end + 1 < n && t[end + 1] == '\n';
+        size_t next = eol ? end + (crlf ? 2 : 1) : n;
         size_t textEnd = end;
-        if (textEnd > pos && t[textEnd - 1] == '\r') --textEnd;
-        if (nl && !eolKnown) {
-            ini.eol = textEnd < end ? "\r\n" : "\n";
+        if (eol && !eolKnown) {
+            ini.eol = crlf ? "\r\n" : "\n";
             eolKnown = true;
         }
         size_t textBegin = pos + skip;

@@ -227,6 +227,35 @@ TEST_F(Profile, WritesThatCannotReadBackOrCannotLandFail) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// Read and write agree on what a value may hold: a carriage return ends a line as a line feed does, so
+// no value read holds one, as none can be written.
+TEST_F(Profile, ACarriageReturnEndsALineAsWritesExpect) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* value; // what a read gives
+    };
+    const Case cases[] = {
+        {"[S]\rk=a\rb=c\r", "k", "a"},         {"[S]\rk=a\rb=c\r", "b", "c"},
+        {"[S]\r\nk=a\r\r\n", "k", "a"},       {"[S]\nk=one\rtwo\n", "k", "one"},
+        {"[S]\nk=one\rtwo\n", "two", "<def>"}, {"[S]\nk=\"a\rb\"\n", "k", "\"a"},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        EXPECT_EQ(Get("S", c.key), c.value) << c.file << " " << c.key;
+        // What was read writes back, and reads back the same.
+        const std::string value = Get("S", c.key, "");
+        EXPECT_TRUE(WritePrivateProfileStringA("S", c.key, value.c_str(), file_.c_str())) << c.file;
+        EXPECT_EQ(Get("S", c.key, ""), value) << c.file;
+    }
+    // Lines added to a file of carriage returns alone read as lines of their own.
+    Write("[S]\rk=a\r");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "n", "b", file_.c_str()));
+    EXPECT_EQ(Get("S", "k"), "a");
+    EXPECT_EQ(Get("S", "n"), "b");
+    EXPECT_EQ(List("S", nullptr, 64), "k|n");
+}
+
 TEST_F(Profile, ARegisteredFolderIsMadeByTheFirstWriteOnly) {
     const std::string home = dir_ + "/home/.app";
     const std::string file = home + "/app.ini";

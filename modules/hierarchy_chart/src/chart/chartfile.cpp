@@ -6,7 +6,11 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
+#include <vector>
+#include <windows.h>
 
 namespace hierarchy_chart {
 namespace {
@@ -16,92 +20,192 @@ bool CountTaken(size_t n) {
     return n == 3 || n == 4 || n == 5 || n == 11 || n == 14 || n >= 17;
 }
 
-void ReadStyle(const CsvRecord& r, size_t first, TextStyle& style) {
-    style.fontName.assign(r.Field(first));
-    style.colour = uint32_t(ReadChartNumber(r.Field(first + 1)));
-    const int32_t packed = ReadChartNumber(r.Field(first + 2));
+// Why a record cannot be taken; thrown by the visitor, caught by the load.
+struct RecordProblem {
+    std::string reason;
+};
+
+// The ranges of the columns: numbers, parents and borders are signed ("%d"), colours and packed
+// flags unsigned ("%lu"; a negative value is taken as its 32 bits).
+enum class Column { Signed, Unsigned };
+
+int32_t Number32(const CsvRecord& r, size_t field, Column kind) {
+    const int64_t v = ReadChartNumber(r.Field(field));
+    const int64_t highest = kind == Column::Signed ? INT32_MAX : UINT32_MAX;
+    if (v < INT32_MIN || v > highest)
+        throw RecordProblem{"field " + std::to_string(field + 1) + ": " + std::string(r.Field(field)) +
+                            " does not fit in 32 bits"};
+    return int32_t(uint32_t(uint64_t(v)));
+}
+
+// Text of the file in the ANSI page: UTF-8 converted, a character the page lacks refused.
+class TextReader {
+public:
+    explicit TextReader(bool utf8) : m_utf8(utf8) {}
+
+    void Read(const CsvRecord& r, size_t field, std::string& to) {
+        const std::string_view text = r.Field(field);
+        if (!m_utf8 || std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+            to.assign(text);
+            return;
+        }
+        const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+        if (units <= 0)
+            throw RecordProblem{"field " + std::to_string(field + 1) + ": not UTF-8 text"};
+        m_wide.resize(size_t(units));
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), m_wide.data(), units);
+        BOOL lost = FALSE;
+        const int bytes = WideCharToMultiByte(CP_ACP, 0, m_wide.data(), units, nullptr, 0, nullptr, &lost);
+        if (lost || bytes <= 0)
+            throw RecordProblem{"field " + std::to_string(field + 1) + ": " + Unheld() +
+                                " has no place in the ANSI code page (Windows-1252)"};
+        to.resize(size_t(bytes));
+        WideCharToMultiByte(CP_ACP, 0, m_wide.data(), units, to.data(), bytes, nullptr, nullptr);
+    }
+
+private:
+    // The first character of the wide text that the ANSI page lacks, as U+XXXX.
+    std::string Unheld() const {
+        for (size_t i = 0; i < m_wide.size(); ++i) {
+            const bool pair = i + 1 < m_wide.size() && m_wide[i] >= 0xD800 && m_wide[i] <= 0xDBFF &&
+                              m_wide[i + 1] >= 0xDC00 && m_wide[i + 1] <= 0xDFFF;
+            BOOL lost = FALSE;
+            char byte[4];
+            WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&m_wide[i]), pair ? 2 : 1, byte, sizeof byte,
+                                nullptr, &lost);
+            if (!lost) continue;
+            const uint32_t code = pair ? 0x10000 + ((uint32_t(m_wide[i]) - 0xD800) << 10) + (m_wide[i + 1] - 0xDC00)
+                                       : uint32_t(m_wide[i]);
+            char text[16];
+            std::snprintf(text, sizeof text, "U+%04X", unsigned(code));
+            return text;
+        }
+        return "a character";
+    }
+
+    bool m_utf8;
+    std::u16string m_wide;
+};
+
+void ReadStyle(const CsvRecord& r, size_t first, TextStyle& style, TextReader& text) {
+    text.Read(r, first, style.fontName);
+    style.colour = uint32_t(Number32(r, first + 1, Column::Unsigned));
+    const int32_t packed = Number32(r, first + 2, Column::Unsigned);
     style.size = uint32_t(packed >> 16);
     style.flags = uint32_t(packed) & 0xFFFF;
 }
 
-// Parent lookup: the first node in pre-order holding a number. A map answers at once while numbers
-// are distinct; a number that several nodes hold is found by walking, unless the node the last walk
-// found is known still to come first.
-class ParentFinder {
-public:
-    explicit ParentFinder(ChartNode& root) : m_root(root) {}
-
-    ChartNode* Find(int32_t number) {
-        if (number == 0) return &m_root;
-        auto it = m_nodes.find(number);
-        if (it == m_nodes.end()) return nullptr;
-        Slot& s = it->second;
-        if (!s.stale) return s.first;
-        for (ChartNode* n = m_root.FirstChild(); n; n = n->NextInPreorder(&m_root))
-            if (n->Entry().number == number) {
-                s.first = n;
-                break;
-            }
-        s.stale = false;
-        return s.first;
-    }
-
-    // A node was appended as the last child of `parent`.
-    void Added(ChartNode* node, ChartNode* parent) {
-        auto [it, fresh] = m_nodes.try_emplace(node->Entry().number, Slot{node, false});
-        if (fresh) return;
-        // A later node comes after the first one in pre-order when it hangs below it; otherwise the
-        // first is looked for again when asked.
-        Slot& s = it->second;
-        if (!s.stale && parent != s.first && parent->Parent() != s.first) s.stale = true;
-    }
-
-private:
-    struct Slot {
-        ChartNode* first;
-        bool stale;
-    };
-    ChartNode& m_root;
-    std::unordered_map<int32_t, Slot> m_nodes;
-};
-
+// The load in progress: the title goes into the fresh root's entry; every other record becomes a node
+// of no tree yet, kept in file order with its parent's number and its line, until the whole file is
+// read and each parent is known.
 struct LoadContext {
-    ChartNode* root = nullptr; // the fresh tree
-    ParentFinder* finder = nullptr;
-    size_t badCount = 0; // field count of a record the mapping could not take
-    bool failed = false;
+    ChartNode* root = nullptr;
+    const CsvFile* file = nullptr;
+    TextReader* text = nullptr;
+    std::vector<std::unique_ptr<ChartNode>> nodes;
+    std::vector<int32_t> parents;
+    std::vector<int64_t> lines;
+    std::unordered_map<int32_t, uint32_t> byNumber; // a node's number to its place in `nodes`
+    int64_t titleLine = 0;
+    bool any = false; // a record was read
 };
+
+std::string NodeName(int32_t number) {
+    return "node " + std::to_string(number);
+}
 
 void ChartVisitor(const CsvRecord* r, void* context) {
     auto* c = static_cast<LoadContext*>(context);
-    if (!r || !c->root || c->failed) return;
-    if (!CountTaken(r->Count())) {
-        c->failed = true;
-        c->badCount = r->Count();
-        return;
+    if (!r) return;
+    c->any = true;
+    if (!CountTaken(r->Count()))
+        throw RecordProblem{std::to_string(r->Count()) + (r->Count() == 1 ? " field" : " fields")};
+    const int64_t line = c->file->RecordLine();
+    const int32_t number = Number32(*r, 0, Column::Signed);
+    const int32_t parent = Number32(*r, 1, Column::Signed);
+    std::unique_ptr<ChartNode> node;
+    if (number == 0) {
+        if (c->titleLine) throw RecordProblem{"a second title record (number 0; the first is on line " +
+                                              std::to_string(c->titleLine) + ")"};
+        c->titleLine = line;
+    } else {
+        const auto [at, fresh] = c->byNumber.try_emplace(number, uint32_t(c->nodes.size()));
+        if (!fresh)
+            throw RecordProblem{NodeName(number) + " again (first on line " +
+                                std::to_string(c->lines[at->second]) + ")"};
+        if (parent == number) throw RecordProblem{NodeName(number) + " names itself as its parent"};
+        node = std::make_unique<ChartNode>();
     }
-    ChartEntry fresh;
-    const int32_t number = ReadChartNumber(r->Field(0));
-    ChartEntry& target = number != 0 ? fresh : c->root->Entry();
+    ChartEntry& target = node ? node->Entry() : c->root->Entry();
     target.number = number;
-    target.text1.emplace(r->Field(2));
+    c->text->Read(*r, 2, target.text1.emplace());
     const size_t n = r->Count();
-    if (n > 3) target.text2.emplace(r->Field(3));
-    if (n > 4) target.text3.emplace(r->Field(4));
+    if (n > 3) c->text->Read(*r, 3, target.text2.emplace());
+    if (n > 4) c->text->Read(*r, 4, target.text3.emplace());
     if (n > 5) {
-        target.box.border = ReadChartNumber(r->Field(5));
-        target.box.colour = uint32_t(ReadChartNumber(r->Field(6)));
-        const int32_t packed = ReadChartNumber(r->Field(7));
+        target.box.border = Number32(*r, 5, Column::Signed);
+        target.box.colour = uint32_t(Number32(*r, 6, Column::Unsigned));
+        const int32_t packed = Number32(*r, 7, Column::Unsigned);
         target.box.shadow = packed >> 16;
         target.box.flags = uint32_t(packed) & 0xFFFF;
-        ReadStyle(*r, 8, target.style1);
+        ReadStyle(*r, 8, target.style1, *c->text);
     }
-    if (n > 11) ReadStyle(*r, 11, target.style2);
-    if (n > 14) ReadStyle(*r, 14, target.style3);
-    ChartNode* parent = c->finder->Find(ReadChartNumber(r->Field(1)));
-    if (number == 0) return;
-    if (!parent) parent = c->root;
-    c->finder->Added(parent->AddChild(fresh), parent);
+    if (n > 11) ReadStyle(*r, 11, target.style2, *c->text);
+    if (n > 14) ReadStyle(*r, 14, target.style3, *c->text);
+    if (!node) return;
+    c->nodes.push_back(std::move(node));
+    c->parents.push_back(parent);
+    c->lines.push_back(line);
+}
+
+// Each node under its parent, in file order; the first problem in file order when a parent is
+// missing or a node is its own ancestor (nothing is linked then).
+bool LinkNodes(LoadContext& c, ChartFileResult& result) {
+    constexpr uint32_t kTop = UINT32_MAX;
+    const size_t count = c.nodes.size();
+    std::vector<uint32_t> parentAt(count, kTop);
+    for (size_t i = 0; i < count; ++i) {
+        if (c.parents[i] == 0) continue;
+        const auto found = c.byNumber.find(c.parents[i]);
+        if (found == c.byNumber.end()) {
+            result.line = c.lines[i];
+            result.reason = NodeName(c.nodes[i]->Entry().number) + " names parent " + std::to_string(c.parents[i]) +
+                            ", which the file does not hold";
+            return false;
+        }
+        parentAt[i] = found->second;
+    }
+    // Up each chain of parents once: 1 while on the chain being walked, 2 once it is known to reach
+    // the top.
+    std::vector<uint8_t> state(count, 0);
+    std::vector<uint32_t> chain;
+    for (size_t i = 0; i < count; ++i) {
+        chain.clear();
+        uint32_t at = uint32_t(i);
+        while (at != kTop && state[at] == 0) {
+            state[at] = 1;
+            chain.push_back(at);
+            at = parentAt[at];
+        }
+        if (at != kTop && state[at] == 1) {
+            // Back on the chain: the nodes from `at` on are their own ancestors.
+            uint32_t first = at;
+            for (uint32_t k = parentAt[at]; k != at; k = parentAt[k]) first = std::min(first, k);
+            result.line = c.lines[first];
+            result.reason = "the parents of " + NodeName(c.nodes[first]->Entry().number) + " lead back to it";
+            return false;
+        }
+        for (const uint32_t k : chain) state[k] = 2;
+    }
+    // Linked in file order, so that siblings keep it; a node given to its parent stays where it is
+    // in memory.
+    std::vector<ChartNode*> placed(count);
+    for (size_t i = 0; i < count; ++i) placed[i] = c.nodes[i].get();
+    for (size_t i = 0; i < count; ++i) {
+        ChartNode* parent = parentAt[i] == kTop ? c.root : placed[parentAt[i]];
+        parent->AppendChild(std::move(c.nodes[i]));
+    }
+    return true;
 }
 
 void AppendNumber(CsvRecord& r, long long value, const char* format) {
@@ -117,30 +221,70 @@ void AppendStyle(CsvRecord& r, const TextStyle& s) {
 }
 
 struct SaveContext {
-    const ChartNode* root;
-    const ChartNode* current;
+    const ChartNode* root = nullptr;
+    const ChartNode* current = nullptr;
+    bool utf8 = false; // the texts go out as UTF-8
+    CsvRecord ansi;
+    std::u16string wide;
+    std::string bytes;
 };
 
 bool ChartFiller(CsvRecord* record, void* context) {
     auto* c = static_cast<SaveContext*>(context);
     if (!c->current) return false;
-    FillChartRecord(*c->current, *record);
+    if (!c->utf8) {
+        FillChartRecord(*c->current, *record);
+    } else {
+        c->ansi.Clear();
+        FillChartRecord(*c->current, c->ansi);
+        for (size_t i = 0; i < c->ansi.Count(); ++i) {
+            const std::string_view text = c->ansi.Field(i);
+            c->wide.resize(text.size());
+            const int units =
+                text.empty() ? 0 : MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), c->wide.data(), int(text.size()));
+            const int size = units > 0 ? WideCharToMultiByte(CP_UTF8, 0, c->wide.data(), units, nullptr, 0, nullptr, nullptr) : 0;
+            c->bytes.resize(size_t(size));
+            if (size > 0) WideCharToMultiByte(CP_UTF8, 0, c->wide.data(), units, c->bytes.data(), size, nullptr, nullptr);
+            record->Append(c->bytes);
+        }
+    }
     c->current = c->current->NextInPreorder(c->root);
     return true;
 }
 
+// Whether the texts a save writes would make a file that reads as UTF-8: bytes above 0x7F that all
+// form UTF-8 sequences (the other fields are ASCII, and a sequence cannot cross the separator).
+bool ReadsAsUtf8(const ChartNode& root) {
+    bool nonAscii = false;
+    auto valid = [&nonAscii](std::string_view text) {
+        Utf8Scan scan;
+        scan.Feed(text);
+        nonAscii = nonAscii || scan.NonAscii();
+        return scan.Valid();
+    };
+    for (const ChartNode* n = &root; n; n = n->NextInPreorder(&root)) {
+        const ChartEntry& e = n->Entry();
+        for (const std::optional<std::string>* t : {&e.text1, &e.text2, &e.text3})
+            if (*t && !valid(**t)) return false;
+        if (!valid(e.style1.fontName)) return false;
+        if (e.text2 && !valid(e.style2.fontName)) return false;
+        if (e.text2 && e.text3 && !valid(e.style3.fontName)) return false;
+    }
+    return nonAscii;
+}
+
 } // namespace
 
-int32_t ReadChartNumber(std::string_view text) {
+int64_t ReadChartNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || (text[i] >= '\n' && text[i] <= '\r'))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t value = 0;
+    constexpr int64_t kHeld = int64_t(1) << 40;
+    int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + uint32_t(text[i] - '0');
-    if (negative) value = 0u - value;
-    return int32_t(value);
+        value = std::min(value * 10 + (text[i] - '0'), kHeld);
+    return negative ? -value : value;
 }
 
 void FillChartRecord(const ChartNode& node, CsvRecord& r) {
@@ -166,15 +310,20 @@ ChartFileResult LoadChart(const char* path, ChartNode& root) {
     ChartFileResult result;
     ChartNode fresh;
     fresh.Entry() = root.Entry();
-    ParentFinder finder(fresh);
-    LoadContext context{&fresh, &finder};
     CsvFile file;
     file.Open(path, false);
+    TextReader text(file.Utf8());
+    LoadContext context;
+    context.root = &fresh;
+    context.file = &file;
+    context.text = &text;
     try {
         result.code = file.ReadAll(ChartVisitor, &context);
+    } catch (const RecordProblem& problem) {
+        result.ok = false;
+        result.reason = problem.reason;
     } catch (const std::exception& e) {
-        // The mapping cannot fail for the counts it takes; anything else ends the load.
-        context.failed = true;
+        result.ok = false;
         result.reason = e.what();
     }
     if (CsvErrorKind(result.code) == kCsvNotReadable) {
@@ -182,13 +331,24 @@ ChartFileResult LoadChart(const char* path, ChartNode& root) {
         result.reason = std::strerror(file.OpenError() ? file.OpenError() : EBADF);
         return result;
     }
-    if (result.code != 0 || context.failed) {
+    if (result.code != 0) {
         result.ok = false;
         result.line = file.RecordLine();
-        if (result.code != 0)
-            result.reason = file.FormatProblem();
-        else if (result.reason.empty())
-            result.reason = std::to_string(context.badCount) + (context.badCount == 1 ? " field" : " fields");
+        result.reason = file.FormatProblem();
+        return result;
+    }
+    if (!result.ok) {
+        result.line = file.RecordLine();
+        return result;
+    }
+    if (!context.any) {
+        result.ok = false;
+        result.line = 1;
+        result.reason = "the file holds no chart";
+        return result;
+    }
+    if (!LinkNodes(context, result)) {
+        result.ok = false;
         return result;
     }
     root.Entry() = fresh.Entry();
@@ -225,7 +385,11 @@ ChartFileResult SaveChart(const char* path, const ChartNode& root) {
     ::close(fd);
     CsvFile file;
     file.Open(temporary.c_str(), true);
-    SaveContext context{&root, &root};
+    SaveContext context;
+    context.root = context.current = &root;
+    // ANSI text that would read back as UTF-8 (as "\xC3\xA9" would) goes out as UTF-8 with its mark.
+    context.utf8 = ReadsAsUtf8(root);
+    if (context.utf8) file.WriteByteOrderMark();
     int error = file.WriteAll(ChartFiller, &context);
     const int closeError = file.Close();
     if (!error) error = closeError;

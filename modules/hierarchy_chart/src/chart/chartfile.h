@@ -21,16 +21,22 @@ struct ChartFileResult {
 
 // Reads the file into a new tree and hands it to the root (its entry and children replaced) only when
 // every record was taken; otherwise the chart is left as it was and the answer says where and why.
+// A node's parent is the node of that number anywhere in the file (0: the top level); a file with no
+// record, a number held twice, a parent the file lacks, a node that is its own ancestor, or a number
+// beyond its column's 32 bits is refused. UTF-8 text (see CsvFile::Utf8) is converted to the ANSI
+// page, and a character the page lacks refuses the file.
 ChartFileResult LoadChart(const char* path, ChartNode& root);
 // Writes the chart beside the file under a temporary name and renames it over the file once complete;
-// a failure leaves an earlier file as it was and answers the system's reason.
+// a failure leaves an earlier file as it was and answers the system's reason. The file is in the ANSI
+// page, unless its bytes would read as UTF-8: then it is written as UTF-8 with a byte-order mark.
 ChartFileResult SaveChart(const char* path, const ChartNode& root);
 
 // The mapping of one node onto one record, and back (the record onto the fresh tree `root`): throws
 // CsvRecord::IndexError for a record the mapping cannot take.
 void FillChartRecord(const ChartNode& node, CsvRecord& record);
 // A decimal number as the file holds it: leading blanks, an optional sign, digits up to the first
-// other character (none: 0); digits beyond 32 bits keep the low 32 bits.
-int32_t ReadChartNumber(std::string_view text);
+// other character (none: 0). Wider than the 32 bits a column holds, so that a larger value is seen
+// (held at +-2^40).
+int64_t ReadChartNumber(std::string_view text);
 
 } // namespace hierarchy_chart

@@ -85,8 +85,13 @@ ChartNode::~ChartNode() {
 }
 
 ChartNode* ChartNode::AddChild(const ChartEntry& entry) {
-    auto* node = new ChartNode(entry);
+    return AppendChild(std::make_unique<ChartNode>(entry));
+}
+
+ChartNode* ChartNode::AppendChild(std::unique_ptr<ChartNode> owned) {
+    ChartNode* node = owned.release();
     node->m_parent = this;
+    node->m_nextSibling = nullptr;
     if (m_lastChild)
         m_lastChild->m_nextSibling = node;
     else

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,8 @@ public:
 
     // Appends a node holding a copy of the entry as the last child; answers it.
     ChartNode* AddChild(const ChartEntry& entry);
+    // Appends a node that belongs to no tree as the last child, which then owns it; answers it.
+    ChartNode* AppendChild(std::unique_ptr<ChartNode> node);
     // Calls the visitor for each direct child in sibling order; stops when it answers false.
     // Answers false when stopped.
     bool WalkChildren(bool (*visitor)(ChartNode*, void*), void* context);

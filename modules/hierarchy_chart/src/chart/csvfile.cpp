@@ -6,6 +6,35 @@
 
 namespace hierarchy_chart {
 
+void Utf8Scan::Feed(unsigned char c) {
+    if (!m_valid) return;
+    if (m_need > 0) {
+        if (c < m_low || c > m_high) {
+            m_valid = false;
+            return;
+        }
+        m_low = 0x80;
+        m_high = 0xBF;
+        --m_need;
+        return;
+    }
+    if (c < 0x80) return;
+    m_nonAscii = true;
+    if (c >= 0xC2 && c <= 0xDF) {
+        m_need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        m_need = 2;
+        if (c == 0xE0) m_low = 0xA0;  // no overlong form
+        if (c == 0xED) m_high = 0x9F; // no surrogate
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        m_need = 3;
+        if (c == 0xF0) m_low = 0x90;
+        if (c == 0xF4) m_high = 0x8F; // nothing above U+10FFFF
+    } else {
+        m_valid = false;
+    }
+}
+
 void CsvRecord::Append(std::string_view field) {
     m_text.append(field);
     m_ends.push_back(uint32_t(m_text.size()));
@@ -36,9 +65,39 @@ void CsvFile::Open(const char* path, bool write) {
     m_line = 1;
     m_recordLine = 0;
     m_problem = "";
+    m_utf8 = m_bom = false;
     m_file = path ? std::fopen(path, write ? "wb" : "rb") : nullptr;
     if (!m_file) m_openError = path ? errno : ENOENT;
-    if (m_file && !write) m_buffer.resize(1 << 16);
+    if (m_file && !write) {
+        m_buffer.resize(1 << 16);
+        Sniff();
+    }
+}
+
+// One pass over the file for its encoding, then back to its start (past a byte-order mark).
+void CsvFile::Sniff() {
+    Utf8Scan scan;
+    bool first = true;
+    for (;;) {
+        const size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        if (got == 0) break;
+        std::string_view bytes(m_buffer.data(), got);
+        if (first) {
+            m_bom = bytes.starts_with("\xEF\xBB\xBF");
+            if (m_bom) bytes.remove_prefix(3);
+            first = false;
+        }
+        scan.Feed(bytes);
+        if (!scan.Valid() && !m_bom) break;
+    }
+    m_utf8 = m_bom || (scan.Valid() && scan.NonAscii());
+    std::clearerr(m_file);
+    std::fseek(m_file, m_bom ? 3 : 0, SEEK_SET);
+}
+
+void CsvFile::WriteByteOrderMark() {
+    if (m_file && m_write && std::fwrite("\xEF\xBB\xBF", 1, 3, m_file) != 3 && !m_writeError)
+        m_writeError = errno ? errno : EIO;
 }
 
 int CsvFile::Close() {
@@ -130,45 +189,68 @@ bool CsvFile::ReadRecord() {
         int c = Get();
         if (c == kEol) {
             m_endOfLine = true;
+        } else if (c == '"') {
+            if (!ReadQuoted()) return false;
         } else if (c != m_separator) {
-            const bool quoted = c == '"';
-            if (!quoted) m_field.push_back(char(c));
+            m_field.push_back(char(c));
             for (;;) {
                 c = Get();
                 if (c == kEol) {
-                    if (quoted) {
-                        m_problem = "unclosed quote";
-                        return false;
-                    }
                     m_endOfLine = true;
                     break;
                 }
-                if (c == m_separator && !quoted) break;
+                if (c == m_separator) break;
                 if (c != '"') {
                     m_field.push_back(char(c));
                     continue;
                 }
-                const int next = Peek();
-                if (next == '"') {
-                    RawGet();
-                    m_field.push_back('"');
-                } else if (next == m_separator) {
-                    RawGet();
-                    break;
-                } else if (next == '\r' || next == '\n' || next == kEof) {
-                    Get();
-                    m_endOfLine = true;
-                    break;
-                } else {
-                    m_problem = "a quote inside a field";
-                    return false;
-                }
+                if (!AfterQuote()) return false;
+                if (m_quoteEnded) break;
             }
         }
         m_fieldEmpty = m_field.empty();
         // Empty fields at the start of a line vanish.
         if (!m_record.Empty() || !m_fieldEmpty) m_record.Append(m_field);
         if (m_endOfLine) return true;
+    }
+}
+
+// A quote inside a field: two stand for one; one before the separator or a line end ends the field.
+bool CsvFile::AfterQuote() {
+    m_quoteEnded = false;
+    const int next = Peek();
+    if (next == '"') {
+        RawGet();
+        m_field.push_back('"');
+    } else if (next == m_separator) {
+        RawGet();
+        m_quoteEnded = true;
+    } else if (next == '\r' || next == '\n' || next == kEof) {
+        Get();
+        m_endOfLine = true;
+        m_quoteEnded = true;
+    } else {
+        m_problem = "a quote inside a field";
+        return false;
+    }
+    return true;
+}
+
+// The text of a quoted field after its opening quote, line ends included as they are.
+bool CsvFile::ReadQuoted() {
+    for (;;) {
+        const int c = RawGet();
+        if (c == kEof) {
+            m_problem = "unclosed quote";
+            return false;
+        }
+        if (c == '"') {
+            if (!AfterQuote()) return false;
+            if (m_quoteEnded) return true;
+            continue;
+        }
+        if (c == '\n' || (c == '\r' && Peek() != '\n')) ++m_line;
+        m_field.push_back(char(c));
     }
 }
 
@@ -188,9 +270,10 @@ int CsvFile::ReadAll(void (*visitor)(const CsvRecord*, void*), void* context) {
 // ---- writing ------------------------------------------------------------------------------------
 
 void CsvFile::WriteField(std::string& out, std::string_view text, char separator) {
-    // Quoted: a text holding the separator or a quote, and one that starts with a blank, a tab or
-    // "//", which the reader would otherwise skip or take for a comment.
-    const bool quote = text.find(separator) != std::string_view::npos || text.find('"') != std::string_view::npos ||
+    // Quoted: a text holding the separator, a quote or a line end, and one that starts with a blank, a
+    // tab or "//", which the reader would otherwise skip or take for a comment.
+    const bool quote = text.find(separator) != std::string_view::npos ||
+                       text.find_first_of("\"\r\n") != std::string_view::npos ||
                        (!text.empty() && (text[0] == ' ' || text[0] == '\t')) || text.starts_with("//");
     if (!quote) {
         out.append(text);

@@ -1,5 +1,6 @@
-// Comma-separated files: one record per line, fields separated by ",", a field with the separator or
-// a double quote written in double quotes with its quotes doubled.
+// Comma-separated files: one record per line, fields separated by ",", a field with the separator, a
+// double quote or a line end written in double quotes with its quotes doubled. A quoted field may
+// hold line ends, as spreadsheets write them.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,25 @@ private:
     std::vector<uint32_t> m_ends;
 };
 
+// Whether bytes are UTF-8: fed byte by byte, it follows the sequences (no overlong forms, no
+// surrogates, nothing above U+10FFFF) and notes a byte above 0x7F.
+class Utf8Scan {
+public:
+    void Feed(unsigned char c);
+    void Feed(std::string_view bytes) {
+        for (const char c : bytes) Feed(static_cast<unsigned char>(c));
+    }
+    // Every byte so far belongs to a whole sequence.
+    bool Valid() const { return m_valid && m_need == 0; }
+    bool NonAscii() const { return m_nonAscii; }
+
+private:
+    bool m_valid = true;
+    bool m_nonAscii = false;
+    int m_need = 0;
+    unsigned char m_low = 0x80, m_high = 0xBF;
+};
+
 // Result codes of ReadAll: the kind in the top 8 bits, the number of the record being read (from 1)
 // in the low 24.
 enum : int {
@@ -54,8 +74,14 @@ public:
     CsvFile& operator=(const CsvFile&) = delete;
 
     // Opens the file for reading, or for writing (created or truncated). A failed open shows in the
-    // results of ReadAll and WriteAll.
+    // results of ReadAll and WriteAll. For reading the file is looked through once first: a UTF-8
+    // byte-order mark is passed over, and Utf8 tells whether its text is UTF-8 (the mark, or bytes
+    // above 0x7F that all form UTF-8 sequences) rather than the ANSI page.
     void Open(const char* path, bool write);
+    bool Utf8() const { return m_utf8; }
+    bool ByteOrderMark() const { return m_bom; }
+    // Writes the UTF-8 byte-order mark; right after opening for writing.
+    void WriteByteOrderMark();
     // Reads record by record, calling the visitor with each (null for a line that gave no record).
     // 0 on success, else CsvErrorKind / CsvErrorRecord as above; a visitor that throws ends the read
     // with its exception.
@@ -84,7 +110,10 @@ private:
     void SkipBlanksAndComments();
     void SkipComment();
     bool ReadRecord();
+    bool ReadQuoted();
+    bool AfterQuote();
     bool Fill(size_t need);
+    void Sniff();
 
     std::FILE* m_file = nullptr;
     bool m_write = false;
@@ -94,6 +123,7 @@ private:
     CsvRecord m_record;
     bool m_endOfLine = false;
     bool m_fieldEmpty = true;
+    bool m_quoteEnded = false;
     int m_recordNumber = 0;
     // Read buffer.
     std::vector<char> m_buffer;
@@ -104,6 +134,8 @@ private:
     int64_t m_recordLine = 0;
     const char* m_problem = "";
     int m_writeError = 0;
+    bool m_utf8 = false;
+    bool m_bom = false;
 };
 
 } // namespace hierarchy_chart

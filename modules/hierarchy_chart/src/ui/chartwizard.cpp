@@ -30,8 +30,8 @@ struct RunScope {
     }
 };
 
-// The save-file dialog of page 5 and the save: false when the dialog was cancelled. A save that fails
-// is reported; the run goes on as after a save.
+// The save-file dialog of page 5 and the save: false when the dialog was cancelled or the save failed
+// (which is reported), so that the page comes again and nothing is drawn for a chart not saved.
 bool AskAndSave(const ChartNode& chart, CWnd* owner) {
     CFileDialog dialog(FALSE, kChartExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        WizardString(IDS_CHART_FILTER).c_str(), owner);
@@ -42,6 +42,7 @@ bool AskAndSave(const ChartNode& chart, CWnd* owner) {
         WizardMessage(owner,
                       Formatted(IDS_WIZARD_SAVE_FAILED, static_cast<const char*>(path), saved.reason.c_str()),
                       MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
     return true;
 }
@@ -119,7 +120,7 @@ int RunChartWizard(WizardSettings& settings, CWinApp* app) {
                 break;
             }
             const int action = save.m_action;
-            // A cancelled save-file dialog shows this page again.
+            // A cancelled save-file dialog, or a save that failed, shows this page again.
             if ((action == CSaveDrawDialog::kSaveOnly || action == CSaveDrawDialog::kSaveAndDraw) &&
                 !AskAndSave(*chart, owner))
                 break;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -44,9 +45,50 @@ public:
         return true;
     }
 
+    int Fd() const { return m_fd; }
+
 private:
     int m_fd;
 };
+
+// A stream socket with the timeouts set, connected to the address; -1 when it cannot be.
+int ConnectTo(const sockaddr* address, socklen_t size) {
+    const int fd = ::socket(address->sa_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    timeval timeout{kTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (::connect(fd, address, size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A socket connected to the given port of the host at the other end of `control`, or null with the
+// error set. A passive reply's address is not followed: a server could name any host to the client.
+std::unique_ptr<Socket> ConnectToPeer(const Socket& control, uint16_t port) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(control.Fd(), reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+        SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+        return nullptr;
+    }
+    if (peer.ss_family == AF_INET) {
+        reinterpret_cast<sockaddr_in*>(&peer)->sin_port = htons(port);
+    } else if (peer.ss_family == AF_INET6) {
+        reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port = htons(port);
+    } else {
+        SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+        return nullptr;
+    }
+    const int fd = ConnectTo(reinterpret_cast<const sockaddr*>(&peer), size);
+    if (fd < 0) {
+        SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
+        return nullptr;
+    }
+    return std::make_unique<Socket>(fd);
+}
 
 // A socket connected to host:port, or null with the error set.
 std::unique_ptr<Socket> Connect(const std::string& host, uint16_t port) {
@@ -59,17 +101,8 @@ std::unique_ptr<Socket> Connect(const std::string& host, uint16_t port) {
         return nullptr;
     }
     int fd = -1;
-    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        timeval timeout{kTimeoutSeconds, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next)
+        fd = ConnectTo(a->ai_addr, a->ai_addrlen);
     ::freeaddrinfo(found);
     if (fd < 0) {
         SetLastError(ERROR_INTERNET_CANNOT_CONNECT);
@@ -408,7 +441,8 @@ BOOL FtpGetFileA(HINTERNET connection, LPCSTR remoteFile, LPCSTR newFile, BOOL f
         SetLastError(ERROR_INTERNET_EXTENDED_ERROR);
         return FALSE;
     }
-    auto data = Connect(dataHost, dataPort);
+    // The data channel goes to the control connection's own host, at the port the reply names.
+    auto data = ConnectToPeer(*ftp->control, dataPort);
     if (!data) return FALSE;
     if (!FtpCommand(*ftp, std::string("RETR ") + remoteFile, 100, 199)) return FALSE;
     const int fd = gx::OpenFileDescriptor(newFile, O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : O_TRUNC), 0644);
