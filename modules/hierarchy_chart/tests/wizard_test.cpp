@@ -465,20 +465,21 @@ TEST_F(Wizard, TheEditingPageKeepsATitleReadOrTyped) {
           }}});
 }
 
-// Mend: a save that fails is reported, and Save and Draw still draws.
-TEST_F(Wizard, ASaveThatFailsIsReportedAndTheChartIsStillDrawn) {
+// A save that fails is reported and its page comes again, so that the user may choose another file;
+// a chart that was not saved is not drawn.
+TEST_F(Wizard, ASaveThatFailsIsReportedAndItsPageComesAgain) {
     const std::string unwritable = (out_ / "no-such-folder" / "chart.csv").string();
     fileAnswers_ = {unwritable};
-    EXPECT_EQ(Run({{"#154", OpenFile(Board())},
-                   {"#102", Press({IDOK})},
-                   {"#153", Press({IDOK})},
-                   {"#152", Press({kSaveAndDraw, IDOK})}}),
-              1);
+    Run({{"#154", OpenFile(Board())},
+         {"#102", Press({IDOK})},
+         {"#153", Press({IDOK})},
+         {"#152", Press({kSaveAndDraw, IDOK})},
+         {"#152", Press({IDCANCEL})}});
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find(unwritable), std::string::npos) << messages_[0];
     EXPECT_NE(messages_[0].find("No such file or directory"), std::string::npos) << messages_[0];
     EXPECT_FALSE(fs::exists(unwritable));
-    EXPECT_GT(Graphics(), 0);
+    EXPECT_EQ(Graphics(), 0);
 }
 
 // The language module gives the pages' texts, and goes with the module.
