@@ -114,7 +114,11 @@ HRESULT BuildResultGraphic(PlaneFigureState& figure, ToolState& tool, std::span<
         if (SUCCEEDED(hr)) hr = AddPolyline(children, child);
         CComPtr<Vertices> vertices;
         if (SUCCEEDED(hr)) hr = child->get_Vertices(&vertices);
-        for (int32_t j = 0; j < c.PointCount && SUCCEEDED(hr); ++j)
+        // The child is closed: a last point that repeats the first is left out, or the region would
+        // end with that vertex twice.
+        int32_t count = c.PointCount;
+        if (count > 1 && c.X[size_t(count) - 1] == c.X[0] && c.Y[size_t(count) - 1] == c.Y[0]) --count;
+        for (int32_t j = 0; j < count && SUCCEEDED(hr); ++j)
             hr = AddVertex(vertices, c.X[size_t(j)], c.Y[size_t(j)]);
         if (SUCCEEDED(hr)) hr = child->put_Closed(VARIANT_TRUE);
     }
