@@ -268,7 +268,8 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     };
 
     int result = kExitOk;
-    // The drawing, active, shown in a view window of the main frame through a viewport of its own.
+    // The drawing, active, shown in a view window of the main frame through a viewport of its own
+    // that shows all of it.
     d = AppDrawingNewEx(app, 0);
     if (d && !input.empty()) {
         char error[1024] = "";
@@ -291,9 +292,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&v));
         view.reset(v);
     }
-    // A drawing read from IN is shown whole; a new one keeps the view the host opens it with (the
-    // extents of nothing would zoom in on the origin, where nothing placed later shows).
-    if (view && !input.empty()) gx::ole::DispatchCall(view.get(), u"ZoomToExtents", DISPATCH_METHOD);
+    if (view) gx::ole::DispatchCall(view.get(), u"ZoomToExtents", DISPATCH_METHOD);
 
     // Boxes answer their default button; boxes, beeps, prompts and menus are reported as they come.
     gx::MessageBoxResponder previousBoxes =

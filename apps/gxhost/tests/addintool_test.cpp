@@ -128,7 +128,8 @@ TEST_F(AddInHome, AddInRunsSaveSnapshotAndSayWhatTheyDoNotTake) {
         std::vector<std::string> said;
         std::string saved, graphics; // the file written and what `info` reads back
     } cases[] = {
-        {"tolerance", "tool CMD_STGEOMTOLERANCE --move 4,3 --move 5,5 --point 5,5 --point 6,6 --snapshot " + shots +
+        // A new drawing is shown zoomed round the origin: the tolerance is placed there.
+        {"tolerance", "tool CMD_STGEOMTOLERANCE --move 1,1 --move 0,0 --point 0,0 --point 6,6 --snapshot " + shots +
                           "/tolerance_placed.png --save " + work_.File("tol.gxd"),
          0,
          {"> --point 6,6\nnot taken: the tool has ended\n> --snapshot", "snapshot: " + shots + "/tolerance_placed.png\n",
