@@ -9,8 +9,8 @@ input figures: the polygon count must agree, and the area within 100 * 1e-7 time
 Then a table of pairs drawn by a script (polylines with the closed bit, holes as pen-up runs, circles
 of the host): squares, L shapes, figures with holes and circles, at scales 1e-3, 1 and 1e6. Polygon
 results must give shapely's area within 1e-9 of it, keep every vertex of the inputs exact and repeat
-no vertex; a result of circles its area within the chords' stray (100 * 1e-7 or a millionth of the
-radius, whichever is larger) times the perimeter.
+no vertex (as far as the dump's six digits tell); a result of circles its area within the chords'
+stray (100 * 1e-7 or a millionth of the radius, whichever is larger) times the perimeter.
 
 Usage: shapely_check.py GXHOST MODULE_DIR DATA_DIR. Skipped (exit 77) when shapely is missing, unless
 CI=true, where that fails.
@@ -246,11 +246,13 @@ def check_drawn(gxhost, env, work):
             printed = {digits(p) for p in exact}
             for g in graphics:
                 for loop in g:
+                    # (Chords of a large circle put a crossing within the dump's six digits of a
+                    # vertex: repeats are looked for in polygon results only.)
+                    if circles:
+                        continue
                     closed = loop[:-1] if len(loop) > 1 and loop[-1] == loop[0] else loop
                     if len(set(closed)) != len(closed):
                         problems.append("a loop repeats a vertex: %s" % (loop,))
-                    if circles:
-                        continue
                     # Every vertex is an input vertex as printed, or lies on both boundaries.
                     for p in closed:
                         if p in printed:
