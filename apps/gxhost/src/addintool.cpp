@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "dialogplay.h"
 #include "summary.h"
+#include "toolscmd.h"
 
 #include <coredb.h>
 #include <coredb/autopage.h>
@@ -19,6 +20,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -57,6 +60,20 @@ std::vector<std::string> ClassesServedFrom(const std::string& folder) {
     return out;
 }
 
+// Whether a coclass's default interface has GetToolInfo: the mark of an add-in tool.
+bool CoclassIsAddInTool(ITypeInfo* coclass) {
+    HREFTYPE ref = 0;
+    ITypeInfo* itf = nullptr;
+    bool tool = false;
+    if (SUCCEEDED(coclass->GetRefTypeOfImplType(0, &ref)) && SUCCEEDED(coclass->GetRefTypeInfo(ref, &itf)) && itf) {
+        LPOLESTR name = const_cast<LPOLESTR>(u"GetToolInfo");
+        MEMBERID id = 0;
+        tool = SUCCEEDED(itf->GetIDsOfNames(&name, 1, &id));
+        itf->Release();
+    }
+    return tool;
+}
+
 // Whether the class's type information (from its server's type library) gives it GetToolInfo.
 bool IsAddInTool(const std::string& classId) {
     HKEY key = nullptr;
@@ -79,19 +96,113 @@ bool IsAddInTool(const std::string& classId) {
     bool tool = false;
     ITypeInfo* coclass = nullptr;
     if (SUCCEEDED(lib->GetTypeInfoOfGuid(clsid, &coclass)) && coclass) {
-        HREFTYPE ref = 0;
-        ITypeInfo* itf = nullptr;
-        if (SUCCEEDED(coclass->GetRefTypeOfImplType(0, &ref)) && SUCCEEDED(coclass->GetRefTypeInfo(ref, &itf)) && itf) {
-            LPOLESTR name = const_cast<LPOLESTR>(u"GetToolInfo");
-            MEMBERID id = 0;
-            tool = SUCCEEDED(itf->GetIDsOfNames(&name, 1, &id));
-            itf->Release();
-        }
+        tool = CoclassIsAddInTool(coclass);
         coclass->Release();
     }
     lib->Release();
     return tool;
 }
+
+// The registered add-in tool classes of the module folder.
+std::vector<std::string> AddInToolClasses(const std::string& moduleDir) {
+    std::vector<std::string> tools;
+    for (const std::string& c : ClassesServedFrom(moduleDir))
+        if (IsAddInTool(c)) tools.push_back(c);
+    return tools;
+}
+
+// The modules of the folder whose type libraries hold an add-in tool class that the registry does not
+// give a server in this folder (read from the files' type libraries; no module is loaded).
+std::vector<std::string> UnregisteredAddInModules(const std::string& moduleDir) {
+    std::vector<std::string> registered = ClassesServedFrom(moduleDir);
+    for (std::string& c : registered)
+        for (char& ch : c)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(moduleDir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".so" && it->is_regular_file(ec)) files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> names;
+    for (const std::string& file : files) {
+        ITypeLib* lib = nullptr;
+        const std::u16string wide = gx::AnsiToWide(file);
+        if (FAILED(LoadTypeLibEx(wide.c_str(), REGKIND_NONE, &lib)) || !lib) continue;
+        bool unregistered = false;
+        for (UINT i = 0, n = lib->GetTypeInfoCount(); i < n && !unregistered; ++i) {
+            TYPEKIND kind{};
+            ITypeInfo* info = nullptr;
+            if (FAILED(lib->GetTypeInfoType(i, &kind)) || kind != TKIND_COCLASS ||
+                FAILED(lib->GetTypeInfo(i, &info)) || !info)
+                continue;
+            TYPEATTR* attr = nullptr;
+            if (CoclassIsAddInTool(info) && SUCCEEDED(info->GetTypeAttr(&attr)) && attr) {
+                LPOLESTR text = nullptr;
+                if (SUCCEEDED(StringFromCLSID(attr->guid, &text)) && text) {
+                    std::string id = gx::WideToAnsi(text);
+                    for (char& ch : id)
+                        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                    unregistered = std::find(registered.begin(), registered.end(), id) == registered.end();
+                    CoTaskMemFree(text);
+                }
+                info->ReleaseTypeAttr(attr);
+            }
+            info->Release();
+        }
+        lib->Release();
+        if (unregistered) names.push_back(std::filesystem::path(file).stem().string());
+    }
+    return names;
+}
+
+// The host's application with the automation Application hooked in, and the registered add-in tools
+// of the module folder loaded as the host loads them; everything given back at the end.
+class AddInSession {
+public:
+    ~AddInSession() {
+        for (HostAddIn*& a : m_loaded)
+            HostAddInUnload(&a);
+        HostTakeAddInLog();
+        m_application.reset();
+        if (m_appObject) m_appObject->Release();
+        if (m_automation) FreeLibrary(m_automation);
+    }
+    // False when no add-in tool is registered from the folder or the application cannot be made.
+    bool Open(const std::string& moduleDir) {
+        const std::vector<std::string> tools = AddInToolClasses(moduleDir);
+        if (tools.empty()) return false;
+        m_automation = LoadLibraryA((std::filesystem::path(moduleDir) / "GxAutomation.so").c_str());
+        m_app = AppNewEx(m_automation, 0, "", 0, "gxhost", 0, nullptr, &m_appObject);
+        if (!m_app || !m_appObject) return false;
+        IDispatch* raw = nullptr;
+        m_appObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&raw));
+        m_application.reset(raw);
+        for (const std::string& c : tools) {
+            std::string message;
+            if (HostAddIn* addIn = HostAddInLoad(c, m_application.get(), &message)) {
+                m_loaded.push_back(addIn);
+                m_classes.push_back(c);
+            } else {
+                m_failures.emplace_back(c, message);
+            }
+        }
+        return true;
+    }
+    AppStruct* App() const { return m_app; }
+    IDispatch* Application() const { return m_application.get(); }
+    const std::vector<HostAddIn*>& Loaded() const { return m_loaded; }
+    const std::vector<std::string>& Classes() const { return m_classes; }
+    const std::vector<std::pair<std::string, std::string>>& Failures() const { return m_failures; }
+
+private:
+    HMODULE m_automation = nullptr;
+    AppStruct* m_app = nullptr;
+    IUnknown* m_appObject = nullptr;
+    HeldDispatch m_application;
+    std::vector<HostAddIn*> m_loaded;
+    std::vector<std::string> m_classes;
+    std::vector<std::pair<std::string, std::string>> m_failures;
+};
 
 using Held = HeldDispatch;
 
@@ -133,52 +244,28 @@ bool PrintAutoPages(std::ostream& out) {
 } // namespace
 
 int AddInTool(const std::string& moduleDir, const std::string& input, const std::string& wanted,
-              const std::vector<std::pair<std::string, std::string>>& inputs, bool dump, std::ostream& out,
-              std::ostream& err) {
-    std::vector<std::string> tools;
-    for (const std::string& c : ClassesServedFrom(moduleDir))
-        if (IsAddInTool(c)) tools.push_back(c);
-    if (tools.empty()) return -1;
-
-    // The host's application with the automation Application hooked in.
-    HMODULE automation = LoadLibraryA((std::filesystem::path(moduleDir) / "GxAutomation.so").c_str());
-    IUnknown* appObject = nullptr;
-    AppStruct* app = AppNewEx(automation, 0, "", 0, "gxhost", 0, nullptr, &appObject);
-    if (!app || !appObject) {
-        if (automation) FreeLibrary(automation);
-        return -1;
-    }
-    IDispatch* raw = nullptr;
-    appObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&raw));
-    Held application(raw);
+              const std::vector<std::pair<std::string, std::string>>& inputs, const std::string& save, bool dump,
+              std::ostream& out, std::ostream& err) {
+    AddInSession session;
+    if (!session.Open(moduleDir)) return -1;
+    AppStruct* app = session.App();
     HostAddIn* chosen = nullptr;
     const HostAddInCommand* command = nullptr;
-    std::vector<HostAddIn*> loaded;
-    for (const std::string& c : tools) {
-        std::string message;
-        HostAddIn* addIn = HostAddInLoad(c, application.get(), &message);
-        if (!addIn) continue;
-        loaded.push_back(addIn);
+    for (HostAddIn* addIn : session.Loaded())
         for (const HostAddInCommand& cmd : HostAddInCommands(addIn))
             if (!chosen && (cmd.path.substr(0, cmd.path.find('#')) == wanted || CommandNameIs(cmd.path, wanted))) {
                 chosen = addIn;
                 command = &cmd;
             }
-    }
+    if (!chosen) return -1;
+
     DrawingStruct* d = nullptr;
     Held view;
     auto finish = [&](int code) {
         view.reset();
         if (d) HostDrawingClose(&d);
-        for (HostAddIn*& a : loaded)
-            HostAddInUnload(&a);
-        HostTakeAddInLog();
-        application.reset();
-        appObject->Release();
-        if (automation) FreeLibrary(automation);
         return code;
     };
-    if (!chosen) return finish(-1);
 
     int result = kExitOk;
     // The drawing, active, shown in a view window of the main frame through a viewport of its own
@@ -241,9 +328,24 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     double lastX = 0, lastY = 0;
     for (const auto& [option, value] : inputs) {
         if (result != kExitOk) break;
-        // Inputs after the tool's end go nowhere.
-        if (HostAppEventSinkCount(app) == 0) continue;
+        if (option == "--page") continue; // taken before the run: the answer of the automatic pages
         out << "> " << option << " " << value << "\n";
+        // Snapshots are taken whether or not the tool still runs; other inputs after its end are
+        // said to go nowhere.
+        if (option == "--snapshot") {
+            std::string error;
+            if (!SnapshotMainFrame(app, d, value, error)) {
+                err << "gxhost: " << error << "\n";
+                result = kExitFailed;
+            } else {
+                out << "snapshot: " << value << "\n";
+            }
+            continue;
+        }
+        if (HostAppEventSinkCount(app) == 0) {
+            out << "not taken: the tool has ended\n";
+            continue;
+        }
         if (option == "--point" || option == "--button") {
             short button = 1;
             if (option == "--point") ParseXY(value, lastX, lastY);
@@ -253,8 +355,6 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         } else if (option == "--move") {
             ParseXY(value, lastX, lastY);
             HostAddInMove(d, lastX, lastY);
-        } else if (option == "--page") {
-            // Taken before the run: the answer of the automatic pages.
         } else if (option == "--key" && value == "Escape") {
             HostAddInCancel(app);
         } else if (option == "--option") {
@@ -273,18 +373,55 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     }
     // The end of the run.
     if (HostAppEventSinkCount(app) > 0) {
-        HostAddInBeforeExit(app, application.get());
+        HostAddInBeforeExit(app, session.Application());
         out << "the run ended\n";
     }
     beeps();
     HostSetToolEventsListener(nullptr);
     gx::SetMessageBoxResponder(previousBoxes);
     gx::SetDialogResponder(previousDialogs);
+    if (result == kExitOk && !save.empty()) {
+        char error[1024] = "";
+        if (!GraphicFileSaveEx(nullptr, d, app, save.c_str(), 0, error, sizeof error, 33, 0, nullptr)) {
+            err << "gxhost: " << (error[0] ? error : ("cannot save " + save).c_str()) << "\n";
+            result = kExitFailed;
+        } else {
+            out << "saved: " << save << "\n";
+        }
+    }
     if (dump && result == kExitOk) {
         PrintDrawingSummary(d, out);
         out << HostDumpDrawing(d);
     }
     return finish(result);
+}
+
+int ListAddInTools(const std::string& moduleDir, std::ostream& out) {
+    AddInSession session;
+    if (session.Open(moduleDir)) {
+        for (size_t i = 0; i < session.Loaded().size(); ++i) {
+            const std::vector<HostAddInCommand>& commands = HostAddInCommands(session.Loaded()[i]);
+            out << "add-in " << session.Classes()[i] << ": " << commands.size() << " commands\n";
+            for (const HostAddInCommand& c : commands)
+                out << "  " << c.commandId << " " << c.path << "\n"
+                    << "    menu caption: \"" << c.caption << "\"\n"
+                    << "    prompt: \"" << c.prompt << "\"\n";
+        }
+        for (const auto& [classId, message] : session.Failures())
+            out << "add-in " << classId << " cannot be loaded: " << message << "\n";
+    }
+    if (session.Loaded().empty() && session.Failures().empty()) out << "no add-in tools registered\n";
+    out << AddInRegisterHint(moduleDir);
+    return int(session.Loaded().size());
+}
+
+std::string AddInRegisterHint(const std::string& moduleDir) {
+    const std::vector<std::string> names = UnregisteredAddInModules(moduleDir);
+    if (names.empty()) return {};
+    std::string text = "add-in tools not registered:";
+    for (const std::string& n : names)
+        text += " " + n;
+    return text + " (gxhost register NAME registers them)\n";
 }
 
 } // namespace gxhost

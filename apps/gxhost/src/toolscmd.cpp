@@ -101,6 +101,18 @@ std::vector<std::unique_ptr<HostToolLibrary>> LoadLibraries(const std::string& m
     return libraries;
 }
 
+std::string Quoted(const std::string& text) {
+    std::string q = "\"";
+    for (char c : text) {
+        if (c == '\n') q += "\\n";
+        else if (c == '"' || c == '\\') q += std::string("\\") + c;
+        else q += c;
+    }
+    return q + "\"";
+}
+
+} // namespace
+
 // The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
 bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error) {
     if (HWND view = HostViewWindowOf(drawing)) InvalidateRect(view, nullptr, TRUE);
@@ -116,18 +128,6 @@ bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string
     if (!saved) error = "cannot save " + path + (error.empty() ? "" : ": " + error);
     return saved;
 }
-
-std::string Quoted(const std::string& text) {
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '\n') q += "\\n";
-        else if (c == '"' || c == '\\') q += std::string("\\") + c;
-        else q += c;
-    }
-    return q + "\"";
-}
-
-} // namespace
 
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ToolArgs parsed;
@@ -158,6 +158,8 @@ int Tools(const std::string& moduleDir, const std::vector<std::string>& args, st
             out << "\n";
         }
     }
+    // The registered add-in tools of the module folder, and those its modules hold unregistered.
+    ListAddInTools(moduleDir, out);
     return kExitOk;
 }
 
@@ -219,7 +221,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         }
     if (!library) {
         // The registered add-in tools of the module folder, by their menu paths.
-        const int addIn = AddInTool(moduleDir, input, wanted, parsed.inputs, parsed.dump, out, err);
+        const int addIn = AddInTool(moduleDir, input, wanted, parsed.inputs, parsed.save, parsed.dump, out, err);
         if (addIn >= 0) return addIn;
     }
     if (!library) {
@@ -230,6 +232,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
     }
     if (!library) {
         err << "gxhost: no tool " << wanted << "\n";
+        if (const std::string hint = AddInRegisterHint(moduleDir); !hint.empty()) err << "gxhost: " << hint;
         return kExitUsage;
     }
     // Boxes answer their default button; they are reported as they come.
@@ -273,9 +276,12 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         }
         for (size_t i = 0; result == kExitOk && i < parsed.inputs.size(); ++i) {
             const auto& [option, value] = parsed.inputs[i];
-            // Inputs after the tool's end go nowhere; snapshots are still taken.
-            if (!runner.Running() && option != "--snapshot") continue;
             out << "> " << option << " " << value << "\n";
+            // Inputs after the tool's end go nowhere, which is said; snapshots are still taken.
+            if (!runner.Running() && option != "--snapshot") {
+                out << "not taken: the tool has ended\n";
+                continue;
+            }
             if (option == "--snapshot") {
                 std::string error;
                 if (!SnapshotMainFrame(app, d, value, error)) {

@@ -1,10 +1,12 @@
 // gxhost [--tools DIR]... tools: the tool libraries of the module folder and of each DIR, per tool its
-// command id, names, texts, values and button bitmaps.
+// command id, names, texts, values and button bitmaps; then the add-in tools registered from the module
+// folder with their commands, and the modules whose add-in tools are not registered.
 // gxhost [--tools DIR]... tool [IN] MENUPATH|NAME [--point X,Y[,Z]] [--drag X,Y[,Z]] [--option N]
 //   [--field N=TEXT] [--lock N] [--key Enter|Escape]... [--save OUT]: one tool run through the host's
 //   runner on IN (a new drawing without it), each protocol call printed with its answer and the prompt
 //   after each input; OUT written through its translator. A registered add-in tool's command (found by
-//   its menu path) runs on the add-in road (addintool.h), which also takes --button N and --dump.
+//   its menu path) runs on the add-in road (addintool.h), which also takes --move X,Y, --button N and
+//   --page ok|cancel.
 //   --console loads the command console with its window once the tool runs, and prints the console's
 //   history at the end (toolconsole.h).
 #pragma once
@@ -13,7 +15,14 @@
 #include <string>
 #include <vector>
 
+struct AppStruct;
+struct DrawingStruct;
+
 namespace gxhost {
+
+// The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
+// False with the reason in `error`.
+bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error);
 
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

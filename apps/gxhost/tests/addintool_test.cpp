@@ -1,13 +1,16 @@
-// `gxhost tool` running the registered region boolean add-in: the user's other ways out of the
-// picking. A right click is left to the host while the tool waits on; Escape and the local menu's
-// entry end the run with the drawing unchanged; an entry the menu lacks does nothing.
+// `gxhost tool` running the registered add-in tools: the user's other ways out of the region boolean's
+// picking (a right click is left to the host while the tool waits on; Escape and the local menu's entry
+// end the run with the drawing unchanged; an entry the menu lacks does nothing); the add-in tools
+// listed, saving and taking snapshots; the region boolean on the host's own closed shapes.
 #include "test_util.h"
 
 #include <commandtest.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace addintool_test {
 
@@ -52,6 +55,162 @@ TEST(AddInTool, TheUsersWaysOutOfTheRegionBooleansPicking) {
             << output;
         EXPECT_EQ(output.find("the tool ended\n") != std::string::npos, c.toolEnds) << output;
         EXPECT_NE(output.find(c.graphics), std::string::npos) << output;
+    }
+}
+
+} // namespace addintool_test
+
+namespace addintool_test {
+
+// A home of its own: gxhost run there, its output and exit code.
+class AddInHome : public ::testing::Test {
+protected:
+    int Gxhost(const std::string& args, std::string& output) const {
+        return RunCommand("GX_HOME=" + home_.Path() + " ASAN_OPTIONS=detect_leaks=0 " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                          " " + args + " 2>&1",
+                          output);
+    }
+    static std::string OutputFolder() {
+        const std::string folder = std::string(GXHOST_TEST_OUTPUT_DIR) + "/addintool";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // How many pixels of the 800 x 600 view are neither white nor the black around it.
+    static int Drawn(const std::string& png) {
+        gxhost_test::Image image;
+        if (!gxhost_test::ReadPng(png, image) || image.width < 800 || image.height < 600) return -1;
+        return 800 * 600 - image.Count(0, 0, 800, 600, 0xFFFFFF);
+    }
+    TempDir home_, work_;
+};
+
+// In a fresh home `tools` lists no add-in tool and names the modules whose add-in tools are not
+// registered, and `tool` on an add-in's command says how to register it; once registered, the add-in
+// is listed with its commands.
+TEST_F(AddInHome, AddInToolsAreListedWithTheirCommandsAndUnregisteredOnesNamed) {
+    std::string output;
+    ASSERT_EQ(Gxhost("tools", output), 0) << output;
+    EXPECT_NE(output.find("no add-in tools registered\n"), std::string::npos) << output;
+    size_t hint = output.find("add-in tools not registered:");
+    ASSERT_NE(hint, std::string::npos) << output;
+    std::string line = output.substr(hint, output.find('\n', hint) - hint);
+    for (const char* module : {" FramePlacer", " RegionBoolean", "(gxhost register NAME registers them)"})
+        EXPECT_NE(line.find(module), std::string::npos) << line;
+
+    EXPECT_EQ(Gxhost("tool CMD_STGEOMTOLERANCE", output), 2) << output;
+    EXPECT_NE(output.find("gxhost: no tool CMD_STGEOMTOLERANCE\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("gxhost: add-in tools not registered:"), std::string::npos) << output;
+
+    ASSERT_EQ(Gxhost("register FramePlacer", output), 0) << output;
+    ASSERT_EQ(Gxhost("tools", output), 0) << output;
+    for (const char* want : {"add-in {642011BD-CFB0-4927-9C00-70BADAA0B5B4}: 1 commands\n",
+                             " &AddOns|&Special Tools|&Insert|&Geometric Tolerance#CMD_STGEOMTOLERANCE\n",
+                             "    menu caption: \"&Geometric Tolerance\"\n",
+                             "    prompt: \"Insert a Geometric Tolerance\"\n"})
+        EXPECT_NE(output.find(want), std::string::npos) << want << " in\n" << output;
+    EXPECT_EQ(output.find("no add-in tools registered"), std::string::npos) << output;
+    hint = output.find("add-in tools not registered:");
+    ASSERT_NE(hint, std::string::npos) << output;
+    line = output.substr(hint, output.find('\n', hint) - hint);
+    EXPECT_EQ(line.find("FramePlacer"), std::string::npos) << line;
+    EXPECT_NE(line.find("RegionBoolean"), std::string::npos) << line;
+}
+
+// An add-in tool's run takes --snapshot where it stands among the inputs (also after the tool's end)
+// and --save once the run ended; an input after the end is said not to be taken.
+TEST_F(AddInHome, AddInRunsSaveSnapshotAndSayWhatTheyDoNotTake) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register FramePlacer RegionBoolean", output), 0) << output;
+    const std::string shots = OutputFolder();
+    struct Case {
+        std::string name, args;
+        int exit;
+        std::vector<std::string> said;
+        std::string saved, graphics; // the file written and what `info` reads back
+    } cases[] = {
+        // A new drawing is shown zoomed round the origin: the tolerance is placed there.
+        {"tolerance", "tool CMD_STGEOMTOLERANCE --move 1,1 --move 0,0 --point 0,0 --point 6,6 --snapshot " + shots +
+                          "/tolerance_placed.png --save " + work_.File("tol.gxd"),
+         0,
+         {"> --point 6,6\nnot taken: the tool has ended\n> --snapshot", "snapshot: " + shots + "/tolerance_placed.png\n",
+          "saved: " + work_.File("tol.gxd") + "\n"},
+         work_.File("tol.gxd"), "model space: 1 graphic\n"},
+        {"tolerance into DGN", "tool CMD_STGEOMTOLERANCE --move 5,5 --point 5,5 --save " + work_.File("tol.dgn"), 0,
+         {"saved: " + work_.File("tol.dgn") + "\n"}, work_.File("tol.dgn"), "  text: 3\n"},
+        {"region union", "tool " GX_SOURCE_DIR "/modules/region_boolean/tests/data/squares.obj"
+                         " 'Modify|2D Boolean Operations|Add' --point 0,0 --snapshot " + shots +
+                             "/region_first_picked.png --point 3,3 --snapshot " + shots + "/region_union.png --save " +
+                             work_.File("union.gxd"),
+         0, {"snapshot: " + shots + "/region_union.png\n", "saved: " + work_.File("union.gxd") + "\n"},
+         work_.File("union.gxd"), "model space: 1 graphic\n"},
+        {"no folder to save into",
+         "tool CMD_STGEOMTOLERANCE --move 5,5 --point 5,5 --save " + work_.File("none/tol.gxd"), 1,
+         {"gxhost: cannot save " + work_.File("none/tol.gxd")}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Gxhost(c.args, output), c.exit) << output;
+        for (const std::string& piece : c.said)
+            EXPECT_NE(output.find(piece), std::string::npos) << piece << " in\n" << output;
+        if (c.saved.empty()) continue;
+        ASSERT_EQ(Gxhost("info " + c.saved, output), 0) << output;
+        EXPECT_NE(output.find(c.graphics), std::string::npos) << output;
+    }
+    // The snapshots show what stood in the view then: the placed tolerance, the first figure picked,
+    // the union.
+    for (const char* shot : {"tolerance_placed.png", "region_first_picked.png", "region_union.png"})
+        EXPECT_GT(Drawn(shots + "/" + shot), 200) << shot;
+}
+
+// The host's own closed shapes: rectangles with the closed bit (their last vertex not repeating the
+// first) and circles drawn with the host's circle tool are figures of the region boolean; a union of
+// rectangles keeps their vertices exact and repeats none.
+TEST_F(AddInHome, TheRegionBooleanTakesTheHostsClosedShapesAndCircles) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
+    const std::string script = work_.File("rectangles.py"), rectangles = work_.File("rectangles.gxd"),
+                      circles = work_.File("circles.gxd");
+    gxhost_test::WriteFile(script, "import gxcom, sys\n"
+                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
+                                   "d = app.Drawings.Add()\n"
+                                   "d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                   "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
+                                   "d.SaveAs(sys.argv[1])\n");
+    ASSERT_EQ(Gxhost("script " + script + " " + rectangles, output), 0) << output;
+    ASSERT_EQ(Gxhost("info --dump " + rectangles, output), 0) << output;
+    ASSERT_NE(output.find("closed 0x1 vertices (0 0 0) (10 0 0) (10 10 0) (0 10 0)\n"), std::string::npos) << output;
+    ASSERT_EQ(Gxhost("tool 'Draw|Circle|CenterAndPoint' --point 0,0 --point 2,0 --point 2,0 --point 4,0 --save " +
+                         circles,
+                     output),
+              0)
+        << output;
+    const std::string shots = OutputFolder();
+    struct Case {
+        std::string file, operation, clicks, shape;
+    } cases[] = {
+        {rectangles, "Add", "--point 0,0 --point 15,15",
+         "closed 0x1 vertices (15 5 0 up) (15 15 0) (5 15 0) (5 10 0) (0 10 0) (0 0 0) (10 0 0) (10 5 0) (15 5 0)\n"},
+        {rectangles, "Subtract", "--point 0,0 --point 15,15",
+         "closed 0x1 vertices (0 0 0 up) (0 10 0) (5 10 0) (5 5 0) (10 5 0) (10 0 0) (0 0 0)\n"},
+        {rectangles, "Intersect", "--point 0,0 --point 15,15",
+         "closed 0x1 vertices (5 5 0 up) (5 10 0) (10 10 0) (10 5 0) (5 5 0)\n"},
+        // The circles cross at (1, ±√3); the union starts at the second circle's point at angle 0.
+        {circles, "Add", "--point 2,0 --point 4,0", "closed 0x1 vertices (4 0 0 up)"},
+        {circles, "Subtract", "--point 2,0 --point 4,0", " (1 1.73205 0)"},
+        {circles, "Intersect", "--point 2,0 --point 4,0", " (1 -1.73205 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.operation);
+        const std::string shot = shots + "/" + std::filesystem::path(c.file).stem().string() + "_" + c.operation + ".png";
+        ASSERT_EQ(Gxhost("tool " + c.file + " 'Modify|2D Boolean Operations|" + c.operation + "' " + c.clicks +
+                             " --snapshot " + shot + " --dump",
+                         output),
+                  0)
+            << output;
+        EXPECT_EQ(output.find("message box"), std::string::npos) << output;
+        EXPECT_NE(output.find("model space: 1 graphic\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(c.shape), std::string::npos) << output;
+        EXPECT_GT(Drawn(shot), 200);
     }
 }
 

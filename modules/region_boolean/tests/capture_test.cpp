@@ -5,6 +5,7 @@
 
 #include "figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -64,21 +65,22 @@ TEST_F(Capture, AcceptedKindsGiveClosedFigures) {
     // A wide line's outline, read from its second vertex on: the first stands apart.
     std::vector<Vtx> wideOutline = {{7, 7, false}};
     wideOutline.insert(wideOutline.end(), square.begin(), square.end());
-    const double circleArea = 0.5 * 40 * std::sin(2 * regionbool::kPi / 40) * 4; // 40 chords, r = 2
+    const int32_t chords = regionbool::CircleChordCount(2, 1e-7);
+    const double circleArea = 0.5 * chords * std::sin(2 * regionbool::kPi / chords) * 4; // r = 2
+    // The rectangle without its repeated first vertex: the closed bit closes it.
+    const std::vector<Vtx> fourCorners(square.begin(), square.end() - 1);
     const std::vector<Row> rows = {
         {"rectangle of five vertices", [&] { return Draw(square); }, 5, 16, 0, 0},
-        {"pen runs chained end to start",
-         [&] { return Draw({{0, 0}, {4, 0}, {4, 0, false}, {4, 4}, {0, 4}, {0, 0}}); }, 5, 16, 0, 0},
-        {"inside-out region: the second piece is the outer one",
+        {"rectangle of four vertices with the closed bit", [&] { return Draw(fourCorners, true); }, 5, 16, 0, 0},
+        {"rectangle with the closed bit and a DATA child",
          [&] {
-             std::vector<Vtx> v = inner;
-             v.front().penDown = true;
-             std::vector<Vtx> outer = square;
-             outer.front().penDown = false;
-             v.insert(v.end(), outer.begin(), outer.end());
-             return Draw(v);
+             CComPtr<IGraphic> g = Draw(fourCorners, true);
+             LONG h = 0;
+             g->get__Handle(&h);
+             GraphicAdd(static_cast<GraphicStruct*>(I4ToHostHandle(h)), GraphicNewEx(nullptr, -1, GRAPHIC_KIND_HIDDEN));
+             return g;
          },
-         5, 16, 1, 4},
+         5, 16, 0, 0},
         {"polyline with one DATA child: the graphic itself",
          [&] {
              CComPtr<IGraphic> g = Draw(square);
@@ -88,7 +90,7 @@ TEST_F(Capture, AcceptedKindsGiveClosedFigures) {
              return g;
          },
          5, 16, 0, 0},
-        {"circle", [&] { return Ellipse(5, 5, 2, 1, 0); }, 41, circleArea, 0, 0},
+        {"circle", [&] { return Ellipse(5, 5, 2, 1, 0); }, chords + 1, circleArea, 0, 0},
         {"KVW50IntProp with a Brush_Cosmetic child: its own pen runs",
          [&] {
              return Wrap(HostAddIntPropFigure(host_, Outline(squareWithInner), true, "Brush_Cosmetic", Outline(square)));
@@ -284,28 +286,42 @@ TEST_F(Capture, RefusedKindsAndFiguresShowTheirText) {
 }
 
 // A circle starts at angle 0 from its centre; an ellipse is turned by its axis direction, so its
-// points lie on the turned ellipse.
-TEST_F(Capture, CirclesAndEllipsesSampleFortyOnePoints) {
-    ASSERT_TRUE(CaptureFirst(Ellipse(1, 2, 3, 1, 0)));
-    const Contour& circle = figure_->FirstOuter;
-    ASSERT_EQ(circle.PointCount, 41);
-    EXPECT_DOUBLE_EQ(circle.X[0], 4);
-    EXPECT_DOUBLE_EQ(circle.Y[0], 2);
-    for (int32_t i = 0; i < 41; ++i)
-        EXPECT_NEAR(std::hypot(circle.X[size_t(i)] - 1, circle.Y[size_t(i)] - 2), 3, 1e-9);
-
-    const double turn = regionbool::kPi / 6;
-    ASSERT_TRUE(CaptureFirst(Ellipse(1, 2, 4, 0.5, turn)));
-    const Contour& ellipse = figure_->FirstOuter;
-    ASSERT_EQ(ellipse.PointCount, 41);
-    EXPECT_EQ(ellipse.X[40], ellipse.X[0]);
-    EXPECT_EQ(ellipse.Y[40], ellipse.Y[0]);
-    EXPECT_NEAR(ellipse.X[0], 1 + 4 * std::cos(turn), 1e-9);
-    EXPECT_NEAR(ellipse.Y[0], 2 + 4 * std::sin(turn), 1e-9);
-    for (int32_t i = 0; i < 41; ++i) {
-        const double dx = ellipse.X[size_t(i)] - 1, dy = ellipse.Y[size_t(i)] - 2;
-        const double u = dx * std::cos(turn) + dy * std::sin(turn), v = -dx * std::sin(turn) + dy * std::cos(turn);
-        EXPECT_NEAR(u * u / 16 + v * v / 4, 1, 1e-9) << i;
+// points lie on the turned ellipse. The chords stray from the curve by no more than 100·Epsilon or a
+// millionth of the radius, whichever is larger, from a thousandth of a unit to a million units.
+TEST_F(Capture, CirclesAndEllipsesAreChordedWithinTheTolerance) {
+    struct Row {
+        double r, ratio, turn;
+    } rows[] = {{1e-3, 1, 0}, {3, 1, 0}, {1e6, 1, 0}, {4, 0.5, regionbool::kPi / 6}, {2e5, 0.25, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.r);
+        ASSERT_TRUE(CaptureFirst(Ellipse(1, 2, row.r, row.ratio, row.turn)));
+        const Contour& c = figure_->FirstOuter;
+        const int32_t chords = c.PointCount - 1;
+        EXPECT_EQ(chords, regionbool::CircleChordCount(row.r, 1e-7));
+        EXPECT_EQ(chords % 4, 0);
+        EXPECT_GE(chords, 40);
+        EXPECT_EQ(c.X[size_t(chords)], c.X[0]);
+        EXPECT_EQ(c.Y[size_t(chords)], c.Y[0]);
+        EXPECT_NEAR(c.X[0], 1 + row.r * std::cos(row.turn), 1e-9 * row.r);
+        EXPECT_NEAR(c.Y[0], 2 + row.r * std::sin(row.turn), 1e-9 * row.r);
+        const double a = row.r, b = row.r * row.ratio, allowed = std::max(1e-5, 1e-6 * row.r);
+        double worst = 0;
+        for (int32_t i = 0; i < chords; ++i) {
+            const auto local = [&](size_t k) {
+                const double dx = c.X[k] - 1, dy = c.Y[k] - 2;
+                return std::pair{dx * std::cos(row.turn) + dy * std::sin(row.turn),
+                                 -dx * std::sin(row.turn) + dy * std::cos(row.turn)};
+            };
+            const auto [u, v] = local(size_t(i));
+            EXPECT_NEAR(u * u / (a * a) + v * v / (b * b), 1, 1e-9) << i;
+            // The chord's middle against the curve, measured along the ellipse's normal direction
+            // through the middle: the radial distance bounds it for these ratios.
+            const auto [u1, v1] = local(size_t(i) + 1);
+            const double mu = (u + u1) / 2, mv = (v + v1) / 2;
+            const double onCurve = 1 / std::sqrt(mu * mu / (a * a) + mv * mv / (b * b));
+            worst = std::max(worst, (onCurve - 1) * std::hypot(mu, mv));
+        }
+        EXPECT_LE(worst, allowed * (1 + 1e-6));
     }
 }
 

@@ -318,10 +318,12 @@ TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
     EXPECT_EQ(LongProperty(first_, u"BrushColor"), 0x00FF00);
     EXPECT_TRUE(state_->CreatedIds.empty());
     // A failure after the first result was made: that result goes again, nothing is recorded, the
-    // sources stay.
+    // sources stay, and the user is told.
     gx::ClearMessageBoxLog();
     EXPECT_FALSE(Operate(2, kLeftRing, kBarRing, Fault::PenStyle));
-    EXPECT_TRUE(gx::MessageBoxLog().empty());
+    ASSERT_EQ(gx::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(gx::MessageBoxLog()[0].wideText, u"The drawing did not take the result graphics. The operation is discarded.");
+    EXPECT_EQ(gx::MessageBoxLog()[0].wideCaption, LoadLocalText(118));
     EXPECT_FALSE(Deleted(first_));
     EXPECT_FALSE(Deleted(second_));
     EXPECT_TRUE(state_->CreatedIds.empty());

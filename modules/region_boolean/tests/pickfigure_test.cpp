@@ -178,9 +178,10 @@ TEST_F(Pick, DifferentPlanesAreMarked) {
     EXPECT_TRUE(figure_->PlanesDiffer);
 }
 
-// An addition's second figure grows by 100·Epsilon across its smallest extent, about the point the
-// object model's Scale would take; the graphic itself keeps its vertices. Subtract and Intersect, a
-// figure of another kind and one on "$CONSTRUCTION" are not enlarged.
+// An addition's second figure that does not cross the first one grows by 100·Epsilon across its
+// smallest extent, about the point the object model's Scale would take; the graphic itself keeps its
+// vertices. One that crosses the first figure or lies inside it keeps its vertices exact, and so do
+// Subtract and Intersect, a figure of another kind and one on "$CONSTRUCTION".
 TEST_F(Pick, EnlargementOfAnAdditionsSecondFigure) {
     CComPtr<IGraphic> a = Draw(Rect(2, 2, 5, 5));
     const std::vector<Vtx> corners = Rect(6, 2, 9, 4);
@@ -195,6 +196,8 @@ TEST_F(Pick, EnlargementOfAnAdditionsSecondFigure) {
     const std::vector<Row> rows = {
         {"add", 0, [&] { return Draw(corners); }, true, 9, 4},
         {"add, a circle: about its centre", 0, [&] { return Ellipse(7.5, 3, 1, 1, 0); }, true, 8.5, 3},
+        {"add, crossing the first figure", 0, [&] { return Draw(Rect(4, 3, 9, 4)); }, false, 9, 4},
+        {"add, inside the first figure", 0, [&] { return Draw(Rect(3, 3, 4, 4)); }, false, 4, 4},
         {"subtract", 1, [&] { return Draw(corners); }, false, 9, 4},
         {"intersect", 2, [&] { return Draw(corners); }, false, 9, 4},
         {"add, another kind", 0,

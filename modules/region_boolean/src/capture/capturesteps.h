@@ -47,6 +47,15 @@ bool ContourFromCurve(ToolState& tool, IGraphic* piece, Contour& contour);
 bool ContourFromPolylineObject(ToolState& tool, IGraphic* piece, Contour& contour);
 bool ContourFromCircle(ToolState& tool, IGraphic* piece, Contour& contour);
 
+// A circle or an ellipse becomes this many chords at equal steps of its parameter: enough that no
+// chord strays from the curve by more than 100·Epsilon (the tool's width of touching figures) or a
+// millionth of the major radius r, whichever is larger; a multiple of four, at least 40, at most 4096.
+constexpr double kChordStrayOfTolerance = 100;
+constexpr double kChordStrayOfRadius = 1e-6;
+constexpr int32_t kMinChords = 40;
+constexpr int32_t kMaxChords = 4096;
+int32_t CircleChordCount(double r, double eps);
+
 // The checks of a figure's contours (buffer[0] the first piece): none may cross itself twice or
 // another; with holes, none may lie apart; the contour enclosing the others becomes the outer one.
 // On success the figure is written; false after a refusal.

@@ -2,6 +2,7 @@
 // is none or when it is the first figure again, captured into the figure's contours and marked.
 #include "capturesteps.h"
 
+#include "crossings.h"
 #include "resultgraphic.h"
 
 #include <algorithm>
@@ -202,11 +203,14 @@ bool PickFigure(PlaneFigureState& figure, ToolState& tool, int32_t pickNumber) {
         }
     }
     // The enlargement of an addition's second figure applies to its contours only: the graphic
-    // itself stays as the user drew it.
+    // itself stays as the user drew it. It serves figures that only touch the first one; figures that
+    // cross it or lie inside it keep their vertices exact.
     double cx = 0, cy = 0;
     if (enlargement != 1.0 && !ScaleReference(picked, kind, cx, cy)) enlargement = 1.0;
     const FigureSlot into = pickNumber == 0 ? FirstFigure(figure) : SecondFigure(figure);
     if (!CaptureFigure(tool, picked, into)) return false;
+    if (enlargement != 1.0 && ClassifyContours(figure.FirstOuter, into.Outer, tool.Epsilon) != Relation::NonIntersect)
+        enlargement = 1.0;
     if (enlargement != 1.0) {
         ScaleContour(into.Outer, enlargement, cx, cy);
         for (int32_t i = 0; i < into.HoleCount && size_t(i) < into.Holes.size(); ++i)

@@ -160,15 +160,27 @@ void CopyClosedOutline(ToolState& tool, IGraphic* source, int32_t start, Graphic
 void ChainPenRuns(ToolState& tool, IGraphic* graphic, GraphicSet* pickSet) {
     VertexSource source;
     if (FAILED(source.Open(tool, graphic))) return;
-    const LONG n = source.Count();
+    LONG n = source.Count();
     if (n < 0) return;
     // The vertex table: entry n stands pen down after the last vertex.
-    std::vector<SourceVertex> table(size_t(n) + 2);
-    std::vector<bool> used(size_t(n) + 2, false);
+    std::vector<SourceVertex> table(size_t(n) + 3);
     for (LONG i = 0; i < n; ++i)
         if (FAILED(source.Read(i, table[size_t(i)]))) return;
-    table[size_t(n)].penDown = true;
     const double eps = tool.Epsilon;
+    // A graphic of one pen run with the closed bit is drawn with an edge from its last vertex back to
+    // the first: that edge becomes a vertex of its own, so that the chain through it closes. (Runs
+    // after a pen-up vertex close on their own.)
+    bool oneRun = true;
+    for (LONG i = 1; i < n && oneRun; ++i)
+        oneRun = table[size_t(i)].penDown;
+    ZEMO_BOOL closedBit = VARIANT_FALSE;
+    if (n > 2 && oneRun && SUCCEEDED(graphic->get_Closed(&closedBit)) && closedBit != VARIANT_FALSE &&
+        !(std::fabs(table[size_t(n) - 1].x - table[0].x) < eps && std::fabs(table[size_t(n) - 1].y - table[0].y) < eps)) {
+        table[size_t(n)] = {table[0].x, table[0].y, true};
+        ++n;
+    }
+    table[size_t(n)].penDown = true;
+    std::vector<bool> used(size_t(n) + 2, false);
     const auto same = [&](size_t a, double x, double y) {
         return std::fabs(table[a].x - x) < eps && std::fabs(table[a].y - y) < eps;
     };

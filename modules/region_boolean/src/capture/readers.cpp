@@ -1,9 +1,10 @@
-// The contour of one piece: the vertices of a polyline, of a curve or of a polyline object, or 41
-// points sampled along a circle or an ellipse.
+// The contour of one piece: the vertices of a polyline, of a curve or of a polyline object, or points
+// sampled along a circle or an ellipse.
 #include "capturesteps.h"
 
 #include "primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace regionbool {
@@ -95,6 +96,17 @@ bool ContourFromOutlined(ToolState& tool, IGraphic* piece, LONG otherwise, Conto
 bool ContourFromGraphic(ToolState& tool, IGraphic* piece, Contour& contour) {
     bool open = false;
     if (FAILED(ReadVertices(tool, piece, contour, true, open))) return false;
+    // A polyline with the closed bit is closed by the edge from its last vertex back to the first.
+    ZEMO_BOOL closedBit = VARIANT_FALSE;
+    const int32_t n = contour.PointCount;
+    if (!open && n > 2 && SUCCEEDED(piece->get_Closed(&closedBit)) && closedBit != VARIANT_FALSE &&
+        !SamePoint(contour.X[0], contour.Y[0], contour.X[size_t(n) - 1], contour.Y[size_t(n) - 1], tool.Epsilon)) {
+        contour.X[size_t(n)] = contour.X[0];
+        contour.Y[size_t(n)] = contour.Y[0];
+        contour.PointCount = n + 1;
+        contour.X.push_back(0);
+        contour.Y.push_back(0);
+    }
     Closing closing = open ? Closing::Open : CloseContour(tool, contour);
     if (closing == Closing::Open) RefuseCapture(tool, kTextNotClosed);
     return closing == Closing::Closed;
@@ -106,6 +118,16 @@ bool ContourFromCurve(ToolState& tool, IGraphic* piece, Contour& contour) {
 
 bool ContourFromPolylineObject(ToolState& tool, IGraphic* piece, Contour& contour) {
     return ContourFromOutlined(tool, piece, 0, contour);
+}
+
+int32_t CircleChordCount(double r, double eps) {
+    // Sampled at equal steps of the parameter, an ellipse strays from its chords most where it bends
+    // round its major axis: by r·(1 − cos(π / n)) for n chords, as a circle of radius r does.
+    const double stray = std::max(kChordStrayOfTolerance * eps, kChordStrayOfRadius * r);
+    if (!(r > stray)) return kMinChords;
+    // A multiple of four, so that the ends of both axes are vertices.
+    const double chords = 4 * std::ceil(kPi / std::acos(1 - stray / r) / 4);
+    return int32_t(std::clamp(chords, double(kMinChords), double(kMaxChords)));
 }
 
 bool ContourFromCircle(ToolState& tool, IGraphic* piece, Contour& contour) {
@@ -123,11 +145,12 @@ bool ContourFromCircle(ToolState& tool, IGraphic* piece, Contour& contour) {
     if (!(r > 0) || !std::isfinite(r)) return false; // the axis direction divides by r
     const double rMinor = r * d[6];
     const double rotation = DirectionAngle((my - cy) / r, (mx - cx) / r);
-    contour.PointCount = 41;
-    contour.X.assign(42, 0.0);
-    contour.Y.assign(42, 0.0);
-    for (size_t i = 0; i <= 40; ++i) {
-        const double t = 2.0 * double(i) * kPi / 40.0;
+    const int32_t chords = CircleChordCount(r, tool.Epsilon);
+    contour.PointCount = chords + 1;
+    contour.X.assign(size_t(chords) + 2, 0.0);
+    contour.Y.assign(size_t(chords) + 2, 0.0);
+    for (size_t i = 0; i <= size_t(chords); ++i) {
+        const double t = 2.0 * double(i) * kPi / double(chords);
         double x = std::cos(t) * r, y = std::sin(t) * rMinor;
         if (rMinor != r) {
             const double rho = std::sqrt(x * x + y * y);
@@ -139,8 +162,8 @@ bool ContourFromCircle(ToolState& tool, IGraphic* piece, Contour& contour) {
         contour.X[i] = cx + x;
         contour.Y[i] = cy + y;
     }
-    contour.X[40] = contour.X[0];
-    contour.Y[40] = contour.Y[0];
+    contour.X[size_t(chords)] = contour.X[0];
+    contour.Y[size_t(chords)] = contour.Y[0];
     return true;
 }
 

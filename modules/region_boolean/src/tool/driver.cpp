@@ -13,6 +13,12 @@ namespace regionbool {
 
 namespace {
 
+// The failure endings' texts (the drawing stays as it was).
+constexpr const char16_t* kTraceFailedText =
+    u"The outline of the result could not be traced along these contours. The operation is discarded.";
+constexpr const char16_t* kDrawingRefusedText =
+    u"The drawing did not take the result graphics. The operation is discarded.";
+
 class Run {
 public:
     Run(PlaneFigureState& figure, ToolState& tool) : m_figure(figure), m_tool(tool) {}
@@ -20,9 +26,10 @@ public:
     bool Operate();
 
 private:
-    void Refuse(int32_t textId) {
+    void Refuse(int32_t textId) { Tell(LoadLocalText(textId)); }
+    void Tell(const std::u16string& text) {
         MessageBeep(MB_OK);
-        const std::u16string text = LoadLocalText(textId), caption = LoadLocalText(kTextCaption);
+        const std::u16string caption = LoadLocalText(kTextCaption);
         MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
     }
     HRESULT MakeGraphics(const std::vector<ResultGroup>& groups);
@@ -73,13 +80,16 @@ HRESULT Run::RecordUndo() {
 }
 
 HRESULT Run::FillRecord(UndoRecord* record, bool& named) {
+    // The results go on the first graphic's layer; a graphic the host drew on no layer (its own line
+    // and circle tools do) leaves them on the layer they were made on.
     CComPtr<Layer> layer;
-    HRESULT hr = m_figure.FirstGraphic->get_Layer(&layer);
+    if (FAILED(m_figure.FirstGraphic->get_Layer(&layer))) layer.Release();
+    HRESULT hr = S_OK;
     for (const int32_t id : m_figure.CreatedIds) {
         CComPtr<IGraphic> created;
         if (SUCCEEDED(hr)) hr = m_tool.DrawingGraphics->GraphicFromID(id, &created);
         CComVariant onLayer(static_cast<IDispatch*>(layer.p));
-        if (SUCCEEDED(hr)) hr = created->put_Layer(&onLayer);
+        if (SUCCEEDED(hr) && layer) hr = created->put_Layer(&onLayer);
         if (SUCCEEDED(hr)) hr = record->AddGraphic(created);
         named = named || SUCCEEDED(hr);
     }
@@ -143,8 +153,15 @@ bool Run::Operate() {
         Refuse(kTextNoOverlap);
         return Fail();
     }
-    if (result.End != BooleanEnd::Done) return Fail();
-    if (FAILED(MakeGraphics(result.Groups)) || FAILED(RecordUndo())) return Fail();
+    // A run that changes nothing says why.
+    if (result.End != BooleanEnd::Done) {
+        Tell(kTraceFailedText);
+        return Fail();
+    }
+    if (FAILED(MakeGraphics(result.Groups)) || FAILED(RecordUndo())) {
+        Tell(kDrawingRefusedText);
+        return Fail();
+    }
     return Succeed();
 }
 

@@ -1,5 +1,7 @@
 #include "resultgraphic.h"
 
+#include <cmath>
+
 namespace regionbool {
 
 namespace {
@@ -114,8 +116,20 @@ HRESULT BuildResultGraphic(PlaneFigureState& figure, ToolState& tool, std::span<
         if (SUCCEEDED(hr)) hr = AddPolyline(children, child);
         CComPtr<Vertices> vertices;
         if (SUCCEEDED(hr)) hr = child->get_Vertices(&vertices);
-        for (int32_t j = 0; j < c.PointCount && SUCCEEDED(hr); ++j)
+        // The child is closed: points that repeat the one before (within Epsilon) and last points
+        // that repeat the first are left out, or the region would hold a vertex twice.
+        const auto same = [&](int32_t a, int32_t b) {
+            return std::fabs(c.X[size_t(a)] - c.X[size_t(b)]) < tool.Epsilon &&
+                   std::fabs(c.Y[size_t(a)] - c.Y[size_t(b)]) < tool.Epsilon;
+        };
+        int32_t count = c.PointCount;
+        while (count > 1 && same(count - 1, 0))
+            --count;
+        for (int32_t j = 0, last = -1; j < count && SUCCEEDED(hr); ++j) {
+            if (last >= 0 && same(j, last)) continue;
             hr = AddVertex(vertices, c.X[size_t(j)], c.Y[size_t(j)]);
+            last = j;
+        }
         if (SUCCEEDED(hr)) hr = child->put_Closed(VARIANT_TRUE);
     }
     tool.CurGraphic.Release();
