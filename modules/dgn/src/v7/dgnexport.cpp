@@ -242,8 +242,11 @@ BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, b
     sameDimension = false;
     BYTE* block = nullptr;
     HostPosition position = 0;
-    for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
-         child = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL)) {
+    // An import keeps the header in a data holder beside the space's graphics (older drawings: among
+    // them).
+    constexpr DWORD kHolders = GRAPHIC_CHILD_NORMAL | GRAPHIC_CHILD_DATA;
+    for (GraphicStruct* child = GraphicFirst(root, &position, 0, kHolders); child;
+         child = GraphicNext(root, &position, 0, kHolders)) {
         if (GraphicRecKind(child) != GRAPHIC_KIND_EED) continue;
         CEedGraphic eed(child);
         if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "DGN_Import") continue;
@@ -682,6 +685,7 @@ void CDgnExport::EndBlock(CBlock3D&) {
 }
 
 void CDgnExport::CloseGroup() {
+    if (!m_groupFacets.empty()) m_groupFacets.pop_back();
     if (m_uncelledGroups > 0) {
         --m_uncelledGroups;
         return;
@@ -721,9 +725,14 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
 }
 
 void CDgnExport::BeginGroup(CGroup3D& group) {
+    // The groups of an exploded surface (18) or mesh (19) hold its facets, which are written where
+    // the surface is, not in a cell of their own: the import makes them one surface again in its
+    // place (a cell would come back as a block around it, one more on every copy).
+    const bool facets = group.GetGroupKind() == 18 || group.GetGroupKind() == 19;
+    m_groupFacets.push_back(facets);
     // No group below this one is a cell either, and what else opens a cell inside closes it again:
     // the groups that close next are these.
-    if (m_cellDepth >= kMaxGroupCellDepth) {
+    if (facets || m_cellDepth >= kMaxGroupCellDepth) {
         ++m_uncelledGroups;
         return;
     }
