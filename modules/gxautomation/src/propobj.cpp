@@ -2,6 +2,7 @@
 #include "propobj.h"
 
 #include "application.h"
+#include "editscope.h"
 #include "grfobj.h"
 
 using gxauto::GraphicSource;
@@ -183,6 +184,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
         HRESULT hr = VariantCopyInd(&own, value);
         if (SUCCEEDED(hr)) hr = PutValueConvert(&converted, &own, own.vt);
         if (FAILED(hr)) return hr;
+        const gxauto::GraphicEdit edit(graphic);
         if (!GraphicAddProperty(graphic, m_record.name, &converted))
             return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
         return S_OK;
@@ -204,6 +206,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
         if (converted.vt != VT_BSTR) return Err_Report_InvalidArg(GraphicSource(), __LINE__, __FILE__);
         if (m_record.name.IsEmpty()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
         const gxauto::AnsiText text(converted.bstrVal);
+        const gxauto::GraphicEdit edit(graphic);
         if (!gxauto::SetAttributeValue(graphic, m_record.name, text.str().c_str()))
             return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
         return S_FALSE;
@@ -211,6 +214,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
     LONG id = 0;
     hr = ResolveID(&id);
     if (FAILED(hr)) return hr;
+    const gxauto::GraphicEdit edit(graphic);
     GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0);
     return S_OK;
 }
@@ -220,6 +224,7 @@ STDMETHODIMP CGrfPropertyObject::Delete() {
     if (!graphic) return Err_Report_ObjectDeleted(GraphicSource(), __LINE__, __FILE__);
     if (m_record.attribute || m_record.name.IsEmpty()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
     Detach(true);
+    const gxauto::GraphicEdit edit(graphic);
     if (!GraphicDeleteProperty(graphic, m_record.name)) return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
     return S_OK;
 }
