@@ -282,6 +282,10 @@ function(_gx_test_pch)
     add_executable(gx_test_pch EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/cmake/gx_test_pch.cpp)
     target_link_libraries(gx_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     target_precompile_headers(gx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # The header is compiled, never taken from the compiler cache: a cached one may come from another
+    # build folder (the cache maps folders onto one another), and the compiler then takes minutes and
+    # gigabytes to relocate it.
+    set_target_properties(gx_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
 
 function(gx_test)

@@ -204,3 +204,22 @@ def test_a_dgn_design_lists_its_elements_as_a_script_makes_them(tmp_path, sample
     shown = [line for line in listed if line.startswith("GRAPHIC ")]
     assert len(shown) == polylines, listed
     assert all(int(line.split()[2]) >= 2 for line in shown), listed
+
+
+# A dot a script adds (a point graphic) reaches a DGN design as a line of no length, the format's
+# point, beside a line: the design opened again lists both as polylines, the dot's two vertices where
+# the dot stood.
+def test_a_dot_saved_to_dgn_comes_back_where_it_stood(tmp_path):
+    design = str(tmp_path / "dot.dgn")
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Add()
+        print(d.Graphics.AddDot(1.5, 2.5, 0).Type)
+        d.Graphics.AddLineSingle(0, 0, 0, 4, 3, 0)
+        d.SaveAs(%r)
+        for g in app.Drawings.Open(%r).Graphics:
+            v = g.Vertices
+            print(g.Type, g.Root, " ".join("%%g,%%g" % (v.Item(i).X, v.Item(i).Y) for i in range(v.Count)))
+        """ % (design, design)))
+    assert lines == ["KVW30POINT", "GRAPHIC False 1.5,2.5 1.5,2.5", "GRAPHIC False 0,0 4,3"]

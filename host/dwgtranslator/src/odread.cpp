@@ -1246,6 +1246,9 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
         const Vec3& b = points.back();
         if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
         GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
+        // A solid fill is an area, drawn without an outline: the outline it fills (an ellipse, a
+        // curve) draws its own rim in its own colour and weight, which a pen of the fill would cover.
+        if (h.solid) GraphicSetPenColor(g, HOST_COLOR_NONE);
         if (Place(g, outer ? outer : parent) && !outer) outer = g;
     }
     if (!outer) return false;
