@@ -220,6 +220,6 @@ def test_a_dot_saved_to_dgn_comes_back_where_it_stood(tmp_path):
         d.SaveAs(%r)
         for g in app.Drawings.Open(%r).Graphics:
             v = g.Vertices
-            print(g.Type, g.Root, " ".join("%%g,%%g" % (v.Item(i).X, v.Item(i).Y) for i in range(v.Count)))
+            print(g.Type, g.Root, " ".join("{:g},{:g}".format(v.Item(i).X, v.Item(i).Y) for i in range(v.Count)))
         """ % (design, design)))
     assert lines == ["KVW30POINT", "GRAPHIC False 1.5,2.5 1.5,2.5", "GRAPHIC False 0,0 4,3"]
