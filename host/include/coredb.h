@@ -78,12 +78,14 @@ enum : DWORD {
 // while cosmetic (flag GRAPHIC_FLAG_COSMETIC). Walks in use: 1 the ordinary children; 4 the
 // selected ones (the selection and the selection-only saves); 5 the ordinary and the selected
 // ones; 0xFE7E27FF every class but the host's own; ClearGraphics takes 1, 2, 4, 0x80 and 0x200.
+// Data holders (GraphicAddDataHolder) answer only a walk whose mask names their class.
 enum : DWORD {
     GRAPHIC_CHILD_NORMAL = 0x1,     // children added with GraphicAdd / GraphicInsert
     GRAPHIC_CHILD_VISIBLE = 0x2,    // in a walk's mask: the visible children
     GRAPHIC_CHILD_SELECTED = 0x4,   // in a walk's mask: the selected children
     GRAPHIC_CHILD_DELETED = 0x8,    // in a walk's mask: deleted children too (every other walk skips them)
     GRAPHIC_CHILD_GENERATED = 0x80, // children a regen method generated for a custom graphic
+    GRAPHIC_CHILD_DATA = 0x800,     // data holders kept beside the children (GraphicAddDataHolder)
     GRAPHIC_CHILD_COSMETIC = 0x200, // in a walk's mask: the cosmetic children
     GRAPHIC_CHILD_LISTED = 0xFE7E27FF,
     GRAPHIC_CHILD_ALL = 0xFFFFFFFF,
@@ -505,6 +507,10 @@ GX_API void GraphicDispose(GraphicStruct** graphic);
 GX_API GraphicStruct* GraphicAdd(GraphicStruct* parent, GraphicStruct* child);
 // Inserts child after `after` (a child of parent; null: at the front); non-zero on success.
 GX_API int GraphicInsert(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* child);
+// Appends a data holder (a free graphic of kind 16, which no one draws) as a child of class
+// GRAPHIC_CHILD_DATA, which only walks naming that class meet: the parent owns it, and it goes with
+// its parent's copies and saves. Non-zero on success.
+GX_API int GraphicAddDataHolder(GraphicStruct* parent, GraphicStruct* holder);
 // Unlinks child from parent without disposing of it; non-zero when it was a child of parent.
 GX_API int GraphicDelete(GraphicStruct* parent, GraphicStruct* child);
 // Attaches a graphic to a drawing (or detaches it with null): the drawing it answers for

@@ -177,3 +177,49 @@ def test_one_undoable_step_of_deletions(tmp_path):
     assert lines[2] == lines[3]
     assert lines[3].endswith(" " + str(part))
     assert copy.exists()
+
+
+# DGN designs opened through the Application show their elements, and nothing of what the import
+# keeps beside them: lines and shapes are polylines ("GRAPHIC", not roots) like the ones a script
+# adds, with the points they have in the design, and no holder of the design's header is listed.
+@pytest.mark.parametrize("sample, polylines", [("smalltest", 2), ("gdal_written_3d", 1)])
+def test_a_dgn_design_lists_its_elements_as_a_script_makes_them(tmp_path, sample, polylines):
+    design = os.path.join(os.environ["GX_SOURCE_DIR"], "..", "shared", "samples", "dgn", sample + ".dgn")
+    if not os.path.exists(design):
+        if os.environ.get("CI") == "true":
+            pytest.fail(design + " is missing")
+        pytest.skip(design + " is missing")
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Open(%r)
+        for g in d.Graphics:
+            print(g.Type, g.Root, g.Vertices.Count)
+        print(d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0).Type)
+        """ % design))
+    listed, added = lines[:-1], lines[-1]
+    assert added == "GRAPHIC"
+    assert all(not line.startswith(("EED", "Unknown Type")) for line in listed), listed
+    assert all(line.split()[1] == "False" for line in listed), listed
+    shown = [line for line in listed if line.startswith("GRAPHIC ")]
+    assert len(shown) == polylines, listed
+    assert all(int(line.split()[2]) >= 2 for line in shown), listed
+
+
+# A dot a script adds (a point graphic) reaches a DGN design as a line of no length, the format's
+# point, beside a line: the design opened again lists both as polylines, the dot's two vertices where
+# the dot stood.
+def test_a_dot_saved_to_dgn_comes_back_where_it_stood(tmp_path):
+    design = str(tmp_path / "dot.dgn")
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Add()
+        print(d.Graphics.AddDot(1.5, 2.5, 0).Type)
+        d.Graphics.AddLineSingle(0, 0, 0, 4, 3, 0)
+        d.SaveAs(%r)
+        for g in app.Drawings.Open(%r).Graphics:
+            v = g.Vertices
+            print(g.Type, g.Root, " ".join("{:g},{:g}".format(v.Item(i).X, v.Item(i).Y) for i in range(v.Count)))
+        """ % (design, design)))
+    assert lines == ["KVW30POINT", "GRAPHIC False 1.5,2.5 1.5,2.5", "GRAPHIC False 0,0 4,3"]

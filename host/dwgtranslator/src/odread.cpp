@@ -84,6 +84,14 @@ struct Reader {
     GraphicStruct* lastPolylineParent = nullptr;
     std::vector<Vec3> lastPolylinePoints;
     GraphicStruct* precedingPolyline = nullptr;
+    // Whether that polyline is a closed 3D POLYLINE, which a solid HATCH of its own colour makes a
+    // facet; the surface the facets read last went into (more facets of its kind, one right after
+    // the other under the same parent, join it), with the POLYLINE that gave its properties.
+    bool lastPolylineFacet = false;
+    bool precedingPolylineFacet = false;
+    GraphicStruct* facetSurface = nullptr;
+    GraphicStruct* facetParent = nullptr;
+    TkEntityHeader facetHeader{};
     // The INSERT the last entity made, and the one the entity before the current one made: a solid
     // HATCH of its block's outline (a complex shape's) fills that outline.
     GraphicStruct* lastPlacedInsert = nullptr;
@@ -161,13 +169,14 @@ void AddVertex(Reader& r, GraphicStruct* g, const Vec3& p) {
     GraphicVertexAdd(g, r.scratch);
 }
 
-// A polyline of the points (world), closed with a repeated first point when asked.
+// A polyline of the points (world), closed with a repeated first point when asked: a graphic of the
+// kind the host's own polylines are.
 bool MakePolyline(Reader& r, const TkEntityHeader& header, std::span<const Vec3> points, bool closed,
                   GraphicStruct* parent) {
     if (points.empty()) return false;
     for (const Vec3& p : points)
         if (!Finite(p)) return false;
-    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_PLAIN, header);
+    GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_CUSTOM, header);
     if (!g) return false;
     const Vec3& a = points.front();
     const Vec3& b = points.back();
@@ -183,6 +192,7 @@ bool MakePolyline(Reader& r, const TkEntityHeader& header, std::span<const Vec3>
     r.lastPolyline = g;
     r.lastPolylineParent = parent;
     r.lastPolylinePoints.assign(points.begin(), points.end());
+    r.lastPolylineFacet = false;
     return true;
 }
 
@@ -314,8 +324,28 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     const bool aligned = t.horizontal != 0 || vertical != 0;
     const Ocs ocs = OcsOf(header);
     const double* point = aligned ? t.alignment : t.insertion;
-    const Vec3 at = ocs.ToWorld({point[0], point[1], point[2]});
-    if (!Finite(at) || !(t.height > 0) || !std::isfinite(t.height) || !std::isfinite(t.rotation)) return nullptr;
+    char text[TK_MAX_TEXT + 1];
+    std::memcpy(text, value, TK_MAX_TEXT);
+    text[TK_MAX_TEXT] = '\0';
+    // A height below zero (as a DGN text may store it) is drawn as its size; the text keeps the signs
+    // of its height and width for a writer of that format.
+    const double size = std::fabs(t.height);
+    double factor = std::fabs(t.widthFactor);
+    if (!std::isfinite(factor) || !(factor > 0)) factor = 1.0;
+    // A text of a design (its font numbered as the design numbers it) is laid out as the host lays out
+    // the texts it reads from designs: each character advances by the text's character width (its
+    // width factor times its height), and the first starts a five-hundredth of that after the host's
+    // insertion point, which therefore lies that much before the design's origin.
+    const bool design = (header.fileFont & TK_FILE_NUMBER) != 0 && !aligned;
+    const size_t characters = std::strlen(text);
+    const double advance = factor * size;
+    Vec3 local{point[0], point[1], point[2]};
+    if (design && characters > 0) {
+        local.x -= 0.002 * advance * std::cos(t.rotation);
+        local.y -= 0.002 * advance * std::sin(t.rotation);
+    }
+    const Vec3 at = ocs.ToWorld(local);
+    if (!Finite(at) || !(size > 0) || !std::isfinite(size) || !std::isfinite(t.rotation)) return nullptr;
     GraphicStruct* g = NewGraphic(r, GRAPHIC_KIND_TEXT, header);
     if (!g) return nullptr;
     GraphicSetStyle(g, r.drawing, HOST_TEXTSTYLE_STANDARD, 1, 0);
@@ -324,20 +354,20 @@ GraphicStruct* NewText(Reader& r, const TkEntityHeader& header, const Fields& t,
     if (face) GraphicSetTextFont(g, face);
     if (header.fileFont & TK_FILE_NUMBER) GraphicSetTextFontNumber(g, header.fileFont & ~TK_FILE_NUMBER);
     // The record's height is that of the capitals; the host's is the font's full height.
-    const double height = t.height / CapHeightRatio(face);
-    char text[TK_MAX_TEXT + 1];
-    std::memcpy(text, value, TK_MAX_TEXT);
-    text[TK_MAX_TEXT] = '\0';
+    const double height = size / CapHeightRatio(face);
     const WORD just = Justification(t.horizontal, vertical);
     VertexSet(r.scratch, at.x, at.y, at.z);
-    if (!TextSetVWHAEx(g, r.scratch, 0.0, height, t.rotation, text, just)) {
+    const double width = design ? static_cast<double>(characters) * advance : 0.0;
+    if (!TextSetVWHAEx(g, r.scratch, std::isfinite(width) ? width : 0.0, height, t.rotation, text, just)) {
         GraphicDispose(&g);
         return nullptr;
     }
-    if (std::isfinite(t.widthFactor) && t.widthFactor > 0 && t.widthFactor != 1.0) {
+    if (!design && factor != 1.0) {
         const double natural = TextGetW(g, nullptr);
-        if (natural > 0) TextSetVWHAEx(g, r.scratch, t.widthFactor * natural, height, t.rotation, text, just);
+        if (natural > 0) TextSetVWHAEx(g, r.scratch, factor * natural, height, t.rotation, text, just);
     }
+    const bool widthBelowZero = (t.height < 0) != (t.widthFactor < 0);
+    GraphicSetTextFileSigns(g, (t.height < 0 ? 1 : 0) | (widthBelowZero ? 2 : 0));
     TextUpdate(g);
     if (!ocs.IsWorld()) {
         // The text's plane: the insertion point stays where it is, the plane turns about it.
@@ -523,7 +553,10 @@ bool FinishPolyline(Reader& r, GraphicStruct* parent) {
         const Vec3 p{v.position[0], v.position[1], is3D ? v.position[2] : r.poly.elevation[2]};
         points.push_back(ocs.ToWorld(p));
     }
-    return MakePolyline(r, r.polyHeader, points, (r.poly.flags & 1) != 0, parent);
+    const bool closed = (r.poly.flags & 1) != 0;
+    if (!MakePolyline(r, r.polyHeader, points, closed, parent)) return false;
+    r.lastPolylineFacet = is3D && closed;
+    return true;
 }
 
 // A property of a curve graphic: values as a VT_ARRAY | VT_R8 VARIANT of VT_R8 VARIANTs, the form the
@@ -1040,14 +1073,15 @@ LONG HatchBrush(Reader& r, const TkEntityHeader& header, const TkHatchBody& h) {
 // True when two closed point rings (each closed by a repeated first point or not) hold the same
 // points in the same order, each within a millionth of the second ring's size: a fill keeps its
 // outline's points only as nearly as its plane holds them.
-bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+// `fewest` is the fewest points a ring may have (a facet of no area has two).
+bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b, size_t fewest = 3) {
     auto count = [](const std::vector<Vec3>& v) {
         size_t n = v.size();
         while (n > 1 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y && v[n - 1].z == v[0].z) --n;
         return n;
     };
     const size_t n = count(a);
-    if (n < 3 || n != count(b)) return false;
+    if (n < fewest || n != count(b)) return false;
     Vec3 low = b[0], high = b[0];
     for (size_t i = 1; i < n; ++i) {
         low = {std::min(low.x, b[i].x), std::min(low.y, b[i].y), std::min(low.z, b[i].z)};
@@ -1074,7 +1108,7 @@ bool InsertOutline(Reader& r, GraphicStruct* insert, std::vector<Vec3>& outline)
     MatrixDispose(&placement);
     HostPosition position = 0;
     for (GraphicStruct* g = GraphicFirst(block, &position); g; g = GraphicNext(block, &position)) {
-        if (GraphicRecKind(g) != GRAPHIC_KIND_PLAIN || GraphicGetMatrix(g)) return false;
+        if (GraphicRecKind(g) != GRAPHIC_KIND_CUSTOM || GraphicRecRegenID(g) != 0 || GraphicGetMatrix(g)) return false;
         const LONG count = GraphicVertexCount(g);
         for (LONG i = 0; i < count; ++i) {
             const VertexStruct* v = GraphicVertexAt(g, i);
@@ -1087,8 +1121,50 @@ bool InsertOutline(Reader& r, GraphicStruct* insert, std::vector<Vec3>& outline)
     return outline.size() >= 3;
 }
 
+// Whether two entities are drawn alike: layer, line type, colour and weight.
+bool SameLook(const TkEntityHeader& a, const TkEntityHeader& b) {
+    return TkHandleValue(a.layer) == TkHandleValue(b.layer) && TkHandleValue(a.lineType) == TkHandleValue(b.lineType) &&
+           a.color == b.color && a.trueColor == b.trueColor && a.fileColor == b.fileColor &&
+           a.lineWeight == b.lineWeight && a.invisible == b.invisible;
+}
+
+// The closed 3D POLYLINE just read, filled in its own colour, as a facet: a facet of the surface the
+// facet before it went into when that one came right before it under the same parent and looks the
+// same, else of a new surface in the polyline's place. The polyline gives way.
+bool MakeFacet(Reader& r, GraphicStruct* joinable, GraphicStruct* parent) {
+    // The corners: the ring less the point that closes it (a corner of a facet of no area may
+    // repeat the first one as well).
+    const std::vector<Vec3>& ring = r.lastPolylinePoints;
+    size_t n = ring.size();
+    if (n > 1 && ring[n - 1].x == ring[0].x && ring[n - 1].y == ring[0].y && ring[n - 1].z == ring[0].z) --n;
+    if (n < 3) return false;
+    GraphicStruct* surface = joinable;
+    if (!surface || r.facetParent != parent || !SameLook(r.facetHeader, r.polyHeader)) {
+        surface = NewGraphic(r, GRAPHIC_KIND_SURFACE, r.polyHeader);
+        if (!surface || !Place(surface, parent)) return false;
+        r.facetParent = parent;
+        r.facetHeader = r.polyHeader;
+    }
+    r.facetSurface = surface;
+    const LONG base = GraphicVertexCount(surface);
+    std::vector<int> indices(n);
+    for (size_t i = 0; i < n; ++i) {
+        AddVertex(r, surface, ring[i]);
+        indices[i] = static_cast<int>(base + static_cast<LONG>(i));
+    }
+    FacetStruct* facet = SurfaceFacetAdd(surface, nullptr);
+    if (!facet) return false;
+    FacetSet(facet, indices.data(), static_cast<int>(n));
+    GraphicStruct* outline = r.precedingPolyline;
+    r.precedingPolyline = nullptr;
+    GraphicDelete(parent, outline);
+    GraphicDispose(&outline);
+    return true;
+}
+
 bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkHatchBody& h = body.hatch;
+    GraphicStruct* joinable = std::exchange(r.facetSurface, nullptr);
     if (h.pathCount <= 0 || !std::isfinite(h.elevation[2])) return false;
     r.hatchPathCount = 0;
     r.hatchBroken = false;
@@ -1126,7 +1202,14 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     if (h.solid && r.hatchPathCount == 1 && r.precedingPolyline && r.lastPolylineParent == parent) {
         std::vector<Vec3>& points = r.points;
         worldPoints(r.hatchPaths[0], points);
-        if (SameRing(points, projected(r.lastPolylinePoints))) {
+        // A closed 3D polyline filled in its own colour is a facet (how a surface's facets are
+        // written, as filled shapes; one of no area too); in another colour it is a filled polyline.
+        const std::vector<Vec3> outline = projected(r.lastPolylinePoints);
+        if (r.precedingPolylineFacet && HostColor(header) == HostColor(r.polyHeader) &&
+            header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 2) &&
+            MakeFacet(r, joinable, parent))
+            return true;
+        if (SameRing(points, outline)) {
             TableStruct* brushes = DrawingGetTableEx(r.drawing, DRAWING_TABLE_BRUSHSTYLES);
             if (const LONG brush = brushes ? BrushStyleGetID(brushes, "Solid Fill") : 0) {
                 GraphicStruct* filled = r.precedingPolyline;
@@ -1156,13 +1239,16 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
         if (points.size() < 2) continue;
         bool finite = true;
         for (const Vec3& p : points) finite = finite && Finite(p);
-        GraphicStruct* g = finite ? NewGraphic(r, GRAPHIC_KIND_PLAIN, header) : nullptr;
+        GraphicStruct* g = finite ? NewGraphic(r, GRAPHIC_KIND_CUSTOM, header) : nullptr;
         if (!g) continue;
         for (const Vec3& p : points) AddVertex(r, g, p);
         const Vec3& a = points.front();
         const Vec3& b = points.back();
         if (a.x != b.x || a.y != b.y || a.z != b.z) AddVertex(r, g, a);
         GraphicRecSetClosed(g, static_cast<WORD>(GraphicRecClosed(g) | GRAPHIC_CLOSED));
+        // A solid fill is an area, drawn without an outline: the outline it fills (an ellipse, a
+        // curve) draws its own rim in its own colour and weight, which a pen of the fill would cover.
+        if (h.solid) GraphicSetPenColor(g, HOST_COLOR_NONE);
         if (Place(g, outer ? outer : parent) && !outer) outer = g;
     }
     if (!outer) return false;
@@ -1363,6 +1449,7 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
     TkEntityBody body{};
     r.inPolyline = false;
     r.inInsertAttributes = false;
+    r.facetSurface = nullptr;
     TkRewindEntities(r.db, list);
     while (TkNextEntity(r.db, list, &header, &body)) {
         Advance(r);
@@ -1392,7 +1479,12 @@ void ReadEntityList(Reader& r, TkEntityList* list, GraphicStruct* parent, TableE
         }
         if (header.kind != TK_ATTRIB) r.inInsertAttributes = false;
         r.precedingPolyline = std::exchange(r.lastPolyline, nullptr);
+        r.precedingPolylineFacet = std::exchange(r.lastPolylineFacet, false);
         r.precedingInsert = std::exchange(r.lastPlacedInsert, nullptr);
+        // Facets join the surface before them only while nothing else comes between.
+        if ((r.precedingPolyline && header.kind != TK_HATCH) ||
+            (header.kind != TK_POLYLINE && header.kind != TK_VERTEX && header.kind != TK_HATCH))
+            r.facetSurface = nullptr;
         const EntityReader read = FindReader(header.kind);
         if (!read || !read(r, header, body, parent))
             r.skipped.Add(KindName(header, body));

@@ -309,6 +309,8 @@ bool WriteText(Writer& w, GraphicStruct* g, TkEntityList* list) {
 }
 
 bool WriteCustom(Writer& w, GraphicStruct* g, TkEntityList* list) {
+    // A graphic of no regen method is a polyline, as the host makes its own.
+    if (GraphicRecRegenID(g) == 0) return WritePlain(w, g, list);
     if (!w.pointMethod || GraphicRecRegenID(g) != w.pointMethod) return false;
     if (!Vertices(w, g) || w.points.empty()) return false;
     TkEntityHeader header;

@@ -88,8 +88,10 @@ TEST_F(OdTranslatorTest, ReadsEachKind) {
     ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
     const std::vector<GraphicStruct*> g = Model();
     ASSERT_EQ(g.size(), 7u);
-    // The line: on its layer, green through the palette, 2 vertices.
-    EXPECT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_PLAIN);
+    // The line: a polyline of the kind the host's own are (no regen method, no root), on its layer,
+    // green through the palette, 2 vertices.
+    EXPECT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_CUSTOM);
+    EXPECT_EQ(GraphicRecRegenID(g[0]), 0);
     EXPECT_EQ(Points(g[0]).size(), 2u);
     const TableEntry walls = LayerGetID(d_, "WALLS");
     EXPECT_EQ(GraphicGetLayer(g[0]), walls);
@@ -1019,10 +1021,13 @@ protected:
         TkCloseDataBuffer(w);
         Add();
     }
-    // A 3D POLYLINE of the points, into `list` (the model's when null).
-    void Polyline3D(std::initializer_list<std::array<double, 3>> points, TkEntityList* list = nullptr) {
+    // A 3D POLYLINE of the points, into `list` (the model's when null); `closed`, in colour `color`
+    // when one is given.
+    void Polyline3D(std::initializer_list<std::array<double, 3>> points, TkEntityList* list = nullptr,
+                    bool closed = false, int16_t color = 0) {
         Start(TK_POLYLINE);
-        b_.polyline.flags = 8;
+        b_.polyline.flags = static_cast<int16_t>(closed ? 9 : 8);
+        if (color) h_.color = color;
         Add(list);
         for (const auto& p : points) {
             Start(TK_VERTEX);
@@ -1033,9 +1038,9 @@ protected:
         Start(TK_SEQEND);
         Add(list);
     }
-    // A solid HATCH of colour 1 (and the true colour given) with one path of line edges between the
-    // corners (in the XY plane).
-    void Fill(std::initializer_list<std::array<double, 2>> corners, uint32_t trueColor = 0) {
+    // A solid HATCH of colour `color` (and the true colour given) with one path of line edges between
+    // the corners (in the XY plane).
+    void Fill(std::initializer_list<std::array<double, 2>> corners, uint32_t trueColor = 0, int16_t color = 1) {
         std::string bytes;
         auto put = [&](const auto& v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
         put(int32_t{1});
@@ -1048,7 +1053,7 @@ protected:
         }
         put(int32_t{0});
         Start(TK_HATCH);
-        h_.color = 1;
+        h_.color = color;
         h_.trueColor = trueColor;
         b_.hatch.pathCount = 1;
         b_.hatch.paths = TkNewDataBuffer(512);
@@ -1085,6 +1090,54 @@ TEST_F(OdFillTest, ASolidFillRightAfterItsOutlineFillsIt) {
     EXPECT_EQ(Points(g[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
     EXPECT_TRUE(GraphicRecClosed(g[0]) & GRAPHIC_CLOSED);
     EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
+}
+
+// A closed 3D polyline filled in its own colour right after it is a facet (a surface's facets are
+// written so, as filled shapes): facets that follow one another under one parent, drawn alike, make one
+// surface, a facet of no area (a corner repeated) too. A fill in another colour, of a 2D outline or of
+// an open polyline fills the polyline; what comes between two facets starts a new surface.
+TEST_F(OdFillTest, AClosed3DPolylineFilledInItsOwnColourIsAFacet) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1);
+    Fill({{0, 0}, {4, 0}, {4, 4}});
+    Polyline3D({{0, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}, nullptr, true, 1);
+    Fill({{0, 0}, {4, 4}, {0, 4}});
+    Polyline3D({{5, 0, 0}, {6, 1, 0}, {5, 0, 0}, {5, 0, 0}}, nullptr, true, 1); // of no area
+    Fill({{5, 0}, {6, 1}, {5, 0}});
+    Start(TK_LINE);
+    Add();
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1); // after the line
+    Fill({{0, 0}, {4, 0}, {4, 4}});
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 2); // filled in another colour
+    Fill({{0, 0}, {4, 0}, {4, 4}});
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, nullptr, false, 1); // open
+    Fill({{0, 0}, {4, 0}, {4, 4}});
+    Outline({0, 0, 4, 0, 4, 4}); // 2D, in the fill's colour
+    Fill({{0, 0}, {4, 0}, {4, 4}}, 0, 2);
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    const int kinds[] = {GRAPHIC_KIND_SURFACE, GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_SURFACE,
+                         GRAPHIC_KIND_CUSTOM,  GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_CUSTOM};
+    ASSERT_EQ(g.size(), std::size(kinds));
+    for (size_t i = 0; i < g.size(); ++i)
+        EXPECT_EQ(GraphicRecKind(g[i]), kinds[i]) << i;
+    // The three facets of the first surface, each with its own corners.
+    EXPECT_EQ(Points(g[0]), (Points3{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}, {4, 4, 0}, {0, 4, 0},
+                                     {5, 0, 0}, {6, 1, 0}, {5, 0, 0}}));
+    std::vector<std::vector<LONG>> facets;
+    HostPosition at = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g[0], &at); f; f = SurfaceFacetNext(g[0], &at)) {
+        facets.emplace_back();
+        for (int k = 0; FacetGetIndexVertex(f, k) != 2147483647; ++k)
+            facets.back().push_back(FacetGetIndexVertex(f, k));
+    }
+    EXPECT_EQ(facets, (std::vector<std::vector<LONG>>{{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}));
+    EXPECT_EQ(GraphicGetPenColor(g[0]), odtrans::HostColor(1));
+    EXPECT_EQ(SurfaceVertexCount(g[2]), 3);
+    const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
+    for (size_t i = 3; i < g.size(); ++i)
+        EXPECT_EQ(GraphicGetBrushStyle(g[i]), solid) << i;
 }
 
 // An entity's true colour is its host colour, its index standing in for it only; by layer and by

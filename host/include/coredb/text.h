@@ -78,6 +78,11 @@ GX_API void GraphicSetTextFont(GraphicStruct* graphic, const char* name, int res
 // writer of that format gives it back where several numbers of the file share one face.
 GX_API int GraphicGetTextFontNumber(GraphicStruct* graphic);
 GX_API void GraphicSetTextFontNumber(GraphicStruct* graphic, int number);
+// Which of the text's sizes the file it was read from held below zero (1 the height, 2 the character
+// width; 0 for none): the host draws the sizes themselves, and a writer of that format gives the signs
+// back. Laying the text out again (TextSetVWHAEx) forgets them.
+GX_API int GraphicGetTextFileSigns(GraphicStruct* graphic);
+GX_API void GraphicSetTextFileSigns(GraphicStruct* graphic, int signs);
 GX_API BYTE GraphicGetFontCharSet(GraphicStruct* graphic);
 // Glyph slant in radians.
 GX_API void GraphicSetTextGlyphSlant(GraphicStruct* graphic, double slant);

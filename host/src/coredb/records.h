@@ -417,6 +417,7 @@ struct TextData {
     std::string font;
     BYTE charSet = 0;
     int16_t fileFontNumber = -1; // the font's number in the file read, -1 unknown
+    BYTE fileSigns = 0;          // sizes below zero in the file read: 1 the height, 2 the width
     double slant = 0.0;
     TextRecordStruct record{0};
     bool attribute = false;

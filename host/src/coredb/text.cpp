@@ -268,6 +268,15 @@ void GraphicSetTextFontNumber(GraphicStruct* g, int number) {
     if (g) hostdb::TextOf(g).fileFontNumber = static_cast<int16_t>(number >= 0 && number <= 0x7FFF ? number : -1);
 }
 
+int GraphicGetTextFileSigns(GraphicStruct* g) {
+    const TextData* t = TextIfAny(g);
+    return t ? t->fileSigns : 0;
+}
+
+void GraphicSetTextFileSigns(GraphicStruct* g, int signs) {
+    if (g && g->kind == GRAPHIC_KIND_TEXT) hostdb::TextOf(g).fileSigns = static_cast<BYTE>(signs & 3);
+}
+
 BYTE GraphicGetFontCharSet(GraphicStruct* g) {
     TextData* t = TextIfAny(g);
     return t ? t->charSet : 0;
@@ -290,6 +299,7 @@ int TextSetVWHAEx(GraphicStruct* g, const VertexStruct* insertion, double width,
     if (!ok) return 0;
     TextData& t = hostdb::TextOf(g);
     t.laidOut = true;
+    t.fileSigns = 0; // sizes of the host's own from now on
     t.width = width;
     t.height = height;
     t.angle = angle;

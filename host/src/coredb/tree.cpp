@@ -125,6 +125,12 @@ int HostGraphicAddGenerated(GraphicStruct* parent, GraphicStruct* child) {
 
 extern "C" {
 
+int GraphicAddDataHolder(GraphicStruct* parent, GraphicStruct* holder) {
+    bool ok = hostdb::LinkChild(parent, nullptr, holder, GRAPHIC_CHILD_DATA, true);
+    hostdb::SetResult(ok);
+    return ok ? 1 : 0;
+}
+
 GraphicStruct* GraphicNewEx(DrawingStruct* drawing, int, int kind, int, int) {
     auto* g = new GraphicStruct;
     g->kind = static_cast<BYTE>(kind);

@@ -37,10 +37,18 @@ int SolidRequest(GraphicStruct* graphic, int code, void* data) {
     if (!mesh) return -1;
     // The polyface comes as the child of a plain graphic: the caller disposes of the holder, and the
     // polyface is never a free graphic that a wrapper of it would take for its own. Both are drawn in
-    // the solid's colour (by block), not in a colour of their own.
+    // the solid's colour (by block), not in a colour of their own, and with the solid's pen width.
     GraphicStruct* holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
-    if (holder) GraphicSetPenColor(holder, HOST_COLOR_BYBLOCK);
+    const double width = GraphicGetPenWidthEx(graphic);
+    const BYTE scaleSystem = GraphicGetScaleSystem(graphic);
+    if (holder) {
+        GraphicSetPenColor(holder, HOST_COLOR_BYBLOCK);
+        GraphicSetPenWidth(holder, width);
+        GraphicSetScaleSystem(holder, scaleSystem);
+    }
     GraphicSetPenColor(mesh, HOST_COLOR_BYBLOCK);
+    GraphicSetPenWidth(mesh, width);
+    GraphicSetScaleSystem(mesh, scaleSystem);
     if (!holder || !GraphicAdd(holder, mesh)) {
         GraphicDispose(&mesh);
         GraphicDispose(&holder);

@@ -356,13 +356,13 @@ private:
         m_builder.End();
     }
 
-    // Texts stored with negative sizes (as some writers store them) keep their magnitude.
+    // Texts stored with sizes below zero (as some writers store them) keep their signs.
     void Text(const CIsffText& text) {
         TextValues values;
         TextOf(text.GetText(), values);
         values.font = text.GetFontNumber();
-        values.height = std::fabs(text.GetHeightMultiplier());
-        values.width = std::fabs(text.GetLengthMultiplier());
+        values.height = text.GetHeightMultiplier();
+        values.width = text.GetLengthMultiplier();
         const Matrix3D matrix = MatrixOf(text.m_rotation);
         m_builder.Text(values, Point(text.m_origin), m_is3D ? 0.0 : AngleOf(matrix));
         if (m_is3D) m_builder.Orientation(QuaternionOf(matrix));

@@ -62,8 +62,8 @@ public:
     Dgn8::Error ConvertEllipse(Dgn8::IDPElement* element);
     Dgn8::Error ConvertArc(Dgn8::IDPElement* element);
     Dgn8::Error ConvertMesh(Dgn8::IDPElement* element);
-    // A 2D vertex list as an open LWPOLYLINE: 8 when its vertex buffer cannot be had.
-    Dgn8::Error WriteLightweightPolyline(Dgn8::IDPElement* element);
+    // A 2D vertex list as an LWPOLYLINE, open or flagged closed: 8 when its vertex buffer cannot be had.
+    Dgn8::Error WriteLightweightPolyline(Dgn8::IDPElement* element, bool closed = false);
 
     // A curve as a SPLINE through fit points: 87 for null, 13 for another type, the header's failure,
     // 0x80004002 without a curve facet, 232 for fewer than 6 points, 13 for points not finite.

@@ -205,7 +205,7 @@ Error BR2Main::WritePolyline(Dgn8::IDPElement* element, int16_t flags) {
     return WriteVertices(element, is3D ? kVertex3D : 0);
 }
 
-Error BR2Main::WriteLightweightPolyline(Dgn8::IDPElement* element) {
+Error BR2Main::WriteLightweightPolyline(Dgn8::IDPElement* element, bool closed) {
     if (!element) return BR2_ERROR(br2::kInvalidParameter);
     Ref<Dgn8::IDPMultiVertices2D> flat(Dgn8::Query<Dgn8::IDPMultiVertices2D>(element));
     if (!flat) return BR2_ERROR(br2::kNoInterface);
@@ -244,6 +244,7 @@ Error BR2Main::WriteLightweightPolyline(Dgn8::IDPElement* element) {
     }
     body.lwpolyline.count = static_cast<int32_t>(count);
     body.lwpolyline.layout = 0;
+    if (closed) body.lwpolyline.flags = static_cast<int16_t>(body.lwpolyline.flags | 1);
     body.lwpolyline.vertices = buffer;
     m_wrapper.ApplyElementHeader(element, &header);
     const Error added = m_wrapper.AddEntity(&header, &body);
@@ -262,7 +263,9 @@ Error BR2Main::ConvertLineString(Dgn8::IDPElement* element) {
 
 Error BR2Main::ConvertShape(Dgn8::IDPElement* element) {
     if (!element) return BR2_ERROR(br2::kInvalidParameter);
-    if (!element->Is3D()) return WriteLightweightPolyline(element);
+    // A 2D shape is flagged closed as a 3D one is, so that it stays a shape and not a line string
+    // that happens to end where it starts.
+    if (!element->Is3D()) return WriteLightweightPolyline(element, true);
     const Error code = WritePolyline(element, 8 | 1);
     // A 3D shape answers 0 whatever its adds answered; a vertex list it cannot write is reported.
     if (code == br2::kInvalidData || code == br2::kNoInterface) return code;

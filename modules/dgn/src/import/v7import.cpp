@@ -345,7 +345,8 @@ void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, d
         holder.AddInt32(number);
     }
     GraphicSetUnlimited(holder.GetGraphic(), 1);
-    GraphicAdd(root, holder.GetGraphic());
+    // Beside the drawing's graphics, not among them: no walk of the graphics meets it.
+    GraphicAddDataHolder(root, holder.GetGraphic());
 }
 
 // ---- symbology ----------------------------------------------------------------------------------

@@ -79,9 +79,12 @@ bool StartsStoredHeader(CEedGraphic& eed, int& length) {
 
 // The first holder under `root` whose data starts as a stored design header; null when none does.
 GraphicStruct* StoredHeaderHolder(GraphicStruct* root) {
+    // An import keeps the header in a data holder beside the space's graphics (older drawings: among
+    // them).
+    constexpr DWORD kHolders = GRAPHIC_CHILD_NORMAL | GRAPHIC_CHILD_DATA;
     HostPosition position = 0;
-    for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
-         child = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL)) {
+    for (GraphicStruct* child = GraphicFirst(root, &position, 0, kHolders); child;
+         child = GraphicNext(root, &position, 0, kHolders)) {
         if (GraphicRecKind(child) != GRAPHIC_KIND_EED) continue;
         CEedGraphic eed(child);
         int length = 0;
@@ -751,6 +754,7 @@ void CDgnExport::EndBlock(CBlock3D&) {
 }
 
 void CDgnExport::CloseGroup() {
+    if (!m_groupFacets.empty()) m_groupFacets.pop_back();
     if (m_uncelledGroups > 0) {
         --m_uncelledGroups;
         return;
@@ -790,9 +794,14 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
 }
 
 void CDgnExport::BeginGroup(CGroup3D& group) {
+    // The groups of an exploded surface (18) or mesh (19) hold its facets, which are written where
+    // the surface is, not in a cell of their own: the import makes them one surface again in its
+    // place (a cell would come back as a block around it, one more on every copy).
+    const bool facets = group.GetGroupKind() == 18 || group.GetGroupKind() == 19;
+    m_groupFacets.push_back(facets);
     // No group below this one is a cell either, and what else opens a cell inside closes it again:
     // the groups that close next are these.
-    if (m_cellDepth >= kMaxGroupCellDepth) {
+    if (facets || m_cellDepth >= kMaxGroupCellDepth) {
         ++m_uncelledGroups;
         return;
     }

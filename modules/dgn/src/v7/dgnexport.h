@@ -63,6 +63,10 @@ public:
     void EndExport() override;
     int ExportArc(CArc3D& arc) override;
     int ExportSpline(CCurve3D& curve) override;
+    // A line element of no length at the point.
+    int ExportPoint(CPoint3D& point) override;
+    // A line, line string or shape; a whole facet of an exploded surface or mesh is a shape filled in
+    // its colour.
     void ExportPolyline(CPolyLine3D& polyline) override;
     void ExportText(CText3D& text) override;
     void ExportBitmap(CBitmap3D& bitmap) override;
@@ -222,8 +226,10 @@ private:
     std::vector<OpenComplex> m_open;
     // Reference attachments written, which number them.
     int m_attachments = 0;
-    // Groups open too deep to be cells of their own.
+    // Groups open that are no cells of their own: too deep, or holding a surface's facets.
     int m_uncelledGroups = 0;
+    // For each open group, whether it holds the facets of an exploded surface or mesh.
+    std::vector<bool> m_groupFacets;
     // Set while the element being built has no source graphic to take its range from.
     bool m_ownRange = false;
     // The cell depth at which the open surface takes its components, and their count.

@@ -14,6 +14,7 @@
 #include "geometry/holders.h"
 #include "model/arcgr.h"
 #include "model/bitmapgr.h"
+#include "model/pointgr.h"
 #include "model/polylinegr.h"
 #include "model/textgr.h"
 #include "parsercontext.h"
@@ -178,10 +179,24 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
     }
 }
 
+int CDgnExport::ExportPoint(CPoint3D& point) {
+    // A point is a line of no length, as the file's readers take one.
+    CIsffLine element;
+    element.SetStartPoint(point);
+    element.SetEndPoint(point);
+    element.SetComplex(m_cellDepth != 0 || m_surface);
+    SetElementProperties(point, element);
+    WriteElement(element);
+    return 1;
+}
+
 void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
     const int n = polyline.GetVertexCount();
     if (n == 0) return;
     const CBrushedPropertyGr& properties = polyline.GetBrushedProperties();
+    // A whole facet of a surface or mesh is a shape filled in its own colour, which the DGN import
+    // makes a facet again.
+    const bool facet = n > 2 && polyline.IsClosed() && !m_groupFacets.empty() && m_groupFacets.back();
     std::unique_ptr<CIsffShape> element;
     if (n <= 2) {
         // Two vertices make a line, also when closed or filled; one makes a point (a line of no length).
@@ -200,7 +215,13 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
     }
     element->SetComplex(m_cellDepth != 0 || m_surface);
     CBrushedPropertyGr pen(properties);
-    SetElementProperties(pen, *element, &properties.GetBrush());
+    if (facet) {
+        CFillerGr fill(properties.GetBrush());
+        fill.SetName(GetSolidBrushName());
+        SetElementProperties(pen, *element, &fill);
+    } else {
+        SetElementProperties(pen, *element, &properties.GetBrush());
+    }
     WriteElement(*element);
 }
 
@@ -241,10 +262,14 @@ void CDgnExport::ExportText(CText3D& text) {
     element.SetComplex(m_cellDepth != 0);
     SetElementProperties(text, element);
     element.SetOrigin(origin);
-    element.SetHeightMultiplier(text.GetCapHeight());
-    element.SetLengthMultiplier(text.GetCharWidth());
+    // Sizes a design held below zero go back so.
+    const int signs = text.GetSourceGraphic() ? GraphicGetTextFileSigns(text.GetSourceGraphic()) : 0;
+    const double height = (signs & 1) ? -text.GetCapHeight() : text.GetCapHeight();
+    const double width = (signs & 2) ? -text.GetCharWidth() : text.GetCharWidth();
+    element.SetHeightMultiplier(height);
+    element.SetLengthMultiplier(width);
     // A text larger than the resolution holds: the export is done again at a coarser one.
-    const double size = std::max(std::fabs(text.GetCapHeight()), std::fabs(text.GetCharWidth()));
+    const double size = std::max(std::fabs(height), std::fabs(width));
     if (size * GetUorFactor() / kTextMultiplierScale > 2147483647.0) {
         m_textTooLarge = true;
         m_largestText = std::max(m_largestText, size);

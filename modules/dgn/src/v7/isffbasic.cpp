@@ -253,15 +253,20 @@ void CIsffText::SetText(const CString& text) {
 
 void CIsffText::SetRotation(const CHMatrix& matrix, double angle) {
     const double z[9] = {std::cos(angle), std::sin(angle), 0, -std::sin(angle), std::cos(angle), 0, 0, 0, 1};
+    double turn[9];
     if (matrix.IsEmpty()) {
-        std::copy(z, z + 9, m_rotation.m);
+        std::copy(z, z + 9, turn);
     } else {
         double host[9];
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 host[3 * r + c] = matrix.GetElement(r, c);
-        Multiply3(host, z, m_rotation.m);
+        Multiply3(host, z, turn);
     }
+    // The element holds a host matrix transposed (its columns are the axes), as every rotation does.
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_rotation.m[3 * r + c] = turn[3 * c + r];
     m_rotation.m_angle.FromRadians(angle);
 }
 

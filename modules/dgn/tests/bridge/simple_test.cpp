@@ -40,13 +40,14 @@ TEST_F(BridgeSimple, LinesAndLineStringsKeepTheirPoints) {
     b.LineString({{0, 0, 1}, {1, 0, 2}, {1, 1, 3}});
     b.Shape({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 0, 0}});
     b.Flat().Line({7, 8, 0}, {9, 10, 0}).Shape({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 0, 0}});
+    b.Flat().LineString({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 0, 0}});
     auto out = Convert(b);
     ASSERT_EQ(out->code, 0u);
     const std::vector<Entity> e = ModelEntities(out->db);
     const int lw = TkClassKind("LWPOLYLINE");
     ASSERT_EQ(Kinds(e),
               (std::vector<int>{TK_LINE, TK_POLYLINE, TK_VERTEX, TK_VERTEX, TK_VERTEX, TK_SEQEND, TK_POLYLINE,
-                                TK_VERTEX, TK_VERTEX, TK_VERTEX, TK_VERTEX, TK_SEQEND, TK_LINE, lw}));
+                                TK_VERTEX, TK_VERTEX, TK_VERTEX, TK_VERTEX, TK_SEQEND, TK_LINE, lw, lw}));
     EXPECT_EQ(std::vector<double>(e[0].body->line.end, e[0].body->line.end + 3),
               (std::vector<double>{4, 5, 6}));
     EXPECT_EQ(e[1].body->polyline.flags, 8);
@@ -54,10 +55,12 @@ TEST_F(BridgeSimple, LinesAndLineStringsKeepTheirPoints) {
     EXPECT_EQ(e[4].body->vertex.position[2], 3);
     EXPECT_EQ(e[6].body->polyline.flags, 9);
     EXPECT_EQ(e[12].body->line.start[1], 8);
-    // A 2D shape: an open LWPOLYLINE whose last vertex repeats the first.
+    // A 2D shape: a closed LWPOLYLINE whose last vertex repeats the first, so that it comes back a
+    // shape; a 2D line string of the same points stays open.
     const TkLwPolylineBody& shape = e[13].body->lwpolyline;
     EXPECT_EQ(shape.count, 4);
-    EXPECT_EQ(shape.flags & 1, 0);
+    EXPECT_EQ(shape.flags & 1, 1);
+    EXPECT_EQ(e[14].body->lwpolyline.flags & 1, 0);
     std::vector<double> xy(8);
     TkDataReader* reader = TkOpenDataBufferForReading(shape.vertices);
     ASSERT_EQ(TkReadData(reader, xy.data(), xy.size() * sizeof(double)), xy.size() * sizeof(double));

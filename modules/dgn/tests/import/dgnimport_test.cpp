@@ -223,7 +223,7 @@ TEST_F(DgnImportTest, DesignsOfTheDgnLibraryImportWithTheirBackground) {
         b.Register(path, version);
         const LONG second = HostDrawingNewPrintSpace(d_, "Sheet 2", 2);
         EXPECT_EQ(Read(path), 1);
-        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 2);
+        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_CUSTOM], 2);
         EXPECT_EQ(DrawingGetModelBackground(d_), 0x102030u);
         EXPECT_EQ(DrawingGetPaperBackground(d_, 1), 0x102030u);
         EXPECT_EQ(DrawingGetPaperBackground(d_, second), 0x102030u);
@@ -252,7 +252,7 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
         EXPECT_EQ(Read(path), 1);
         std::vector<HostMeterEvent> events = HostMeterEvents();
         HostMeterRecordEvents(false);
-        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 5000);
+        EXPECT_EQ(KindCounts()[GRAPHIC_KIND_CUSTOM], 5000);
         const auto start = std::find_if(events.begin(), events.end(),
                                         [](const HostMeterEvent& e) { return e.kind == HostMeterEvent::Start; });
         ASSERT_NE(start, events.end());
@@ -286,7 +286,7 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
 TEST_F(DgnImportTest, ACancelStopsTheReadTheBridgeWalks) {
     const std::string path = LinesFile("many.dgn", 40000);
     const double whole = gxtest::CostOf([&] { EXPECT_EQ(Read(path), 1); }).seconds;
-    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_PLAIN], 40000);
+    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_CUSTOM], 40000);
     HostDrawingClose(&d_);
     d_ = HostDrawingNew(app_);
     HostMeterCancelAt(3);
@@ -300,8 +300,9 @@ TEST_F(DgnImportTest, OtherFilesGoThroughTheFallback) {
     REQUIRE_SAMPLE(kDxf);
     EXPECT_EQ(Read(AsDgn(kDxf, "b16.dgn")), 1);
     const std::map<int, int> counts = KindCounts();
-    EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
-    EXPECT_EQ(counts.at(GRAPHIC_KIND_CUSTOM), 80);
+    // Polylines are of the kind the host's own are, beside its custom graphics.
+    EXPECT_EQ(counts.count(GRAPHIC_KIND_PLAIN), 0u);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_CUSTOM), 114 + 80);
     EXPECT_EQ(counts.at(GRAPHIC_KIND_TEXT), 74);
     EXPECT_EQ(counts.at(GRAPHIC_KIND_ARC), 6);
     EXPECT_EQ(Read(AsDgn(kDwg, "binary.dgn")), TK_ERR_BINARY_INPUT - 31755);
@@ -394,7 +395,7 @@ TEST_F(DgnImportTest, TheV8RoadFillsADatabaseAndWritesNoFile) {
     d_ = HostDrawingNew(app_);
     EXPECT_EQ(Read(AsDgn(File("filled.dxf"), "filled.dgn")), 1);
     const std::map<int, int> counts = KindCounts();
-    EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_CUSTOM), 114 + 80);
     EXPECT_EQ(counts.at(GRAPHIC_KIND_TEXT), 74);
 }
 

@@ -197,10 +197,13 @@ TEST_F(DgnReadTextsTest, V7SampleTextsReachTheHostAsGdalShowsThem) {
                                                                                       : 0;
             EXPECT_NEAR(TextGetA(text) * 180 / std::numbers::pi, angle, 1e-6) << f.style;
             EXPECT_EQ(GraphicGetPenColor(text), HostColor(f.StyleValue("LABEL", "c"))) << f.style;
+            // The host's insertion point lies a five-hundredth of a character's advance before the
+            // design's origin, along the baseline (where the host's texts from designs start).
             const std::vector<double> at = f.Numbers();
             const VertexStruct* origin = GraphicVertexAt(text, 0);
-            EXPECT_NEAR(VertexGetX(origin), at[0], 1e-6);
-            EXPECT_NEAR(VertexGetY(origin), at[1], 1e-6);
+            const double lead = 0.002 * TextGetW(text, nullptr) / static_cast<double>(string.size());
+            EXPECT_NEAR(VertexGetX(origin) + lead * std::cos(TextGetA(text)), at[0], 1e-6);
+            EXPECT_NEAR(VertexGetY(origin) + lead * std::sin(TextGetA(text)), at[1], 1e-6);
         }
         EXPECT_EQ(seen, sample.texts);
         EXPECT_EQ(texts.size(), sample.texts);

@@ -165,7 +165,7 @@ TEST_F(DgnReadTranslatorTest, ARefusedReadRunsTheFallbackOnTheSameFile) {
     EXPECT_EQ(calls[1].result, 1);
     EXPECT_EQ(TkGetCounters().liveDatabases, 0);
     const std::map<int, int> counts = KindCounts();
-    EXPECT_EQ(counts.at(GRAPHIC_KIND_PLAIN), 114);
+    EXPECT_EQ(counts.at(GRAPHIC_KIND_CUSTOM), 114 + 80);
     EXPECT_EQ(counts.at(GRAPHIC_KIND_TEXT), 74);
     EXPECT_EQ(counts.at(GRAPHIC_KIND_ARC), 6);
     const std::string out = Ezdxf(File("call2.dxf"));

@@ -50,9 +50,12 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     ASSERT_EQ(Read(sample), 1);
     const std::vector<GraphicStruct*> inserts = ModelGraphics(GRAPHIC_KIND_INSERT);
     EXPECT_EQ(inserts.size(), 2u);
-    // Beside them only the holder of the design's header.
-    EXPECT_EQ(ModelGraphics(GRAPHIC_KIND_EED).size(), 1u);
-    EXPECT_EQ(ModelGraphics().size(), 3u);
+    // Nothing beside them: the holder of the design's header is data beside the graphics.
+    EXPECT_EQ(ModelGraphics().size(), 2u);
+    HostPosition at = 0;
+    GraphicStruct* holder = GraphicFirst(DrawingGetModelRoot(d_), &at, 0, GRAPHIC_CHILD_DATA);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(GraphicRecKind(holder), GRAPHIC_KIND_EED);
     std::vector<std::string> solids;
     for (const std::string& name : BlockNames())
         if (name.rfind("Solid(", 0) == 0) solids.push_back(name);
@@ -66,7 +69,7 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     ASSERT_EQ(Read(sample), 1);
     const std::vector<GraphicStruct*> bodies = ModelGraphics(GRAPHIC_KIND_CUSTOM);
     ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(ModelGraphics().size(), 3u);
+    EXPECT_EQ(ModelGraphics().size(), 2u);
     ExtentsStruct* box = ExtentsNewEx();
     for (GraphicStruct* g : bodies) {
         EXPECT_EQ(GraphicRecRegenID(g), RegenMethodFromName(app_, "KVW60ACISSOLID"));

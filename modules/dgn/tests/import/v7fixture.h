@@ -223,9 +223,11 @@ protected:
         std::vector<GraphicStruct*> out;
         HostPosition pos = 0;
         GraphicStruct* root = Root(paper);
-        for (GraphicStruct* g = GraphicFirst(root, &pos); g; g = GraphicNext(root, &pos)) {
+        // The holder of the design's header is data beside the graphics.
+        const DWORD mask = kind == GRAPHIC_KIND_EED ? GRAPHIC_CHILD_DATA : GRAPHIC_CHILD_NORMAL;
+        for (GraphicStruct* g = GraphicFirst(root, &pos, 0, mask); g; g = GraphicNext(root, &pos, 0, mask)) {
             const int k = GraphicRecKind(g);
-            if ((kind < 0 && k != GRAPHIC_KIND_EED) || k == kind) out.push_back(g);
+            if (kind < 0 || k == kind) out.push_back(g);
         }
         return out;
     }

@@ -277,8 +277,8 @@ protected:
     }
 
     // GDAL's text `f` at `at` among our features: a text of the same string at the same point, with
-    // GDAL's height (whose sign GDAL keeps as stored) to the three digits it prints, its angle (GDAL
-    // gives 3D texts none) and the colour index the colour map gives its RGB.
+    // GDAL's height (whose sign GDAL and the road keep as stored) to the three digits it prints, its
+    // angle (GDAL gives 3D texts none) and the colour index the colour map gives its RGB.
     void CompareText(const ogrinfo::Feature& f, const Points& at, const ogrinfo::Listing& ours,
                      const std::map<std::string, int>& colors, double tolerance, bool is3D) {
         const std::string text = f.StyleValue("LABEL", "t");
@@ -289,8 +289,8 @@ protected:
             if (!point.empty() && Same(at, point.front(), tolerance)) match = &g;
         }
         ASSERT_NE(match, nullptr) << "text " << f.style << " " << f.geometry;
-        const double height = std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
-        EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "s").c_str()), height, 5e-3 * height)
+        const double height = std::atof(f.StyleValue("LABEL", "s").c_str());
+        EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "s").c_str()), height, 5e-3 * std::fabs(height))
             << f.style << " against " << match->style;
         if (!is3D) {
             EXPECT_NEAR(std::atof(match->StyleValue("LABEL", "a").c_str()),

@@ -9,6 +9,8 @@
 #include "peer/ogrinfo.h"
 #include "v7records.h"
 
+#include "v7/dgnloader.h"
+#include "v7/isffbasic.h"
 #include "v7/isfftables.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <regex>
@@ -158,7 +161,31 @@ double ToPolyline(const std::array<double, 3>& p, const std::vector<std::array<d
 
 double TextSize(const ogrinfo::Feature& f) {
     // GDAL keeps a stored height's sign.
-    return std::fabs(std::atof(f.StyleValue("LABEL", "s").c_str()));
+    return std::atof(f.StyleValue("LABEL", "s").c_str());
+}
+
+// The height and length multipliers of each text of a design file (components too), by its string.
+std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
+    std::multimap<std::string, std::pair<double, double>> sizes;
+    CIsffStream in;
+    if (!in.Open(path.c_str())) return sizes;
+    CDgnLoader loader;
+    try {
+        loader.Load(in);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return sizes;
+    }
+    std::function<void(const CIsffNodeList&)> walk = [&](const CIsffNodeList& nodes) {
+        for (const CIsffNode& node : nodes) {
+            if (const auto* text = dynamic_cast<const CIsffText*>(node.GetElement()))
+                sizes.emplace(text->GetText().GetString(),
+                              std::pair{text->GetHeightMultiplier(), text->GetLengthMultiplier()});
+            if (node.GetChildren()) walk(*node.GetChildren());
+        }
+    };
+    walk(loader.GetElements());
+    return sizes;
 }
 
 // The colour GDAL shows a feature in, through the file's colour table: a text's, else its outline's,
@@ -192,15 +219,15 @@ std::vector<COLORREF> ColourTable(const std::string& path) {
 }
 
 // Each sample copied DGN -> DGN by gxhost and both read by GDAL: every feature of the sample is in
-// the copy on the same level, in the same colour index and in the colour GDAL shows for it, and the
+// the copy on the same level, in the same colour index, weight and colour GDAL shows for it, and the
 // copy's colour table is the sample's (the default table for a sample without one). A line, line
-// string, shape, arc, ellipse or text comes back as a feature of its type with the same points,
-// within the resolution of both files (a text: its string, its font, its size, its angle, and its
-// point within two thousandths of its size, where the writer puts the glyphs' baseline start); each
-// point of a complex chain or shape, or of a solid, lies on a feature of the copy in its colours
-// (they come back as their components, faces and fills). A 2D shape may come back as a line string that closes on its first point: the road
-// keeps no closed flag of a 2D shape. No point of the copy lies outside the box of the sample's
-// points (a fill stays on its shape's outline). A copy of a 2D sample is 2D (the next test).
+// string, shape (2D ones too), arc, ellipse or text comes back as a feature of its type with the same
+// points, within the resolution of both files (a text: its string, its font, its size with its sign,
+// its angle and its point); each point of a complex chain or shape, or of a solid, lies on a feature
+// of the copy in its colours and weight (they come back as their components, faces and fills). Each
+// text keeps both its sizes (the copy draws it as wide as the sample). No point of the copy lies
+// outside the box of the sample's points (a fill stays on its shape's outline). A copy of a 2D sample
+// is 2D (the next test).
 TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
     const struct {
@@ -255,7 +282,7 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
                         const bool on =
                             std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
                                 if (g.Int("Level") != level || g.Int("ColorIndex") != colour ||
-                                    ShownColour(g) != shown)
+                                    g.Int("Weight") != f.Int("Weight") || ShownColour(g) != shown)
                                     return false;
                                 const auto lists = PointLists(g.geometry);
                                 return std::any_of(lists.begin(), lists.end(), [&](const auto& l) {
@@ -266,17 +293,15 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
                     }
                 continue;
             }
-            double tolerance = resolution;
-            if (type == 17) tolerance += 2e-3 * TextSize(f);
+            const double tolerance = resolution;
             const bool found =
                 std::any_of(written.features.begin(), written.features.end(), [&](const auto& g) {
-                    const int gotType = g.Int("Type");
-                    if ((gotType != type && !(type == 6 && gotType == 4)) || g.Int("Level") != level ||
-                        g.Int("ColorIndex") != colour || ShownColour(g) != shown)
+                    if (g.Int("Type") != type || g.Int("Level") != level || g.Int("ColorIndex") != colour ||
+                        g.Int("Weight") != f.Int("Weight") || ShownColour(g) != shown)
                         return false;
                     if (type == 17 && (g.StyleValue("LABEL", "t") != f.StyleValue("LABEL", "t") ||
                                        g.StyleValue("LABEL", "f") != f.StyleValue("LABEL", "f") ||
-                                       std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * TextSize(f) ||
+                                       std::fabs(TextSize(g) - TextSize(f)) > 1e-3 * std::fabs(TextSize(f)) ||
                                        std::fabs(std::atof(g.StyleValue("LABEL", "a").c_str()) -
                                                  std::atof(f.StyleValue("LABEL", "a").c_str())) > 1e-3))
                         return false;
@@ -290,6 +315,15 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
                     return true;
                 });
             EXPECT_TRUE(found);
+        }
+        const auto sizes = TextSizes(Sample(sample.name)), copied = TextSizes(copy);
+        EXPECT_EQ(copied.size(), sizes.size());
+        for (const auto& [text, size] : sizes) {
+            const auto [from, to] = copied.equal_range(text);
+            EXPECT_TRUE(std::any_of(from, to, [&](const auto& c) {
+                return std::fabs(c.second.first - size.first) <= 1e-6 * std::fabs(size.first) + resolution &&
+                       std::fabs(c.second.second - size.second) <= 1e-6 * std::fabs(size.second) + resolution;
+            })) << text << " " << size.first << " " << size.second;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "peer/ogrinfo.h"
 
 #include "dbutil/linetype.h"
+#include "model/pointgr.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <fstream>
 
 namespace dgnexport {
 namespace export_peer_test {
@@ -220,6 +222,95 @@ TEST_F(ExportTest, GdalReadsStlSamplesConvertedByGxhost) {
     }
 }
 
+// The facet count of a binary STL file of ours (the word after its 80-byte header); -1 when the file
+// is shorter.
+long StlFacets(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint32_t count = 0;
+    in.seekg(80);
+    if (!in.read(reinterpret_cast<char*>(&count), 4)) return -1;
+    return static_cast<long>(count);
+}
+
+// The facets admesh reads in an STL file (-1 when it prints none).
+long AdmeshFacets(const std::string& path) {
+    std::string out;
+    translatortest::RunCommand("admesh '" + path + "'", out);
+    const size_t at = out.find("Number of facets");
+    return at == std::string::npos ? -1 : std::atol(out.c_str() + out.find(':', at) + 1);
+}
+
+// Facets an STL sample brings into DGN come back as facets: GDAL lists each as a shape filled in its
+// own colour, and the DGN read again writes the same facets to STL as the sample does (admesh counts
+// the larger samples alike) and draws shaded as the sample does, pixel for pixel. A facet of no area
+// (two corners alike, as the spider has) comes back too.
+TEST_F(ExportTest, StlFacetsComeBackFromDgnAsFacets) {
+    REQUIRE_OGRINFO();
+    const struct {
+        const char* name;
+        bool admesh; // admesh reads files of a few facets as empty
+    } samples[] = {{"triangle.stl", false},
+                   {"triangle_with_two_solids.stl", false},
+                   {"sphereWithHole.stl", true},
+                   {"Spider_binary.stl", true}};
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        const std::string stl = std::string(GX_SAMPLES_DIR) + "/stl/" + sample.name;
+        const std::string dgn = File("facets.dgn"), back = File("back.stl"), direct = File("direct.stl");
+        ASSERT_EQ(Convert(stl, dgn), 0);
+        ASSERT_EQ(Convert(dgn, back), 0);
+        ASSERT_EQ(Convert(stl, direct), 0);
+        const long facets = StlFacets(direct);
+        EXPECT_GT(facets, 0);
+        EXPECT_EQ(StlFacets(back), facets);
+        if (sample.admesh && translatortest::HaveTool("admesh")) {
+            EXPECT_EQ(AdmeshFacets(back), facets);
+            EXPECT_EQ(AdmeshFacets(direct), facets);
+        }
+        const ogrinfo::Listing listing = ogrinfo::Run(dgn);
+        ExpectClean(listing);
+        EXPECT_EQ(static_cast<long>(listing.features.size()), facets);
+        for (const ogrinfo::Feature& f : listing.features) {
+            EXPECT_EQ(f.Int("Type"), 6);
+            // GDAL shows a pen beside the brush only when its colour differs.
+            EXPECT_FALSE(f.StyleValue("BRUSH", "fc").empty()) << f.style;
+            EXPECT_EQ(f.StyleValue("PEN", "c"), "") << f.style;
+        }
+        std::string out;
+        const std::string gxhost = std::string(GX_BIN_DIR) + "/gxhost render --shaded --view iso ";
+        ASSERT_EQ(translatortest::RunCommand(gxhost + "'" + stl + "' '" + File("stl.png") + "'", out), 0) << out;
+        ASSERT_EQ(translatortest::RunCommand(gxhost + "'" + dgn + "' '" + File("dgn.png") + "'", out), 0) << out;
+        EXPECT_TRUE(translatortest::ReadFile(File("stl.png")) == translatortest::ReadFile(File("dgn.png")));
+    }
+}
+
+// Points reach the file as lines of no length (the format's points), which GDAL lists as lines that
+// start and end where the point stands: host point graphics in a 3D and in a 2D file, and one inside
+// a group's cell.
+TEST_F(ExportTest, PointsAreLinesOfNoLength) {
+    REQUIRE_OGRINFO();
+    for (const bool is3D : {true, false}) {
+        SCOPED_TRACE(is3D ? "3D" : "2D");
+        if (!is3D) UsePaper();
+        GraphicStruct* root = is3D ? Model() : Paper();
+        const double z = is3D ? 2.5 : 0;
+        CPoint3D(CVertex(1.25, -3.5, z)).CreateGraphic(app_, root, d_);
+        CGroup3D group(Pen());
+        group.SetInfoString("DOTS");
+        CPoint3D(CVertex(7, 8, z)).CreateGraphic(app_, group.CreateGraphic(app_, root, d_), d_);
+        const std::string path = File(is3D ? "points3d.dgn" : "points2d.dgn");
+        ASSERT_EQ(Write(path, root), 0);
+        const ogrinfo::Listing listing = ogrinfo::Run(path);
+        ExpectClean(listing);
+        ASSERT_EQ(listing.features.size(), 2u) << listing.output;
+        const CVertex at[] = {CVertex(1.25, -3.5, z), CVertex(7, 8, z)};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(listing.features[i].Int("Type"), 3);
+            ExpectPoints(listing.features[i], {at[i], at[i]}, is3D ? 3 : 2, 1e-6);
+        }
+    }
+}
+
 TEST_F(ExportTest, GdalReadsAGenerated5000FacetStl) {
     REQUIRE_OGRINFO();
     const GridStl grid;
@@ -227,22 +318,11 @@ TEST_F(ExportTest, GdalReadsAGenerated5000FacetStl) {
     std::ofstream(from, std::ios::binary) << grid.bytes;
     ASSERT_EQ(Convert(from, to), 0);
 
-    // 5000 shapes take more than 65,535 words: the facets' cell goes on in further cells of its
-    // name, each within the limit.
+    // The facets stand where their surfaces stood, in no cell: 5000 shapes, each filled in its own
+    // colour.
     ReadBack r = Read(to);
-    int parts = 0, shapes = 0;
-    CString name;
-    for (const CIsffNode& node : r.loader->GetElements()) {
-        auto* cell = dynamic_cast<CIsffCellInst*>(node.GetElement());
-        if (!cell) continue;
-        ++parts;
-        if (parts == 1) name = cell->GetName();
-        EXPECT_EQ(cell->GetName(), name);
-        ASSERT_NE(node.GetChildren(), nullptr);
-        shapes += static_cast<int>(node.GetChildren()->size());
-    }
-    EXPECT_GE(parts, 4);
-    EXPECT_EQ(shapes, 5000);
+    EXPECT_TRUE(r.OfType(2).empty());
+    EXPECT_EQ(r.OfType(6).size(), 5000u);
 
     ogrinfo::Listing listing = ogrinfo::Run(to);
     ExpectClean(listing);
@@ -290,7 +370,7 @@ TEST_F(ExportTest, GdalReadsAGenerated5000FacetStl) {
             EXPECT_NEAR(n[3 * k], xy[k].first / 4.0, 1 / uor);
             EXPECT_NEAR(n[3 * k + 2], found->second.z.at(xy[k]), 1 / uor + 1e-7) << f.geometry;
         }
-        EXPECT_NE(f.style.find("c:" + Hex(found->second.colour)), std::string::npos) << f.style;
+        EXPECT_EQ(f.StyleValue("BRUSH", "fc"), Hex(found->second.colour)) << f.style;
         seen.insert(found->first);
     }
     EXPECT_EQ(seen.size(), 5000u);
