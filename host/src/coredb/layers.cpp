@@ -2,6 +2,7 @@
 // of the application library keep the layer table's (or the set table's) state before a change as
 // an undo memento: undo and redo swap it with the live state, and put back the graphics a disposal
 // moved to layer 1.
+#include "currentlayer.h"
 #include "layertables.h"
 #include "mementos.h"
 #include "records.h"
@@ -301,6 +302,8 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
     for (GraphicStruct* g : d->attached)
         MoveToLayerOne(g, layer, memento);
     hostdb::LayerLeavesSets(d, layer);
+    char name[260] = "";
+    if (LayerGetName(d, layer, name, sizeof name) > 0) hostdb::CurrentLayerRenamed(d, name, nullptr);
     hostdb::RemoveEntry(d->layers, layer); // the wrapper hears first
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "typelib.h"
 
 #include "gxdispatch.h"
+#include "gxerrortext.h"
 #include "gxole.h"
 #include "gxwin.h"
 #include "objbase.h"
@@ -287,8 +288,12 @@ const Type* DeclaringType(const Library& l, uint32_t func) {
 
 } // namespace
 
-HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
-                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+namespace {
+
+// The call of one member: its arguments checked and converted, the invoker called and the result and
+// the by-reference arguments handed back; a failure of the member with its exception.
+HRESULT InvokeMember(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                     VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     if (!instance || !params || params->cNamedArgs > params->cArgs) return E_INVALIDARG;
     if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
     if (params->cNamedArgs && !params->rgdispidNamedArgs) return E_INVALIDARG;
@@ -425,7 +430,9 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
         VARIANT* arg = slots[v].arg;
         const bool missing = !arg || IsMissing(arg);
         if (missing) {
-            if (type.value.kind == Kind::Variant) {
+            // Only an optional parameter may be left out: an optional VARIANT gets the omitted
+            // argument, one with a default its default; a required one, VARIANT or not, fails.
+            if (type.value.kind == Kind::Variant && (param.flags & PARAMFLAG_FOPT)) {
                 temps[p].vt = VT_ERROR;
                 temps[p].scode = DISP_E_PARAMNOTFOUND;
                 if (type.byref) {
@@ -450,7 +457,7 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
                 }
                 continue;
             }
-            hr = arg ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+            hr = DISP_E_PARAMNOTOPTIONAL;
             if (arg && argErr) *argErr = slots[v].argIndex;
             break;
         }
@@ -556,7 +563,44 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
         }
         error->Release();
     }
+    // A member that told nothing of its failure is told by the system's text of its code.
+    if (!excepInfo->bstrDescription) excepInfo->bstrDescription = SysAllocString(SystemErrorText(hr).c_str());
     return DISP_E_EXCEPTION;
+}
+
+} // namespace
+
+HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+    // What a failure tells is its own: nothing is left from an earlier call, and a call that succeeds
+    // leaves nothing behind (a member may have met failures on its way to success).
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = InvokeMember(info, instance, memid, flags, params, result, excepInfo, argErr);
+    if (SUCCEEDED(hr)) {
+        SetErrorInfo(0, nullptr);
+        return hr;
+    }
+    if (hr == DISP_E_EXCEPTION) return hr;
+    // Answered as it is (a failure of the arguments, or of a member without an exception to fill):
+    // the error information tells it, the member's own when it set one, else the system's text.
+    IErrorInfo* own = nullptr;
+    if (GetErrorInfo(0, &own) == S_OK && own) {
+        SetErrorInfo(0, own);
+        own->Release();
+        return hr;
+    }
+    ICreateErrorInfo* made = nullptr;
+    if (SUCCEEDED(CreateErrorInfo(&made)) && made) {
+        const std::u16string text = SystemErrorText(hr);
+        made->SetDescription(const_cast<LPOLESTR>(text.c_str()));
+        IErrorInfo* error = nullptr;
+        if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error))) && error) {
+            SetErrorInfo(0, error);
+            error->Release();
+        }
+        made->Release();
+    }
+    return hr;
 }
 
 bool RegisterInvokers(const InvokerTable* table) {
