@@ -11,6 +11,7 @@
 #include <objbase.h>
 #include <ocidl.h>
 #include <oleauto.h>
+#include <gxerrortext.h>
 
 #include <cstdlib>
 #include <map>
@@ -41,6 +42,7 @@ std::string Utf8(BSTR text) {
 struct ComFailure {
     HRESULT hresult;
     std::string source, description, what;
+    bool told = false; // the description is the object's own
 };
 
 [[noreturn]] void Fail(HRESULT hr, const std::string& what, const EXCEPINFO* excep = nullptr) {
@@ -61,6 +63,9 @@ struct ComFailure {
             info->Release();
         }
     }
+    // A failure its object told nothing of is told as the system words its code, as clients do.
+    f.told = !f.description.empty();
+    if (!f.told) f.description = gx::WideToUtf8(gx::ole::SystemErrorText(f.hresult));
     throw f;
 }
 
@@ -828,7 +833,7 @@ PYBIND11_MODULE(_gxcom, m) {
             } catch (const ComFailure& f) {
                 char code[16];
                 std::snprintf(code, sizeof code, "0x%08X", unsigned(f.hresult));
-                py::object e = errorType(std::string(code) + " " + (f.description.empty() ? f.what : f.description),
+                py::object e = errorType(std::string(code) + " " + (f.told ? f.description : f.what + ": " + f.description),
                                          (unsigned long)(ULONG(f.hresult)), f.source, f.description);
                 PyErr_SetObject(errorType.ptr(), e.ptr());
             }

@@ -94,7 +94,6 @@ def test_only_optional_arguments_may_be_left_out_through_gxhost_script(tmp_path)
         dashed = d.LineStyles("Dashed")
         calls = [
             ("GetDashes()", lambda: dashed.GetDashes()),
-            ("GetDashes(Missing)", lambda: dashed.GetDashes(gxcom.Missing)),
             ("Layers.Add()", lambda: d.Layers.Add()),
         ]
         for label, call in calls:
@@ -108,7 +107,6 @@ def test_only_optional_arguments_may_be_left_out_through_gxhost_script(tmp_path)
         """))
     assert lines == [
         "GetDashes() 0x8002000f Parameter not optional.",
-        "GetDashes(Missing) 0x8002000f Parameter not optional.",
         "Layers.Add() 0x8002000f Parameter not optional.",
         "None [0.5, -0.25]",
         "Walls",

@@ -8,7 +8,6 @@
 #include "typelib.h"
 
 #include "gxdispatch.h"
-#include "gxerrortext.h"
 #include "gxole.h"
 #include "gxwin.h"
 #include "objbase.h"
@@ -428,7 +427,10 @@ HRESULT InvokeMember(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags
         const Param& param = l.params[f.firstParam + p];
         const PType type = Resolve(l, param.type);
         VARIANT* arg = slots[v].arg;
-        const bool missing = !arg || IsMissing(arg);
+        // A VARIANT parameter that is not optional takes the omitted argument as the value passed; one
+        // left out is missing as any other.
+        const bool requiredVariant = type.value.kind == Kind::Variant && !(param.flags & PARAMFLAG_FOPT);
+        const bool missing = !arg || (IsMissing(arg) && !requiredVariant);
         if (missing) {
             // Only an optional parameter may be left out: an optional VARIANT gets the omitted
             // argument, one with a default its default; a required one, VARIANT or not, fails.
@@ -563,8 +565,6 @@ HRESULT InvokeMember(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags
         }
         error->Release();
     }
-    // A member that told nothing of its failure is told by the system's text of its code.
-    if (!excepInfo->bstrDescription) excepInfo->bstrDescription = SysAllocString(SystemErrorText(hr).c_str());
     return DISP_E_EXCEPTION;
 }
 
@@ -576,30 +576,7 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
     // leaves nothing behind (a member may have met failures on its way to success).
     SetErrorInfo(0, nullptr);
     const HRESULT hr = InvokeMember(info, instance, memid, flags, params, result, excepInfo, argErr);
-    if (SUCCEEDED(hr)) {
-        SetErrorInfo(0, nullptr);
-        return hr;
-    }
-    if (hr == DISP_E_EXCEPTION) return hr;
-    // Answered as it is (a failure of the arguments, or of a member without an exception to fill):
-    // the error information tells it, the member's own when it set one, else the system's text.
-    IErrorInfo* own = nullptr;
-    if (GetErrorInfo(0, &own) == S_OK && own) {
-        SetErrorInfo(0, own);
-        own->Release();
-        return hr;
-    }
-    ICreateErrorInfo* made = nullptr;
-    if (SUCCEEDED(CreateErrorInfo(&made)) && made) {
-        const std::u16string text = SystemErrorText(hr);
-        made->SetDescription(const_cast<LPOLESTR>(text.c_str()));
-        IErrorInfo* error = nullptr;
-        if (SUCCEEDED(made->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&error))) && error) {
-            SetErrorInfo(0, error);
-            error->Release();
-        }
-        made->Release();
-    }
+    if (SUCCEEDED(hr)) SetErrorInfo(0, nullptr);
     return hr;
 }
 

@@ -3,6 +3,7 @@
 #include "gxtestlib_recorder.h"
 
 #include "gxdispatch.h"
+#include "gxerrortext.h"
 #include "gxole.h"
 #include "gxtypelib.h"
 #include "gxwin.h"
@@ -300,14 +301,8 @@ TEST_F(Dispatch, CallsReachTheirSlotWithConvertedArguments) {
         {"required absent", u"Options", DISPATCH_METHOD, {}, {}, DISP_E_PARAMNOTOPTIONAL, 99, "none", "empty"},
         // A VARIANT parameter that is not optional cannot be left out either.
         {"required VARIANT absent", u"Plain", DISPATCH_METHOD, {}, {}, DISP_E_PARAMNOTOPTIONAL, 99, "none", "empty"},
-        {"required VARIANT passed as missing",
-         u"Plain",
-         DISPATCH_METHOD,
-         {Missing(), I4(1)},
-         {},
-         DISP_E_PARAMNOTOPTIONAL,
-         1,
-         "none",
+        // ... while the omitted argument passed for it is a value it takes.
+        {"required VARIANT passed as missing", u"Plain", DISPATCH_METHOD, {Missing(), I4(1)}, {}, S_OK, 99, "22:missing,1",
          "empty"},
         {"vararg",
          u"Many",
@@ -479,12 +474,10 @@ TEST_F(Dispatch, FailuresTellTheirOwnErrorAndSuccessLeavesNone) {
     };
     const Case cases[] = {
         {"claimed report", E_FAIL, true, true, true, DISP_E_EXCEPTION, "it failed", "GxTest"},
-        {"report not claimed", E_FAIL, true, false, true, DISP_E_EXCEPTION, "Unspecified error", ""},
-        {"no report", E_NOTIMPL, false, true, true, DISP_E_EXCEPTION, "Not implemented", ""},
-        {"unknown code", HRESULT(0x80041234), false, true, true, DISP_E_EXCEPTION, "Error 0x80041234.", ""},
+        {"report not claimed", E_FAIL, true, false, true, DISP_E_EXCEPTION, "", ""},
+        {"no report", E_NOTIMPL, false, true, true, DISP_E_EXCEPTION, "", ""},
         {"report without exception", E_FAIL, true, true, false, E_FAIL, "it failed", nullptr},
-        {"no report, no exception", E_INVALIDARG, false, true, false, E_INVALIDARG, "The parameter is incorrect.",
-         nullptr},
+        {"no report, no exception", E_INVALIDARG, false, true, false, E_INVALIDARG, "none", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -514,12 +507,26 @@ TEST_F(Dispatch, FailuresTellTheirOwnErrorAndSuccessLeavesNone) {
     EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}), S_OK);
     EXPECT_EQ(leftText(), "none");
     calls_->onCall = nullptr;
-    // The dispatcher's own refusal tells its code.
-    setError(u"left from an earlier call");
-    EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {Str(u"x")}), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(leftText(), "Type mismatch.");
-    EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {}), DISP_E_PARAMNOTOPTIONAL);
-    EXPECT_EQ(leftText(), "Parameter not optional.");
+    // The dispatcher's own refusal is its code alone.
+    for (const std::vector<VARIANT>& args : {std::vector<VARIANT>{Str(u"x")}, std::vector<VARIANT>{}}) {
+        setError(u"left from an earlier call");
+        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, args), args.empty() ? DISP_E_PARAMNOTOPTIONAL : DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(leftText(), "none");
+    }
+}
+
+TEST(SystemErrorText, WordsTheCodesAsTheSystemDoes) {
+    const std::pair<HRESULT, const char*> rows[] = {
+        {E_FAIL, "Unspecified error"},
+        {E_INVALIDARG, "The parameter is incorrect."},
+        {E_NOTIMPL, "Not implemented"},
+        {DISP_E_TYPEMISMATCH, "Type mismatch."},
+        {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional."},
+        {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
+        {HRESULT(0x80041234), "Error 0x80041234."},
+    };
+    for (const auto& [hr, text] : rows)
+        EXPECT_EQ(gx::WideToAnsi(gx::ole::SystemErrorText(hr)), text) << std::hex << hr;
 }
 
 TEST_F(Dispatch, CallsByNameAndValueMembers) {
