@@ -31,6 +31,14 @@ bool IsFreeStandingGraphic(GraphicStruct* g) {
 
 } // namespace
 
+void gxauto::ApplyGraphicDefaults(CApplicationObject* application, GraphicStruct* graphic) {
+    if (!graphic || !application || application->GraphicDefaults().empty()) return;
+    const DWORD word = application->GraphicDefaults().back();
+    const DWORD chosen = (word ^ 0x13) & (GRAPHIC_FLAG_NOT_EDITABLE | GRAPHIC_FLAG_VISIBLE | GRAPHIC_FLAG_COSMETIC |
+                                          GRAPHIC_FLAG_UNBOUNDED);
+    GraphicRecSetFlags(graphic, (GraphicRecFlags(graphic) & ~chosen) | (word & chosen));
+}
+
 IUnknown* gxauto::FreeStandingOwner(GraphicStruct* graphic) {
     GraphicStruct* top = graphic;
     while (top && !(GraphicRecFlags(top) & GRAPHIC_FLAG_NO_PARENT) && GraphicRecParent(top))

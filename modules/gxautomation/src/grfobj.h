@@ -271,6 +271,9 @@ HRESULT GraphicDispatchFromHost(GraphicStruct* graphic, IDispatch** out, BOOL cr
 HRESULT GraphicFromDispatch(IUnknown* object, GraphicStruct** out);
 
 namespace gxauto {
+// A new graphic takes the defaults the top of the Application's graphic-defaults stack sets apart from
+// the empty stack's word 0x13: not editable 0x400, visible 0x2, cosmetic 0x80, unbounded 0x200.
+void ApplyGraphicDefaults(CApplicationObject* application, GraphicStruct* graphic);
 // The object that owns a graphic outside every drawing (the wrapper of the graphic or of its topmost
 // parent, which disposes of it when it goes), without a reference; null for a graphic of a drawing.
 IUnknown* FreeStandingOwner(GraphicStruct* graphic);

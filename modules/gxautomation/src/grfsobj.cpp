@@ -182,6 +182,7 @@ HRESULT MakeAddedGraphic(CApplicationObject* application, const AddArguments& ar
     }
     const DWORD flags = GraphicRecFlags(g);
     GraphicRecSetFlags(g, args.flat ? flags | GRAPHIC_FLAG_FLAT : flags & ~DWORD(GRAPHIC_FLAG_FLAT));
+    ApplyGraphicDefaults(application, g);
     *out = g;
     return S_OK;
 }
