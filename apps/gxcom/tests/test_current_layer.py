@@ -16,6 +16,7 @@ def test_new_graphics_take_the_current_layer_through_gxhost_script(tmp_path):
             ("line", lambda: d.Graphics.AddLineSingle(0, 0, 0, 10, 10, 0)),
             ("graphic", lambda: d.Graphics.Add(11)),
             ("text", lambda: d.Graphics.AddText("note", 1, 1, 0, 2.5)),
+            ("frame", lambda: d.Graphics.Add(11, "Tolerance.ANSI")),   # a method without default properties
         ]
 
         def show(step):
@@ -32,8 +33,10 @@ def test_new_graphics_take_the_current_layer_through_gxhost_script(tmp_path):
         show("deleted")
         """))
     assert lines == [
-        "new drawing [('line', '0'), ('graphic', '0'), ('text', '0')] 0 [('0', 3)]",
-        "current Walls [('line', 'Walls'), ('graphic', 'Walls'), ('text', 'Walls')] Walls [('0', 3), ('Walls', 3)]",
-        "renamed [('line', 'Outer'), ('graphic', 'Outer'), ('text', 'Outer')] Outer [('0', 3), ('Outer', 6)]",
-        "deleted [('line', '0'), ('graphic', '0'), ('text', '0')] 0 [('0', 12)]",
+        "new drawing [('line', '0'), ('graphic', '0'), ('text', '0'), ('frame', '0')] 0 [('0', 4)]",
+        "current Walls [('line', 'Walls'), ('graphic', 'Walls'), ('text', 'Walls'), ('frame', 'Walls')] Walls"
+        " [('0', 4), ('Walls', 4)]",
+        "renamed [('line', 'Outer'), ('graphic', 'Outer'), ('text', 'Outer'), ('frame', 'Outer')] Outer"
+        " [('0', 4), ('Outer', 8)]",
+        "deleted [('line', '0'), ('graphic', '0'), ('text', '0'), ('frame', '0')] 0 [('0', 16)]",
     ]

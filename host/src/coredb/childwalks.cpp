@@ -1,6 +1,5 @@
 // The serial of the graphic trees, and new graphics of a regen method with the pen, brush and layer
 // of a source graphic.
-#include "currentlayer.h"
 #include "records.h"
 #include "regenmodules.h"
 
@@ -88,11 +87,7 @@ GraphicStruct* RegenMethodNewGraphic(AppStruct* app, LONG regenMethod, int kind,
     if (source) {
         GraphicSetPen(g, source);
         GraphicSetBrush(g, source);
-        // A source on no layer of its drawing (a drawing's defaults) gives the drawing's current layer.
-        TableEntry layer = GraphicGetLayer(source);
-        DrawingStruct* drawing = GraphicGetDrawing(source);
-        if (drawing && (!layer || !IsTableEntryExists(drawing->layers, layer))) layer = hostdb::CurrentLayerOf(drawing);
-        GraphicSetLayer(g, layer);
+        GraphicSetLayer(g, GraphicGetLayer(source));
     }
     // A regen module's type sets its own defaults on a new graphic.
     if (const HostRegenModuleOps* ops = regenMethod ? hostdb::ModuleOpsOf(app, regenMethod) : nullptr)

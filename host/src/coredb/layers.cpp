@@ -285,6 +285,10 @@ int LayerSetType(DrawingStruct* d, TableEntry layer, LONG lineStyle) {
     return SetLayerValue("LayerSetType", d, layer, lineStyle, [&](LayerRec& l) { l.lineStyle = lineStyle; });
 }
 
+TableEntry DrawingGetCurrentLayer(DrawingStruct* d) {
+    return hostdb::CurrentLayerOf(d);
+}
+
 int LayerDispose(DrawingStruct* d, TableEntry layer) {
     RecordLayerCall("LayerDispose", layer, {});
     if (!d || layer == 1 || !LayerOf(d, layer)) return 0;
