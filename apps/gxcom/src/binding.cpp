@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include "hostapp.h"
+#include "hostloader.h"
 #include "hosttools.h"
 
 #include <gxwin.h>
@@ -666,6 +667,9 @@ void Init(const py::object& home, const py::object& modules) {
         gx::AddModuleSearchDir(m);
         setenv("GX_MODULE_DIR", m.c_str(), 1);
         ToolFolders().push_back(m);
+        // External references are read through the translators of the module folder, as the host's
+        // commands read them.
+        InstallTranslatorXRefLoader(m);
     }
 }
 
