@@ -349,6 +349,8 @@ function(gx_fuzzer)
     add_test(NAME ${A_NAME}
         COMMAND ${A_NAME} -max_total_time=${GX_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 ${max_len}
                 -print_final_stats=1 -artifact_prefix=${artifacts}/${A_NAME}- ${work} ${A_CORPUS})
+    # A profile of its own, as the unit tests have: what a user registered never reaches the target.
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_HOME=${CMAKE_BINARY_DIR}/test-home/${A_NAME}")
 endfunction()
 
 # An extension server of the object model: the module lies in the module folder, where `gxhost

@@ -37,10 +37,18 @@ GX_API int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStru
                                              int reserved2);
 // A graphic's geometry changes: either `applied` (before GraphicTransform applies it; undo applies
 // its inverse) or `old`, the graphic's own matrix before GraphicSetMatrix changed it (undo sets it
-// back, null for none). With both, the matrix is restored. Non-zero for a drawing and graphic.
+// back, null for none). With both, the matrix is restored. Without either and with `keep` 1, the
+// graphic is about to change in place: its whole state (attributes, name, properties, text, arc,
+// insert, matrix, vertices) is kept, and undo puts it back. Non-zero for a drawing and graphic.
 GX_API int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic,
                                                 const MatrixStruct* applied, const MatrixStruct* old,
-                                                int reserved);
+                                                int keep);
+// A vertex of a graphic of the drawing changes: VERTEX_NOTIFY_CHANGE before it moves or changes its
+// flags (undo gives it back its point and flag word), VERTEX_NOTIFY_ADDED once it was added (undo
+// takes it out again), VERTEX_NOTIFY_REMOVING before it is taken out (undo puts it back at its place).
+// Non-zero for a drawing and a vertex of one of its graphics.
+enum : int { VERTEX_NOTIFY_CHANGE = 0, VERTEX_NOTIFY_ADDED = 1, VERTEX_NOTIFY_REMOVING = 2 };
+GX_API int kvNotifyEngineAddVertexNotify(DrawingStruct* drawing, VertexStruct* vertex, int kind);
 // The graphic is taken out of its parent (unlinked here, kept alive): undo puts it back at its place.
 GX_API int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* graphic, int reserved);
 // The graphic's ID is about to change (GraphicSetID): undo gives it back its ID.
@@ -219,10 +227,10 @@ GX_API HRESULT DwgText(const DwgContext*, GX_DWG_POINT, const BSTR* text, double
 // brush; E_INVALIDARG when none is selected.
 GX_API HRESULT DwgHatchCreate(const DwgContext*, GraphicStruct** out, DwgResult*);
 // A block `name` of the selected children of `parent` (null: the context's): copies of them, or with
-// `copy` 0 the graphics themselves moved into it. The base point is (x, y, z), a coordinate of
-// 1.7976931348623157e308 (not given) being 0. With `insert` an insert of the new block at its base
-// point takes their place in the parent (*insertion). E_INVALIDARG for no drawing, no name or a name
-// in use.
+// `copy` 0 the graphics themselves moved into it. The base
+// point is (x, y, z), a coordinate of 1.7976931348623157e308 (not given) being 0. With `insert` an
+// insert of the new block at its base point takes their place in the parent (*insertion). One undo
+// step. E_INVALIDARG (with a message) for no drawing, no name, a name in use or no selected child.
 GX_API HRESULT DwgBlockCreate(const DwgContext*, const char* name, GraphicStruct* parent, int reserved,
                               GX_DWG_POINT, int copy, int insert, TableEntry* block, GraphicStruct** insertion,
                               DwgResult*);

@@ -461,6 +461,8 @@ GX_API TableEntry BlocksAddBlock(TableStruct* table, const char* name, GraphicSt
 GX_API TableEntry BlocksFindBlock(TableStruct* table, const char* name);
 GX_API GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block);
 // Removes a block and disposes of its root graphic. Table cursors standing on it move on normally.
+// While a notify or undo record is open on the drawing, the block made or removed is a change of the
+// open action: undo and redo take the entry out (its root kept) and put it back under its ID.
 GX_API void BlockDispose(TableStruct* table, TableEntry block);
 // Adds a named view with a viewport of its own (a copy of `viewport`'s settings when given);
 // answers the view id, 0 when the name is empty or already used.

@@ -65,7 +65,11 @@ GX_API int MTS_Save(const char* path, const float* camera, int count, MTS_Surfac
 // then no record is delivered. A number that is not finite elsewhere leaves out the smallest part that
 // holds it: a vertex or normal and the facets that use it, a facet for its value, a record for its
 // placement or colours (or when none of its facets is left); the host's trace counts what was left out.
-// The camera floats are copied to `camera` (12 floats) when it is not null.
-GX_API int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera = nullptr);
+// The camera floats are copied to `camera` (12 floats) when it is not null. Why a file fails is told in
+// words ("an empty file", "not an MTS file: ...", "an MTS file cut short: record 3 of 5 runs past its
+// end (400 bytes)" ...) in `problem` (`problemLength` bytes with the NUL; empty on success) when it is
+// not null.
+GX_API int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera = nullptr,
+                    char* problem = nullptr, int problemLength = 0);
 
 } // extern "C"

@@ -60,6 +60,19 @@ TEST_F(ShapesTest, LinesAndPolygons) {
     EXPECT_EQ(GraphicCount(root_), 5);
 }
 
+// A dot is a point graphic, as the host's points are: kind 11 of the method "KVW30POINT" on one vertex.
+TEST_F(ShapesTest, ADotIsAPoint) {
+    GraphicStruct* g = nullptr;
+    DwgResult r;
+    ASSERT_EQ(DwgDot(&context_, 1, 2, 3, &g, &r), S_OK);
+    EXPECT_EQ(GraphicRecParent(g), root_);
+    EXPECT_EQ(GraphicRecKind(g), GRAPHIC_KIND_CUSTOM);
+    EXPECT_EQ(GraphicRecRegenID(g), RegenMethodFromName(app_, "KVW30POINT"));
+    EXPECT_EQ(Points(g), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(DwgDot(&context_, 0, NAN, 0, &g, &r), E_INVALIDARG);
+    EXPECT_EQ(GraphicCount(root_), 1);
+}
+
 TEST_F(ShapesTest, CirclesArcsAndText) {
     GraphicStruct* g = nullptr;
     DwgResult r;

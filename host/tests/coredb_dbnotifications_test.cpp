@@ -273,12 +273,14 @@ TEST_F(DbNotificationsTest, EventsOfActivationAndSelectionReachTheConnections) {
     HostDrawingSetActiveViewport(b, vp);
     ViewportDispose(&vp);
     EXPECT_EQ(host->SelectionChanged(1), S_OK);
-    EXPECT_EQ(all.heard, (Strings{"DrawingActivate/1", "DrawingActivate/1", "WindowActivate/3", "SelectionChange/4"}));
+    // The drawing that was active hears it is no longer, before the new one hears it is.
+    EXPECT_EQ(all.heard, (Strings{"DrawingActivate/1", "DrawingDeactivate/1", "DrawingActivate/1", "WindowActivate/3",
+                                  "SelectionChange/4"}));
     EXPECT_EQ(masked.heard, (Strings{"DrawingActivate/1", "DrawingActivate/1"}));
     // A refresh the host refuses tells nobody.
     HostFailAppSlot(46, E_FAIL);
     EXPECT_EQ(host->SelectionChanged(1), E_FAIL);
-    EXPECT_EQ(all.heard.size(), 4u);
+    EXPECT_EQ(all.heard.size(), 5u);
     HostFailAppSlot(-1, S_OK);
     host->DisconnectEvents(first);
     host->DisconnectEvents(second);

@@ -1,17 +1,31 @@
 // The host's own drawing form: what it holds comes back the same, what it cannot hold is refused by
 // name, and damaged bytes are refused without reading outside them.
 #include "coredb_fixture.h"
+#include "modeler/occtmodel.h"
 
 #include <coredb.h>
+#include <coredb/blocks.h>
 #include <coredb/drawingdb.h>
+#include <coredb/drawings.h>
 #include <coredb/eed.h>
+#include <coredb/graphicprops.h>
+#include <coredb/layouts.h>
+#include <coredb/properties.h>
 #include <coredb/redraw.h>
+#include <coredb/services.h>
+#include <coredb/styles.h>
+#include <coredb/text.h>
+#include <coredb/views.h>
 
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <objidl.h>
+#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -122,51 +136,423 @@ TEST_F(DrawingFileTest, AnEmptyDrawingComesBackTheSame) {
     HostDrawingClose(&copy);
 }
 
-TEST_F(DrawingFileTest, KindsItCannotHoldAreRefusedByName) {
+// A VARIANT holding a new SAFEARRAY of `vt` with the given dimensions (lower bound, count).
+VARIANT ArrayValue(VARTYPE vt, std::vector<SAFEARRAYBOUND> bounds) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VARTYPE(VT_ARRAY | vt);
+    v.parray = SafeArrayCreate(vt, UINT(bounds.size()), bounds.data());
+    return v;
+}
+
+VARIANT TextValue(const char16_t* text) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(text);
+    return v;
+}
+
+// A property added to a graphic, the value cleared after.
+void AddValue(GraphicStruct* g, const char* name, VARIANT value) {
+    EXPECT_TRUE(GraphicAddProperty(g, name, &value)) << name;
+    VariantClear(&value);
+}
+
+// The value of a graphic's named property (VT_EMPTY without one).
+VARIANT ValueOf(GraphicStruct* g, const char* name) {
+    VARIANT v;
+    VariantInit(&v);
+    LONG id = -1;
+    if (GraphicGetIDsOfNames(g, name, 1, 0, &id)) GraphicGetPropertyEx(g, id, 0, VT_VARIANT, &v);
+    return v;
+}
+
+// A packed 2x2 DIB of 24 bits in global memory.
+HGLOBAL SmallDib() {
+    const size_t size = 40 + 8 * 2;
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* p = static_cast<BYTE*>(GlobalLock(mem));
+    p[0] = 40;
+    p[4] = 2;
+    p[8] = 2;
+    p[12] = 1;
+    p[14] = 24;
+    for (size_t i = 40; i < size; ++i)
+        p[i] = BYTE(i * 7);
+    GlobalUnlock(mem);
+    return mem;
+}
+
+// The n-th child of a graphic (0 first), or null.
+GraphicStruct* NthChild(GraphicStruct* parent, int n) {
+    HostPosition pos = 0;
+    GraphicStruct* g = GraphicFirst(parent, &pos);
+    for (; g && n > 0; --n)
+        g = GraphicNext(parent, &pos);
+    return g;
+}
+
+void AddVertex(GraphicStruct* g, double x, double y, double z) {
+    VertexStruct* v = VertexNewEx(x, y, z);
+    GraphicVertexAdd(g, v);
+    VertexDispose(&v);
+}
+
+// One of each kind of graphic and value the host keeps: made in a drawing, and what the drawing read
+// back answers.
+struct KeptCase {
+    const char* name;
+    std::function<void(DrawingStruct*)> make;
+    std::function<void(DrawingStruct*)> check;
+};
+
+const std::vector<KeptCase>& KeptCases() {
+    static const std::vector<KeptCase> cases = {
+        {"a text and an attribute",
+         [](DrawingStruct* d) {
+             GraphicStruct* text = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT);
+             VertexStruct* at = VertexNewEx(1, 2, 0);
+             ASSERT_TRUE(TextSetVWHAEx(text, at, 0, 2.5, 0.5, "Door\nlabel", TEXT_JUST_CENTRE));
+             VertexDispose(&at);
+             GraphicSetTextFont(text, "Courier");
+             GraphicSetTextGlyphSlant(text, 0.25);
+             GraphicSetStyle(text, d, HOST_TEXTSTYLE_STANDARD);
+             GraphicAdd(DrawingGetModelRoot(d), text);
+             GraphicStruct* attribute = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT);
+             const WORD flags = TEXT_ATTRIBUTE_DEFINITION;
+             ASSERT_TRUE(GraphicTextSetAttribute(attribute, &flags, "NUMBER", "Which number?"));
+             GraphicAdd(DrawingGetModelRoot(d), attribute);
+         },
+         [](DrawingStruct* d) {
+             char tag[32] = "";
+             GraphicTextGetAttributeTag(NthChild(DrawingGetModelRoot(d), 1), tag, sizeof tag);
+             EXPECT_STREQ(tag, "NUMBER");
+             EXPECT_NEAR(TextGetH(NthChild(DrawingGetModelRoot(d), 0)), 5, 1e-12); // two lines of 2.5
+         }},
+        {"a block, its inserts and an external reference",
+         [](DrawingStruct* d) {
+             GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK);
+             GraphicStruct* line = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
+             AddVertex(line, 0, 0, 0);
+             AddVertex(line, 1, 1, 0);
+             GraphicAdd(root, line);
+             TableStruct* blocks = BlocksFromDrawing(d);
+             const TableEntry door = BlocksAddBlock(blocks, "Door", root);
+             VertexStruct* base = VertexNewEx(0.5, 0, 0);
+             BlockSetBasePoint(blocks, door, base);
+             VertexDispose(&base);
+             MatrixStruct* m = MatrixNewEx();
+             MatrixSetElement(m, 3, 0, 10.0);
+             for (int i = 0; i < 2; ++i) {
+                 GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT);
+                 ASSERT_TRUE(InsertSetData(insert, blocks, door, m));
+                 GraphicAdd(DrawingGetModelRoot(d), insert);
+             }
+             MatrixDispose(&m);
+             GraphicStruct* xref = nullptr;
+             ASSERT_TRUE(CreateXRef(&xref, d, "site.gxd", "Site"));
+             BlocksAddBlock(blocks, "Site", xref);
+         },
+         [](DrawingStruct* d) {
+             TableStruct* blocks = BlocksFromDrawing(d);
+             GraphicStruct* insert = NthChild(DrawingGetModelRoot(d), 1);
+             EXPECT_EQ(InsertGetBlockGraphic(insert), BlockGetGraphic(blocks, BlocksFindBlock(blocks, "Door")));
+             char path[64] = "";
+             XRefGetFileName(BlockGetGraphic(blocks, BlocksFindBlock(blocks, "Site")), path, sizeof path);
+             EXPECT_STREQ(path, "site.gxd");
+         }},
+        {"an image",
+         [](DrawingStruct* d) {
+             GraphicStruct* image = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_IMAGE);
+             OleGraphicSetCallback(image, DrawingGetApp(d));
+             HGLOBAL dib = SmallDib();
+             ASSERT_TRUE(OleGraphicSetBitmap(image, dib, 1, 2, 11, 12));
+             GlobalFree(dib);
+             GraphicAdd(DrawingGetModelRoot(d), image);
+         },
+         [](DrawingStruct* d) {
+             DWORD size = 0;
+             const BYTE* bits = OleGraphicGetBitmap(NthChild(DrawingGetModelRoot(d), 0), &size);
+             ASSERT_EQ(size, 56u);
+             EXPECT_EQ(bits[55], BYTE(55 * 7));
+         }},
+        {"solids",
+         [](DrawingStruct* d) {
+             for (TopoDS_Shape shape : {BRepPrimAPI_MakeBox(1, 2, 3).Shape(), BRepPrimAPI_MakeCylinder(1, 2).Shape()}) {
+                 auto* body = new ModelerBody;
+                 body->shape = shape;
+                 GraphicAdd(DrawingGetModelRoot(d), hostmodeler::NewSolidGraphic(DrawingGetApp(d), body));
+             }
+         },
+         [](DrawingStruct* d) {
+             ExtentsStruct* e = ExtentsNewEx();
+             ASSERT_TRUE(GraphicAddBodyExtents(NthChild(DrawingGetModelRoot(d), 0), e, nullptr));
+             EXPECT_NEAR(ExtentsGetZ2(e), 3, 1e-6);
+             ExtentsDispose(&e);
+         }},
+        {"a viewport graphic",
+         [](DrawingStruct* d) {
+             GraphicStruct* vp = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_VIEWPORT);
+             TableStruct* views = DrawingGetTableEx(d, DRAWING_TABLE_VIEWS);
+             HostPosition pos = 0;
+             ASSERT_TRUE(ViewportGraphicSetData(vp, views, TableEntryFirst(views, &pos)));
+             ViewportGraphicSetVertices(vp, 1, 1, 5, 4);
+             GraphicAdd(DrawingGetPaperRoot(d), vp);
+         },
+         [](DrawingStruct* d) { EXPECT_NE(ViewportGraphicGetViewport(NthChild(DrawingGetPaperRoot(d), 0)), nullptr); }},
+        {"a style tree",
+         [](DrawingStruct* d) {
+             GraphicStruct* tree = DrawingGetDefaultsTree(d, "Walls", GRAPHIC_KIND_PLAIN, 0);
+             GraphicStruct* wall = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
+             GraphicAdd(DrawingGetModelRoot(d), wall);
+             ASSERT_TRUE(GraphicSetStyleTree(wall, tree));
+         },
+         [](DrawingStruct* d) {
+             GraphicStruct* tree = GraphicGetStyleTree(NthChild(DrawingGetModelRoot(d), 0));
+             EXPECT_NE(tree, nullptr);
+             EXPECT_EQ(tree, DrawingGetDefaultsTree(d, "Walls", GRAPHIC_KIND_PLAIN, 0));
+         }},
+        {"array values",
+         [](DrawingStruct* d) {
+             GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
+             VARIANT ranks = ArrayValue(VT_R8, {{3, 1}, {2, -1}});
+             double* r = nullptr;
+             SafeArrayAccessData(ranks.parray, reinterpret_cast<void**>(&r));
+             for (int i = 0; i < 6; ++i)
+                 r[i] = i * 1.5;
+             SafeArrayUnaccessData(ranks.parray);
+             AddValue(g, "Ranks", ranks);
+             VARIANT names = ArrayValue(VT_BSTR, {{2, 0}});
+             LONG i = 1;
+             BSTR name = SysAllocString(u"east");
+             SafeArrayPutElement(names.parray, &i, name);
+             SysFreeString(name);
+             AddValue(g, "Names", names);
+             VARIANT mixed = ArrayValue(VT_VARIANT, {{3, 0}});
+             VARIANT inner = ArrayValue(VT_I2, {{4, 0}});
+             VARIANT label = TextValue(u"north");
+             VARIANT number;
+             VariantInit(&number);
+             number.vt = VT_I4;
+             number.lVal = 7;
+             for (LONG k = 0; k < 3; ++k)
+                 SafeArrayPutElement(mixed.parray, &k, k == 0 ? &number : k == 1 ? &label : &inner);
+             VariantClear(&inner);
+             VariantClear(&label);
+             AddValue(g, "Mixed", mixed);
+             // VARIANTs under the type of an array of doubles, as the curve class keeps a curve's knots.
+             VARIANT knots = ArrayValue(VT_VARIANT, {{2, 0}});
+             knots.vt = VT_ARRAY | VT_R8;
+             AddValue(g, "Knots", knots);
+             GraphicAdd(DrawingGetModelRoot(d), g);
+         },
+         [](DrawingStruct* d) {
+             GraphicStruct* g = NthChild(DrawingGetModelRoot(d), 0);
+             VARIANT ranks = ValueOf(g, "Ranks");
+             ASSERT_EQ(ranks.vt, VT_ARRAY | VT_R8);
+             LONG low = 0;
+             SafeArrayGetLBound(ranks.parray, 2, &low);
+             EXPECT_EQ(low, -1);
+             const LONG at[] = {2, 0};
+             double v = 0;
+             SafeArrayGetElement(ranks.parray, const_cast<LONG*>(at), &v);
+             EXPECT_EQ(v, 6); // element 4: the first dimension runs fastest
+             VariantClear(&ranks);
+             VARIANT mixed = ValueOf(g, "Mixed");
+             ASSERT_EQ(mixed.vt, VT_ARRAY | VT_VARIANT);
+             LONG k = 2;
+             VARIANT inner;
+             VariantInit(&inner);
+             SafeArrayGetElement(mixed.parray, &k, &inner);
+             EXPECT_EQ(inner.vt, VT_ARRAY | VT_I2);
+             VariantClear(&inner);
+             VariantClear(&mixed);
+             VARIANT knots = ValueOf(g, "Knots");
+             ASSERT_EQ(knots.vt, VT_ARRAY | VT_R8);
+             EXPECT_EQ(SafeArrayGetElemsize(knots.parray), sizeof(VARIANT));
+             VariantClear(&knots);
+         }},
+        {"brush and text styles",
+         [](DrawingStruct* d) {
+             TableStruct* brushes = BrushStyleGetHandle(d);
+             const LONG hatch = BrushStyleNew(brushes, "Bricks", BRUSH_KIND_HATCH);
+             const double dashes[] = {0.5, -0.25};
+             BrushStyleAddPattern(brushes, hatch, BrushPatternNew(0.5, 1, 2, 0.1, 0.3, 2, dashes));
+             BrushStyleAddPattern(brushes, hatch, BrushPatternNew(1.5, 0, 0, 0, 0.6, 0, nullptr));
+             HostTextStyleNew(d, 65538, "Titles", FontGetID(FontGetHandle(DrawingGetApp(d)), "Arial"));
+         },
+         [](DrawingStruct* d) {
+             EXPECT_NE(BrushStyleGetID(BrushStyleGetHandle(d), "Bricks"), 0);
+             EXPECT_NE(TableEntryGetData(DrawingGetTableEx(d, DRAWING_TABLE_TEXTSTYLES), 65538), nullptr);
+         }},
+        {"print spaces",
+         [](DrawingStruct* d) {
+             DrawingSetPrintSpaceName(d, 1, "Sheet 1");
+             const LONG second = HostDrawingNewPrintSpace(d, "Sheet 2", 3);
+             GraphicStruct* frame = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
+             AddVertex(frame, 0, 0, 0);
+             GraphicAdd(DrawingGetPrintSpaceGraphic(d, second), frame);
+             DrawingSetPaperBackground(d, second, 0x123456);
+             DrawingSetActivePaperSpace(d, second);
+         },
+         [](DrawingStruct* d) {
+             const LONG second = DrawingGetPrintSpaceID(d, "Sheet 2");
+             EXPECT_EQ(DrawingGetActivePaperSpace(d), second);
+             EXPECT_EQ(GraphicCount(DrawingGetPrintSpaceGraphic(d, second)), 1);
+             EXPECT_EQ(DrawingGetPaperBackground(d, second), COLORREF(0x123456));
+         }},
+        {"the drawing's other records",
+         [](DrawingStruct* d) {
+             DrawingRegisterBlueprintStyleName(d, "Blue");
+             HostDrawingSetFloatingModelSpace(d, true);
+             ViewportStruct* view = ViewportNewEx();
+             ViewportSetExtentsEx(view, 0, 0, 0, 8, 6, 0, VIEWPORT_EXTENTS_MODEL);
+             HostDrawingSetActiveViewport(d, view);
+             ViewportDispose(&view);
+             AddValue(DrawingGetDefaults(d), "Height", TextValue(u"tall"));
+             void* path = DBAPINewEx(8);
+             std::memcpy(path, "m.bas", 6);
+             TableEntryNew(DrawingGetTableEx(d, 16), "Macros", path);
+             PropertyStyleGetID(d, "Walls");
+         },
+         [](DrawingStruct* d) {
+             char name[16] = "";
+             DrawingGetBlueprintStyleName(d, 1, name, sizeof name);
+             EXPECT_STREQ(name, "Blue");
+             EXPECT_TRUE(DrawingStateIsFloatingModelSpace(d));
+             ViewportStruct* view = DrawingGetActiveViewport(d);
+             ASSERT_NE(view, nullptr);
+             EXPECT_EQ(ExtentsGetX2(ViewportGetExtents(view)), 8);
+             VARIANT height = ValueOf(DrawingGetDefaults(d), "Height");
+             EXPECT_EQ(height.vt, VT_BSTR);
+             VariantClear(&height);
+             TableStruct* macros = DrawingGetTableEx(d, 16);
+             HostPosition pos = 0;
+             EXPECT_STREQ(static_cast<const char*>(TableEntryGetData(macros, TableEntryFirst(macros, &pos))), "m.bas");
+             EXPECT_EQ(TableCount(DrawingGetPropertyStyles(d)), 1);
+         }},
+    };
+    return cases;
+}
+
+// Each case made in a drawing of its own: the drawing read back from its contents dumps the same,
+// writes the same bytes again, and answers the case's check.
+TEST_F(DrawingFileTest, EveryKindAndValueComesBackTheSame) {
+    HostSet3DModelerAvailable(true);
+    for (const KeptCase& c : KeptCases()) {
+        SCOPED_TRACE(c.name);
+        DrawingStruct* d = HostDrawingNew(app_);
+        c.make(d);
+        std::vector<BYTE> first, second;
+        std::string why;
+        ASSERT_TRUE(HostWriteDrawingContents(d, first, why)) << why;
+        DrawingStruct* copy = HostDrawingNew(app_);
+        ASSERT_TRUE(HostReadDrawingContents(copy, first.data(), first.size(), why)) << why;
+        EXPECT_EQ(HostDumpDrawing(copy), HostDumpDrawing(d));
+        ASSERT_TRUE(HostWriteDrawingContents(copy, second, why)) << why;
+        EXPECT_TRUE(second == first);
+        c.check(copy);
+        HostDrawingClose(&copy);
+        HostDrawingClose(&d);
+    }
+}
+
+// What the form cannot hold is refused by name, with nothing written.
+TEST_F(DrawingFileTest, WhatItCannotHoldIsRefusedByName) {
     const struct {
-        int kind;
         const char* name;
+        std::function<void(GraphicStruct*)> make;
+        const char* why;
     } cases[] = {
-        {GRAPHIC_KIND_TEXT, "text"},
-        {GRAPHIC_KIND_INSERT, "insert"},
-        {GRAPHIC_KIND_IMAGE, "image"},
-        {GRAPHIC_KIND_VIEWPORT, "viewport"},
+        {"an object value",
+         [](GraphicStruct* g) {
+             VARIANT v;
+             VariantInit(&v);
+             v.vt = VT_UNKNOWN;
+             v.punkVal = nullptr;
+             GraphicAddProperty(g, "Object", &v);
+         },
+         "property value of type 0xd"},
+        {"an array of objects",
+         [](GraphicStruct* g) { AddValue(g, "Objects", ArrayValue(VT_DISPATCH, {{1, 0}})); }, "array value"},
+        {"arrays nested too deep",
+         [](GraphicStruct* g) {
+             VARIANT v = ArrayValue(VT_I4, {{1, 0}});
+             for (int depth = 0; depth < 8; ++depth) {
+                 VARIANT outer = ArrayValue(VT_VARIANT, {{1, 0}});
+                 LONG i = 0;
+                 SafeArrayPutElement(outer.parray, &i, &v);
+                 VariantClear(&v);
+                 v = outer;
+             }
+             AddValue(g, "Deep", v);
+         },
+         "nested deeper than 8"},
+        {"a graphic of a class the application does not have",
+         [](GraphicStruct* g) { GraphicSetRegenMethod(g, 987654); }, "unregistered class"},
     };
     for (const auto& c : cases) {
-        GraphicStruct* g = NewGraphic(c.kind);
+        GraphicStruct* g = NewGraphic(GRAPHIC_KIND_PLAIN);
+        c.make(g);
         GraphicStruct* holder = NewGraphic(GRAPHIC_KIND_GROUP);
         GraphicAdd(holder, g);
         GraphicAdd(DrawingGetModelRoot(d_), holder);
         std::vector<BYTE> out{1, 2, 3};
         std::string why;
         EXPECT_FALSE(HostWriteDrawingContents(d_, out, why)) << c.name;
-        EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
         EXPECT_TRUE(out.empty());
         GraphicDelete(DrawingGetModelRoot(d_), holder);
         GraphicDispose(&holder);
     }
 }
 
-TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
-    Fill();
-    std::vector<BYTE> good;
+// Contents written before the form held texts, inserts and the rest still read, and write as the
+// current version.
+TEST_F(DrawingFileTest, ContentsOfTheFirstVersionStillRead) {
+    std::ifstream in(std::string(GX_TEST_DATA_DIR) + "/drawingfile_version1.gxdc", std::ios::binary);
+    const std::vector<BYTE> old{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(old.size(), 6u);
+    ASSERT_EQ(old[4], 1); // version 1
+    DrawingStruct* copy = HostDrawingNew(app_);
     std::string why;
-    ASSERT_TRUE(HostWriteDrawingContents(d_, good, why));
-    // Every shortened form ends early.
-    for (size_t n = 0; n < good.size(); n += 7) {
-        DrawingStruct* copy = HostDrawingNew(app_);
-        EXPECT_FALSE(HostReadDrawingContents(copy, good.data(), n, why)) << n;
-        EXPECT_FALSE(why.empty());
-        HostDrawingClose(&copy);
+    ASSERT_TRUE(HostReadDrawingContents(copy, old.data(), old.size(), why)) << why;
+    Fill();
+    EXPECT_EQ(HostDumpDrawing(copy), HostDumpDrawing(d_));
+    std::vector<BYTE> now;
+    ASSERT_TRUE(HostWriteDrawingContents(copy, now, why)) << why;
+    EXPECT_EQ(now[4], 2);
+    HostDrawingClose(&copy);
+}
+
+TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
+    HostSet3DModelerAvailable(true);
+    Fill();
+    DrawingStruct* everything = HostDrawingNew(app_);
+    for (const KeptCase& c : KeptCases())
+        c.make(everything);
+    std::string why;
+    for (DrawingStruct* d : {d_, everything}) {
+        std::vector<BYTE> good;
+        ASSERT_TRUE(HostWriteDrawingContents(d, good, why)) << why;
+        // Every shortened form ends early.
+        for (size_t n = 0; n < good.size(); n += 7) {
+            DrawingStruct* copy = HostDrawingNew(app_);
+            EXPECT_FALSE(HostReadDrawingContents(copy, good.data(), n, why)) << n;
+            EXPECT_FALSE(why.empty());
+            HostDrawingClose(&copy);
+        }
+        // Counts and lengths larger than the bytes left: every 32-bit field set to all ones in turn.
+        for (size_t at = 6; at + 4 <= good.size(); ++at) {
+            std::vector<BYTE> bad = good;
+            std::memset(bad.data() + at, 0xFF, 4);
+            DrawingStruct* copy = HostDrawingNew(app_);
+            HostReadDrawingContents(copy, bad.data(), bad.size(), why); // no crash, no read outside
+            HostDrawingClose(&copy);
+        }
     }
-    // Counts and lengths larger than the bytes left: every 32-bit field set to all ones in turn.
-    for (size_t at = 6; at + 4 <= good.size(); ++at) {
-        std::vector<BYTE> bad = good;
-        std::memset(bad.data() + at, 0xFF, 4);
-        DrawingStruct* copy = HostDrawingNew(app_);
-        HostReadDrawingContents(copy, bad.data(), bad.size(), why); // no crash, no read outside
-        HostDrawingClose(&copy);
-    }
+    HostDrawingClose(&everything);
     const struct {
         std::vector<BYTE> bytes;
         const char* why;
@@ -175,6 +561,11 @@ TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
         {{'G', 'X', 'D', 'C', 9, 0}, "version 9"},
         {{'G', 'X', 'D', 'C', 1, 0}, "no graphics"},
         {{'G', 'X', 'D', 'C', 1, 0, 8, 0, 0xFF, 0xFF, 0xFF, 0x7F}, "past the end"},
+        {{'G', 'X', 'D', 'C', 2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0}, "given twice"},
+        {{'G', 'X', 'D', 'C', 2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0}, "end early"},
+        {{'G', 'X', 'D', 'C', 2, 0, 0xFF, 0xFF, 0, 0, 0, 0, 1}, "more follows"},
+        // A graphic part of version 2 in contents of version 1.
+        {{'G', 'X', 'D', 'C', 1, 0, 8, 0, 5, 0, 0, 0, 1, 0x80, 0, 0, 0}, "parts the file cannot hold"},
     };
     for (const auto& c : cases) {
         DrawingStruct* copy = HostDrawingNew(app_);
@@ -254,11 +645,16 @@ TEST_F(DrawingFileTest, ASaveThatCannotHoldTheDrawingLeavesTheFileAsItWas) {
     char error[512];
     ASSERT_EQ(GraphicFileSaveEx(nullptr, d_, app_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 1) << error;
     const std::string before = FileBytes(path);
-    GraphicStruct* text = NewGraphic(GRAPHIC_KIND_TEXT);
-    GraphicAdd(DrawingGetModelRoot(d_), text);
+    GraphicStruct* holder = NewGraphic(GRAPHIC_KIND_PLAIN);
+    VARIANT object;
+    VariantInit(&object);
+    object.vt = VT_DISPATCH;
+    object.pdispVal = nullptr;
+    GraphicAddProperty(holder, "Object", &object);
+    GraphicAdd(DrawingGetModelRoot(d_), holder);
     EXPECT_EQ(GraphicFileSaveEx(nullptr, d_, app_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 0);
     EXPECT_NE(std::string(error).find(path), std::string::npos) << error;
-    EXPECT_NE(std::string(error).find("text"), std::string::npos) << error;
+    EXPECT_NE(std::string(error).find("property value"), std::string::npos) << error;
     EXPECT_EQ(FileBytes(path), before);
     // Nothing is left beside it.
     int files = 0;

@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Bnd_Box.hxx>
@@ -799,15 +800,20 @@ TEST_F(ModelerIgesTest, TheWritersFileLoadsInOpenCascadeWithTheBodiesAreaAndBox)
     MatrixDispose(&m);
     EXPECT_EQ(GraphicGetAcisProperty(bodiless), nullptr);
 
-    // Open CASCADE: trimmed B-spline faces in millimetres, the numbers the bodies' own.
+    // Open CASCADE, in millimetres, the numbers the bodies' own: the solid cylinder as a manifold
+    // solid B-rep object, the square as a trimmed face, all on B-spline geometry.
     const OcctRead occt = ReadWithOcct(path);
     ASSERT_TRUE(occt.loaded);
     EXPECT_EQ(occt.unitFlag, 2);
-    for (int type : {128, 144, 142, 126})
+    for (int type : {128, 144, 142, 126, 186, 514, 510, 508, 504, 502})
         EXPECT_TRUE(occt.types.count(type)) << type;
-    for (int type : {100, 108, 110, 120, 186, 190, 192})
+    for (int type : {100, 108, 110, 120, 190, 192})
         EXPECT_FALSE(occt.types.count(type)) << type;
     ASSERT_EQ(occt.shapes.size(), 2u);
+    int withSolid = 0;
+    for (const TopoDS_Shape& shape : occt.shapes)
+        withSolid += TopExp_Explorer(shape, TopAbs_SOLID).More();
+    EXPECT_EQ(withSolid, 1);
     Bnd_Box box;
     double total = 0;
     for (const TopoDS_Shape& shape : occt.shapes) {

@@ -166,29 +166,57 @@ TEST_F(MtsIoTest, AFileThatFailsAnywhereDeliversNothing) {
         return s;
     };
     const std::string nan("\x00\x00\xc0\x7f", 4);
+    const std::string size = std::to_string(good.size());
     struct Case {
         const char* what;
         std::string bytes;
+        std::string words; // why, as the library tells it
     } cases[] = {
-        {"empty", ""},
-        {"not ours", "solid x\n"},
-        {"cut in the header", good.substr(0, 30)},
-        {"cut in the second record", good.substr(0, good.size() - 7)},
-        {"a byte too many", good + "x"},
-        {"one record more than there are", patched(56, std::string("\x03\x00\x00\x00", 4))},
-        {"a vertex count the file cannot hold", patched(second, std::string("\xff\xff\xff\x0f", 4))},
+        {"empty", "", "an empty file"},
+        {"not ours", "solid x\n", "not an MTS file: it does not begin with the MTS mark"},
+        {"our mark cut short", "GXM",
+         "an MTS file cut short in its header: 3 bytes, fewer than the 60 of its mark, camera and record "
+         "count"},
+        {"cut in the header", good.substr(0, 30),
+         "an MTS file cut short in its header: 30 bytes, fewer than the 60 of its mark, camera and record "
+         "count"},
+        {"cut in the second record", good.substr(0, good.size() - 7),
+         "an MTS file cut short: record 2 of 2 runs past its end (" + std::to_string(good.size() - 7) +
+             " bytes)"},
+        {"a byte too many", good + "x", "an MTS file with 1 byte after its 2 records"},
+        {"one record more than there are", patched(56, std::string("\x03\x00\x00\x00", 4)),
+         "an MTS file cut short: record 3 of 3 runs past its end (" + size + " bytes)"},
+        {"a vertex count the file cannot hold", patched(second, std::string("\xff\xff\xff\x0f", 4)),
+         "an MTS file whose record 2 of 2 counts 268435455 vertices, which need at least 3221225460 bytes "
+         "where " +
+             std::to_string(good.size() - second - 4) + " are left"},
         {"a vertex index outside the list",
-         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4))},
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 16, std::string("\x04\x00\x00\x00", 4)),
+         "an MTS file whose record 2 of 2 gives facet 2 the vertex index 4, outside its 4 vertices"},
         {"a negative normal index",
-         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4))},
-        {"a camera float that is no number", patched(8, nan)},
+         patched(second + 4 + 48 + 4 + 24 + 4 + 4 + 24 + 4, std::string("\xff\xff\xff\xff", 4)),
+         "an MTS file whose record 2 of 2 gives facet 1 the normal index -1, outside its 2 normals"},
+        {"a camera float that is no number", patched(8, nan),
+         "an MTS file whose camera holds a number that is not finite"},
     };
     for (const Case& c : cases) {
         WriteBytes(Path("bad.mtx"), c.bytes);
         std::vector<Seen> seen;
-        EXPECT_EQ(Load(Path("bad.mtx"), seen), MTS_RESULT_MALFORMED) << c.what;
+        char words[512] = "left over";
+        EXPECT_EQ(MTS_Load(Path("bad.mtx").c_str(), &seen, Collect, nullptr, words, sizeof words),
+                  MTS_RESULT_MALFORMED)
+            << c.what;
+        EXPECT_EQ(words, c.words) << c.what;
         EXPECT_TRUE(seen.empty()) << c.what;
     }
+    // The words fit the buffer given, and a file that loads leaves them empty.
+    char words[8] = "";
+    EXPECT_EQ(MTS_Load(Path("bad.mtx").c_str(), nullptr, nullptr, nullptr, words, sizeof words),
+              MTS_RESULT_MALFORMED);
+    EXPECT_STREQ(words, "an MTS ");
+    EXPECT_EQ(MTS_Load(Path("good.mtx").c_str(), nullptr, nullptr, nullptr, words, sizeof words),
+              MTS_RESULT_OK);
+    EXPECT_STREQ(words, "");
     std::vector<Seen> seen;
     EXPECT_EQ(Load(Path("good.mtx"), seen), MTS_RESULT_OK);
     EXPECT_EQ(seen.size(), 2u);

@@ -73,6 +73,22 @@ TEST(ChartRuns, TheUsersExample) {
     }
 }
 
+// A chart saved to DGN: the design's colour table has the drawing's white ground, which `info` gives
+// the drawing read back, so that its white boxes and black lines are drawn as in the chart (a ground a
+// step off white hid white elements).
+TEST(ChartRuns, AChartSavedToDgnKeepsItsGround) {
+    TempDir home;
+    std::string output;
+    ASSERT_EQ(Chart(home, "--csv " + kBoard + " --title Board --vertical --standard --save chart.dgn", output), 0)
+        << output;
+    ASSERT_EQ(translatortest::RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
+                                         "/gxhost --modules " GX_MODULE_DIR " info --dump chart.dgn",
+                                         output),
+              0)
+        << output;
+    EXPECT_NE(output.find(" background 0xffffff\n"), std::string::npos) << output;
+}
+
 TEST(ChartRuns, AFileThatPythonWrote) {
     REQUIRE_PYTHON_MODULE("csv");
     TempDir home;

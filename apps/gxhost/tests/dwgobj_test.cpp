@@ -1,9 +1,10 @@
 // gxhost dwgobj run as a user runs it: the classes the build's DWG modules register, the records of
 // the nexus, marks, optional-data and symbol fixtures, copies that ezdxf reads (its classes, each
 // record's groups after the marker, arrays decoded from their chunks, an audit with nothing to
-// report); a record its class cannot read is copied as it was; the marks drawn into a picture that
-// pngcheck reads, with ink at each mark.
+// report); a record its class cannot read is copied as it was; drawings of other writers copy as they
+// were; the marks drawn into a picture that pngcheck reads, with ink at each mark.
 #include "commandtest.h"
+#include "ezdxfdrawings.h"
 #include "test_util.h"
 
 #include "dbutil/dbapiadd.h"
@@ -110,6 +111,30 @@ TEST(GxhostDwgObj, RecordsTheirClassCannotReadAreCopiedAsTheyWere) {
     EXPECT_NE(output.find("cannot load"), std::string::npos) << output;
     ASSERT_EQ(RunCommand(kGxhost + " --help", output), 0);
     EXPECT_NE(output.find("dwgobj [--load MODULE]... classes | dump IN.dxf | copy IN.dxf OUT.dxf"), std::string::npos);
+}
+
+// Drawings of another writer through the DWG modules' road: ezdxf's drawings of each version (their
+// handles from 1 up, where the new database has records of its own) and the DXF samples copy, and
+// ezdxf reads each copy as it read the file, with nothing to report or fix.
+TEST(GxhostDwgObj, DrawingsOfOtherWritersCopyAsTheyWere) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    TempDir dir;
+    ASSERT_TRUE(ezdxfdrawings::Make(dir.Path()));
+    std::vector<std::string> files;
+    for (const char* version : ezdxfdrawings::kVersions) files.push_back(dir.File(std::string(version) + ".dxf"));
+    for (const char* sample : {"b16_n.dxf", "b16step1.dxf"}) {
+        const std::string path = std::string(GX_SAMPLES_DIR) + "/dwg/" + sample;
+        if (translatortest::HaveSample(path)) files.push_back(path);
+    }
+    std::vector<std::string> copies;
+    for (const std::string& file : files) {
+        copies.push_back(dir.File("copy" + std::to_string(copies.size()) + ".dxf"));
+        std::string output;
+        EXPECT_EQ(RunCommand(kGxhost + " dwgobj copy " + file + " " + copies.back(), output), 0) << file << "\n" << output;
+    }
+    const std::string read = ezdxfdrawings::Read(copies);
+    EXPECT_EQ(ezdxfdrawings::AuditsFindingNothing(read), copies.size()) << read;
+    EXPECT_EQ(ezdxfdrawings::WithoutAudits(read), ezdxfdrawings::WithoutAudits(ezdxfdrawings::Read(files)));
 }
 
 // ezdxf's reading of the marks: the audit, the classes, then each entity of model space with the

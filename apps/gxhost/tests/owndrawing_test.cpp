@@ -1,12 +1,18 @@
 // The host's own drawing file through gxhost: convert writes and reads it without a translator, info
-// reads it, and a damaged one is refused naming the file and why.
+// reads it, every drawing the host reads comes back from it, and a damaged one is refused naming the
+// file and why.
 #include "commands.h"
 #include "test_util.h"
 
 #include "hostapp.h"
 
 #include <gtest/gtest.h>
+#include <gxwin.h>
+#include <objidl.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -57,6 +63,120 @@ TEST_F(OwnDrawingRuns, ConvertWritesAndReadsTheHostsOwnFile) {
     EXPECT_NE(r.out.find(gxd + " (host drawing) -> "), std::string::npos) << r.out;
     r = Gxhost({"convert", gxd, work_.File("back.stl")});
     EXPECT_EQ(r.exit, 0) << r.err;
+}
+
+// The bytes of the "Contents" stream of a compound file (empty when there is none).
+std::string ContentsOf(const std::string& path) {
+    std::string bytes;
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(gx::Utf8ToWide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                              &root)))
+        return bytes;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(root->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        char chunk[65536];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got)
+            bytes.append(chunk, got);
+        stream->Release();
+    }
+    root->Release();
+    return bytes;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Opens the host's own file `from` and saves it as `to`, as the host does; false (the reason in *why)
+// when either fails.
+bool Resave(const std::string& from, const std::string& to, std::string* why) {
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* d = HostDrawingNew(app);
+    char error[1024] = "";
+    const bool ok = GraphicFileOpenEx(nullptr, d, app, from.c_str(), 0, error, sizeof error, 35) &&
+                    GraphicFileSaveEx(nullptr, d, app, to.c_str(), 0, error, sizeof error, 33, 0, nullptr);
+    HostDrawingClose(&d);
+    *why = error;
+    return ok;
+}
+
+// Every drawing the host reads, from the samples other programs wrote and from the project's own
+// fixtures (a DXF drawing is read under a .dgn name, as the DGN translator takes it): `info` of the
+// file and of the file saved as the host's own agree, and the saved file read back saves the same
+// contents, and once more the same file.
+TEST_F(OwnDrawingRuns, EveryDrawingTheHostReadsComesBackFromTheHostsOwnFile) {
+    const std::string samples = GX_SAMPLES_DIR, source = GX_SOURCE_DIR;
+    const std::string drawings[] = {
+        samples + "/dgn/dgnlib_e4.dgn", samples + "/dgn/dgnlib_out.dgn", samples + "/dgn/gdal_written_2d.dgn",
+        samples + "/dgn/gdal_written_3d.dgn", samples + "/dgn/knot_oob.dgn", samples + "/dgn/seed_2d.dgn",
+        samples + "/dgn/seed_3d.dgn", samples + "/dgn/smalltest.dgn", samples + "/iges/RLF_12545.igs",
+        samples + "/iges/sample_curves.igs", samples + "/iges/single_rounded_cube.igs",
+        samples + "/iges/unit_sphere.igs", samples + "/stl/Spider_binary.stl", samples + "/stl/sphereWithHole.stl",
+        samples + "/stl/triangle.stl", samples + "/stl/triangle_with_empty_solid.stl",
+        samples + "/stl/triangle_with_two_solids.stl", samples + "/obj/box.obj",
+        samples + "/obj/box_without_lineending.obj", samples + "/obj/cube_usemtl.obj",
+        samples + "/obj/cube_with_vertexcolors.obj", samples + "/obj/malformed2.obj",
+        samples + "/obj/number_formats.obj", samples + "/obj/space_in_material_name.obj",
+        samples + "/obj/spider.obj", samples + "/obj/testline.obj", samples + "/obj/testmixed.obj",
+        samples + "/obj/testpoints.obj", samples + "/dwg/b16_n.dxf", samples + "/dwg/b16step1.dxf",
+        source + "/modules/iges/tests/data/golden/annotation.igs", source + "/modules/iges/tests/data/golden/drawing.igs",
+        source + "/modules/iges/tests/data/golden/export_meshes.igs",
+        source + "/modules/iges/tests/data/golden/export_mixed.igs", source + "/modules/iges/tests/data/golden/layers.igs",
+        source + "/modules/iges/tests/data/golden/line_fonts.igs", source + "/modules/iges/tests/data/kinds_solids.igs",
+        source + "/modules/iges/tests/data/kinds_surfaces.igs", source + "/modules/iges/tests/data/shared_references.igs",
+        source + "/modules/dgn/tests/data/blocks_doubled_30_deep.dgn",
+        source + "/modules/dgn/tests/data/multiline_breaks_cut.dgn",
+        source + "/modules/dgn/tests/data/raster_row_with_linkage.dgn",
+        source + "/modules/dgn/tests/data/reference_without_clip.dgn",
+        source + "/modules/obj/tests/data/not_finite.obj", source + "/modules/obj/tests/data/patch.obj",
+        source + "/modules/region_boolean/tests/data/cross.obj", source + "/modules/stl/tests/data/pyramid.stl",
+        source + "/modules/custom_entities/tests/data/marks.dxf", source + "/modules/psm_symbols/tests/data/symbol.dxf",
+    };
+    for (const std::string& drawing : drawings) {
+        SCOPED_TRACE(drawing);
+        const std::string name = std::filesystem::path(drawing).filename().string();
+        std::string input = drawing;
+        if (name.ends_with(".dxf")) {
+            input = work_.File(name + ".dgn");
+            std::filesystem::copy_file(drawing, input, std::filesystem::copy_options::overwrite_existing);
+        }
+        const std::string first = work_.File(name + ".1.gxd"), second = work_.File(name + ".2.gxd"),
+                          third = work_.File(name + ".3.gxd");
+        const Result read = Gxhost({"info", input});
+        ASSERT_EQ(read.exit, 0) << read.err;
+        Result r = Gxhost({"convert", input, first});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        r = Gxhost({"info", first});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(Body(r.out), Body(read.out));
+        // The drawing's contents come back the same; beside them the palettes keep their streams in the
+        // file (Model Explorer's, once it follows the drawing), which the next save writes the same.
+        std::string why;
+        ASSERT_TRUE(Resave(first, second, &why)) << why;
+        EXPECT_FALSE(ContentsOf(second).empty());
+        EXPECT_TRUE(ContentsOf(second) == ContentsOf(first));
+        ASSERT_TRUE(Resave(second, third, &why)) << why;
+        EXPECT_TRUE(FileBytes(third) == FileBytes(second));
+    }
+}
+
+// A chart the chart wizard draws (texts, arcs, groups and the chart's own graphics) is saved in the
+// host's own file and comes back.
+TEST_F(OwnDrawingRuns, AChartComesBackFromTheHostsOwnFile) {
+    const std::string chart = work_.File("board.gxd"), again = work_.File("again.gxd");
+    Result r = Gxhost({"chart", "--csv", std::string(GX_SOURCE_DIR) + "/modules/hierarchy_chart/tests/data/board.csv",
+                       "--title", "Board", "--vertical", "--standard", "--save", chart});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    r = Gxhost({"info", "--dump", chart});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.out.find("  text: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  custom: "), std::string::npos) << r.out;
+    ASSERT_EQ(Gxhost({"convert", chart, again}).exit, 0);
+    const Result back = Gxhost({"info", "--dump", again});
+    EXPECT_EQ(Body(back.out), Body(r.out));
+    EXPECT_TRUE(ContentsOf(again) == ContentsOf(chart));
 }
 
 TEST_F(OwnDrawingRuns, InfoOnADamagedFileExitsOneNamingTheFileAndWhy) {

@@ -10,6 +10,7 @@
 #include "hostapp.h"
 
 #include <gtest/gtest.h>
+#include <gxpng.h>
 
 #include <algorithm>
 #include <chrono>
@@ -841,6 +842,110 @@ TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
          {"convert", "{w}/l.obj", "{w}/o.mts"},
          1,
          "{w}/o.mts: No surfaces or meshes found (an MTS file holds only those) (-32755)\n"},
+    };
+    for (const UserRun& r : runs)
+        Check(r);
+}
+
+// The bytes of a small PNG picture, to give a translator under its file name.
+std::string PngPicture() {
+    TempDir folder;
+    const std::string path = folder.Path() + "/p.png";
+    gx::PngWriter png;
+    std::vector<BYTE> row(3 * 32);
+    EXPECT_TRUE(png.Open(path, 32, 32)) << png.Error();
+    for (int y = 0; y < 32; ++y) {
+        for (size_t x = 0; x < row.size(); ++x)
+            row[x] = static_cast<BYTE>(x * 7 + y * 13);
+        png.WriteRows(row.data(), 0, 1);
+    }
+    EXPECT_TRUE(png.Finish()) << png.Error();
+    return ReadFile(path);
+}
+
+// STL, OBJ and MTX files that cannot be read say why in the translator's words: empty, bytes of no
+// format, cut short, a file of another kind under the name; an STL of no facets reads as nothing and
+// fails, and a conversion of it writes nothing.
+TEST_F(UserRuns, MeshReadFailuresSayWhatFailed) {
+    const std::string noise = NoiseBytes(3000);
+    const std::string png = PngPicture();
+    const std::string spider = ReadFile(kSamples + "/stl/Spider_binary.stl");
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string mark("GXMTS\x1a\x01\x00", 8);
+    // A record of three vertices and no normals, cut after them.
+    const std::string mts = mark + std::string(48, '\0') +
+                            std::string("\x01\x00\x00\x00\x03\x00\x00\x00", 8) + std::string(40, '\0');
+    const UserRun runs[] = {
+        {"an empty STL",
+         {File("e.stl", "")},
+         {"info", "{w}/e.stl"},
+         1,
+         "{w}/e.stl: an empty file (-32762)\n"},
+        {"an STL of random bytes",
+         {File("r.stl", noise)},
+         {"info", "{w}/r.stl"},
+         1,
+         "{w}/r.stl: neither ASCII STL (no \"solid\" on its first line) nor binary STL (a facet count of "},
+        {"a binary STL cut short",
+         {File("cut.stl", spider.substr(0, 40000))},
+         {"info", "{w}/cut.stl"},
+         1,
+         "nor binary STL (a facet count of 1368 needs 68484 bytes, and the file has 40000) (-32762)\n"},
+        {"an ASCII STL cut short",
+         {File("a.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n")},
+         {"info", "{w}/a.stl"},
+         1,
+         "{w}/a.stl: an ASCII STL file cut short: it ends at line 4, before \"endsolid\" (-32762)\n"},
+        {"a PNG picture named .stl",
+         {File("p.stl", png)},
+         {"info", "{w}/p.stl"},
+         1,
+         "{w}/p.stl: neither ASCII STL (no \"solid\" on its first line) nor binary STL ("},
+        {"an ASCII STL of an empty solid, converted over a drawing",
+         {File("s.stl", "solid x\nendsolid x\n"), File("o.obj", "an old drawing\n")},
+         {"convert", "{w}/s.stl", "{w}/o.obj"},
+         1,
+         "{w}/s.stl: nothing to import: the file holds no facets (-32762)\n"},
+        {"a binary STL of no facets",
+         {File("b.stl", std::string(80, ' ') + std::string(4, '\0'))},
+         {"convert", "{w}/b.stl", "{w}/o.obj"},
+         1,
+         "{w}/b.stl: nothing to import: the file holds no facets (-32762)\n"},
+        {"an OBJ face index 9 at line 4",
+         {File("f.obj", triangle + "f 1 2 9\n")},
+         {"info", "{w}/f.obj"},
+         1,
+         "{w}/f.obj: face index 9 at line 4 names no vertex: 3 vertices come before it (-32762)\n"},
+        {"an OBJ of random bytes",
+         {File("r.obj", noise)},
+         {"info", "{w}/r.obj"},
+         1,
+         "{w}/r.obj: not an OBJ file: its bytes are not text (-32762)\n"},
+        {"a PNG picture named .obj",
+         {File("p.obj", png)},
+         {"info", "{w}/p.obj"},
+         1,
+         "{w}/p.obj: not an OBJ file: its bytes are not text (-32762)\n"},
+        {"an empty MTX",
+         {File("e.mtx", "")},
+         {"info", "{w}/e.mtx"},
+         1,
+         "{w}/e.mtx: an empty file (-32762)\n"},
+        {"an MTX of random bytes",
+         {File("r.mtx", noise)},
+         {"info", "{w}/r.mtx"},
+         1,
+         "{w}/r.mtx: not an MTS file: it does not begin with the MTS mark (-32762)\n"},
+        {"an MTX cut short",
+         {File("c.mtx", mts)},
+         {"info", "{w}/c.mtx"},
+         1,
+         "{w}/c.mtx: an MTS file cut short: record 1 of 1 runs past its end (104 bytes) (-32762)\n"},
+        {"an STL named .mtx",
+         {File("s.mtx", "solid x\nendsolid x\n")},
+         {"info", "{w}/s.mtx"},
+         1,
+         "{w}/s.mtx: not an MTS file: it does not begin with the MTS mark (-32762)\n"},
     };
     for (const UserRun& r : runs)
         Check(r);

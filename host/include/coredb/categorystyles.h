@@ -95,7 +95,7 @@ GX_API int DrawingGetStyleName(DrawingStruct* drawing, LONG key, char* buf, int 
 GX_API int DrawingGetStyleInternalName(DrawingStruct* drawing, LONG key, char* buf, int size);
 // Renames a style. Refuses (0) an empty name, a hidden one (byte 2 first) and a name another style
 // of the store has (names are unique across categories); its own name is accepted unchanged.
-// Recorded for undo while an undo record is open. Non-zero when the style has the name.
+// Recorded for undo while a notify or undo record is open. Non-zero when the style has the name.
 GX_API int DrawingSetStyleName(DrawingStruct* drawing, LONG key, const char* name);
 // A name no style of the store has for a new style of the category ("Style1", "Style2" ...), and an
 // internal name for it, each into its buffer (the text-buffer convention). Non-zero for a category of

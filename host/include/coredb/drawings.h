@@ -119,7 +119,7 @@ GX_API int GraphicStgOpenEx(GraphicStruct* root, DrawingStruct* drawing, AppStru
 // `path` through the filter whose description is `filterDescription` (any case) when one is given
 // and it writes, else the filter chosen by the file. Flags GRAPHIC_FILE_SELECTION write the
 // selection only. Non-zero on success; 0 with the translator's text (or "cannot save FILE: no filter
-// for .EXT") in `error`.
+// for .EXT") in `error`, an existing file at `path` then left as it was (HostOutputGuard).
 GX_API int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* drawing, AppStruct* app, const char* path,
                              int reserved1, char* error, int errorSize, int flags, int reserved2,
                              const char* filterDescription);

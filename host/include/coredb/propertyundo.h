@@ -56,7 +56,7 @@ extern "C" {
 
 // Writes every setting of a layer at once: its name (null or "": kept; refused when another layer has
 // it), visibility, frozen and read-only words, colour, line style, order (16 bits), width and
-// blueprint style. Non-zero when the layer exists. Recorded for undo while an undo record is open.
+// blueprint style. Non-zero when the layer exists. Recorded for undo while a notify or undo record is open.
 GX_API int LayerSet(DrawingStruct* drawing, TableEntry layer, const char* name, int visible, int frozen,
                     int readOnly, LONG colour, LONG lineStyle, int order, double width, int blueprintStyle);
 

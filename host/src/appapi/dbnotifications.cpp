@@ -8,6 +8,7 @@
 #include <objidl.h>
 #include <oleauto.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -147,6 +148,7 @@ namespace {
 
 // Event bits of the connections' masks.
 constexpr DWORD kEventDrawingActivate = 8;
+constexpr DWORD kEventDrawingDeactivate = 16;
 constexpr DWORD kEventWindowActivate = 256;
 constexpr DWORD kEventSelectionChange = 32768;
 
@@ -189,7 +191,11 @@ IDispatch* ActiveView(DrawingStruct* d) {
 
 void FireDrawingActivate(AppStruct* app, DrawingStruct* previous) {
     DrawingStruct* d = app ? app->activeDrawing : nullptr;
-    if (d && d != previous) HostFireDrawingEvent(d, u"DrawingActivate", kEventDrawingActivate);
+    if (d == previous) return;
+    // The drawing that was active hears first, while it is still open.
+    if (previous && std::find(app->drawings.begin(), app->drawings.end(), previous) != app->drawings.end())
+        HostFireDrawingEvent(previous, u"DrawingDeactivate", kEventDrawingDeactivate);
+    if (d) HostFireDrawingEvent(d, u"DrawingActivate", kEventDrawingActivate);
 }
 
 void FireWindowActivate(DrawingStruct* d) {

@@ -76,8 +76,9 @@ void KvRecordOpened(DrawingStruct* d);
 void KvRecordHolds(DrawingStruct* d, int code, GraphicStruct* parent, GraphicStruct* graphic);
 void KvRecordClosing(DrawingStruct* d);
 
-// Events of the application's COM object, fired by name on its connections: DrawingActivate (the
-// drawing) when the application's active drawing becomes another one; WindowActivate (drawing, view,
+// Events of the application's COM object, fired by name on its connections: DrawingDeactivate (the
+// drawing that was active, while it is open) and DrawingActivate (the drawing) when the application's
+// active drawing becomes another one; WindowActivate (drawing, view,
 // window) when a drawing's viewport is made active; SelectionChange (drawing, view, window,
 // selection) for the active drawing after the selection refresh. The view is the viewport's COM
 // object; the host has no window objects of its own (a null one is passed), and the selection is the

@@ -214,13 +214,14 @@ std::vector<GraphicStruct*> SelectedChildren(GraphicStruct* parent) {
     return out;
 }
 
-// Moves graphics out of their parent into a new one (free) in order, each announced as removed
-// from its place.
+// Moves graphics out of their parent into a new one (free) in order, each announced as moving from
+// its place, so that undo puts it back there and redo into the holder again.
 void MoveInto(DrawingStruct* drawing, GraphicStruct* holder, const std::vector<GraphicStruct*>& graphics) {
     for (GraphicStruct* g : graphics) {
-        GraphicStruct* parent = GraphicRecParent(g);
-        if (parent) kvNotifyEngineAddGraphicRemoveNotify(drawing, g, 0);
-        if (GraphicRecParent(g)) GraphicDelete(GraphicRecParent(g), g);
+        if (GraphicStruct* parent = GraphicRecParent(g)) {
+            kvNotifyEngineAddGraphicZOrderChangeNotify(drawing, g, 0);
+            GraphicDelete(parent, g);
+        }
         GraphicSetSelected(g, 0);
         GraphicAdd(holder, g);
     }
@@ -252,11 +253,21 @@ extern "C" {
 
 // ---- markers ---------------------------------------------------------------------------------------
 
+// A dot is a point graphic ("KVW30POINT" of style 0: a dot), as the host's points are.
 HRESULT DwgDot(const DwgContext* c, double x, double y, double z, GraphicStruct** out, DwgResult* r) {
     Record("DwgDot", c, {x, y, z});
     HRESULT hr = Begin(c, out, r);
     if (FAILED(hr)) return hr;
-    return PlacePolyline(c, {{x, y, z}}, false, out, r);
+    if (!Finite({x, y, z})) return Refuse(r, "coordinates must be finite numbers");
+    const LONG method = RegenMethodFromName(DrawingGetApp(c->drawing), "KVW30POINT");
+    if (!method) return E_FAIL;
+    GraphicStruct* g = NewPolyline({{x, y, z}}, false);
+    if (g) {
+        GraphicSetRegenMethod(g, method);
+        GraphicSetDirty(g, 1);
+        GraphicSetExtentsDirty(g, 1);
+    }
+    return Place(c, g, out, r);
 }
 
 HRESULT DwgStar(const DwgContext* c, double x, double y, double z, GraphicStruct** out, DwgResult* r) {
@@ -656,6 +667,7 @@ HRESULT DwgBlockCreate(const DwgContext* c, const char* name, GraphicStruct* par
     if (BlocksFindBlock(blocks, name)) return Refuse(r, "a block of that name exists");
     GraphicStruct* source = parent ? parent : c->parent;
     const std::vector<GraphicStruct*> selected = source ? SelectedChildren(source) : std::vector<GraphicStruct*>{};
+    if (selected.empty()) return Refuse(r, "no graphic is selected to make the block of");
     GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
     if (!root) return E_OUTOFMEMORY;
     kvNotifyEngineStartNotifyRecord(c->drawing, nullptr, 0);

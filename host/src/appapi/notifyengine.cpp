@@ -109,16 +109,26 @@ int kvNotifyEngineAddGraphicAddNotify(DrawingStruct* drawing, GraphicStruct* gra
 }
 
 int kvNotifyEngineAddGraphicChangeNotify(DrawingStruct* drawing, GraphicStruct* graphic, const MatrixStruct* applied,
-                                         const MatrixStruct* old, int) {
+                                         const MatrixStruct* old, int keep) {
     Record("kvNotifyEngineAddGraphicChangeNotify", drawing, graphic, 0);
     if (!drawing || !graphic) return 0;
     hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicChanged, nullptr, graphic);
+    // About to change in place: the whole state is kept.
+    if (keep && !applied && !old) return hostdb::UndoRecordGraphicState(drawing, graphic) ? 1 : 0;
     const bool transform = applied && !old;
     hostdb::UndoAnnounce(drawing,
                          {.kind = hostdb::UndoKind::Change, .transform = transform, .hasMatrix = old != nullptr,
                           .graphic = graphic},
                          transform ? applied : old);
     return 1;
+}
+
+int kvNotifyEngineAddVertexNotify(DrawingStruct* drawing, VertexStruct* vertex, int kind) {
+    GraphicStruct* graphic = vertex ? VertexGetOwner(vertex) : nullptr;
+    Record("kvNotifyEngineAddVertexNotify", drawing, graphic, kind);
+    if (!drawing || !graphic) return 0;
+    hostdb::KvRecordHolds(drawing, hostdb::kNotifyGraphicChanged, nullptr, graphic);
+    return hostdb::UndoRecordVertex(drawing, vertex, kind) ? 1 : 0;
 }
 
 int kvNotifyEngineAddGraphicRemoveNotify(DrawingStruct* drawing, GraphicStruct* graphic, int) {

@@ -1,5 +1,7 @@
-// Blocks: named block roots owned by the drawing's blocks table.
-#include "records.h"
+// Blocks: named block roots owned by the drawing's blocks table. A block made or disposed of while
+// the drawing's edits are recorded is one change of the open action: undo and redo take the entry
+// (its root and graphics with it) out of the table and put it back under its ID.
+#include "mementos.h"
 
 BlockRec::~BlockRec() {
     hostdb::DestroyGraphic(root);
@@ -9,6 +11,36 @@ namespace {
 
 bool IsBlocksTable(TableStruct* table) {
     return table && table->kind == TableKind::Blocks;
+}
+
+// One entry of a blocks table, present or kept aside with its payload while it is out of the table.
+class BlockEntrySwap final : public hostdb::CountedMemento {
+public:
+    BlockEntrySwap(TableStruct* table, TableEntry id) : m_table(hostdb::RefOf(table)), m_id(id) {}
+    void Swap() override {
+        TableStruct* table = hostdb::Resolve(m_table);
+        if (!table) return;
+        if (TableEntryRec* e = hostdb::FindEntry(table, m_id)) {
+            m_name = e->name;
+            m_serial = table->serialOf[m_id];
+            m_kept = std::move(e->payload);
+            hostdb::RemoveEntry(table, m_id);
+        } else if (m_kept) {
+            hostdb::AddEntry(table, m_name, std::move(m_kept), m_id, m_serial);
+        }
+    }
+
+private:
+    hostdb::TableRef m_table;
+    TableEntry m_id;
+    std::string m_name;
+    uint64_t m_serial = 0;
+    std::unique_ptr<EntryPayload> m_kept;
+};
+
+void RecordBlockEntry(TableStruct* table, TableEntry id) {
+    if (hostdb::UndoRecordingEdits(table->drawing))
+        hostdb::UndoAnnounceMemento(table->drawing, new BlockEntrySwap(table, id));
 }
 
 } // namespace
@@ -25,7 +57,9 @@ TableEntry BlocksAddBlock(TableStruct* table, const char* name, GraphicStruct* g
         graphic->owned = true;
         rec->root = graphic;
     }
-    return hostdb::AddEntry(table, name, std::move(rec)).id;
+    const TableEntry id = hostdb::AddEntry(table, name, std::move(rec)).id;
+    RecordBlockEntry(table, id);
+    return id;
 }
 
 TableEntry BlocksFindBlock(TableStruct* table, const char* name) {
@@ -46,7 +80,15 @@ GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block) {
 }
 
 void BlockDispose(TableStruct* table, TableEntry block) {
-    bool ok = IsBlocksTable(table) && hostdb::RemoveEntry(table, block);
+    bool ok = IsBlocksTable(table) && hostdb::FindEntry(table, block);
+    // Recorded, the entry goes aside with the memento's swap; else it is disposed of.
+    if (ok && hostdb::UndoRecordingEdits(table->drawing)) {
+        auto* swap = new BlockEntrySwap(table, block);
+        swap->Swap();
+        hostdb::UndoAnnounceMemento(table->drawing, swap);
+    } else if (ok) {
+        ok = hostdb::RemoveEntry(table, block);
+    }
     hostdb::SetResult(ok);
 }
 

@@ -315,14 +315,14 @@ private:
 
 // Announces a style's properties before they change, so that undo puts them back.
 void RecordForUndo(DrawingStruct* d, GraphicStruct* props) {
-    if (hostdb::UndoRecording(d)) hostdb::UndoAnnounceMemento(d, new PropertiesSwap(props), props);
+    if (hostdb::UndoRecordingEdits(d)) hostdb::UndoAnnounceMemento(d, new PropertiesSwap(props), props);
 }
 
 // A change made as one undo step of its own unless an undo record is open.
 struct UndoStep {
     DrawingStruct* d;
     bool own;
-    UndoStep(DrawingStruct* drawing, const char* title) : d(drawing), own(!hostdb::UndoRecording(drawing)) {
+    UndoStep(DrawingStruct* drawing, const char* title) : d(drawing), own(!hostdb::UndoRecordingEdits(drawing)) {
         if (own) UndoEngineStartRecord(d, title);
     }
     ~UndoStep() {
@@ -604,7 +604,7 @@ LONG DrawingAddCategoryStyle(DrawingStruct* d, LONG category, const char* intern
     rec->styleId = id + 1;
     rec->internalName = internalName && *internalName ? internalName : "";
     const TableEntry entry = hostdb::AddEntry(store, name, std::move(rec)).id;
-    if (hostdb::UndoRecording(d))
+    if (hostdb::UndoRecordingEdits(d))
         hostdb::UndoAnnounceMemento(d, new catstyles::StyleEntrySwap(d, store, entry, true));
     return id + 1;
 }
@@ -637,7 +637,7 @@ int DrawingCategoryStyleIsUsed(DrawingStruct* d, LONG category, LONG styleId) {
 int DrawingDeleteCategoryStyle(DrawingStruct* d, LONG category, LONG styleId, int) {
     const StyleRef s = catstyles::FindStyle(d, category, styleId);
     if (!s || DrawingCategoryStyleIsUsed(d, category, styleId)) return 0;
-    if (hostdb::UndoRecording(d))
+    if (hostdb::UndoRecordingEdits(d))
         hostdb::UndoAnnounceMemento(d, new catstyles::StyleEntrySwap(d, s.store, s.entry->id, false));
     return hostdb::RemoveEntry(s.store, s.entry->id) ? 1 : 0;
 }

@@ -1,18 +1,27 @@
 // The bytes of the host's own drawing file's "Contents" stream: a little-endian form of the host's
 // own, written and read section by section. The file starts with the magic "GXDC" and a 16-bit
 // version; each section is a 16-bit tag and a 32-bit length, so a reader skips sections it does not
-// know. The reader checks every count and length against the bytes left and builds nothing from a
-// value it cannot check; trees are read without recursion, however deep.
+// know, and no section may come twice; from version 2 on an empty end section closes the contents. The reader checks every count and length against the bytes
+// left and builds nothing from a value it cannot check; trees are read without recursion, however
+// deep, nested arrays and bodies to a fixed depth. Version 1 (before texts, inserts, images, solids,
+// viewport graphics, style trees, arrays, blocks, brush and text styles, property trees, print spaces
+// and the drawing's other records) still reads: its records are those of version 2 without the parts
+// it did not have.
 #include "records.h"
 
 #include <coredb/drawingfile.h>
+#include <coredb/properties.h>
 
 #include <cstring>
+#include <map>
+#include <set>
+#include <type_traits>
 
 namespace {
 
 constexpr BYTE kMagic[4] = {'G', 'X', 'D', 'C'};
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kVersion = 2;
+constexpr uint16_t kOldestVersion = 1;
 
 enum Section : uint16_t {
     kSettings = 1,
@@ -23,6 +32,16 @@ enum Section : uint16_t {
     kUcs = 6,
     kViews = 7,
     kTrees = 8,
+    // Version 2 on.
+    kBrushStyles = 9,
+    kTextStyles = 10,
+    kPropertyTrees = 11,
+    kBlocks = 12,
+    kPrintSpaces = 13,
+    kMacros = 14,
+    kPropertyStyles = 15,
+    kDrawingRecords = 16,
+    kEnd = 0xFFFF, // the last section, empty: contents cut short at a section's end are told apart
 };
 
 // ---- writing ------------------------------------------------------------------------------------
@@ -35,6 +54,7 @@ public:
     void U32(uint32_t v) { Raw(v); }
     void I32(int32_t v) { Raw(v); }
     void F64(double v) { Raw(v); }
+    void F32(float v) { Raw(v); }
     void Str(std::string_view s) {
         U32(uint32_t(s.size()));
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -74,6 +94,7 @@ public:
 
     bool ok() const { return ok_; }
     size_t left() const { return left_; }
+    uint16_t version = kVersion; // of the contents read
     // Marks the input bad with the first reason given.
     bool Fail(std::string why) {
         if (ok_) why_ = std::move(why);
@@ -98,6 +119,9 @@ public:
         }
         return n;
     }
+    int16_t I16() { return int16_t(Raw<uint16_t>()); }
+    float F32() { return Raw<float>(); }
+    bool Bool() { return U8() != 0; }
     std::string Str() {
         const size_t n = Count(1, "text bytes");
         std::string s(reinterpret_cast<const char*>(p_), n);
@@ -126,6 +150,7 @@ public:
             return Reader(nullptr, 0);
         }
         Reader sub(p_, n);
+        sub.version = version;
         Skip(n);
         return sub;
     }
@@ -191,6 +216,7 @@ void WriteCamera(Writer& w, const CameraStruct& c) {
     w.I32(c.renderModes.hiddenLineMode);
     w.U16(c.renderModes.engines);
     w.U16(c.renderModes.modes);
+    w.I32(c.wireFramePerspective);
 }
 void ReadCamera(Reader& r, CameraStruct& c) {
     for (double* v : {c.position, c.target, c.up})
@@ -210,6 +236,7 @@ void ReadCamera(Reader& r, CameraStruct& c) {
     c.renderModes.hiddenLineMode = r.I32();
     c.renderModes.engines = r.U16();
     c.renderModes.modes = r.U16();
+    if (r.version >= 2) c.wireFramePerspective = r.I32();
 }
 
 void WriteViewport(Writer& w, const ViewportStruct& vp) {
@@ -230,6 +257,8 @@ void WriteViewport(Writer& w, const ViewportStruct& vp) {
     w.I32(vp.paperSpaceId);
     w.I32(vp.layerSetId);
     w.U8(vp.multiView ? 1 : 0);
+    w.I32(vp.cameraId);
+    w.U32(vp.stateWord);
 }
 void ReadViewport(Reader& r, ViewportStruct& vp) {
     ExtentsStruct& e = vp.extents;
@@ -251,6 +280,10 @@ void ReadViewport(Reader& r, ViewportStruct& vp) {
     vp.paperSpaceId = r.I32();
     vp.layerSetId = r.I32();
     vp.multiView = r.U8() != 0;
+    if (r.version >= 2) {
+        vp.cameraId = r.I32();
+        vp.stateWord = r.U32();
+    }
 }
 
 // ---- property values ----------------------------------------------------------------------------
@@ -283,7 +316,114 @@ size_t ScalarSize(VARTYPE vt) {
 }
 
 // Value kinds of a stored property.
-enum : BYTE { kValueNone = 0, kValueScalar = 1, kValueText = 2, kValueBlock = 3 };
+enum : BYTE { kValueNone = 0, kValueScalar = 1, kValueText = 2, kValueBlock = 3, kValueArray = 4 };
+
+// Arrays in arrays (of VARIANTs) are held this deep, arrays of this many dimensions.
+constexpr int kMaxArrayDepth = 8;
+constexpr UINT kMaxArrayDimensions = 32;
+
+// The bytes an element of an array of `vt` takes at least in the file.
+size_t LeastElementBytes(VARTYPE vt) {
+    if (vt == VT_BSTR) return 4;
+    if (vt == VT_VARIANT) return 3;
+    return ScalarSize(vt);
+}
+
+bool WriteValue(Writer& w, const VARIANT& v, int depth, std::string& why);
+
+// The type of an array's elements as the array itself keeps it (which may differ from the type its
+// VARIANT names).
+VARTYPE ElementType(SAFEARRAY* a, VARTYPE vt) {
+    VARTYPE element = VT_EMPTY;
+    if (SUCCEEDED(SafeArrayGetVartype(a, &element))) return element;
+    if (a->fFeatures & FADF_BSTR) return VT_BSTR;
+    if (a->fFeatures & FADF_VARIANT) return VT_VARIANT;
+    return vt & VT_TYPEMASK;
+}
+
+// An array: its elements' type, its dimensions (lower bound and count of each, first dimension
+// first), then its elements in memory order: scalars as one run of bytes, texts each as a run,
+// VARIANTs each as their type and value.
+bool WriteArray(Writer& w, VARTYPE vt, SAFEARRAY* a, int depth, std::string& why) {
+    const VARTYPE element = a ? ElementType(a, vt) : VARTYPE(VT_EMPTY);
+    const UINT dims = a ? SafeArrayGetDim(a) : 0;
+    if (depth >= kMaxArrayDepth) {
+        why = "cannot hold arrays nested deeper than " + std::to_string(kMaxArrayDepth);
+        return false;
+    }
+    if (!a || dims == 0 || dims > kMaxArrayDimensions || !LeastElementBytes(element) ||
+        SafeArrayGetElemsize(a) != (element == VT_BSTR ? sizeof(BSTR) : element == VT_VARIANT ? sizeof(VARIANT)
+                                                                                                : ScalarSize(element))) {
+        char type[16];
+        std::snprintf(type, sizeof type, "0x%x", unsigned(vt));
+        why = std::string("cannot hold an array value of type ") + type;
+        return false;
+    }
+    w.U16(element);
+    w.U16(uint16_t(dims));
+    size_t count = 1;
+    for (UINT d = 1; d <= dims; ++d) {
+        LONG low = 0, high = 0;
+        SafeArrayGetLBound(a, d, &low);
+        SafeArrayGetUBound(a, d, &high);
+        const size_t n = size_t(int64_t(high) - low + 1);
+        w.I32(low);
+        w.U32(uint32_t(n));
+        count *= n;
+    }
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(a, &data))) {
+        why = "cannot hold an array that cannot be read";
+        return false;
+    }
+    bool ok = true;
+    if (element == VT_BSTR) {
+        for (size_t i = 0; i < count; ++i) {
+            const BSTR s = static_cast<BSTR*>(data)[i];
+            w.Bytes(s, s ? size_t(SysStringLen(s)) * 2 : 0);
+        }
+    } else if (element == VT_VARIANT) {
+        for (size_t i = 0; i < count && ok; ++i)
+            ok = WriteValue(w, static_cast<VARIANT*>(data)[i], depth + 1, why);
+    } else {
+        w.Bytes(data, count * ScalarSize(element));
+    }
+    SafeArrayUnaccessData(a);
+    return ok;
+}
+
+// A value's kind and bytes (its type is written before it).
+bool WriteValueBody(Writer& w, const VARIANT& v, int depth, std::string& why) {
+    const VARTYPE vt = v.vt;
+    if (vt == VT_EMPTY || vt == VT_NULL) {
+        w.U8(kValueNone);
+        return true;
+    }
+    if (vt == VT_BSTR) {
+        w.U8(kValueText);
+        const UINT units = v.bstrVal ? SysStringLen(v.bstrVal) : 0;
+        w.Bytes(v.bstrVal, size_t(units) * 2);
+        return true;
+    }
+    if (const size_t n = ScalarSize(vt)) {
+        w.U8(kValueScalar);
+        w.Bytes(&v.bVal, n);
+        return true;
+    }
+    if ((vt & VT_ARRAY) && !(vt & VT_BYREF)) {
+        w.U8(kValueArray);
+        return WriteArray(w, vt, v.parray, depth, why);
+    }
+    char type[16];
+    std::snprintf(type, sizeof type, "0x%x", unsigned(vt));
+    why = std::string("cannot hold a property value of type ") + type;
+    return false;
+}
+
+bool WriteValue(Writer& w, const VARIANT& v, int depth, std::string& why) {
+    w.U16(v.vt);
+    return WriteValueBody(w, v, depth, why);
+}
 
 bool WriteProperty(Writer& w, const GraphicProperty& p, LONG baseId, std::string& why) {
     w.U8(p.added ? 1 : 0);
@@ -295,26 +435,120 @@ bool WriteProperty(Writer& w, const GraphicProperty& p, LONG baseId, std::string
         w.Bytes(p.block, DBAPIGetSize(p.block));
         return true;
     }
-    const VARTYPE vt = p.value.vt;
-    if (vt == VT_EMPTY || vt == VT_NULL) {
-        w.U8(kValueNone);
+    return WriteValueBody(w, p.value, 0, why);
+}
+
+bool ReadValueBody(Reader& r, VARTYPE vt, BYTE kind, VARIANT& v, int depth);
+
+// An array written by WriteArray into a new SAFEARRAY (null: bad input).
+SAFEARRAY* ReadArray(Reader& r, VARTYPE vt, int depth) {
+    const VARTYPE element = r.U16();
+    const size_t least = LeastElementBytes(element);
+    const UINT dims = r.U16();
+    if (!r.ok()) return nullptr;
+    if (depth >= kMaxArrayDepth || (vt & ~(VT_ARRAY | VT_TYPEMASK)) || !least || dims == 0 ||
+        dims > kMaxArrayDimensions) {
+        r.Fail("an array value the file cannot hold");
+        return nullptr;
+    }
+    SAFEARRAYBOUND bounds[kMaxArrayDimensions];
+    uint64_t count = 1;
+    for (UINT d = 0; d < dims; ++d) {
+        bounds[d].lLbound = r.I32();
+        bounds[d].cElements = r.U32();
+        count *= bounds[d].cElements;
+        // Each element takes bytes of the file: no more of them than the bytes left can hold.
+        if (r.ok() && count > r.left() / least) {
+            r.Fail("an array larger than the bytes left");
+            return nullptr;
+        }
+    }
+    if (!r.ok()) return nullptr;
+    for (UINT d = 0; d < dims; ++d)
+        if (int64_t(bounds[d].lLbound) + bounds[d].cElements - 1 > INT32_MAX) {
+            r.Fail("an array whose indices run past their range");
+            return nullptr;
+        }
+    SAFEARRAY* a = SafeArrayCreate(element, dims, bounds);
+    void* data = nullptr;
+    if (!a || FAILED(SafeArrayAccessData(a, &data))) {
+        SafeArrayDestroy(a);
+        r.Fail("out of memory");
+        return nullptr;
+    }
+    const size_t n = size_t(count);
+    if (element == VT_BSTR) {
+        for (size_t i = 0; i < n && r.ok(); ++i) {
+            size_t bytes = 0;
+            const BYTE* b = r.Run(bytes);
+            if (!r.ok() || bytes % 2) {
+                r.Fail("an array text that is no text");
+                break;
+            }
+            BSTR s = SysAllocStringLen(nullptr, UINT(bytes / 2));
+            if (!s) {
+                r.Fail("out of memory");
+                break;
+            }
+            if (bytes) std::memcpy(s, b, bytes);
+            static_cast<BSTR*>(data)[i] = s;
+        }
+    } else if (element == VT_VARIANT) {
+        for (size_t i = 0; i < n && r.ok(); ++i) {
+            const VARTYPE type = r.U16();
+            const BYTE kind = r.U8();
+            if (r.ok()) ReadValueBody(r, type, kind, static_cast<VARIANT*>(data)[i], depth + 1);
+        }
+    } else {
+        size_t bytes = 0;
+        const BYTE* b = r.Run(bytes);
+        if (r.ok() && bytes != n * ScalarSize(element)) r.Fail("an array of the wrong size");
+        if (r.ok() && bytes) std::memcpy(data, b, bytes);
+    }
+    SafeArrayUnaccessData(a);
+    if (!r.ok()) {
+        SafeArrayDestroy(a);
+        return nullptr;
+    }
+    return a;
+}
+
+// A value of type vt and kind `kind` into v (empty before; left empty when the bytes are bad).
+bool ReadValueBody(Reader& r, VARTYPE vt, BYTE kind, VARIANT& v, int depth) {
+    VariantInit(&v);
+    size_t n = 0;
+    switch (kind) {
+    case kValueNone:
+        if (vt != VT_EMPTY && vt != VT_NULL) return r.Fail("a property value without its bytes");
+        v.vt = vt;
+        return true;
+    case kValueText: {
+        const BYTE* b = r.Run(n);
+        if (!r.ok() || vt != VT_BSTR || n % 2) return r.Fail("a property text that is no text");
+        v.bstrVal = SysAllocStringLen(nullptr, UINT(n / 2));
+        if (!v.bstrVal) return r.Fail("out of memory");
+        if (n) std::memcpy(v.bstrVal, b, n);
+        v.vt = VT_BSTR;
         return true;
     }
-    if (vt == VT_BSTR) {
-        w.U8(kValueText);
-        const UINT units = p.value.bstrVal ? SysStringLen(p.value.bstrVal) : 0;
-        w.Bytes(p.value.bstrVal, size_t(units) * 2);
+    case kValueScalar: {
+        const BYTE* b = r.Run(n);
+        if (!r.ok() || n == 0 || ScalarSize(vt) != n) return r.Fail("a property value of a type it cannot be");
+        std::memcpy(&v.bVal, b, n);
+        v.vt = vt;
         return true;
     }
-    if (const size_t n = ScalarSize(vt)) {
-        w.U8(kValueScalar);
-        w.Bytes(&p.value.bVal, n);
+    case kValueArray: {
+        if (r.version < 2 || !(vt & VT_ARRAY)) return r.Fail("a property array of a type it cannot be");
+        SAFEARRAY* a = ReadArray(r, vt, depth);
+        if (!a) return false;
+        v.parray = a;
+        v.vt = vt;
         return true;
     }
-    char type[16];
-    std::snprintf(type, sizeof type, "0x%x", unsigned(vt));
-    why = std::string("cannot hold a property value of type ") + type;
-    return false;
+    default:
+        return r.Fail("a property value of an unknown kind");
+    }
 }
 
 bool ReadProperty(Reader& r, GraphicProperty& p, LONG baseId) {
@@ -323,79 +557,23 @@ bool ReadProperty(Reader& r, GraphicProperty& p, LONG baseId) {
     p.name = r.Str();
     const VARTYPE vt = r.U16();
     const BYTE kind = r.U8();
+    VariantInit(&p.value);
     if (!r.ok()) return false;
     if (!p.added && (id < 0 || int64_t(id) + baseId > INT32_MAX)) return r.Fail("a class property id out of range");
     p.id = p.added ? id : baseId + id;
-    VariantInit(&p.value);
+    if (kind != kValueBlock) return ReadValueBody(r, vt, kind, p.value, 0);
     size_t n = 0;
-    switch (kind) {
-    case kValueNone:
-        if (vt != VT_EMPTY && vt != VT_NULL) return r.Fail("a property value without its bytes");
-        p.value.vt = vt;
-        return true;
-    case kValueText: {
-        const BYTE* b = r.Run(n);
-        if (!r.ok() || vt != VT_BSTR || n % 2) return r.Fail("a property text that is no text");
-        p.value.bstrVal = SysAllocStringLen(nullptr, UINT(n / 2));
-        if (!p.value.bstrVal) return r.Fail("out of memory");
-        if (n) std::memcpy(p.value.bstrVal, b, n);
-        p.value.vt = VT_BSTR;
-        return true;
-    }
-    case kValueScalar: {
-        const BYTE* b = r.Run(n);
-        if (!r.ok() || n == 0 || ScalarSize(vt) != n) return r.Fail("a property value of a type it cannot be");
-        std::memcpy(&p.value.bVal, b, n);
-        p.value.vt = vt;
-        return true;
-    }
-    case kValueBlock: {
-        const BYTE* b = r.Run(n);
-        if (!r.ok() || ScalarSize(vt) != 4) return r.Fail("a property block of a type it cannot be");
-        p.block = DBAPINewEx(n);
-        if (!p.block) return r.Fail("out of memory");
-        if (n) std::memcpy(p.block, b, n);
-        p.value.vt = vt;
-        p.value.lVal = HostHandleToI4(p.block);
-        return true;
-    }
-    default:
-        return r.Fail("a property value of an unknown kind");
-    }
+    const BYTE* b = r.Run(n);
+    if (!r.ok() || ScalarSize(vt) != 4) return r.Fail("a property block of a type it cannot be");
+    p.block = DBAPINewEx(n);
+    if (!p.block) return r.Fail("out of memory");
+    if (n) std::memcpy(p.block, b, n);
+    p.value.vt = vt;
+    p.value.lVal = HostHandleToI4(p.block);
+    return true;
 }
 
 // ---- graphics -----------------------------------------------------------------------------------
-// Why a graphic cannot be held yet (null: it can).
-const char* Refused(const GraphicStruct* g) {
-    const GraphicRare& r = hostdb::Rare(g);
-    if (g->kind == GRAPHIC_KIND_TEXT || g->text) return "a text graphic";
-    if (g->kind == GRAPHIC_KIND_INSERT || g->insert) return "an insert graphic";
-    if (g->kind == GRAPHIC_KIND_IMAGE || g->image) return "an image graphic";
-    if (g->body) return "a solid graphic";
-    if (g->kind == GRAPHIC_KIND_VIEWPORT || r.viewportGraphic) return "a viewport graphic";
-    if (r.styleTree) return "a graphic with a property style tree";
-    if (!r.xrefPath.empty() || !r.treeKind.empty()) return "a block or property tree root";
-    return nullptr;
-}
-
-// The kinds a stored graphic may be.
-bool HeldKind(int kind) {
-    switch (kind) {
-    case GRAPHIC_KIND_PLAIN:
-    case GRAPHIC_KIND_ARC:
-    case GRAPHIC_KIND_MESH:
-    case GRAPHIC_KIND_GROUP:
-    case GRAPHIC_KIND_CUSTOM:
-    case GRAPHIC_KIND_HIDDEN:
-    case GRAPHIC_KIND_EED:
-    case GRAPHIC_KIND_SURFACE:
-    case GRAPHIC_KIND_INTERNAL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Bits of a graphic record's optional parts.
 enum : uint32_t {
     kHasMatrix = 0x1,
@@ -405,11 +583,46 @@ enum : uint32_t {
     kMarkDirty = 0x10,
     kMarkExtents = 0x20,
     kMarkSelected = 0x40,
+    // Version 2 on.
+    kHasText = 0x80,
+    kHasInsert = 0x100,
+    kHasImage = 0x200,
+    kHasBody = 0x400,
+    kHasViewport = 0x800,
+    kHasRareMore = 0x1000,
 };
+constexpr uint32_t kVersion1Parts = 0x7F;
+constexpr uint32_t kKnownParts = 0x1FFF;
+
+// What a graphic's rare values hold beyond those of version 1, as written.
+struct RareMore {
+    BYTE transparency = 0;
+    LONG styleTree = 0;   // the property-tree entry of its style tree (0: none)
+    bool ownStyles = false; // its text style is one of the drawing's
+    LONG textStyle = 0;
+    std::string xrefPath;
+    std::string treeKind;
+    DWORD propertyFlags = 0;
+
+    bool Empty() const {
+        return !transparency && !styleTree && !ownStyles && !textStyle && xrefPath.empty() && treeKind.empty() &&
+               !propertyFlags;
+    }
+};
+
+// The entry of the drawing's property trees that holds each tree.
+std::map<const GraphicStruct*, LONG> TreeEntries(DrawingStruct* d) {
+    std::map<const GraphicStruct*, LONG> ids;
+    if (d->db && d->db->propertyTrees)
+        for (auto& [serial, e] : d->db->propertyTrees->entries)
+            if (auto* rec = dynamic_cast<PropertyTreeRec*>(e.payload.get()); rec && rec->tree) ids.emplace(rec->tree, e.id);
+    return ids;
+}
 
 class GraphicWriter {
 public:
-    GraphicWriter(Writer& w, DrawingStruct* d, std::string& why) : w_(w), d_(d), why_(why) {}
+    GraphicWriter(Writer& w, DrawingStruct* d, std::string& why)
+        : w_(w), d_(d), why_(why), trees_(TreeEntries(d)) {}
 
     // Which of a root's children a tree holds.
     enum class Children { All, Selected, None };
@@ -447,10 +660,6 @@ private:
     }
 
     bool One(const GraphicStruct* g) {
-        if (const char* why = Refused(g)) {
-            why_ = std::string("cannot hold ") + why + " (kind " + std::to_string(g->kind) + ")";
-            return false;
-        }
         uint32_t children = 0;
         for (const GraphicStruct* c = g->first; c; c = c->next)
             if (Written(c)) ++children;
@@ -462,6 +671,13 @@ private:
         if (g->dirty) parts |= kMarkDirty;
         if (g->extentsDirty) parts |= kMarkExtents;
         if (g->selected) parts |= kMarkSelected;
+        if (g->text) parts |= kHasText;
+        if (g->insert) parts |= kHasInsert;
+        if (g->image) parts |= kHasImage;
+        if (g->body) parts |= kHasBody;
+        if (g->rare && g->rare->viewportGraphic) parts |= kHasViewport;
+        const RareMore more = More(g);
+        if (!more.Empty()) parts |= kHasRareMore;
         w_.U8(g->kind);
         w_.U32(parts);
         w_.U32(g->flags);
@@ -500,8 +716,88 @@ private:
         }
         if (const SurfaceData* s = g->surface.get()) Surface(*s);
         if (g->rare && !Rare(g, cls ? static_cast<RegenClassRec*>(cls->payload.get())->baseId : 0)) return false;
+        if (g->text) Text(*g->text);
+        if (const InsertData* ins = g->insert.get()) {
+            w_.U8(hostdb::Resolve(ins->blocks) == d_->blocks ? 1 : 0);
+            w_.I32(ins->block);
+            WriteMatrix(w_, ins->matrix);
+        }
+        if (const ImageData* im = g->image.get()) {
+            w_.U8(im->app ? 1 : 0);
+            w_.Bytes(im->dib.data(), im->dib.size());
+        }
+        if (g->body && !Body(g)) return false;
+        if (parts & kHasViewport) Viewport(*g->rare->viewportGraphic);
+        if (parts & kHasRareMore) {
+            w_.U8(more.transparency);
+            w_.I32(more.styleTree);
+            w_.U8(more.ownStyles ? 1 : 0);
+            w_.I32(more.textStyle);
+            w_.Str(more.xrefPath);
+            w_.Str(more.treeKind);
+            w_.U32(more.propertyFlags);
+        }
         w_.U32(children);
         return true;
+    }
+
+    RareMore More(const GraphicStruct* g) const {
+        RareMore m;
+        const GraphicRare* r = g->rare.get();
+        if (!r) return m;
+        m.transparency = r->brushTransparency;
+        if (r->styleTree)
+            if (auto it = trees_.find(r->styleTree); it != trees_.end()) m.styleTree = it->second;
+        m.ownStyles = hostdb::Resolve(r->textStyles) == d_->textStyles;
+        m.textStyle = m.ownStyles ? r->textStyleId : 0;
+        m.xrefPath = r->xrefPath;
+        m.treeKind = r->treeKind;
+        m.propertyFlags = r->propertyFlags;
+        return m;
+    }
+
+    void Text(const TextData& t) {
+        w_.U16(t.mode);
+        w_.U16(t.style);
+        w_.U16(t.format);
+        w_.U8(t.hasFont ? 1 : 0);
+        w_.Str(t.font);
+        w_.U8(t.charSet);
+        w_.U16(uint16_t(t.fileFontNumber));
+        w_.F64(t.slant);
+        w_.U16(t.record.attributeFlags);
+        w_.U8(t.attribute ? 1 : 0);
+        w_.Str(t.tag);
+        w_.Str(t.prompt);
+        w_.U8(t.laidOut ? 1 : 0);
+        for (double v : {t.width, t.height, t.angle})
+            w_.F64(v);
+        w_.U16(t.justification);
+    }
+
+    // A solid's body as the modeller's own text.
+    bool Body(const GraphicStruct* g) {
+        std::string text, reason;
+        if (!hostmodeler::WriteBodyText(g->body.get(), text, &reason)) {
+            why_ = "cannot hold a solid whose body " + (reason.empty() ? std::string("the modeller cannot write") : "is refused: " + reason);
+            return false;
+        }
+        w_.U8(hostmodeler::BodyIsGroup(g->body.get()) ? 1 : 0);
+        w_.Str(text);
+        return true;
+    }
+
+    void Viewport(const ViewportGraphicData& v) {
+        WriteViewport(w_, v.viewport);
+        w_.I32(v.view);
+        w_.I32(v.layerSet);
+        w_.U32(uint32_t(v.paper.visibleLayers.size()));
+        for (const std::string& name : v.paper.visibleLayers)
+            w_.Str(name);
+        w_.Str(v.paper.scaleText);
+        w_.U8(v.paper.scaleFixed ? 1 : 0);
+        w_.F32(v.paper.corner[0]);
+        w_.F32(v.paper.corner[1]);
     }
 
     void Surface(const SurfaceData& s) {
@@ -572,17 +868,44 @@ private:
     std::string& why_;
     const GraphicStruct* root_ = nullptr;
     Children children_ = Children::All;
+    std::map<const GraphicStruct*, LONG> trees_;
+};
+
+// What the sections read refer to across sections, settled once all are read: the graphics with a
+// style tree (by its property-tree entry) and the current tree's entry.
+struct CrossReferences {
+    std::vector<std::pair<GraphicStruct*, LONG>> styleTrees;
+    LONG currentTree = 0;
 };
 
 class GraphicReader {
 public:
-    GraphicReader(Reader& r, DrawingStruct* d) : r_(r), d_(d) {}
+    GraphicReader(Reader& r, DrawingStruct* d, CrossReferences& refs) : r_(r), d_(d), refs_(refs) {}
 
-    // A tree written by GraphicWriter::Tree: the first record applies to `root`, the rest become its
-    // descendants.
+    // A tree written by GraphicWriter::Tree: the first record applies to `root` (of the same kind), the
+    // rest become its descendants.
     bool Tree(GraphicStruct* root) {
         uint32_t children = 0;
-        if (!One(root, children)) return false;
+        return One(root, children) && Children(root, children);
+    }
+
+    // Such a tree whose root is a new graphic, attached to the drawing (the caller's to own); null for
+    // bad input.
+    GraphicStruct* NewTree() {
+        uint32_t children = 0;
+        GraphicStruct* root = nullptr;
+        if (!One(nullptr, children, &root)) return nullptr;
+        hostdb::SetAttached(root, d_);
+        if (pendingId_ && !GraphicSetID(root, pendingId_)) r_.Fail("a graphic id given twice");
+        if (!r_.ok() || !Children(root, children)) {
+            hostdb::DestroyGraphic(root);
+            return nullptr;
+        }
+        return root;
+    }
+
+private:
+    bool Children(GraphicStruct* root, uint32_t children) {
         struct Frame {
             GraphicStruct* parent;
             uint32_t left;
@@ -614,7 +937,9 @@ private:
         const int kind = r_.U8();
         const uint32_t parts = r_.U32();
         if (!r_.ok()) return false;
-        if (!HeldKind(kind)) return r_.Fail("a graphic of kind " + std::to_string(kind) + " the file cannot hold");
+        if ((parts & ~kKnownParts) || (r_.version < 2 && (parts & ~kVersion1Parts)))
+            return r_.Fail("a graphic with parts the file cannot hold");
+        if (root && root->kind != kind) return r_.Fail("a root graphic of another kind");
         GraphicStruct* g = root;
         std::unique_ptr<GraphicStruct, void (*)(GraphicStruct*)> owned(nullptr, hostdb::DestroyGraphic);
         if (!g) {
@@ -673,6 +998,12 @@ private:
         }
         if ((parts & kHasSurface) && !Surface(g)) return false;
         if ((parts & kHasRare) && !Rare(g, baseId)) return false;
+        if ((parts & kHasText) && !Text(g)) return false;
+        if ((parts & kHasInsert) && !Insert(g)) return false;
+        if ((parts & kHasImage) && !Image(g)) return false;
+        if ((parts & kHasBody) && !Body(g)) return false;
+        if ((parts & kHasViewport) && !Viewport(g)) return false;
+        if ((parts & kHasRareMore) && !More(g)) return false;
         children = uint32_t(r_.Count(kMinRecord, "child graphics"));
         if (!r_.ok()) return false;
         if (root && pendingId_ && !GraphicSetID(root, pendingId_)) return r_.Fail("a graphic id given twice");
@@ -792,29 +1123,132 @@ private:
         return r_.ok();
     }
 
+    bool Text(GraphicStruct* g) {
+        TextData& t = hostdb::TextOf(g);
+        t.mode = r_.U16();
+        t.style = r_.U16();
+        t.format = r_.U16();
+        t.hasFont = r_.Bool();
+        t.font = r_.Str();
+        t.charSet = r_.U8();
+        t.fileFontNumber = r_.I16();
+        t.slant = r_.F64();
+        t.record.attributeFlags = r_.U16();
+        t.attribute = r_.Bool();
+        t.tag = r_.Str();
+        t.prompt = r_.Str();
+        t.laidOut = r_.Bool();
+        for (double* v : {&t.width, &t.height, &t.angle})
+            *v = r_.F64();
+        t.justification = r_.U16();
+        return r_.ok();
+    }
+
+    // An insert of one of the drawing's blocks (or of none it has), by the block's id.
+    bool Insert(GraphicStruct* g) {
+        auto data = std::make_unique<InsertData>();
+        if (r_.Bool()) data->blocks = hostdb::RefOf(d_->blocks);
+        data->block = r_.I32();
+        ReadMatrix(r_, data->matrix);
+        if (!r_.ok()) return false;
+        g->insert = std::move(data);
+        return true;
+    }
+
+    bool Image(GraphicStruct* g) {
+        const bool app = r_.Bool();
+        size_t n = 0;
+        const BYTE* dib = r_.Run(n);
+        if (!r_.ok()) return false;
+        if (n && hostdb::PackedDibSize(dib, n) != n) return r_.Fail("an image that is no picture");
+        if (!g->image) g->image = std::make_unique<ImageData>();
+        g->image->app = app ? d_->app : nullptr;
+        g->image->dib.assign(dib, dib + n);
+        return true;
+    }
+
+    bool Body(GraphicStruct* g) {
+        const bool group = r_.Bool();
+        size_t n = 0;
+        const BYTE* text = r_.Run(n);
+        if (!r_.ok()) return false;
+        std::string why;
+        ModelerBody* body =
+            hostmodeler::ReadBodyText(std::string_view(reinterpret_cast<const char*>(text), n), &why);
+        if (!body) return r_.Fail("a solid whose body cannot be read: " + why);
+        hostmodeler::SetBodyGroup(body, group);
+        g->body.reset(body);
+        return true;
+    }
+
+    bool Viewport(GraphicStruct* g) {
+        std::unique_ptr<ViewportGraphicData>& data = hostdb::RareOf(g).viewportGraphic;
+        if (!data) {
+            data = std::make_unique<ViewportGraphicData>();
+            data->viewport.owned = true;
+        }
+        ReadViewport(r_, data->viewport);
+        data->view = r_.I32();
+        data->layerSet = r_.I32();
+        const size_t layers = r_.Count(4, "visible layers");
+        data->paper.visibleLayers.clear();
+        for (size_t i = 0; i < layers && r_.ok(); ++i)
+            data->paper.visibleLayers.push_back(r_.Str());
+        data->paper.scaleText = r_.Str();
+        data->paper.scaleFixed = r_.Bool();
+        data->paper.corner[0] = r_.F32();
+        data->paper.corner[1] = r_.F32();
+        return r_.ok();
+    }
+
+    bool More(GraphicStruct* g) {
+        GraphicRare& r = hostdb::RareOf(g);
+        r.brushTransparency = r_.U8();
+        const LONG tree = r_.I32();
+        const bool ownStyles = r_.Bool();
+        r.textStyleId = r_.I32();
+        r.xrefPath = r_.Str();
+        r.treeKind = r_.Str();
+        r.propertyFlags = r_.U32();
+        if (!r_.ok()) return false;
+        if (r.brushTransparency > 100) return r_.Fail("a transparency above 100 percent");
+        r.textStyles = ownStyles ? hostdb::RefOf(d_->textStyles) : hostdb::TableRef();
+        if (tree) refs_.styleTrees.emplace_back(g, tree);
+        return true;
+    }
+
     // The fewest bytes a graphic record takes: a child count cannot promise more records than that.
     static constexpr size_t kMinRecord = 80;
 
     Reader& r_;
     DrawingStruct* d_;
+    CrossReferences& refs_;
     int32_t pendingId_ = 0;
 };
 
 // ---- tables -------------------------------------------------------------------------------------
+// A table: its next id and its entries (id, name, payload). `payload` writes an entry's payload and
+// answers false (the reason given) when it cannot.
 template <class Payload>
-void WriteTable(Writer& w, uint16_t tag, TableStruct* t, Payload&& payload) {
+bool WriteTable(Writer& w, uint16_t tag, TableStruct* t, Payload&& payload) {
     const size_t at = w.Begin(tag);
     w.I32(t->nextId);
     w.U32(uint32_t(t->entries.size()));
     for (auto& [serial, e] : t->entries) {
         w.I32(e.id);
         w.Str(e.name);
-        payload(e);
+        if constexpr (std::is_same_v<decltype(payload(e)), bool>) {
+            if (!payload(e)) return false;
+        } else {
+            payload(e);
+        }
     }
     w.End(at);
+    return true;
 }
 
-// Replaces a table's entries by those read; `payload` makes each entry's payload (null: bad input).
+// Replaces a table's entries by those read; `payload` makes each entry's payload from the entry's id
+// and name (null: bad input).
 template <class Payload>
 bool ReadTable(Reader& r, TableStruct* t, Payload&& payload) {
     const int32_t nextId = r.I32();
@@ -828,13 +1262,42 @@ bool ReadTable(Reader& r, TableStruct* t, Payload&& payload) {
     for (size_t i = 0; i < count && r.ok(); ++i) {
         const int32_t id = r.I32();
         std::string name = r.Str();
-        std::unique_ptr<EntryPayload> p = payload();
-        if (!r.ok() || !p) return r.Fail("a table entry that is not well formed");
+        if (!r.ok()) return false;
         if (id == hostdb::kAutoId || hostdb::FindEntry(t, id)) return r.Fail("a table entry id given twice");
+        std::unique_ptr<EntryPayload> p = payload(LONG(id), name);
+        if (!r.ok() || !p) return r.Fail("a table entry that is not well formed");
         hostdb::AddEntry(t, std::move(name), std::move(p), id);
     }
     if (nextId > t->nextId) t->nextId = nextId;
     return r.ok();
+}
+
+// The entries of tables whose entries hold host blocks (macro paths, the active style of each kind):
+// whether there is a block, then its bytes.
+bool WriteBlockEntry(Writer& w, TableEntryRec& e, std::string& why) {
+    void* block = e.payload ? e.payload->Data() : nullptr;
+    if (block && !hostdb::IsHostBlock(block)) {
+        why = "cannot hold the entry \"" + e.name + "\", whose data is no block of the host";
+        return false;
+    }
+    w.U8(block ? 1 : 0);
+    if (block) w.Bytes(block, DBAPIGetSize(block));
+    return true;
+}
+
+std::unique_ptr<EntryPayload> ReadBlockEntry(Reader& r) {
+    auto rec = std::make_unique<BlockEntryRec>();
+    if (!r.Bool()) return rec;
+    size_t n = 0;
+    const BYTE* b = r.Run(n);
+    if (!r.ok()) return nullptr;
+    rec->block = DBAPINewEx(n);
+    if (!rec->block) {
+        r.Fail("out of memory");
+        return nullptr;
+    }
+    if (n) std::memcpy(rec->block, b, n);
+    return rec;
 }
 
 void WriteSettings(Writer& w, DrawingStruct* d) {
@@ -922,6 +1385,315 @@ bool ReadVariables(Reader& r, DrawingStruct* d) {
     return r.ok();
 }
 
+// ---- styles -------------------------------------------------------------------------------------
+bool WriteBrushStyle(Writer& w, TableEntryRec& e, std::string& why) {
+    auto* b = dynamic_cast<BrushStyleRec*>(e.payload.get());
+    if (!b) {
+        why = "cannot hold the brush style \"" + e.name + "\", which holds no style";
+        return false;
+    }
+    w.U16(b->kind);
+    w.U8(b->data ? 1 : 0);
+    if (!b->data) return true;
+    const BrushStyleBlock& data = *b->data;
+    w.U32(data.flags);
+    w.I32(data.hatchStyle);
+    if (data.bitmap && !hostdb::IsHostBlock(data.bitmap)) {
+        why = "cannot hold the brush style \"" + e.name + "\", whose picture is no block of the host";
+        return false;
+    }
+    w.U8(data.bitmap ? 1 : 0);
+    if (data.bitmap) w.Bytes(data.bitmap, DBAPIGetSize(data.bitmap));
+    w.U32(uint32_t(data.patterns.size()));
+    for (const auto& p : data.patterns) {
+        for (double v : {p->angle, p->originX, p->originY, p->shift, p->spacing})
+            w.F64(v);
+        w.U32(uint32_t(p->dashes.size()));
+        for (double v : p->dashes)
+            w.F64(v);
+    }
+    return true;
+}
+
+std::unique_ptr<EntryPayload> ReadBrushStyle(Reader& r) {
+    auto b = std::make_unique<BrushStyleRec>();
+    b->kind = r.U16();
+    if (!r.Bool()) {
+        hostdb::FreeBrushData(b->data);
+        return r.ok() ? std::move(b) : nullptr;
+    }
+    BrushStyleBlock& data = *b->data;
+    data.flags = r.U32();
+    data.hatchStyle = r.I32();
+    if (r.Bool()) {
+        size_t n = 0;
+        const BYTE* bytes = r.Run(n);
+        if (!r.ok()) return nullptr;
+        data.bitmap = DBAPINewEx(n);
+        if (!data.bitmap) {
+            r.Fail("out of memory");
+            return nullptr;
+        }
+        if (n) std::memcpy(data.bitmap, bytes, n);
+    }
+    const size_t patterns = r.Count(44, "brush patterns");
+    for (size_t i = 0; i < patterns && r.ok(); ++i) {
+        auto p = std::make_unique<BrushPatternStruct>();
+        for (double* v : {&p->angle, &p->originX, &p->originY, &p->shift, &p->spacing})
+            *v = r.F64();
+        const size_t dashes = r.Count(8, "pattern dashes");
+        for (size_t k = 0; k < dashes && r.ok(); ++k)
+            p->dashes.push_back(r.F64());
+        data.patterns.push_back(std::move(p));
+    }
+    return r.ok() ? std::move(b) : nullptr;
+}
+
+// A text style's font goes by its name (the application's font table numbers its fonts as it fills).
+void WriteTextStyle(Writer& w, TableEntryRec& e, DrawingStruct* d) {
+    const TextStyleStruct& style = static_cast<TextStyleRec*>(e.payload.get())->style;
+    w.I32(style.id);
+    const TableEntryRec* font = style.font ? hostdb::FindEntry(d->app->fonts, style.font) : nullptr;
+    w.Str(font ? font->name : std::string());
+}
+
+std::unique_ptr<EntryPayload> ReadTextStyle(Reader& r, DrawingStruct* d) {
+    auto rec = std::make_unique<TextStyleRec>();
+    rec->style.id = r.I32();
+    const std::string font = r.Str();
+    if (!r.ok()) return nullptr;
+    rec->style.font = font.empty() ? 0 : FontGetID(d->app->fonts, font.c_str());
+    return rec;
+}
+
+// ---- the drawing's other records ----------------------------------------------------------------
+// The trees, page setup, active view and default values the drawing keeps beside its tables.
+bool WriteDrawingRecords(Writer& w, DrawingStruct* d, GraphicWriter& graphics) {
+    const size_t at = w.Begin(kDrawingRecords);
+    const DrawingDbData* db = d->db.get();
+    w.U32(db ? uint32_t(db->blueprintStyles.size()) : 0);
+    if (db)
+        for (const std::string& name : db->blueprintStyles)
+            w.Str(name);
+    w.U8(db && db->floatingModelSpace ? 1 : 0);
+    w.I32(db ? db->floatingViewportId : 0);
+    LONG current = 0;
+    if (db && db->currentTree) {
+        const std::map<const GraphicStruct*, LONG> trees = TreeEntries(d);
+        if (auto it = trees.find(db->currentTree); it != trees.end()) current = it->second;
+    }
+    w.I32(current);
+    w.U8(d->pageSetupRecorded ? 1 : 0);
+    if (d->pageSetupRecorded) {
+        const PageSetupStruct& p = d->pageSetup;
+        for (int v : {p.landscape, p.paperWidth, p.paperHeight, p.columns, p.rows, p.unused1})
+            w.I32(v);
+        for (double v : {p.sheetWidth, p.sheetHeight, p.unused2[0], p.unused2[1], p.unused2[2], p.unused2[3], p.scale,
+                         p.unitFactor})
+            w.F64(v);
+    }
+    // The active view: what HostDrawingSetActiveViewport keeps of the viewport it is given.
+    const ViewportStruct* view = d->activeViewport.get();
+    w.U8(view ? 1 : 0);
+    if (view) {
+        w.I32(view->spaceMode);
+        const ExtentsStruct& e = view->extents;
+        for (double v : {e.x1, e.y1, e.z1, e.x2, e.y2, e.z2})
+            w.F64(v);
+        w.I32(e.dirty);
+        WriteOptionalMatrix(w, view->matrix.get());
+        w.U8(view->camera ? 1 : 0);
+        if (view->camera) WriteCamera(w, *view->camera);
+    }
+    w.U8(d->defaultsGraphic ? 1 : 0);
+    if (d->defaultsGraphic && !graphics.Tree(d->defaultsGraphic)) return false;
+    w.End(at);
+    return true;
+}
+
+bool ReadDrawingRecords(Reader& r, DrawingStruct* d, GraphicReader& graphics, CrossReferences& refs) {
+    const size_t styles = r.Count(4, "blueprint styles");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < styles && r.ok(); ++i)
+        names.push_back(r.Str());
+    const bool floating = r.Bool();
+    const LONG floatingViewport = r.I32();
+    refs.currentTree = r.I32();
+    if (!r.ok()) return false;
+    if (!names.empty() || floating || floatingViewport) {
+        if (!d->db) d->db = std::make_unique<DrawingDbData>();
+        d->db->blueprintStyles = std::move(names);
+        d->db->floatingModelSpace = floating;
+        d->db->floatingViewportId = floatingViewport;
+    }
+    d->pageSetupRecorded = r.Bool();
+    if (d->pageSetupRecorded) {
+        PageSetupStruct& p = d->pageSetup;
+        for (int* v : {&p.landscape, &p.paperWidth, &p.paperHeight, &p.columns, &p.rows, &p.unused1})
+            *v = r.I32();
+        for (double* v : {&p.sheetWidth, &p.sheetHeight, &p.unused2[0], &p.unused2[1], &p.unused2[2], &p.unused2[3],
+                          &p.scale, &p.unitFactor})
+            *v = r.F64();
+    }
+    if (r.Bool()) {
+        ViewportStruct view;
+        view.spaceMode = r.I32();
+        ExtentsStruct& e = view.extents;
+        for (double* v : {&e.x1, &e.y1, &e.z1, &e.x2, &e.y2, &e.z2})
+            *v = r.F64();
+        e.dirty = r.I32();
+        view.matrix = ReadOptionalMatrix(r);
+        if (r.Bool()) {
+            view.camera = std::make_unique<CameraStruct>();
+            ReadCamera(r, *view.camera);
+        }
+        if (!r.ok()) return false;
+        HostDrawingSetActiveViewport(d, &view);
+    }
+    if (r.Bool()) {
+        GraphicStruct* defaults = graphics.NewTree();
+        if (!defaults) return false;
+        defaults->owned = true;
+        hostdb::DestroyGraphic(d->defaultsGraphic);
+        d->defaultsGraphic = defaults;
+    }
+    return r.ok();
+}
+
+// ---- property trees and print spaces ------------------------------------------------------------
+bool WritePropertyTree(Writer& w, TableEntryRec& e, DrawingStruct* d, GraphicWriter& graphics) {
+    const auto* rec = dynamic_cast<PropertyTreeRec*>(e.payload.get());
+    if (!rec) return true;
+    w.U8(rec->owned ? 1 : 0);
+    w.I32(rec->styleId);
+    w.Str(rec->internalName);
+    w.U8(rec->tree ? 1 : 0);
+    if (!rec->tree) return true;
+    w.U8(rec->tree->drawing == d ? 1 : 0);
+    return graphics.Tree(rec->tree);
+}
+
+// Drops the drawing's property trees and its default trees, which are among them.
+void DropPropertyTrees(DrawingStruct* d, TableStruct* trees) {
+    if (d->db) d->db->currentTree = nullptr;
+    for (auto& [name, tree] : d->defaultTrees) {
+        for (auto& [serial, e] : trees->entries)
+            if (e.payload && e.payload->Data() == tree) {
+                hostdb::RemoveEntry(trees, e.id);
+                break;
+            }
+        hostdb::DestroyGraphic(tree);
+    }
+    d->defaultTrees.clear();
+}
+
+std::unique_ptr<EntryPayload> ReadPropertyTree(Reader& r, DrawingStruct* d, GraphicReader& graphics,
+                                               const std::string& name) {
+    auto rec = std::make_unique<PropertyTreeRec>();
+    rec->owned = r.Bool();
+    rec->styleId = r.I32();
+    rec->internalName = r.Str();
+    const bool hasTree = r.Bool();
+    if (!r.ok()) return nullptr;
+    if (!hasTree) return rec->owned ? std::move(rec) : nullptr; // a default tree has its tree
+    const bool attached = r.Bool();
+    GraphicStruct* tree = r.ok() ? graphics.NewTree() : nullptr;
+    if (!tree) return nullptr;
+    tree->owned = true;
+    rec->tree = tree;
+    if (!rec->owned) { // one of the drawing's default trees, which keeps it
+        if (!d->defaultTrees.emplace(name, tree).second) {
+            hostdb::DestroyGraphic(tree);
+            r.Fail("a default tree given twice");
+            return nullptr;
+        }
+    } else if (!attached) {
+        hostdb::SetAttached(tree, nullptr);
+    }
+    return rec;
+}
+
+void WritePrintSpaces(Writer& w, DrawingStruct* d, GraphicWriter& graphics, bool& ok) {
+    const size_t at = w.Begin(kPrintSpaces);
+    w.I32(d->activePaperSpace);
+    w.U32(uint32_t(d->printSpaces.size()));
+    for (const PrintSpaceRec& space : d->printSpaces) {
+        w.I32(space.id);
+        w.Str(space.name);
+        w.I32(space.order);
+        w.U32(space.background);
+        const bool tree = space.id != 1 && space.root;
+        w.U8(tree ? 1 : 0);
+        if (tree && !graphics.Tree(space.root)) {
+            ok = false;
+            return;
+        }
+    }
+    w.End(at);
+}
+
+bool ReadPrintSpaces(Reader& r, DrawingStruct* d, GraphicReader& graphics) {
+    const LONG active = r.I32();
+    const size_t count = r.Count(17, "print spaces");
+    if (!r.ok()) return false;
+    for (PrintSpaceRec& space : d->printSpaces)
+        if (space.id != 1) hostdb::DestroyGraphic(space.root);
+    std::erase_if(d->printSpaces, [](const PrintSpaceRec& space) { return space.id != 1; });
+    std::set<LONG> ids;
+    for (size_t i = 0; i < count && r.ok(); ++i) {
+        PrintSpaceRec space;
+        space.id = r.I32();
+        space.name = r.Str();
+        space.order = r.I32();
+        space.background = r.U32();
+        const bool tree = r.Bool();
+        if (!r.ok()) return false;
+        if (space.id < 1 || !ids.insert(space.id).second || tree != (space.id != 1))
+            return r.Fail("a print space given twice or without its tree");
+        if (space.id == 1) {
+            PrintSpaceRec& paper = d->printSpaces.front();
+            paper.name = std::move(space.name);
+            paper.order = space.order;
+            paper.background = space.background;
+            continue;
+        }
+        space.root = graphics.NewTree();
+        if (!space.root) return false;
+        space.root->owned = true;
+        d->printSpaces.push_back(std::move(space));
+    }
+    if (!ids.count(1)) return r.Fail("no paper space among the print spaces");
+    if (!ids.count(active)) return r.Fail("an active print space that is not there");
+    d->activePaperSpace = active;
+    return r.ok();
+}
+
+// Settles what the sections refer to across sections.
+bool SettleCrossReferences(DrawingStruct* d, const CrossReferences& refs, std::string& why) {
+    TableStruct* trees = d->db ? d->db->propertyTrees : nullptr;
+    auto tree = [&](LONG id) -> GraphicStruct* {
+        PropertyTreeRec* rec = trees ? hostdb::Payload<PropertyTreeRec>(trees, id) : nullptr;
+        return rec ? rec->tree : nullptr;
+    };
+    for (const auto& [g, id] : refs.styleTrees) {
+        GraphicStruct* t = tree(id);
+        if (!t) {
+            why = "a graphic whose style tree is not there";
+            return false;
+        }
+        hostdb::RareOf(g).styleTree = t;
+    }
+    if (refs.currentTree) {
+        GraphicStruct* t = tree(refs.currentTree);
+        if (!t) {
+            why = "a current property tree that is not there";
+            return false;
+        }
+        d->db->currentTree = t;
+    }
+    return true;
+}
+
 } // namespace
 
 bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::string& why, GraphicStruct* selectionOf) {
@@ -964,20 +1736,44 @@ bool HostWriteDrawingContents(DrawingStruct* d, std::vector<BYTE>& out, std::str
         for (double v : s.dashes)
             w.F64(v);
     });
+    if (!WriteTable(w, kBrushStyles, d->brushStyles, [&](TableEntryRec& e) { return WriteBrushStyle(w, e, why); }))
+        return false;
+    WriteTable(w, kTextStyles, d->textStyles, [&](TableEntryRec& e) { WriteTextStyle(w, e, d); });
     WriteTable(w, kUcs, d->ucs, [&](TableEntryRec& e) {
         WriteOptionalMatrix(w, static_cast<UcsRec*>(e.payload.get())->matrix.get());
     });
     WriteTable(w, kViews, d->views, [&](TableEntryRec& e) {
         WriteViewport(w, *static_cast<ViewRec*>(e.payload.get())->viewport);
     });
-    const size_t trees = w.Begin(kTrees);
     GraphicWriter graphics(w, d, why);
+    if (d->db && d->db->propertyTrees &&
+        !WriteTable(w, kPropertyTrees, d->db->propertyTrees,
+                    [&](TableEntryRec& e) { return WritePropertyTree(w, e, d, graphics); }))
+        return false;
+    if (!WriteTable(w, kBlocks, d->blocks, [&](TableEntryRec& e) {
+            const auto* b = static_cast<BlockRec*>(e.payload.get());
+            for (double v : b->base)
+                w.F64(v);
+            w.U8(b->root ? 1 : 0);
+            return !b->root || graphics.Tree(b->root);
+        }))
+        return false;
+    const size_t trees = w.Begin(kTrees);
     using Children = GraphicWriter::Children;
     for (const GraphicStruct* root : {d->modelRoot, d->paperRoot, d->graphicList}) {
         const Children children = !selectionOf ? Children::All : root == selectionOf ? Children::Selected : Children::None;
         if (!graphics.Tree(root, children)) return false;
     }
     w.End(trees);
+    bool ok = true;
+    WritePrintSpaces(w, d, graphics, ok);
+    if (!ok) return false;
+    for (auto [tag, table] : {std::pair{kMacros, d->db ? d->db->macros : nullptr},
+                              std::pair{kPropertyStyles, d->db ? d->db->propertyStyles : nullptr}})
+        if (table && !WriteTable(w, tag, table, [&](TableEntryRec& e) { return WriteBlockEntry(w, e, why); }))
+            return false;
+    if (!WriteDrawingRecords(w, d, graphics)) return false;
+    w.End(w.Begin(kEnd));
     out = std::move(w.bytes);
     return true;
 }
@@ -997,16 +1793,24 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
         why = "not the contents of a drawing";
         return false;
     }
-    if (version != kVersion) {
+    if (version < kOldestVersion || version > kVersion) {
         why = "contents of version " + std::to_string(version) + ", which this host cannot read";
         return false;
     }
-    bool trees = false;
-    while (r.ok() && r.left() > 0) {
+    r.version = version;
+    CrossReferences refs;
+    std::set<uint16_t> seen;
+    bool trees = false, ended = false;
+    while (r.ok() && r.left() > 0 && !ended) {
         const uint16_t tag = r.U16();
         const uint32_t length = r.U32();
         Reader s = r.Sub(length);
         if (!r.ok()) break;
+        if (!seen.insert(tag).second) {
+            why = "a section given twice";
+            return false;
+        }
+        GraphicReader graphics(s, d, refs);
         bool ok = true;
         switch (tag) {
         case kSettings:
@@ -1016,7 +1820,7 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
             ok = ReadVariables(s, d);
             break;
         case kLayers:
-            ok = ReadTable(s, d->layers, [&]() -> std::unique_ptr<EntryPayload> {
+            ok = ReadTable(s, d->layers, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
                 auto l = std::make_unique<LayerRec>();
                 l->colour = s.I32();
                 l->lineStyle = s.I32();
@@ -1030,7 +1834,7 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
             });
             break;
         case kLayerSets:
-            ok = ReadTable(s, d->layerSets, [&]() -> std::unique_ptr<EntryPayload> {
+            ok = ReadTable(s, d->layerSets, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
                 auto set = std::make_unique<LayerSetRec>();
                 const size_t n = s.Count(4, "layers of a set");
                 for (size_t i = 0; i < n && s.ok(); ++i) {
@@ -1043,7 +1847,7 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
             });
             break;
         case kLineStyles:
-            ok = ReadTable(s, d->lineStyles, [&]() -> std::unique_ptr<EntryPayload> {
+            ok = ReadTable(s, d->lineStyles, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
                 auto style = std::make_unique<LineStyleRec>();
                 style->kind = s.U16();
                 style->second = s.I32();
@@ -1053,15 +1857,21 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
                 return style;
             });
             break;
+        case kBrushStyles:
+            ok = ReadTable(s, d->brushStyles, [&](LONG, const std::string&) { return ReadBrushStyle(s); });
+            break;
+        case kTextStyles:
+            ok = ReadTable(s, d->textStyles, [&](LONG, const std::string&) { return ReadTextStyle(s, d); });
+            break;
         case kUcs:
-            ok = ReadTable(s, d->ucs, [&]() -> std::unique_ptr<EntryPayload> {
+            ok = ReadTable(s, d->ucs, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
                 auto ucs = std::make_unique<UcsRec>();
                 ucs->matrix = ReadOptionalMatrix(s);
                 return ucs;
             });
             break;
         case kViews:
-            ok = ReadTable(s, d->views, [&]() -> std::unique_ptr<EntryPayload> {
+            ok = ReadTable(s, d->views, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
                 auto view = std::make_unique<ViewRec>();
                 view->viewport = std::make_unique<ViewportStruct>();
                 view->viewport->owned = true;
@@ -1069,14 +1879,47 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
                 return view;
             });
             break;
-        case kTrees: {
-            GraphicReader graphics(s, d);
+        case kPropertyTrees: {
+            TableStruct* table = DrawingGetPropertyTrees(d);
+            DropPropertyTrees(d, table);
+            ok = ReadTable(s, table, [&](LONG, const std::string& name) {
+                return ReadPropertyTree(s, d, graphics, name);
+            });
+            break;
+        }
+        case kBlocks:
+            ok = ReadTable(s, d->blocks, [&](LONG, const std::string&) -> std::unique_ptr<EntryPayload> {
+                auto b = std::make_unique<BlockRec>();
+                for (double& v : b->base)
+                    v = s.F64();
+                if (s.Bool()) {
+                    b->root = s.ok() ? graphics.NewTree() : nullptr;
+                    if (!b->root) return nullptr;
+                    b->root->owned = true;
+                }
+                return s.ok() ? std::move(b) : nullptr;
+            });
+            break;
+        case kTrees:
             for (GraphicStruct* root : {d->modelRoot, d->paperRoot, d->graphicList})
                 if (!graphics.Tree(root)) break;
             ok = s.ok();
             trees = ok;
             break;
-        }
+        case kPrintSpaces:
+            ok = ReadPrintSpaces(s, d, graphics);
+            break;
+        case kMacros:
+        case kPropertyStyles:
+            ok = ReadTable(s, tag == kMacros ? hostdb::DrawingMacroTable(d) : DrawingGetPropertyStyles(d),
+                           [&](LONG, const std::string&) { return ReadBlockEntry(s); });
+            break;
+        case kDrawingRecords:
+            ok = ReadDrawingRecords(s, d, graphics, refs);
+            break;
+        case kEnd:
+            ended = true;
+            break;
         default: // a section of a later version: skipped
             break;
         }
@@ -1089,11 +1932,15 @@ bool HostReadDrawingContents(DrawingStruct* d, const BYTE* data, size_t size, st
         why = r.why();
         return false;
     }
+    if (version >= 2 && (!ended || r.left() > 0)) {
+        why = ended ? "more follows the end of the contents" : "the contents end early";
+        return false;
+    }
     if (!trees) {
         why = "the contents hold no graphics";
         return false;
     }
-    return true;
+    return SettleCrossReferences(d, refs, why);
 }
 
 bool HostIsOwnDrawingFile(const char* path) {

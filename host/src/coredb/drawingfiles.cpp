@@ -5,10 +5,13 @@
 
 #include "drawingfileio.h"
 #include "hostloader.h"
+#include "hostoutput.h"
 
 #include <coredb/drawings.h>
 
+#include <cstring>
 #include <exception>
+#include <sstream>
 
 namespace {
 
@@ -185,9 +188,21 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     // selection-only write both meet the selected graphics alone.
     GraphicStruct* written = selection ? selection : root;
     const DWORD mask = selection ? GRAPHIC_CHILD_SELECTED : GRAPHIC_CHILD_NORMAL;
+    // An existing file stays as it was unless the translator succeeds.
+    HostOutputGuard guard(file);
+    if (const int refused = guard.Begin()) {
+        GraphicDispose(&selection);
+        return Failed("cannot save " + file + ": " + std::strerror(refused), error, errorSize);
+    }
     const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, mask); }, why);
     GraphicDispose(&selection);
-    return ok ? 1 : Failed(why, error, errorSize);
+    std::ostringstream warnings;
+    if (!ok) {
+        guard.Rollback(warnings);
+        return Failed(why, error, errorSize);
+    }
+    guard.Commit(warnings);
+    return 1;
 }
 
 } // extern "C"

@@ -23,9 +23,11 @@ bool g_drawingComObjects = true;
 constexpr DWORD kEventDrawingNew = 2;
 constexpr DWORD kEventDrawingOpen = 4;
 constexpr DWORD kEventDrawingBeforeClose = 32;
+constexpr DWORD kEventDrawingBeforeSave = 64;
+constexpr DWORD kEventDrawingAfterSave = 0x40000000;
 
-// Leaves `text` as the thread's error information (source "gxhost") and answers E_FAIL.
-HRESULT FailWithText(const std::string& text) {
+// Leaves `text` as the thread's error information (source "gxhost") and answers `hr`.
+HRESULT FailWithText(const std::string& text, HRESULT hr = E_FAIL) {
     ICreateErrorInfo* create = nullptr;
     if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
         std::u16string wide(text.begin(), text.end());
@@ -38,7 +40,23 @@ HRESULT FailWithText(const std::string& text) {
         }
         create->Release();
     }
-    return E_FAIL;
+    return hr;
+}
+
+// DrawingBeforeSave to the sinks (SaveAs: the drawing is saved under another name); true when one
+// cancelled.
+bool BeforeSaveCancelled(DrawingStruct* d, bool saveAs) {
+    VARIANT_BOOL as = saveAs ? VARIANT_TRUE : VARIANT_FALSE;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT args[2];
+    VariantInit(&args[0]);
+    args[0].vt = VT_BOOL | VT_BYREF;
+    args[0].pboolVal = &as;
+    VariantInit(&args[1]);
+    args[1].vt = VT_BOOL | VT_BYREF;
+    args[1].pboolVal = &cancel;
+    HostFireDrawingEvent(d, u"DrawingBeforeSave", kEventDrawingBeforeSave, {args[0], args[1]});
+    return cancel != VARIANT_FALSE;
 }
 
 // DrawingBeforeClose to the sinks; true when one cancelled.
@@ -117,18 +135,30 @@ public:
         return ULONG(left);
     }
 
+    // The sinks hear of the save before it (and may refuse it) and after it.
     STDMETHODIMP Save(char* path, char* filterDescription, INT makeCurrent, INT selectionOnly) override {
         if (!m_drawing) return E_UNEXPECTED;
         if (!path || !*path) return E_INVALIDARG;
+        const std::string file = path;
+        AddRef(); // a sink may close the drawing meanwhile
+        const HRESULT hr = SaveTo(file, filterDescription, makeCurrent, selectionOnly);
+        Release();
+        return hr;
+    }
+    HRESULT SaveTo(const std::string& file, char* filterDescription, INT makeCurrent, INT selectionOnly) {
+        if (BeforeSaveCancelled(m_drawing, file != m_drawing->pathName))
+            return FailWithText("the save of " + file + " was cancelled", E_ABORT);
+        if (!m_drawing) return E_UNEXPECTED;
         char error[512];
-        if (!GraphicFileSaveEx(nullptr, m_drawing, m_drawing->app, path, 0, error, sizeof error,
+        if (!GraphicFileSaveEx(nullptr, m_drawing, m_drawing->app, file.c_str(), 0, error, sizeof error,
                                selectionOnly ? 37 : 33, 0, filterDescription))
             return FailWithText(error);
         if (makeCurrent) {
-            DrawingSetPathName(m_drawing, path);
+            DrawingSetPathName(m_drawing, file.c_str());
             DrawingSetTitle(m_drawing, nullptr);
             m_drawing->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
         }
+        HostFireDrawingEvent(m_drawing, u"DrawingAfterSave", kEventDrawingAfterSave);
         return S_OK;
     }
 

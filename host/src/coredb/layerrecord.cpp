@@ -1,4 +1,4 @@
-// A layer's every setting written at once, recorded for undo while an undo record is open; the
+// A layer's every setting written at once, recorded for undo while a notify or undo record is open; the
 // drawing variable of the current layer's name.
 #include "currentlayer.h"
 #include "layertables.h"
@@ -12,7 +12,7 @@ extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, in
     LayerRec* rec = d ? hostdb::Payload<LayerRec>(d->layers, layer) : nullptr;
     if (!rec) return 0;
     const hostdb::TableEntryNotice notice(d->layers, hostdb::kNotifyTableEntryChanged, layer);
-    if (hostdb::UndoRecording(d)) hostdb::AnnounceLayerTables(d, true, false);
+    if (hostdb::UndoRecordingEdits(d)) hostdb::AnnounceLayerTables(d, true, false);
     if (name && *name) TableEntrySetName(d->layers, layer, name);
     hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);
     return 1;

@@ -293,7 +293,7 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
     RecordLayerCall("LayerDispose", layer, {});
     if (!d || layer == 1 || !LayerOf(d, layer)) return 0;
     const hostdb::TableEntryNotice notice(d->layers, hostdb::kNotifyTableEntryDeleted, layer);
-    if (hostdb::UndoRecording(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, true);
+    if (hostdb::UndoRecordingEdits(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, true);
     LayerMemento* memento = LayerMemento::OpenFor(d);
     for (GraphicStruct* root : {d->modelRoot, d->graphicList})
         MoveToLayerOne(root, layer, memento);
@@ -321,7 +321,7 @@ TableEntry LayerNew(DrawingStruct* d, const char* name, int visible, int frozen,
     hostdb::SetResult(true);
     TableEntry id = LayerGetID(d, name);
     if (!id) {
-        if (hostdb::UndoRecording(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, false);
+        if (hostdb::UndoRecordingEdits(d) && !LayerMemento::OpenFor(d)) hostdb::AnnounceLayerTables(d, true, false);
         auto rec = std::make_unique<LayerRec>();
         hostdb::SetLayerFields(*rec, visible, frozen, readOnly, colour, lineStyle, order, width, blueprintStyle);
         id = hostdb::AddEntry(d->layers, name, std::move(rec)).id;

@@ -34,7 +34,7 @@ private:
 };
 
 void RecordView(DrawingStruct* d, TableEntry id) {
-    if (hostdb::UndoRecording(d)) hostdb::UndoAnnounceMemento(d, new ViewSwap(d, id));
+    if (hostdb::UndoRecordingEdits(d)) hostdb::UndoAnnounceMemento(d, new ViewSwap(d, id));
 }
 
 } // namespace namedviews

@@ -108,6 +108,7 @@ private:
 class SelectionSwap final : public hostdb::CountedMemento {
 public:
     explicit SelectionSwap(GraphicStruct* g) : m_graphic(g), m_selected(GraphicGetSelected(g)) {}
+    bool Edits() const override { return false; }
     void Swap() override {
         const int current = GraphicGetSelected(m_graphic);
         m_graphic->selected = m_selected != 0;
@@ -142,7 +143,7 @@ void UndoRecordPropertyDelete(GraphicStruct* g, const char* name) {
     if (!g || !name) return;
     DrawingStruct* d = GraphicGetDrawing(g);
     LONG id = -1;
-    if (!UndoRecording(d) || !GraphicGetIDsOfNames(g, name, 1, 0, &id)) return;
+    if (!UndoRecordingEdits(d) || !GraphicGetIDsOfNames(g, name, 1, 0, &id)) return;
     UndoAnnounceMemento(d, new propertyundo::PropertySwap(g, id, propertyundo::AddedName(g, id)), g);
 }
 

@@ -1118,6 +1118,52 @@ void ViewportSetRedrawIndex(ViewportStruct* viewport, RedrawIndexStruct* index) 
     if (viewport) viewport->redrawIndex = index;
 }
 
+} // extern "C"
+
+namespace {
+
+constexpr DWORD kEventViewBeforeRedraw = 0x800000;
+constexpr DWORD kEventViewAfterRedraw = 0x1000000;
+
+// The application's sinks hear of a view's redraw (the drawing and the view's object), before and after
+// it. A redraw that a sink asks for meanwhile tells nobody, so that it cannot call itself again.
+class RedrawEvents {
+public:
+    RedrawEvents(DrawingStruct* drawing, ViewportStruct* viewport) : m_drawing(drawing) {
+        if (t_firing || !viewport->comObject) return;
+        viewport->comObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&m_view));
+        Fire(u"ViewBeforeRedraw", kEventViewBeforeRedraw);
+    }
+    ~RedrawEvents() {
+        if (!m_view) return;
+        Fire(u"ViewAfterRedraw", kEventViewAfterRedraw);
+        m_view->Release();
+    }
+    RedrawEvents(const RedrawEvents&) = delete;
+    RedrawEvents& operator=(const RedrawEvents&) = delete;
+
+private:
+    void Fire(std::u16string_view name, DWORD bit) {
+        VARIANT view;
+        VariantInit(&view);
+        view.vt = VT_DISPATCH;
+        view.pdispVal = m_view;
+        t_firing = true;
+        HostFireDrawingEvent(m_drawing, name, bit, {view});
+        t_firing = false;
+    }
+
+    static thread_local bool t_firing;
+    DrawingStruct* m_drawing;
+    IDispatch* m_view = nullptr;
+};
+
+thread_local bool RedrawEvents::t_firing = false;
+
+} // namespace
+
+extern "C" {
+
 int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* rect, int, int, int) {
     if (!viewport) return 0;
     const RECT& asked = rect ? *rect : viewport->rect;
@@ -1129,8 +1175,11 @@ int DrawingRedraw(DrawingStruct* drawing, ViewportStruct* viewport, const RECT* 
     hostdb::ViewMapping mapping;
     if (!drawing || !dc || !hostdb::MappingOf(viewport, mapping)) return 0;
     const RECT clip = rect ? *rect : viewport->rect;
-    hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
-    redrawer.DrawSpace(clip, hostdb::Redrawer::Pass::All);
+    const RedrawEvents events(drawing, viewport);
+    {
+        hostdb::Redrawer redrawer(dc, drawing, viewport, mapping);
+        redrawer.DrawSpace(clip, hostdb::Redrawer::Pass::All);
+    }
     return 1;
 }
 

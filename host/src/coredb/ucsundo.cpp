@@ -64,12 +64,12 @@ namespace hostdb {
 void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name) {
     DrawingStruct* d = table ? table->drawing : nullptr;
     const TableEntryRec* e = FindEntry(table, entry);
-    if (!e || !name || e->name == name || !UndoRecording(d)) return;
+    if (!e || !name || e->name == name || !UndoRecordingEdits(d)) return;
     UndoAnnounceMemento(d, new ucsundo::EntryNameSwap(table, entry, e->name));
 }
 
 void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added) {
-    if (d && d->ucs && UndoRecording(d)) UndoAnnounceMemento(d, new ucsundo::UcsSwap(d, id, added));
+    if (d && d->ucs && UndoRecordingEdits(d)) UndoAnnounceMemento(d, new ucsundo::UcsSwap(d, id, added));
 }
 
 } // namespace hostdb

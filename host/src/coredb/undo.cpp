@@ -3,6 +3,9 @@
 // keeps: a deleted graphic, or a removed one handed over, is disposed of once no step names it.
 #include "undo.h"
 
+#include <coredb/drawings.h>
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -196,6 +199,11 @@ void ReplayUndoEntry(NotifyDrawingState& s, UndoEntry& e, bool undo) {
     }
 }
 
+// Whether an entry changes the drawing's content (every one but a selection's memento).
+bool EntryEdits(const UndoEntry& e) {
+    return e.kind != UndoKind::Memento || !e.custom || static_cast<const UndoMemento*>(e.custom)->Edits();
+}
+
 } // namespace
 
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep) {
@@ -279,6 +287,7 @@ void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix)
         if (entry.custom) entry.custom->Release();
         return;
     }
+    if (EntryEdits(entry)) MarkDrawingModified(d);
     // The new entry's graphics are held first: forgetting the undone steps below must not dispose of
     // them (a graphic just deleted that only an undone step named).
     UndoRef(entry.graphic);
@@ -310,11 +319,23 @@ bool UndoRecording(const DrawingStruct* d) {
     return s && s->undoDepth > 0 && !s->replaying;
 }
 
+bool UndoRecordingEdits(const DrawingStruct* d) {
+    const NotifyDrawingState* s = NotifyStateOf(d, false);
+    return s && (s->undoDepth > 0 || s->notifyDepth > 0) && !s->replaying;
+}
+
+void MarkDrawingModified(DrawingStruct* d) {
+    if (!d) return;
+    d->flags |= DRAWING_FLAG_MODIFIED;
+    d->modTick = GetTickCount();
+}
+
 void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic, bool always) {
     if (!memento) return;
     DrawingChanged(d);
     const NotifyDrawingState* s = NotifyStateOf(d, false);
-    if ((!always && (!s || s->undoDepth == 0)) || (s && s->replaying)) {
+    const bool recording = memento->Edits() ? UndoRecordingEdits(d) : UndoRecording(d);
+    if ((!always && !recording) || (s && s->replaying)) {
         memento->Release();
         return;
     }
@@ -438,11 +459,14 @@ static int ReplayUndoStep(DrawingStruct* drawing, bool undo) {
     if (undo ? s->done == 0 : s->done == s->steps.size()) return 0;
     const hostdb::UndoStep step = s->steps[undo ? s->done - 1 : s->done];
     s->replaying = true;
+    bool edits = false;
     for (uint32_t k = 0; k < step.count; ++k) {
         const uint32_t i = undo ? step.first + step.count - 1 - k : step.first + k;
         hostdb::ReplayUndoEntry(*s, s->entries[i], undo);
+        edits = edits || hostdb::EntryEdits(s->entries[i]);
     }
     s->replaying = false;
+    if (edits) hostdb::MarkDrawingModified(drawing);
     s->done += undo ? -1 : 1;
     hostdb::DrawingChanged(drawing);
     return 1;

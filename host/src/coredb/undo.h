@@ -17,6 +17,9 @@ enum class UndoKind : uint8_t { None, Delete, Add, Change, Remove, Id, ZOrder, C
 // with the live state. An entry of kind Memento holds one in `custom`, with a reference.
 struct UndoMemento : IUnknown {
     virtual void Swap() = 0;
+    // Whether the state kept is the drawing's content (an edit marks the drawing modified); a
+    // selection is not.
+    virtual bool Edits() const { return true; }
 };
 struct UndoEntry {
     UndoKind kind = UndoKind::None;
@@ -65,20 +68,30 @@ void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
 void UndoAnnounce(DrawingStruct* d, UndoEntry entry, const MatrixStruct* matrix = nullptr);
-// Records a memento (taken over with its reference) while an undo record is open on the drawing
-// (`always`: into the open action, or a step of its own when none is open); nothing while a step is
-// replayed. `graphic` (may be null) is the graphic whose state it is: its disposal voids the entry.
+// Records a memento (taken over with its reference) while the drawing's edits are recorded (one that
+// does not edit, a selection, only while an undo record is open; `always`: into the open action, or a
+// step of its own when none is open); nothing while a step is replayed. `graphic` (may be null) is the graphic whose state it is: its disposal voids the entry.
 void UndoAnnounceMemento(DrawingStruct* d, UndoMemento* memento, GraphicStruct* graphic = nullptr,
                          bool always = false);
 // Whether mementos of the drawing are recorded now: an undo record is open and no step is replayed.
 bool UndoRecording(const DrawingStruct* d);
-// The recorders of the changes that are undone while an undo record is open (propertyundo.cpp,
+// Whether the drawing's edits are recorded now: a notify or undo record is open (each outermost one
+// is an undo step) and no step is replayed.
+bool UndoRecordingEdits(const DrawingStruct* d);
+// An edit of the drawing: its modified bit is set and its modification tick taken.
+void MarkDrawingModified(DrawingStruct* d);
+// The recorders of the changes that are undone while a notify or undo record is open (propertyundo.cpp,
 // ucsundo.cpp): each called before the change, with what it is about to change.
 void UndoRecordSelection(GraphicStruct* g, int selected);
 // Every edit the host announces (an undo entry, a selection change, an undo or redo step) bumps the
 // drawing's change counter here.
 void DrawingChanged(DrawingStruct* d);
 void UndoRecordPropertyDelete(GraphicStruct* g, const char* name);
+// A graphic of the drawing is about to change in place: its whole state is kept (graphicundo.cpp).
+// A listed vertex of a graphic of the drawing changes (kind VERTEX_NOTIFY_..., appapi.h). Each goes
+// into the open action, or is a step of its own when none is open; false for nothing to keep.
+bool UndoRecordGraphicState(DrawingStruct* d, GraphicStruct* g);
+bool UndoRecordVertex(DrawingStruct* d, VertexStruct* v, int kind);
 void UndoRecordEntryName(TableStruct* table, TableEntry entry, const char* name);
 // A coordinate system's entry about to change (or, `added`, just made).
 void UndoRecordUcs(DrawingStruct* d, TableEntry id, bool added);

@@ -1,7 +1,7 @@
 // The modeller's IGES road over Open CASCADE's IGES exchange: the reader turns each top-level shape
 // of a file (and each top-level CSG primitive, which the exchange does not transfer) into a body in
-// millimetres and hands the bodies out as solid graphics; the writer puts bodies into one file as
-// trimmed B-spline faces.
+// millimetres and hands the bodies out as solid graphics; the writer puts bodies into one file, solids
+// as manifold solid B-rep objects and other bodies as trimmed faces, all on B-spline geometry.
 #include "occtmodel.h"
 
 #include <BRepBndLib.hxx>
@@ -15,6 +15,7 @@
 #include <Message_Messenger.hxx>
 #include <Message_PrinterOStream.hxx>
 #include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GX_LEAK_CHECKED 1
@@ -129,13 +130,18 @@ public:
         return Guard(
             [&] {
                 PrepareIgesExchange();
-                // Faces mode, in millimetres as the shapes are: the numbers are the bodies' own.
+                // In millimetres as the shapes are: the numbers are the bodies' own. A body that holds
+                // a solid goes into the file as a manifold solid B-rep object (186), whose faces share
+                // their edges; any other (faces, shells) as trimmed faces. Both writers fill one model.
                 IGESControl_Writer writer("MM", 0);
+                IGESControl_Writer solids(writer.Model(), 1);
                 bool added = false;
                 for (const BodyPtr& body : bodies_) {
                     // Every surface and curve in B-spline form: faces of 128 bounded by 126 curves.
                     BRepBuilderAPI_NurbsConvert nurbs(body->shape, Standard_True);
-                    if (nurbs.IsDone() && writer.AddShape(nurbs.Shape())) added = true;
+                    if (!nurbs.IsDone()) continue;
+                    const bool solid = TopExp_Explorer(nurbs.Shape(), TopAbs_SOLID).More();
+                    if ((solid ? solids : writer).AddShape(nurbs.Shape())) added = true;
                 }
                 if (!added) return false;
                 writer.ComputeModel();

@@ -147,6 +147,7 @@ public:
                     (*group)->group = true;
                 }
                 builder.Add((*group)->shape, body->shape);
+                (*group)->text.clear();
                 delete body;
                 return 1;
             },
@@ -482,6 +483,7 @@ ModelerBody* CopyBody(const ModelerBody* body) {
     // Shapes are shared values and moves make new ones; only a group's compound grows in place, so a
     // copy of a group gets a compound of its own.
     copy->shape = body->shape;
+    copy->text = body->text;
     if (body->group) {
         Guard(
             [&] {
@@ -523,6 +525,7 @@ bool TransformBody(ModelerBody* body, const MatrixStruct* matrix) {
             }
             body->shape = moved;
             body->group = false;
+            body->text.clear();
             return true;
         },
         false);

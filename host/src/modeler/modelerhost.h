@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,15 @@ using BodyPtr = std::unique_ptr<ModelerBody, BodyDeleter>;
 ModelerBody* CopyBody(const ModelerBody* body);
 // Moves a body in place; false when the matrix is refused.
 bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
+// A body as text (the kernel's own BRep form; a body read from text gives that text back while it
+// stays as read), and a body from such text: null, with the reason, for text that is not of that form
+// or whose structure asks for more work than its size justifies. CheckBodyText only checks.
+bool WriteBodyText(const ModelerBody* body, std::string& out, std::string* why = nullptr);
+ModelerBody* ReadBodyText(std::string_view text, std::string* why = nullptr);
+bool CheckBodyText(std::string_view text, std::string* why = nullptr);
+// Whether a body is a compound the modeller made to hold the bodies of a group, and marking one so.
+bool BodyIsGroup(const ModelerBody* body);
+void SetBodyGroup(ModelerBody* body, bool group);
 // The modeller of an application (null: the current one, when it needs one).
 std::unique_ptr<IHost3DModeler> NewModeler(AppStruct* app);
 // What the modeller's GetIgesExporter answers: the factory's object, or without a factory the

@@ -37,6 +37,9 @@ struct LiveObject {
 struct ModelerBody : hostmodeler::LiveObject {
     TopoDS_Shape shape;
     bool group = false; // a compound this modeller made to hold the bodies of a group
+    // The text the body was read from (ReadBodyText), kept while the shape stays as read, so that the
+    // body writes that text again byte for byte (the kernel settles locations a little at each read).
+    std::string text;
 };
 
 // A surface, with the face it was read from (null for a surface made from control points).

@@ -119,7 +119,7 @@ void EncodeRecord(Encoder& out, const MTS_SurfaceData& r) {
 // ---- reading ------------------------------------------------------------------------------------
 
 // A cursor over the file's bytes that never reads past the end: a read that does not fit fails and
-// leaves the cursor failed.
+// leaves the cursor failed. A checking cursor says why in words that follow "record N of M".
 class Decoder {
 public:
     // A checking decoder refuses values that are out of place; one that is not trusts them (the
@@ -133,6 +133,8 @@ public:
     }
 
     bool Ok() const { return ok_; }
+    // Why a checking cursor failed: empty when it ran past the end (or did not fail).
+    const std::string& Fault() const { return fault_; }
     size_t Left() const { return static_cast<size_t>(end_ - p_); }
     bool AtEnd() const { return p_ == end_; }
 
@@ -143,11 +145,15 @@ public:
         return v;
     }
     float F32() { return std::bit_cast<float>(U32()); }
-    // A count of items of `itemBytes` each that the rest of the file can hold and an int can carry.
-    size_t Count(size_t itemBytes) {
+    // A count of `items` of `itemBytes` each (at least) that the rest of the file can hold and an int
+    // can carry.
+    size_t Count(size_t itemBytes, const char* items) {
         const uint32_t n = U32();
-        if (!ok_ || n > static_cast<uint32_t>(std::numeric_limits<int>::max()) || n > Left() / itemBytes) {
-            ok_ = false;
+        if (!ok_) return 0;
+        if (n > static_cast<uint32_t>(std::numeric_limits<int>::max()) || n > Left() / itemBytes) {
+            Fail("counts " + std::to_string(n) + " " + items + ", which need at least " +
+                 std::to_string(uint64_t{n} * itemBytes) + " bytes where " + std::to_string(Left()) +
+                 " are left");
             return 0;
         }
         return n;
@@ -165,12 +171,18 @@ public:
         }
         p_ += 4 * n;
     }
-    // n indices into out (when given); while checking, each must lie in 0 .. limit - 1.
-    void Indices(int* out, size_t n, size_t limit) {
+    // n indices of facet corners (three a facet) into out (when given); while checking, each must
+    // lie in 0 .. limit - 1, the `items` of the record.
+    void Indices(int* out, size_t n, size_t limit, const char* item, const char* items) {
         if (!Need(4 * n)) return;
         if (checking_)
             for (size_t i = 0; i < n; ++i)
-                if (Load(p_ + 4 * i) >= limit) ok_ = false;
+                if (const uint32_t index = Load(p_ + 4 * i); index >= limit) {
+                    Fail("gives facet " + std::to_string(i / 3 + 1) + " the " + item + " index " +
+                         std::to_string(static_cast<int32_t>(index)) + ", outside its " +
+                         std::to_string(limit) + " " + items);
+                    return;
+                }
         if (out) {
             if constexpr (std::endian::native == std::endian::little) {
                 std::memcpy(out, p_, 4 * n);
@@ -197,11 +209,16 @@ private:
         if (ok_ && n > Left()) ok_ = false;
         return ok_;
     }
+    void Fail(std::string why) {
+        if (ok_ && checking_) fault_ = std::move(why);
+        ok_ = false;
+    }
 
     const unsigned char* p_;
     const unsigned char* end_;
     bool checking_;
     bool ok_ = true;
+    std::string fault_;
 };
 
 // An array reused from record to record, grown without clearing (every element is written before it
@@ -327,34 +344,42 @@ void TraceDropped(const Dropped& dropped) {
 }
 
 // Reads one record. With `deliver` the record and its buffers are filled; without, the bytes are only
-// checked. False when the record is malformed.
-bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b) {
-    const size_t vertices = in.Count(12);
+// checked. False when the record is malformed (`why`: what is wrong with it, after "record N of M";
+// empty when it runs past the end of the file).
+bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& b,
+                  std::string* why = nullptr) {
+    const size_t vertices = in.Count(12, "vertices");
     float* vertexData = deliver ? b.vertices.Get(3 * vertices) : nullptr;
     in.Floats(vertexData, 3 * vertices);
-    const size_t normals = in.Count(12);
+    const size_t normals = in.Count(12, "normals");
     float* normalData = deliver ? b.normals.Get(3 * normals) : nullptr;
     in.Floats(normalData, 3 * normals);
     const int flags = static_cast<int>(in.U32());
-    const size_t facets = in.Count(16); // at least three indices and a value each
+    const size_t facets = in.Count(16, "facets"); // at least three indices and a value each
     int* indexData = deliver ? b.vertexIndices.Get(3 * facets) : nullptr;
-    in.Indices(indexData, 3 * facets, vertices);
+    in.Indices(indexData, 3 * facets, vertices, "vertex", "vertices");
     const uint32_t hasNormalIndices = in.U32();
-    if (hasNormalIndices > 1) return false;
+    if (in.Ok() && hasNormalIndices > 1) {
+        if (why) *why = "marks its normal indices with " + std::to_string(hasNormalIndices) + ", not 0 or 1";
+        return false;
+    }
     int* normalIndexData = nullptr;
     if (hasNormalIndices) {
         normalIndexData = deliver ? b.normalIndices.Get(3 * facets) : nullptr;
-        in.Indices(normalIndexData, 3 * facets, normals);
+        in.Indices(normalIndexData, 3 * facets, normals, "normal", "normals");
     }
     float* valueData = deliver ? b.facetValues.Get(facets) : nullptr;
     in.Floats(valueData, facets);
     float colours[8];
     in.Floats(colours, 8);
-    const size_t length = in.Count(1);
+    const size_t length = in.Count(1, "name bytes");
     const unsigned char* name = in.Bytes(length);
     float placement[kPlacementFloats];
     in.Floats(placement, kPlacementFloats);
-    if (!in.Ok()) return false;
+    if (!in.Ok()) {
+        if (why) *why = in.Fault();
+        return false;
+    }
     if (!deliver) return true;
 
     r = MTS_SurfaceData{};
@@ -378,17 +403,40 @@ bool DecodeRecord(Decoder& in, bool deliver, MTS_SurfaceData& r, RecordBuffers& 
     return true;
 }
 
-// The records of the file in `in`, after its header; checked only, or delivered one by one without
-// what holds a number that is not finite (counted in `dropped`).
+// The records of the file in `in`, after its header; checked only (`problem`: why they fail, in
+// words, of a file of `size` bytes), or delivered one by one without what holds a number that is not
+// finite (counted in `dropped`).
 bool DecodeRecords(Decoder in, uint32_t count, bool deliver, void* context, MTS_SurfaceCallback callback,
-                   Dropped* dropped = nullptr) {
+                   Dropped* dropped = nullptr, std::string* problem = nullptr, size_t size = 0) {
     MTS_SurfaceData record{};
     RecordBuffers buffers;
     for (uint32_t i = 0; i < count; ++i) {
-        if (!DecodeRecord(in, deliver, record, buffers)) return false;
+        std::string why;
+        if (!DecodeRecord(in, deliver, record, buffers, &why)) {
+            if (problem) {
+                const std::string which = "record " + std::to_string(i + 1) + " of " + std::to_string(count);
+                *problem = why.empty() ? "an MTS file cut short: " + which + " runs past its end (" +
+                                             std::to_string(size) + " bytes)"
+                                       : "an MTS file whose " + which + " " + why;
+            }
+            return false;
+        }
         if (deliver && DropNonFinite(record, buffers, *dropped) && callback) callback(&record, context);
     }
+    if (!in.AtEnd() && problem)
+        *problem = "an MTS file with " + std::to_string(in.Left()) + (in.Left() == 1 ? " byte" : " bytes") +
+                   " after its " + std::to_string(count) + (count == 1 ? " record" : " records");
     return in.AtEnd();
+}
+
+// Copies words into a caller's buffer of `length` bytes (cut to fit, with a NUL) when there is one.
+int Tell(int result, const std::string& words, char* buffer, int length) {
+    if (buffer && length > 0) {
+        const size_t n = std::min(words.size(), static_cast<size_t>(length) - 1);
+        std::memcpy(buffer, words.data(), n);
+        buffer[n] = '\0';
+    }
+    return result;
 }
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) {
@@ -430,20 +478,37 @@ int MTS_Save(const char* path, const float* camera, int count, MTS_SurfaceData**
     return ok ? MTS_RESULT_OK : MTS_RESULT_WRITE_FAILED;
 }
 
-int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera) {
-    if (!path) return MTS_RESULT_CANNOT_OPEN;
+int MTS_Load(const char* path, void* context, MTS_SurfaceCallback callback, float* camera, char* problem,
+             int problemLength) {
+    Tell(0, std::string(), problem, problemLength);
+    if (!path) return Tell(MTS_RESULT_CANNOT_OPEN, "no file named", problem, problemLength);
     std::vector<unsigned char> bytes;
-    if (!ReadWholeFile(path, bytes)) return MTS_RESULT_CANNOT_OPEN;
+    if (!ReadWholeFile(path, bytes))
+        return Tell(MTS_RESULT_CANNOT_OPEN, "the file cannot be read", problem, problemLength);
+    auto malformed = [&](const std::string& words) {
+        return Tell(MTS_RESULT_MALFORMED, words, problem, problemLength);
+    };
+    if (bytes.empty()) return malformed("an empty file");
+    constexpr size_t kHeader = sizeof kMagic + 4 * kCameraFloats + 4;
     Decoder in(bytes.data(), bytes.size(), true);
-    const unsigned char* magic = in.Bytes(sizeof kMagic);
-    if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) return MTS_RESULT_MALFORMED;
+    const unsigned char* magic = in.Bytes(std::min(sizeof kMagic, bytes.size()));
+    if (bytes.size() < sizeof kMagic ? std::memcmp(magic, kMagic, bytes.size()) != 0
+                                     : std::memcmp(magic, kMagic, sizeof kMagic) != 0)
+        return malformed("not an MTS file: it does not begin with the MTS mark");
+    if (bytes.size() < kHeader)
+        return malformed("an MTS file cut short in its header: " + std::to_string(bytes.size()) +
+                         " bytes, fewer than the " + std::to_string(kHeader) +
+                         " of its mark, camera and record count");
     float view[kCameraFloats];
     in.Floats(view, kCameraFloats);
     const uint32_t count = in.U32();
     // The camera goes to the caller as it is: one that is not finite is no view.
-    if (!in.Ok() || !AllFinite(view, kCameraFloats)) return MTS_RESULT_MALFORMED;
+    if (!AllFinite(view, kCameraFloats))
+        return malformed("an MTS file whose camera holds a number that is not finite");
     // The whole file first: nothing is delivered from a file that fails anywhere.
-    if (!DecodeRecords(in, count, false, nullptr, nullptr)) return MTS_RESULT_MALFORMED;
+    std::string why;
+    if (!DecodeRecords(in, count, false, nullptr, nullptr, nullptr, &why, bytes.size()))
+        return malformed(why);
     if (camera) std::memcpy(camera, view, sizeof view);
     Dropped dropped;
     DecodeRecords(in.Unchecked(), count, true, context, callback, &dropped);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <afxwin.h>
+#include <gxpng.h>
 #include <gxwin.h>
 #include <hostapp.h>
 #include <hostloader.h>
@@ -57,6 +58,32 @@ struct CheckCase {
 inline void ExpectChecks(const HostTranslator& t, std::initializer_list<CheckCase> cases) {
     for (const CheckCase& c : cases)
         EXPECT_EQ(t.Check(c.path, c.mode), c.result) << c.path << " " << c.mode;
+}
+
+// Bytes of no format, the same in every run.
+inline std::string NoiseBytes(size_t n) {
+    std::string bytes(n, '\0');
+    uint32_t x = 12345;
+    for (char& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 16);
+    }
+    return bytes;
+}
+
+// The bytes of a PNG picture (width x height pixels of a colour ramp), written at `path` on the way: a
+// file of another kind to give a translator under its name.
+inline std::string PngBytes(const std::string& path, uint32_t width = 32, uint32_t height = 32) {
+    std::vector<BYTE> row(3 * width);
+    gx::PngWriter png;
+    if (!png.Open(path, width, height)) ADD_FAILURE() << png.Error();
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < 3 * width; ++x)
+            row[x] = static_cast<BYTE>(x * 7 + y * 13);
+        png.WriteRows(row.data(), 0, 1);
+    }
+    if (!png.Finish()) ADD_FAILURE() << png.Error();
+    return ReadFile(path);
 }
 
 // EXPLAIN's text for a code.

@@ -3,6 +3,7 @@
 #include "blkobj.h"
 
 #include "application.h"
+#include "editscope.h"
 #include "vrtobj.h"
 
 #include <appapi.h>
@@ -24,6 +25,8 @@ struct BlockUse {
 
 int FindInsertOf(GraphicStruct* graphic, void* data) {
     const auto* use = static_cast<const BlockUse*>(data);
+    // A deleted graphic (kept only for undo) uses nothing, nor does what it holds.
+    if (!(GraphicRecFlags(graphic) & GRAPHIC_FLAG_NORMAL)) return GRAPHIC_WALK_SKIP;
     if (GraphicRecKind(graphic) == GRAPHIC_KIND_INSERT && InsertGetBlockID(graphic) == use->block)
         return GRAPHIC_WALK_STOP;
     return GRAPHIC_WALK_CONTINUE;
@@ -220,7 +223,11 @@ STDMETHODIMP CBlockObject::Delete() {
     DrawingStruct* drawing = HostDrawing();
     if (!drawing) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
     if (gxauto::IsBlockInUse(drawing, m_id)) return Err_Report_CanotDeleteObject(CLSID_XDrawing, __LINE__, __FILE__);
-    BlockDispose(BlocksFromDrawing(drawing), m_id);
+    {
+        // One undo step, which brings the block back before the inserts deleted earlier.
+        const gxauto::DrawingEdit edit(drawing);
+        BlockDispose(BlocksFromDrawing(drawing), m_id);
+    }
     gxauto::NotifyBlocksChanged(drawing);
     return S_OK;
 }

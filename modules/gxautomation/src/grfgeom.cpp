@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "bboxobj.h"
+#include "editscope.h"
 #include "matobj.h"
 #include "rpntobj.h"
 #include "vrtobj.h"
@@ -192,6 +193,7 @@ STDMETHODIMP CGraphicObject::ArcSet(VARIANT* XCenter, VARIANT* YCenter, VARIANT*
     const auto read = [](VARIANT* v, double* out) { return VarGetDouble(v, out, FALSE) != FALSE; };
     if (!read(XCenter, &x) || !read(YCenter, &y) || !read(ZCenter, &z) || !read(MajorAxis, &major))
         return Unexpected();
+    const gxauto::GraphicEdit edit(g);
     int done = 0;
     if (IsMissing(MinorAxis)) {
         if (IsMissing(StartAngle)) {
@@ -254,6 +256,7 @@ STDMETHODIMP CGraphicObject::TextSet(VARIANT* Text, VARIANT* X, VARIANT* Y, VARI
     if (!VarGetDouble(Angle, &angle, TRUE)) angle = TextGetA(g, nullptr);
     VertexStruct* at = VertexNewEx(x, y, z);
     if (!at) return Unexpected();
+    const gxauto::GraphicEdit edit(g);
     const int done = TextSetVWHAEx(g, at, width, height, angle, text.c_str(), 4096);
     VertexDispose(&at);
     return done ? S_OK : Unexpected();

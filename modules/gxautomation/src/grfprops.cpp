@@ -4,6 +4,7 @@
 #include "application.h"
 #include "csmatobj.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "grflinks.h"
 #include "matobj.h"
 #include "vrtsobj.h"
@@ -94,6 +95,7 @@ HRESULT CGraphicObject::PutFlag(ZEMO_BOOL value, DWORD bit, bool set) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     const DWORD flags = GraphicRecFlags(g);
+    const gxauto::GraphicEdit edit(g);
     GraphicRecSetFlags(g, (value != 0) == set ? flags | bit : flags & ~bit);
     return S_OK;
 }
@@ -161,6 +163,7 @@ STDMETHODIMP CGraphicObject::put_Closed(ZEMO_BOOL value) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     const WORD closed = GraphicRecClosed(g);
+    const gxauto::GraphicEdit edit(g);
     GraphicRecSetClosed(g, value ? WORD(closed | GRAPHIC_CLOSED) : WORD(closed & ~GRAPHIC_CLOSED));
     return S_OK;
 }
@@ -188,6 +191,7 @@ STDMETHODIMP CGraphicObject::put_Unbounded(ZEMO_BOOL value) {
     GraphicStruct* g = nullptr;
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
+    const gxauto::GraphicEdit edit(g);
     GraphicSetUnlimited(g, value);
     return S_OK;
 }
@@ -203,6 +207,7 @@ STDMETHODIMP CGraphicObject::put_Visible(ZEMO_BOOL value) {
     const DWORD flags = GraphicRecFlags(g);
     const bool visible = (flags & GRAPHIC_FLAG_VISIBLE) != 0;
     if ((value != 0) == visible) return S_OK;
+    const gxauto::GraphicEdit edit(g);
     GraphicRecSetFlags(g, visible ? flags & ~DWORD{GRAPHIC_FLAG_VISIBLE} : flags | GRAPHIC_FLAG_VISIBLE);
     if (DrawingStruct* d = m_ref.GetDrawing()) {
         DrawingRecSetFlags(d, DrawingRecFlags(d) | DRAWING_FLAG_MODIFIED);
@@ -275,6 +280,7 @@ STDMETHODIMP CGraphicObject::put_Name(BSTR value) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     const gxauto::AnsiText text(value);
+    const gxauto::GraphicEdit edit(g);
     GraphicSetInfoString(g, text.c_str(), 0);
     return S_OK;
 }
@@ -474,6 +480,7 @@ STDMETHODIMP CGraphicObject::put_Block(Block* value) {
     hr = value->get__TableEntryID(&id);
     // Without the block's ID the insert keeps its block: replacing it by none would lose it.
     if (FAILED(hr)) return hr;
+    const gxauto::GraphicEdit edit(g);
     kvReplaceBlockInstanceEx(g, BlocksFromDrawing(GraphicGetDrawing(g)), id);
     return S_OK;
 }
@@ -506,6 +513,7 @@ STDMETHODIMP CGraphicObject::put_BrushStyle(VARIANT* value) {
     } else {
         return Err_Report_WrongVariantType(gxauto::GraphicSource(), __LINE__, __FILE__);
     }
+    const gxauto::GraphicEdit edit(g);
     GraphicSetBrushStyle(g, id);
     return S_OK;
 }
@@ -531,6 +539,7 @@ STDMETHODIMP CGraphicObject::put_Layer(VARIANT* value) {
         return Err_Report_WrongVariantType(gxauto::GraphicSource(), __LINE__, __FILE__);
     }
     if (id == 0) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    const gxauto::GraphicEdit edit(g);
     GraphicSetLayer(g, id);
     return S_OK;
 }
@@ -544,6 +553,7 @@ STDMETHODIMP CGraphicObject::put_LineStyle(VARIANT* value) {
     int id = 0;
     hr = gxauto::VarGetLineStyleID(d, value, TRUE, &id);
     if (FAILED(hr)) return hr;
+    const gxauto::GraphicEdit edit(g);
     GraphicSetPenStyle(g, id);
     return S_OK;
 }

@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "drawing.h"
 #include "grfobj.h"
 #include "gsetobj.h"
@@ -291,6 +292,9 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
         DwgResult result;
         hr = DwgBlockCreate(&context, name.c_str(), context.parent, 1, at.x, at.y, at.z, copy, insert, &id,
                             &insertion, &result);
+        // The host's refusal (no graphic selected ...) says why.
+        if (FAILED(hr) && !result.message.IsEmpty())
+            return GXError(GraphicsSource(), result.message.c_str(), IID_Graphics, hr, __LINE__, __FILE__);
     }
     if (FAILED(hr)) return hr;
     if (pVal) {
@@ -509,6 +513,9 @@ STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, Graph
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    // Every polyline made is one undo step together.
+    DwgContext whole{};
+    const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);
     CComPtr<GraphicSet> set;
     VARIANT missing = gxauto::vtMissing;
     for (LONG i = 0; i < cursor.count; ++i) {
@@ -569,6 +576,9 @@ STDMETHODIMP CGraphicsObject::AddPolylines(LONG NumberOfPolylines, VARIANT* Coor
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    // Every polyline made is one undo step together.
+    DwgContext whole{};
+    const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);
     CComPtr<GraphicSet> set;
     VARIANT missing = gxauto::vtMissing;
     HRESULT firstFailure = S_OK;

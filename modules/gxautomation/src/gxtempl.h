@@ -10,6 +10,7 @@
 #pragma once
 
 #include "application.h"
+#include "editscope.h"
 #include "module.h"
 
 #include <gxsupport.h>
@@ -366,6 +367,8 @@ public:
         TableEntrySetData(table, m_id, nullptr);
         TableEntrySetWrapper(table, m_id, nullptr);
         const std::string text = name ? gx::WideToAnsi(name) : std::string();
+        // A drawing's entry is renamed in a notify record: one undo step.
+        const gxauto::DrawingEdit edit(gxauto::TableDrawing(table));
         const TableEntry renamed = TableEntrySetName(table, m_id, name ? text.c_str() : nullptr);
         if (renamed) m_id = renamed;
         TableEntrySetData(table, m_id, data);

@@ -2,6 +2,7 @@
 #include "propobj.h"
 
 #include "application.h"
+#include "editscope.h"
 #include "grfobj.h"
 
 using gxauto::GraphicSource;
@@ -185,6 +186,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
         HRESULT hr = VariantCopyInd(&own, value);
         if (SUCCEEDED(hr)) hr = PutValueConvert(&converted, &own, own.vt);
         if (FAILED(hr)) return hr;
+        const gxauto::GraphicEdit edit(graphic);
         if (!GraphicAddProperty(graphic, m_record.name, &converted))
             return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
         return S_OK;
@@ -206,6 +208,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
         if (converted.vt != VT_BSTR) return Err_Report_InvalidArg(GraphicSource(), __LINE__, __FILE__);
         if (m_record.name.IsEmpty()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
         const gxauto::AnsiText text(converted.bstrVal);
+        const gxauto::GraphicEdit edit(graphic);
         if (!gxauto::SetAttributeValue(graphic, m_record.name, text.str().c_str()))
             return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
         return S_FALSE;
@@ -213,6 +216,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
     LONG id = 0;
     hr = ResolveID(&id);
     if (FAILED(hr)) return hr;
+    const gxauto::GraphicEdit edit(graphic);
     GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0);
     return S_OK;
 }
@@ -224,6 +228,7 @@ STDMETHODIMP CGrfPropertyObject::Delete() {
     // The collection (and with it the graphic's object) lives until the property is gone.
     CComPtr<Properties> keep(m_collection);
     Detach(true);
+    const gxauto::GraphicEdit edit(graphic);
     if (!GraphicDeleteProperty(graphic, m_record.name)) return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
     return S_OK;
 }

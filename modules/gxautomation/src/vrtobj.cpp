@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "grfobj.h"
 
 #include <coredb/drawingdb.h>
@@ -283,6 +284,8 @@ HRESULT CVertexObject::PutFlag(ZEMO_BOOL value, WORD bit) {
     if (FAILED(hr)) return hr;
     const WORD flags = VertexGetFlags(m_vertex);
     const bool on = value != 0; // the 16-bit value: a wider one counts by its low 16 bits
+    const gxauto::VertexEdit edit(VertexGetOwner(m_vertex));
+    edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);
     VertexSetFlags(m_vertex, on ? WORD(flags | bit) : WORD(flags & ~bit));
     constexpr WORD kWide = VERTEX_FLAG_BULGE | VERTEX_FLAG_START_WIDTH | VERTEX_FLAG_END_WIDTH;
     if (on && (bit & kWide) && !(flags & bit)) gxauto::PromoteToWidePolyline(m_vertex);
@@ -297,6 +300,8 @@ HRESULT CVertexObject::PutCoordinate(double value, int axis) {
     const HRESULT hr = Attached();
     if (FAILED(hr)) return hr;
     GraphicStruct* world = WorldGraphic();
+    const gxauto::VertexEdit edit(VertexGetOwner(m_vertex));
+    edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);
     gxauto::WriteVertexCoordinate(m_vertex, world, axis, value);
     if (axis == 2 && world) {
         // A flat graphic stays flat only while the vertex's own z does.
@@ -344,6 +349,8 @@ STDMETHODIMP CVertexObject::Delete() {
     if (FAILED(hr)) return hr;
     // The host detaches this object (SetObject(NULL)) as the vertex goes.
     VertexStruct* vertex = m_vertex;
+    const gxauto::VertexEdit edit(VertexGetOwner(vertex));
+    edit.Announce(vertex, VERTEX_NOTIFY_REMOVING);
     VertexDispose(&vertex);
     return S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "grfobj.h"
 #include "rpntobj.h"
 #include "gxtempl.h"
@@ -212,9 +213,11 @@ STDMETHODIMP CVerticesObject::Add(VARIANT* X, VARIANT* Y, VARIANT* Z, VARIANT* P
         VertexTransform(v, inverse);
         MatrixDispose(&inverse);
     }
+    const gxauto::VertexEdit edit(g);
     VertexStruct* w = GraphicVertexInsert(g, after, v);
     VertexDispose(&v);
     if (!w) return Err_Report_DbapiFail(VertexSource(), __LINE__, __FILE__);
+    edit.Announce(w, VERTEX_NOTIFY_ADDED);
     const DWORD gflags = GraphicRecFlags(g);
     if (m_useWorldCS && (gflags & GRAPHIC_FLAG_FLAT) && std::fabs(VertexGetZ(w)) > 1e-7)
         GraphicRecSetFlags(g, gflags & ~DWORD{GRAPHIC_FLAG_FLAT});
@@ -239,6 +242,7 @@ STDMETHODIMP CVerticesObject::AddClose(VARIANT* PenDown, VARIANT* Selectable, VA
     hr = VertexObjectFromHost(closing, &object, TRUE, App());
     if (FAILED(hr)) return hr; // the failed object disposed of the vertex it was bound to
     object->AddRef(); // the free-standing vertex goes with the object
+    const gxauto::GraphicEdit edit(g);
     if (!GraphicVertexAdd(g, closing)) {
         object->Release();
         return Err_Report_DbapiFail(VertexSource(), __LINE__, __FILE__);
@@ -261,8 +265,10 @@ STDMETHODIMP CVerticesObject::AddVertex(IVertex* Vertex, VARIANT* Before, VARIAN
     VertexStruct* after = nullptr;
     hr = InsertPosition(g, Before, After, &after);
     if (FAILED(hr)) return hr;
+    const gxauto::VertexEdit edit(g);
     VertexStruct* w = GraphicVertexInsert(g, after, vertex);
     if (!w) return Err_Report_DbapiFail(VertexSource(), __LINE__, __FILE__);
+    edit.Announce(w, VERTEX_NOTIFY_ADDED);
     if (VertexGetFlags(w) & (VERTEX_FLAG_BULGE | VERTEX_FLAG_START_WIDTH | VERTEX_FLAG_END_WIDTH))
         gxauto::PromoteToWidePolyline(w);
     return S_OK;
@@ -277,8 +283,11 @@ STDMETHODIMP CVerticesObject::Clear(VARIANT* Types) {
     if (FAILED(hr)) return hr;
     // From the end, so that no vertex moves; the host detaches each one's wrapper.
     HostPosition pos = 0;
-    while (VertexStruct* v = GraphicVertexLast(g, &pos, nullptr, mask))
+    const gxauto::VertexEdit edit(g);
+    while (VertexStruct* v = GraphicVertexLast(g, &pos, nullptr, mask)) {
+        edit.Announce(v, VERTEX_NOTIFY_REMOVING);
         VertexDispose(&v);
+    }
     return S_OK;
 }
 
@@ -293,6 +302,8 @@ STDMETHODIMP CVerticesObject::Remove(VARIANT* Index, IVertex** pVal) {
         *pVal = nullptr;
         return hr;
     }
+    const gxauto::VertexEdit edit(Graphic());
+    edit.Announce(vertex, VERTEX_NOTIFY_REMOVING);
     GraphicVertexDelete(Graphic(), vertex);
     return S_OK;
 }

@@ -422,6 +422,9 @@ TEST_F(DrawInto, AttributeDefinitionsAndInserts) {
 // ---- blocks, inserts, groups and regions -----------------------------------------------------------------
 
 TEST_F(DrawInto, BlocksAndInserts) {
+    // A block is made of the selected graphics: nothing selected, nothing made.
+    EXPECT_EQ(Code(Call(graphics_, u"CreateBlock")), E_INVALIDARG);
+    GraphicSetSelected(Polyline({0, 0, 1, 0}), 1);
     HostRecordConstructorCalls(true);
     VARIANT name = Text(u"Chair");
     auto first = Call(graphics_, u"CreateBlock", {name});

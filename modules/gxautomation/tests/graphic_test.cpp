@@ -272,23 +272,34 @@ TEST_F(GraphicTest, AccessorsByState) {
         EXPECT_EQ(g->LinearCopyAbsolute(nullptr, &set), E_NOTIMPL);
         EXPECT_EQ(set, nullptr);
     }
-    // Flags through their setters; Unbounded through the host's own call.
+    // Flags through their setters; Unbounded through the host's own call. Each put is one notify
+    // record that keeps the graphic's state for undo.
     IGraphic* g = states[0];
+    const auto calls = [] {
+        std::vector<std::string> out;
+        for (const HostDbCall& c : HostDbCalls())
+            out.push_back(c.function);
+        HostClearDbCalls();
+        return out;
+    };
+    calls();
     for (const char16_t* member : {u"Cosmetic", u"Closed", u"Unbounded"})
         EXPECT_EQ(Put(g, member, Boolean(true)).hr, S_OK);
     EXPECT_EQ(Put(g, u"Editable", Boolean(false)).hr, S_OK);
     EXPECT_EQ(GraphicRecFlags(attached) & (GRAPHIC_FLAG_COSMETIC | GRAPHIC_FLAG_UNBOUNDED | GRAPHIC_FLAG_NOT_EDITABLE),
               DWORD{GRAPHIC_FLAG_COSMETIC | GRAPHIC_FLAG_UNBOUNDED | GRAPHIC_FLAG_NOT_EDITABLE});
     EXPECT_EQ(GraphicRecClosed(attached) & GRAPHIC_CLOSED, GRAPHIC_CLOSED);
+    std::vector<std::string> each;
+    for (int i = 0; i < 4; ++i)
+        each.insert(each.end(), {"kvNotifyEngineStartNotifyRecord", "kvNotifyEngineAddGraphicChangeNotify",
+                                 "kvNotifyEngineEndNotifyRecord"});
+    EXPECT_EQ(calls(), each);
     // ID put: a new ID inside one notify record.
     ASSERT_EQ(Put(g, u"ID", I4(500)).hr, S_OK);
     EXPECT_EQ(GraphicGetID(attached), 500);
-    std::vector<std::string> calls;
-    for (const HostDbCall& c : HostDbCalls())
-        calls.push_back(c.function);
-    EXPECT_EQ(calls, (std::vector<std::string>{"kvNotifyEngineStartNotifyRecord",
-                                               "kvNotifyEngineAddGraphicIDChangeNotify",
-                                               "kvNotifyEngineEndNotifyRecord"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"kvNotifyEngineStartNotifyRecord",
+                                                 "kvNotifyEngineAddGraphicIDChangeNotify",
+                                                 "kvNotifyEngineEndNotifyRecord"}));
 }
 
 TEST_F(GraphicTest, DrawingParentAndChildren) {

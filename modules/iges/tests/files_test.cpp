@@ -329,10 +329,15 @@ TEST(IgesFiles, MalformedFiles) {
     f.Add(116, "116,1.,2.,3.,0;");
     const std::string good = f.Build();
     using F = EIgesReadFailure;
+    using C = EIgesReadCause;
+    // What failed and where: the cause, the line and section it names (0: none, -1: none), and the
+    // value it found.
     struct Case {
         const char* what;
         std::string text;
         F failure;
+        C cause = C::None;
+        int line = 0, section = -1, value = 0;
     };
     // S, G x3, D x4, P x2, T.
     const auto lines = Records(good);
@@ -367,35 +372,36 @@ TEST(IgesFiles, MalformedFiles) {
         {"no line ends", join(lines, ""), F::None},
         {"lines after the Terminate record", good + "\n\x1a\n", F::None},
         // Cut short, or with a record less than the Terminate record counts.
-        {"no Terminate record", cut(10), F::Truncated},
-        {"end inside the Parameter section", cut(9), F::Truncated},
-        {"end after the Directory section", cut(8), F::Truncated},
-        {"end inside a Directory entry", cut(5), F::Truncated},
-        {"end inside the Global section", cut(2), F::Truncated},
-        {"a Start record only", cut(1), F::Truncated},
-        {"the last record cut", good.substr(0, good.size() - 20), F::Truncated},
-        {"a Parameter record missing", join(without(9), "\n"), F::Truncated},
-        {"a Start record more", Record("more", 'S', 2) + "\n" + good, F::Truncated},
+        {"no Terminate record", cut(10), F::Truncated, C::CutShort, 10, 3},
+        {"end inside the Parameter section", cut(9), F::Truncated, C::CutShort, 9, 3},
+        {"end after the Directory section", cut(8), F::Truncated, C::CutShort, 8, 2},
+        {"end inside a Directory entry", cut(5), F::Truncated, C::CutShort, 5, 2},
+        {"end inside the Global section", cut(2), F::Truncated, C::CutShort, 2, 1},
+        {"a Start record only", cut(1), F::Truncated, C::CutShort, 1, 0},
+        {"the last record cut", good.substr(0, good.size() - 20), F::Truncated, C::CutShort, 10, 3},
+        {"a Parameter record missing", join(without(9), "\n"), F::Truncated, C::LineCount, 10, 3, 2},
+        {"a Start record more", Record("more", 'S', 2) + "\n" + good, F::Truncated, C::LineCount, 12, 0, 1},
         {"Terminate counts of the wrong letters", join(changed(10, Record("G      1S      3D      4P      2", 'T', 1)), "\n"),
-         F::Truncated},
+         F::Truncated, C::LineCount, 11, 0, -1},
         // Not the sections of an IGES file.
-        {"empty", "", F::NotIges},
-        {"random bytes", noise, F::NotIges},
-        {"text", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", F::NotIges},
-        {"72 columns", join(columns72, "\n"), F::NotIges},
-        {"no Start section", join(without(0), "\n"), F::NotIges},
+        {"empty", "", F::NotIges, C::Empty},
+        {"random bytes", noise, F::NotIges, C::NoStartRecord, 1},
+        {"text", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", F::NotIges, C::NoStartRecord, 1},
+        {"72 columns", join(columns72, "\n"), F::NotIges, C::NoStartRecord, 1},
+        {"no Start section", join(without(0), "\n"), F::NotIges, C::NoStartRecord, 1},
         {"no Global section", Recounted({lines[0], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}),
-         F::NotIges},
-        {"a Directory entry of one record", join(without(7), "\n"), F::NotIges},
-        {"an unknown section", join(changed(8, Record("110,0.,0.,0.,1.,1.,1.;", 'X', 1)), "\n"), F::NotIges},
+         F::NotIges, C::OutOfOrder, 2, 0},
+        {"a Directory entry of one record", join(without(7), "\n"), F::NotIges, C::OutOfOrder, 8, 2},
+        {"an unknown section", join(changed(8, Record("110,0.,0.,0.,1.,1.,1.;", 'X', 1)), "\n"), F::NotIges,
+         C::OutOfOrder, 9, 2},
         {"sections out of order", join({lines[0], lines[4], lines[5], lines[1], lines[2], lines[3], lines[6], lines[7],
                                         lines[8], lines[9], lines[10]},
                                        "\n"),
-         F::NotIges},
+         F::NotIges, C::OutOfOrder, 2, 0},
         // Records the reader cannot take, as before.
-        {"a short Global record", join(changed(2, lines[2].substr(0, 60)), "\n"), F::Invalid},
-        {"a short Directory record", join(changed(6, lines[6].substr(0, 71)), "\n"), F::Invalid},
-        {"a first line of 82 columns", "xx" + good, F::Invalid},
+        {"a short Global record", join(changed(2, lines[2].substr(0, 60)), "\n"), F::Invalid, C::LineWidth, 3, -1, 60},
+        {"a short Directory record", join(changed(6, lines[6].substr(0, 71)), "\n"), F::Invalid, C::LineWidth, 7, -1, 71},
+        {"a first line of 82 columns", "xx" + good, F::Invalid, C::LineWidth, 1, -1, 82},
     };
     for (const Case& c : cases) {
         int rc = 1;
@@ -403,13 +409,48 @@ TEST(IgesFiles, MalformedFiles) {
         EXPECT_EQ(rc, c.failure == F::None ? 0 : -1) << c.what;
         EXPECT_EQ(static_cast<int>(db->GetReadFailure()), static_cast<int>(c.failure)) << c.what;
         EXPECT_EQ(db->GetEntityCount(), c.failure == F::None ? 2 : 0) << c.what;
+        const SIgesReadProblem& p = db->GetReadProblem();
+        EXPECT_EQ(static_cast<int>(p.cause), static_cast<int>(c.cause)) << c.what;
+        EXPECT_EQ(p.line, c.line) << c.what;
+        EXPECT_EQ(p.section, c.section) << c.what;
+        EXPECT_EQ(p.value, c.value) << c.what;
     }
     // Files that cannot be opened or made.
     DbHolder db;
     EXPECT_EQ(db->Read("/nonexistent/x.igs"), -1);
     EXPECT_EQ(db->GetReadFailure(), F::NotOpen);
+    EXPECT_EQ(db->GetReadProblem().cause, C::CannotOpen);
     EXPECT_EQ(db->Write("/nonexistent/dir/x.igs"), -1);
     EXPECT_EQ(db->Read(nullptr), -1);
+}
+
+// A failure inside an entity's data names its directory entry and the line its data starts at: a
+// pointer past the directory, a count that cannot be.
+TEST(IgesFiles, FailuresInAnEntitysDataNameIt) {
+    using C = EIgesReadCause;
+    struct Case {
+        const char* what;
+        const char* data;
+        C cause;
+        int value, limit;
+    } cases[] = {{"a pointer past the directory", "102,1,99;", C::PointerPastDirectory, 99, 3},
+                 {"a negative pointer", "102,1,-7;", C::PointerPastDirectory, -7, 3},
+                 {"a count below 0", "308,0,1HA,-1;", C::EntityData, 308, 0}};
+    for (const Case& c : cases) {
+        FileBuilder f;
+        f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+        f.Add(c.data[0] == '1' ? 102 : 308, c.data);
+        int rc = 0;
+        DbHolder db(ReadText(f.Build(), &rc));
+        EXPECT_EQ(rc, -1) << c.what;
+        const SIgesReadProblem& p = db->GetReadProblem();
+        EXPECT_EQ(p.failure, EIgesReadFailure::Invalid) << c.what;
+        EXPECT_EQ(p.cause, c.cause) << c.what;
+        EXPECT_EQ(p.entry, 3) << c.what;
+        EXPECT_EQ(p.line, 10) << c.what; // S, G x3, D x4, the line's P record, then the entity's
+        EXPECT_EQ(p.value, c.value) << c.what;
+        EXPECT_EQ(p.limit, c.limit) << c.what;
+    }
 }
 
 // Files are opened through the platform's file layer: a path with backslashes names a file in a
@@ -504,7 +545,10 @@ TEST(IgesFiles, NumbersThatAreNotFiniteAreMarked) {
 
 // References nested more than 64 levels below an entity are refused as no IGES file, however long the
 // chain (the walk keeps its own stack); a cycle counts each of its members once.
-TEST(IgesFiles, ReferencesNestedDeeperThan64LevelsAreRefused) {
+// References nested deeper than the reader's limit below an entity (64 levels unless it asks for
+// another) are refused as no IGES file, however long the chain (the walk keeps its own stack), and
+// the refusal names the entity where the chain gets too deep; a cycle counts each of its members once.
+TEST(IgesFiles, ReferencesNestedDeeperThanTheLimitAreRefused) {
     // A top composite curve over a cycle of them: member j holds member j + 1, the last the first.
     auto cycle = [](int members) {
         FileBuilder f;
@@ -517,22 +561,41 @@ TEST(IgesFiles, ReferencesNestedDeeperThan64LevelsAreRefused) {
         const char* what;
         std::string text;
         bool refused;
+        int limit = 0; // the reader's limit; 0: the library's own
+        int entry = 0; // where a refused chain gets too deep
     };
     const Case cases[] = {
         {"64 levels of composite curves", NestedFile(64, false), false},
-        {"65 levels of composite curves", NestedFile(65, false), true},
+        {"65 levels of composite curves", NestedFile(65, false), true, 0, 131},
         {"64 levels of subfigures", NestedFile(64, true), false},
         {"66 levels of subfigures", NestedFile(66, true), true},
         {"50000 levels of composite curves", NestedFile(50000, false), true},
         {"a cycle of 3 below the top", cycle(3), false},
         {"a cycle of 70 below the top", cycle(70), true},
+        // A reader that allows as many levels as a drawing nests (below its top-level graphics).
+        {"1999 levels of composite curves", NestedFile(1999, false), false, 1999},
+        {"2000 levels of composite curves", NestedFile(2000, false), true, 1999, 4001},
+        {"1998 levels of subfigures", NestedFile(1998, true), false, 1999},
+        {"2000 levels of subfigures", NestedFile(2000, true), true, 1999, 4001},
+        {"50000 levels of subfigures", NestedFile(50000, true), true, 1999, 4001},
     };
     for (const Case& c : cases) {
-        int rc = 1;
-        DbHolder db(ReadText(c.text, &rc));
-        EXPECT_EQ(rc, c.refused ? -1 : 0) << c.what;
+        DbHolder db;
+        if (c.limit) db->SetReferenceLimit(c.limit);
+        FILE* file = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(db.impl()->Read(file), c.refused ? -1 : 0) << c.what;
+        std::fclose(file);
         EXPECT_EQ(db->GetReadFailure(), c.refused ? EIgesReadFailure::NotIges : EIgesReadFailure::None) << c.what;
         EXPECT_EQ(db->GetEntityCount() > 0, !c.refused) << c.what;
+        const SIgesReadProblem& p = db->GetReadProblem();
+        EXPECT_EQ(p.cause, c.refused ? EIgesReadCause::TooDeep : EIgesReadCause::None) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(p.limit, c.limit ? c.limit : IGES_DEFAULT_REFERENCE_LIMIT) << c.what;
+            if (c.entry) {
+                EXPECT_EQ(p.entry, c.entry) << c.what;
+            }
+        }
     }
 }
 

@@ -23,6 +23,7 @@ struct OcctReport {
     std::map<std::pair<int, int>, int> census;
     int status = -1;
     int roots = 0, faces = 0, shells = 0, solids = 0, edges = 0, valid = -1;
+    int distinctEdges = 0, freeEdges = 0; // edges counted once; those of one face only
     bool hasBox = false;
     double box[6] = {};
     double area = 0, volume = 0;
@@ -91,6 +92,10 @@ inline OcctReport RunOcct(const std::string& path, const char* option = "") {
             in >> r.solids;
         } else if (key == "edges") {
             in >> r.edges;
+        } else if (key == "distinct") {
+            in >> r.distinctEdges;
+        } else if (key == "free") {
+            in >> r.freeEdges;
         } else if (key == "valid") {
             in >> r.valid;
         } else if (key == "bbox") {

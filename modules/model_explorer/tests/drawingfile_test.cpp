@@ -1,8 +1,12 @@
 // The palette's data through the host's own drawing file: a drawing whose collection holds a layer set
 // and a camera set is saved, the application ends, and a fresh application opening the file finds the
-// sets and the layers again.
+// sets and the layers again; so does a drawing with texts, blocks and inserts find its named graphics
+// and views.
+#include "auxnames.h"
 #include "namedcamera.h"
+#include "namedgraphic.h"
 #include "namedlayer.h"
+#include "namedview.h"
 #include "nobjmanager.h"
 #include "notifysinks.h"
 #include "registration.h"
@@ -16,7 +20,11 @@
 #include <hostfixture.h>
 
 #include <afxwin.h>
+#include <coredb/blocks.h>
+#include <coredb/text.h>
+#include <coredb/views.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -128,6 +136,62 @@ TEST_F(PaletteInDrawingFile, SetsComeBackInAFreshApplication) {
     EXPECT_EQ(Names(NOBJ_KIND_LAYERSET), std::vector<std::string>{"Ground floor"});
     EXPECT_EQ(Names(NOBJ_KIND_CAMERASET), std::vector<std::string>{"Tour"});
     EXPECT_EQ(Names(NOBJ_KIND_LAYER), (std::vector<std::string>{"0", "Walls"}));
+}
+
+// The named objects of a drawing that holds texts, a block and its inserts: the named text and insert
+// and the named view come back with the sets in a fresh application.
+TEST_F(PaletteInDrawingFile, NamedObjectsOfADrawingWithTextsAndInsertsComeBack) {
+    const std::string path = (home_ / "site.gxd").string();
+    GraphicStruct* model = DrawingGetModelRoot(drawing_);
+    GraphicStruct* label = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT);
+    VertexStruct* at = VertexNewEx(1, 1, 0);
+    ASSERT_TRUE(TextSetVWHAEx(label, at, 0, 1, 0, "Entrance", 0));
+    VertexDispose(&at);
+    GraphicAdd(model, label);
+    SetGraphicAuxName(label, "Door label");
+    GraphicStruct* door = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK);
+    GraphicStruct* leaf = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN);
+    for (double x : {0.0, 1.0}) {
+        VertexStruct* v = VertexNewEx(x, 0, 0);
+        GraphicVertexAdd(leaf, v);
+        VertexDispose(&v);
+    }
+    GraphicAdd(door, leaf);
+    TableStruct* blocks = BlocksFromDrawing(drawing_);
+    const TableEntry block = BlocksAddBlock(blocks, "Door", door);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT);
+    ASSERT_TRUE(InsertSetData(insert, blocks, block, nullptr));
+    GraphicAdd(model, insert);
+    SetGraphicAuxName(insert, "Front door");
+    ViewportStruct* settings = ViewportNewEx();
+    NamedViewNew(drawing_, "Plan", settings);
+    ViewportDispose(&settings);
+    manager_->GetCollection(drawing_)->Add(new CNamedLayersSet("Ground floor", 0, NOBJ_KIND_LAYERSET));
+    char error[1024] = "";
+    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33, 0,
+                                nullptr),
+              1)
+        << error;
+    End();
+    HostResetApplication();
+    Start();
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
+        << error;
+    // As the palette reads the drawing when it is shown.
+    manager_->GetCollection(drawing_)->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
+    std::vector<std::string> graphics = Names(NOBJ_KIND_GRAPHIC);
+    std::sort(graphics.begin(), graphics.end());
+    EXPECT_EQ(graphics, (std::vector<std::string>{"Door label", "Front door"}));
+    const std::vector<std::string> views = Names(NOBJ_KIND_VIEW);
+    EXPECT_NE(std::find(views.begin(), views.end(), "Plan"), views.end());
+    EXPECT_EQ(Names(NOBJ_KIND_LAYERSET), std::vector<std::string>{"Ground floor"});
+    GraphicStruct* back = nullptr;
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(DrawingGetModelRoot(drawing_), &pos); g;
+         g = GraphicNext(DrawingGetModelRoot(drawing_), &pos))
+        if (GraphicRecKind(g) == GRAPHIC_KIND_INSERT) back = g;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(InsertGetBlockGraphic(back), BlockGetGraphic(BlocksFromDrawing(drawing_), block));
 }
 
 } // namespace drawingfiletest

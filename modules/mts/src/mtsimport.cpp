@@ -1,5 +1,6 @@
 #include "mtsimport.h"
 
+#include "filterentry.h"
 #include "filtererror.h"
 #include "geometry/vertex.h"
 #include "model/surfacegr.h"
@@ -59,10 +60,15 @@ int CMTSImport::ImportToPaperSpace() {
 
 CCommonGr* CMTSImport::ReadGraphic() {
     m_firstMaterial = NextFreeMaterial(GetApp());
-    const int result = MTS_Load(m_path, this, &CMTSImport::AddSurface);
+    char problem[512] = "";
+    const int result = MTS_Load(m_path, this, &CMTSImport::AddSurface, nullptr, problem, sizeof problem);
     if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
     if (result == MTS_RESULT_CANNOT_OPEN) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (result != MTS_RESULT_OK) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (result != MTS_RESULT_OK) {
+        // The library's words say what is wrong with the file.
+        FilterSetFailureWords(FILTER_ERR_FORMAT, problem);
+        throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    }
     if (!m_materialText.IsEmpty()) {
         auto stream = std::make_unique<std::stringstream>();
         *stream << m_materialText.GetString();

@@ -16,7 +16,8 @@ public:
     void Open() override;
     // Reads the file through the host's MTS library, making one surface per record, then hands the
     // materials to the host. Raises "File not open" for a file that cannot be opened and "Illegal
-    // Format" for one the library refuses; nothing is made then. Answers no graphic.
+    // Format" for one the library refuses, with the library's words for why; nothing is made then.
+    // Answers no graphic.
     CCommonGr* ReadGraphic() override;
     // 0: the meter stays idle.
     int GetProgressRange() override;

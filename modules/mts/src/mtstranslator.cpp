@@ -18,6 +18,7 @@ GX_EXPORT int MTSSETUP(AppStruct*, int import) {
 
 GX_EXPORT int MTSREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
                       MatrixStruct* transform, int merge) {
+    FilterSetFailureWords(0, CString());
     CMTSImport importer(path, app, flags, drawing);
     return importer.Run();
 }

@@ -170,6 +170,62 @@ TEST_F(MtsTest, FilesThatCannotBeReadLeaveTheDrawingAsItWas) {
     EXPECT_EQ(TableCount(AppGetTableEx(app_, APP_TABLE_MATERIALS)), 0);
 }
 
+// Each file refused says why in the library's words, kept for EXPLAIN: what it is not, where it was cut
+// short, which record holds what it cannot. A file that reads afterwards leaves the code its own text.
+TEST_F(MtsTest, ReadFailuresSayWhy) {
+    OwnRecord r;
+    Save(File("good.mtx"), {&r});
+    const std::string good = ReadFile(File("good.mtx")); // a header of 60 bytes, a record of 156
+    ASSERT_EQ(good.size(), 216u);
+    auto patched = [&](size_t at, const std::string& bytes) {
+        return std::string(good).replace(at, bytes.size(), bytes);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string words;
+    } cases[] = {
+        {"an empty file", "", "an empty file"},
+        {"random bytes", translatortest::NoiseBytes(3000),
+         "not an MTS file: it does not begin with the MTS mark"},
+        {"a PNG picture named .mtx", translatortest::PngBytes(File("picture.png")),
+         "not an MTS file: it does not begin with the MTS mark"},
+        {"an ASCII STL file named .mtx", "solid x\nendsolid x\n",
+         "not an MTS file: it does not begin with the MTS mark"},
+        {"cut in the header", good.substr(0, 30),
+         "an MTS file cut short in its header: 30 bytes, fewer than the 60 of its mark, camera and record "
+         "count"},
+        {"cut in the record", good.substr(0, 200),
+         "an MTS file cut short: record 1 of 1 runs past its end (200 bytes)"},
+        {"a record more than there are", patched(56, std::string("\x02\x00\x00\x00", 4)),
+         "an MTS file cut short: record 2 of 2 runs past its end (216 bytes)"},
+        {"a vertex count the file cannot hold", patched(60, std::string("\xff\xff\xff\x0f", 4)),
+         "an MTS file whose record 1 of 1 counts 268435455 vertices, which need at least 3221225460 bytes "
+         "where "
+         "152 are left"},
+        {"a vertex index outside the record", patched(120, std::string("\x07\x00\x00\x00", 4)),
+         "an MTS file whose record 1 of 1 gives facet 1 the vertex index 7, outside its 3 vertices"},
+        {"a mark of normal indices that is neither 0 nor 1", patched(124, std::string("\x05\x00\x00\x00", 4)),
+         "an MTS file whose record 1 of 1 marks its normal indices with 5, not 0 or 1"},
+        {"bytes after the last record", good + "xyz", "an MTS file with 3 bytes after its 1 record"},
+        {"a camera that is no number", patched(8, std::string("\x00\x00\xc0\x7f", 4)),
+         "an MTS file whose camera holds a number that is not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        translatortest::WriteFile(File("bad.mtx"), c.bytes);
+        EXPECT_EQ(Read(File("bad.mtx")), FILTER_ERR_FORMAT);
+        char text[512] = "";
+        MTSEXPLAIN(FILTER_ERR_FORMAT, text, sizeof text);
+        EXPECT_EQ(text, c.words);
+        EXPECT_TRUE(Graphics().empty());
+    }
+    ASSERT_EQ(Read(File("good.mtx")), 1);
+    char text[512] = "";
+    MTSEXPLAIN(FILTER_ERR_FORMAT, text, sizeof text);
+    EXPECT_STREQ(text, "Illegal Format");
+}
+
 TEST_F(MtsTest, NumbersThatAreNotFiniteLeaveOutTheirFacetOrRecordNotTheFile) {
     // Two records: the first with a vertex of z NaN used by its second facet, the second placed at NaN.
     ASSERT_EQ(Read(std::string(GX_TEST_DATA_DIR) + "/non_finite.mtx"), 1);

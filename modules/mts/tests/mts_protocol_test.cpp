@@ -50,7 +50,9 @@ TEST_F(MtsTest, TheCommandLineHostConvertsThroughIt) {
     EXPECT_NE(out.find("ZEMOGX.MTS.4"), std::string::npos) << out;
     std::ofstream(File("bad.mtx")) << "no";
     EXPECT_EQ(RunHost("info " + File("bad.mtx"), out), 1);
-    EXPECT_NE(out.find("Illegal Format (-32762)"), std::string::npos) << out;
+    EXPECT_NE(out.find(File("bad.mtx") + ": not an MTS file: it does not begin with the MTS mark (-32762)"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

@@ -149,8 +149,11 @@ CObjImp::~CObjImp() = default;
 void CObjImp::Open() {
     ObjLib::CObjReader reader(m_path, m_db.get());
     if (!reader.IsOpen()) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
-    if (const int result = reader.ReadAll(); result != 0)
-        throw new CExceptionKvw(result == ObjLib::CObjReader::kReadError ? FILTER_ERR_READ : FILTER_ERR_FORMAT);
+    const int result = reader.ReadAll();
+    if (result == 0) return;
+    if (result == ObjLib::CObjReader::kReadError) throw new CExceptionKvw(FILTER_ERR_READ);
+    FilterSetFailureWords(FILTER_ERR_FORMAT, CString(reader.Problem().c_str()));
+    throw new CExceptionKvw(FILTER_ERR_FORMAT);
 }
 
 int CObjImp::ReadElement(CCommonGr*&) {

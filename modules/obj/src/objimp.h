@@ -18,8 +18,8 @@ public:
     CObjImp(const char* path, AppStruct* app, int flags, DrawingStruct* drawing);
     ~CObjImp() override;
 
-    // Reads the file: "File not open" when it cannot be read, "Illegal Format" when its content is
-    // refused, "Read Error" when it was cut short while it was read.
+    // Reads the file: "File not open" when it cannot be read, "Illegal Format" (with the reader's
+    // words) when its content is refused, "Read Error" when it was cut short while it was read.
     void Open() override;
     void ImportGraphics(GraphicStruct* parent) override;
     int ReadElement(CCommonGr*& object) override;

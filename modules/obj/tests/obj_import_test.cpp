@@ -328,21 +328,54 @@ TEST_F(ObjImportTest, RegressionFiles) {
     }
 }
 
+// The text EXPLAIN gives for a code.
+std::string Explained(int code) {
+    char text[512] = "";
+    OBJEXPLAIN(code, text, sizeof text);
+    return text;
+}
+
+// Each failure says why: the statement refused and its line, or bytes that are no OBJ file at all.
 TEST_F(ObjImportTest, FilesThatFail) {
+    const std::string notText = "not an OBJ file: its bytes are not text";
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     struct Case {
         const char* what;
         std::string text;
-        int result;
+        std::string words;
     } cases[] = {
-        {"a reference beyond the vertices", "v 0 0 0\nf 1 2 3\n", FILTER_ERR_FORMAT},
-        {"a triple cut short", "surf 0 1 0 1\ntrim 0 1\n", FILTER_ERR_FORMAT},
-        {"a file of vertices in UTF-16", std::string("v\0 \0001\0 \0002\0 \0003\0\n\0", 16),
-         FILTER_ERR_FORMAT},
+        {"a reference beyond the vertices", "v 0 0 0\nf 1 2 3\n",
+         "face index 2 at line 2 names no vertex: 1 vertex comes before it"},
+        {"face index 9 at line 4", triangle + "f 1 2 9\n",
+         "face index 9 at line 4 names no vertex: 3 vertices come before it"},
+        {"a reference with texture and normal numbers", triangle + "f 1/1/1 2/2/2 7/3/3\n",
+         "face index 7 at line 4 names no vertex: 3 vertices come before it"},
+        {"a reference counted back too far", triangle + "f -1 -2 -4\n",
+         "face index -4 at line 4 names no vertex: 3 vertices come before it"},
+        {"index 0, after comments and blank lines", triangle + "# lines\n\nl 0 1\n",
+         "line index 0 at line 6 names no vertex: indices count from 1"},
+        {"a word for an index", "p one\n", "point index one at line 1 names no vertex: it is no number"},
+        {"a statement continued over lines", "v 0 0 0\nv 1 0 0\nf 1 2 \\\n 3\n",
+         "face index 3 at line 3 names no vertex: 2 vertices come before it"},
+        {"a point before any vertex", "g pins\np 1\n",
+         "point index 1 at line 2 names no vertex: no vertex comes before it"},
+        {"a triple cut short", "surf 0 1 0 1\ntrim 0 1\n",
+         "trimming loop at line 2 ends in a triple cut short: 2 numbers, not a multiple of 3"},
+        {"a trimming curve that is not there", "surf 0 1 0 1\ntrim 0 1 4\n",
+         "trimming loop index 4 at line 2 names no 2D curve: no 2D curve comes before it"},
+        {"a parameter vertex that is not there", "vp 0 0\ncurv2 1 2\n",
+         "2D curve index 2 at line 2 names no parameter vertex: 1 parameter vertex comes before it"},
+        {"malformed.obj of the samples", ReadFile(Sample("malformed.obj")),
+         "face index 12 at line 23 names no vertex: 8 vertices come before it"},
+        {"a file of vertices in UTF-16", std::string("v\0 \0001\0 \0002\0 \0003\0\n\0", 16), notText},
+        {"a PNG picture named .obj", translatortest::PngBytes(File("picture.png")), notText},
+        {"random bytes", translatortest::NoiseBytes(3000), notText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NewDrawing();
-        EXPECT_EQ(ReadText(c.text), c.result);
+        EXPECT_EQ(ReadText(c.text), FILTER_ERR_FORMAT);
+        EXPECT_EQ(Explained(FILTER_ERR_FORMAT), c.words);
         EXPECT_TRUE(Graphics().empty());
     }
     // Random bytes, whatever a line of them happens to start with.
@@ -354,8 +387,13 @@ TEST_F(ObjImportTest, FilesThatFail) {
             b = static_cast<char>(random());
         NewDrawing();
         EXPECT_EQ(ReadText(bytes), FILTER_ERR_FORMAT);
+        EXPECT_EQ(Explained(FILTER_ERR_FORMAT), notText);
         EXPECT_TRUE(Graphics().empty());
     }
+    // A file that reads clears the words.
+    NewDrawing();
+    ASSERT_EQ(ReadText(triangle + "f 1 2 3\n"), 1);
+    EXPECT_EQ(Explained(FILTER_ERR_FORMAT), "Illegal Format");
     NewDrawing();
     EXPECT_EQ(Read(File("missing.obj")), FILTER_ERR_NOT_OPEN);
     EXPECT_EQ(Read(dir_), FILTER_ERR_NOT_OPEN); // a folder

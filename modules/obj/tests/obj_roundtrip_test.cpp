@@ -5,6 +5,8 @@
 #include "objfixture.h"
 #include "commandtest.h"
 
+#include <appapi.h>
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +204,31 @@ TEST_F(ObjRoundTripTest, AssimpReadsWhatWeWrite) {
     ASSERT_EQ(Write(File("spider.obj")), 1);
     ASSERT_EQ(RunCommand("assimp info '" + File("spider.obj") + "' -r", out), 0) << out;
     EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"triangle", 1368}})) << out;
+}
+
+// A dot, as a script's AddDot makes it through the host's constructor, goes out as a point element and
+// reads back as a point graphic; assimp reads it as a point.
+TEST_F(ObjRoundTripTest, ADotGoesOutAsAPoint) {
+    const DwgContext model{d_, Model(), {0, 0, 0}};
+    GraphicStruct* dot = nullptr;
+    DwgResult made;
+    ASSERT_EQ(DwgDot(&model, 1.5, -2, 3, &dot, &made), S_OK);
+    ASSERT_EQ(Write(File("dot.obj")), 1);
+    EXPECT_EQ(ReadFile(File("dot.obj")),
+              "# Korvan\r\n\r\ng default_0\r\n\r\n\r\ng Points_1\r\n"
+              "v 1.5000000000000000 -2.0000000000000000 3.0000000000000000\r\n\r\np 1\r\n");
+    NewDrawing();
+    ASSERT_EQ(Read(File("dot.obj")), 1);
+    const std::vector<GraphicStruct*> points = OfClass("KVW30POINT");
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(GraphicVertexCount(points[0]), 1);
+    const VertexStruct* v = GraphicVertexAt(points[0], 0);
+    EXPECT_EQ((std::array<double, 3>{VertexGetX(v), VertexGetY(v), VertexGetZ(v)}),
+              (std::array<double, 3>{1.5, -2, 3}));
+    if (!HaveTool("assimp")) GTEST_SKIP() << "assimp is missing";
+    std::string out;
+    ASSERT_EQ(RunCommand("assimp info '" + File("dot.obj") + "' -r", out), 0) << out;
+    EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"point", 1}})) << out;
 }
 
 TEST_F(ObjRoundTripTest, TinyObjLoaderReadsTheSamplesAsWeDo) {

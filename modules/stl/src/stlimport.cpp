@@ -2,6 +2,7 @@
 
 #include "stlread.h"
 
+#include "filterentry.h"
 #include "filtererror.h"
 #include "geometry/vertex.h"
 #include "model/surfacegr.h"
@@ -10,6 +11,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -51,6 +53,37 @@ void TraceCount(int line, const char* what, uint64_t count) {
     KVDebugLine("stlimport", line, text);
 }
 
+// "1 <one>" or "<n> <many>".
+std::string Counted(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Why the ASCII attempt stopped after `lines` lines, in words. `text` tells whether it stopped on a
+// line of text after a first line that held "solid": the file was meant as ASCII STL, and the words
+// say all. Otherwise they say why it is no ASCII STL, beside why it is no binary STL either.
+std::string AsciiStopWords(const GenError& e, uint64_t lines, bool& text) {
+    const std::string keyword = std::string("\"") + e.GetKeyword() + "\"";
+    text = false;
+    switch (e.GetCause()) {
+    case GenError::Cause::EndOfFile:
+        if (lines == 0) return "no line";
+        text = true;
+        return "an ASCII STL file cut short: it ends at line " + std::to_string(lines) +
+               ", before \"endsolid\"";
+    case GenError::Cause::Keyword:
+        if (lines <= 1) return "no " + keyword + " on its first line";
+        text = true;
+        return "an ASCII STL file with no " + keyword +
+               (keyword == "\"facet normal\"" ? " or \"endsolid\"" : "") + " at line " +
+               std::to_string(lines);
+    case GenError::Cause::Binary:
+        return "bytes that are no text in line " + std::to_string(lines + 1);
+    case GenError::Cause::LongLine:
+        return "line " + std::to_string(lines + 1) + " is longer than the 1 MiB a line may hold";
+    }
+    return std::string();
+}
+
 // Whether an exception of the ASCII attempt ends the import rather than passing to the binary one:
 // a cancel, a file that cannot be opened or one that cannot be read.
 bool Final(CExceptionKvw* e) {
@@ -80,6 +113,9 @@ void CSTlImport::SetBackgrounds(COLORREF colour) {
 
 CCommonGr* CSTlImport::ReadGraphic() {
     SetBackgrounds(0xFFFFFF);
+    m_asciiProblem.clear();
+    m_asciiText = false;
+    m_binaryProblem.clear();
     std::vector<std::unique_ptr<CSurface>> surfaces;
     bool ascii = true;
     bool longLine = false;
@@ -103,16 +139,43 @@ CCommonGr* CSTlImport::ReadGraphic() {
             if (Final(e)) throw;
             e->Delete();
             TraceLongLine(longLine);
-            throw new CExceptionKvw(FILTER_ERR_FORMAT);
+            Refuse(NeitherWords());
         } catch (CException* e) {
             e->Delete();
             TraceLongLine(longLine);
-            throw new CExceptionKvw(FILTER_ERR_FORMAT);
+            Refuse(NeitherWords());
         }
     }
-    CreateSurfaces(surfaces);
     TraceDropped();
+    // A file that holds no facet, or none that can be imported, reads as nothing: refused.
+    if (surfaces.empty()) Refuse(NothingWords());
+    CreateSurfaces(surfaces);
     return nullptr;
+}
+
+void CSTlImport::Refuse(const std::string& words) const {
+    FilterSetFailureWords(FILTER_ERR_FORMAT, CString(words.c_str()));
+    throw new CExceptionKvw(FILTER_ERR_FORMAT);
+}
+
+std::string CSTlImport::NeitherWords() const {
+    if (m_fileSize == 0) return "an empty file";
+    if (m_asciiText) return m_asciiProblem;
+    std::string words = "neither ASCII STL";
+    if (!m_asciiProblem.empty()) words += " (" + m_asciiProblem + ")";
+    words += " nor binary STL";
+    if (!m_binaryProblem.empty()) words += " (" + m_binaryProblem + ")";
+    return words;
+}
+
+std::string CSTlImport::NothingWords() const {
+    const uint64_t left = m_nonFinite + m_degenerate;
+    if (left == 0) return "nothing to import: the file holds no facets";
+    std::string words = "nothing could be imported: " + Counted(left, "facet", "facets") + " left out";
+    if (m_degenerate > 0) words += ", " + std::to_string(m_degenerate) + " with three equal corners";
+    if (m_nonFinite > 0)
+        words += ", " + std::to_string(m_nonFinite) + " with a coordinate that is not finite";
+    return words;
 }
 
 void CSTlImport::TraceLongLine(bool longLine) const {
@@ -149,20 +212,25 @@ void CSTlImport::ReadAscii(std::vector<std::unique_ptr<CSurface>>& surfaces) {
     m_meter->SetPos(0);
     m_meter->Restart();
     UINT read = 0;
-    do {
-        auto surface = std::make_unique<CSurface>(FilterDefaultProperties());
-        surface->GetProperties()->SetInfoString(reader.ReadSolid().c_str());
-        SurfaceBuilder builder(*surface);
-        reader.SkipNormal();
-        while (!reader.IsEndOfSolid()) {
-            StlVector corners[3];
-            reader.ReadFacet(corners);
-            if (KeepFacet(corners)) builder.Add(corners);
-            if (++read % kMeterFacets == 0) m_meter->SetPos(200 * read);
+    try {
+        do {
+            auto surface = std::make_unique<CSurface>(FilterDefaultProperties());
+            surface->GetProperties()->SetInfoString(reader.ReadSolid().c_str());
+            SurfaceBuilder builder(*surface);
             reader.SkipNormal();
-        }
-        if (builder.Facets() > 0) surfaces.push_back(std::move(surface));
-    } while (reader.NextSolid());
+            while (!reader.IsEndOfSolid()) {
+                StlVector corners[3];
+                reader.ReadFacet(corners);
+                if (KeepFacet(corners)) builder.Add(corners);
+                if (++read % kMeterFacets == 0) m_meter->SetPos(200 * read);
+                reader.SkipNormal();
+            }
+            if (builder.Facets() > 0) surfaces.push_back(std::move(surface));
+        } while (reader.NextSolid());
+    } catch (const GenError& e) {
+        m_asciiProblem = AsciiStopWords(e, reader.GetLinesRead(), m_asciiText);
+        throw;
+    }
     m_meter->SetPos(200 * (read + 1));
 }
 
@@ -171,12 +239,22 @@ void CSTlImport::ReadBinary(std::vector<std::unique_ptr<CSurface>>& surfaces) {
     StlRead reader;
     reader.OpenBinary(m_path);
     const uint64_t size = reader.GetFileSize();
+    m_fileSize = size;
+    if (size < 84) {
+        m_binaryProblem = Counted(size, "byte", "bytes") + ", fewer than the 84 of a header and facet count";
+        throw new CExceptionKvw(FILTER_ERR_EOF);
+    }
     char header[81] = {};
     reader.ReadHeader(header);
     // The count is unsigned: one the file cannot hold (0xFFFFFFFF among them) fails at once, before
     // anything is made.
     const uint32_t count = static_cast<uint32_t>(reader.ReadCount());
-    if (size < 84 || (size - 84) / 50 < count) throw new CExceptionKvw(FILTER_ERR_EOF);
+    if ((size - 84) / 50 < count) {
+        m_binaryProblem = "a facet count of " + std::to_string(count) + " needs " +
+                          std::to_string(84 + 50 * uint64_t{count}) + " bytes, and the file has " +
+                          std::to_string(size);
+        throw new CExceptionKvw(FILTER_ERR_EOF);
+    }
     std::vector<std::unique_ptr<SurfaceBuilder>> builders;
     std::unordered_map<COLORREF, size_t> byColour;
     COLORREF lastColour = 0;

@@ -1,10 +1,13 @@
-// CSTlImport: STL files (ASCII, else binary with facet colours) into surfaces of model space.
+// CSTlImport: STL files (ASCII, else binary with facet colours) into surfaces of model space. A file
+// that is neither, or of which no facet is left to import, fails with "Illegal Format" and words that
+// say why (kept for EXPLAIN).
 #pragma once
 
 #include "import.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CSurface;
@@ -36,6 +39,12 @@ private:
     bool KeepFacet(const StlVector corners[3]);
     // The facets kept out, in the host's trace.
     void TraceDropped() const;
+    // Keeps the words of a failed import for "Illegal Format" and raises it.
+    [[noreturn]] void Refuse(const std::string& words) const;
+    // Why a file that is neither ASCII nor binary STL is refused, in words.
+    std::string NeitherWords() const;
+    // Why nothing of a file that was read is imported, in words.
+    std::string NothingWords() const;
     // Why a file that is neither ASCII nor binary STL was not read as ASCII, in the host's trace, when
     // the ASCII attempt stopped at a line too long to hold.
     void TraceLongLine(bool longLine) const;
@@ -45,4 +54,10 @@ private:
     // Facets kept out by the attempt under way: a coordinate that is not finite, three equal corners.
     uint64_t m_nonFinite = 0;
     uint64_t m_degenerate = 0;
+    // Why the attempts stopped: the ASCII one (`m_asciiText`: on a line of text after a first line
+    // that held "solid", so the file was meant as ASCII STL), and the binary one.
+    std::string m_asciiProblem;
+    bool m_asciiText = false;
+    std::string m_binaryProblem;
+    uint64_t m_fileSize = 0;
 };

@@ -195,6 +195,7 @@ void StlRead::Open(const char* path) {
     m_pos = m_end = m_clean = 0;
     m_eof = false;
     m_consumed = 0;
+    m_lines = 0;
     m_endOfSolid = false;
 }
 
@@ -250,7 +251,7 @@ bool StlRead::NextLine(std::string_view& line) {
         if (stop > m_clean) {
             const void* nul = std::memchr(m_buffer.data() + m_clean, '\0', m_end - m_clean);
             m_clean = nul ? static_cast<size_t>(static_cast<const char*>(nul) - m_buffer.data()) : m_end;
-            if (stop > m_clean) throw GenError("binary data");
+            if (stop > m_clean) throw GenError("binary data", GenError::Cause::Binary);
         }
         if (nl) {
             size_t length = stop - m_pos;
@@ -258,10 +259,11 @@ bool StlRead::NextLine(std::string_view& line) {
             line = std::string_view(m_buffer.data() + m_pos, length);
             m_consumed += stop + 1 - m_pos;
             m_pos = stop + 1;
+            ++m_lines;
             return true;
         }
         const size_t offset = m_end - m_pos;
-        if (offset >= StlMaxLine) throw GenError(StlLongLine);
+        if (offset >= StlMaxLine) throw GenError(StlLongLine, GenError::Cause::LongLine);
         if (!Fill()) {
             if (m_pos == m_end) return false;
             // The last line has no line end.
@@ -269,6 +271,7 @@ bool StlRead::NextLine(std::string_view& line) {
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             m_consumed += m_end - m_pos;
             m_pos = m_end;
+            ++m_lines;
             return true;
         }
         scanned = m_pos + offset;
@@ -277,10 +280,10 @@ bool StlRead::NextLine(std::string_view& line) {
 
 template <size_t L, size_t U>
 std::string_view StlRead::Expect(const char (&lower)[L], const char (&upper)[U], const char* error) {
-    if (!NextLine(m_line)) throw GenError(error);
+    if (!NextLine(m_line)) throw GenError(error, GenError::Cause::EndOfFile, lower);
     size_t at = FindKeyword(m_line, lower);
     if (at == std::string_view::npos) at = m_line.find(std::string_view(upper, U - 1));
-    if (at == std::string_view::npos) throw GenError(error);
+    if (at == std::string_view::npos) throw GenError(error, GenError::Cause::Keyword, lower);
     const size_t after = at + (L - 1) + 1;
     return after < m_line.size() ? m_line.substr(after) : std::string_view();
 }
@@ -291,7 +294,8 @@ std::string StlRead::ReadSolid() {
 }
 
 std::string_view StlRead::NormalLine() {
-    if (!NextLine(m_line)) throw GenError("Error format: szNORMAL - ?");
+    if (!NextLine(m_line))
+        throw GenError("Error format: szNORMAL - ?", GenError::Cause::EndOfFile, "facet normal");
     size_t at = FindKeyword(m_line, "facet normal");
     if (at == std::string_view::npos) at = FindKeyword(m_line, "FACET NORMAL");
     if (at != std::string_view::npos) {
@@ -302,7 +306,7 @@ std::string_view StlRead::NormalLine() {
         m_endOfSolid = true;
         return std::string_view();
     }
-    throw GenError("Error format: szNORMAL - ?");
+    throw GenError("Error format: szNORMAL - ?", GenError::Cause::Keyword, "facet normal");
 }
 
 StlVector StlRead::ReadNormal() {
@@ -352,6 +356,7 @@ bool StlRead::NextSolid() {
         // Give the line back to ReadSolid.
         m_consumed -= static_cast<uint64_t>(m_buffer.data() + m_pos - m_line.data());
         m_pos = static_cast<size_t>(m_line.data() - m_buffer.data());
+        --m_lines;
         return true;
     }
 }

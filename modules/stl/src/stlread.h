@@ -12,14 +12,24 @@
 #include <vector>
 
 // A failure of the ASCII parser: the file is not (or no longer) ASCII STL. Its text never reaches
-// the user.
+// the user; its cause and keyword tell the import why.
 class GenError {
 public:
-    explicit GenError(const char* message) : m_message(message) {}
+    // A line without the keyword looked for, the end of the file before it, bytes that are no text, a
+    // line longer than StlMaxLine.
+    enum class Cause { Keyword, EndOfFile, Binary, LongLine };
+
+    explicit GenError(const char* message, Cause cause = Cause::Keyword, const char* keyword = "")
+        : m_message(message), m_cause(cause), m_keyword(keyword) {}
     const char* GetMessage() const { return m_message; }
+    Cause GetCause() const { return m_cause; }
+    // The keyword (lower case) that was looked for; empty where none was.
+    const char* GetKeyword() const { return m_keyword; }
 
 private:
     const char* m_message;
+    Cause m_cause;
+    const char* m_keyword;
 };
 
 // The longest line the ASCII reader takes, with its line end: no STL line comes near it, and a longer
@@ -48,6 +58,8 @@ public:
     uint64_t GetFileSize();
     // Bytes consumed so far.
     uint64_t GetPosition() const { return m_consumed; }
+    // Lines read so far (the ASCII readers).
+    uint64_t GetLinesRead() const { return m_lines; }
 
     // ---- ASCII: each reads one line and looks for its keyword (all lower case, else all upper case)
     // anywhere in it; a missing keyword or the end of the file raises GenError.
@@ -101,6 +113,7 @@ private:
     size_t m_clean = 0; // the bytes from m_pos up to here hold no NUL (a NUL sits here when < m_end)
     bool m_eof = false;
     uint64_t m_consumed = 0;
+    uint64_t m_lines = 0;
     bool m_endOfSolid = false;
     std::string_view m_line;
 };

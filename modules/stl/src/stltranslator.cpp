@@ -30,6 +30,7 @@ GX_EXPORT int STLSETUP(AppStruct* app, int import) {
 
 GX_EXPORT int STLREAD(const char* path, int reserved, int flags, DrawingStruct* drawing, AppStruct* app,
                       MatrixStruct* transform, int merge) {
+    FilterSetFailureWords(0, CString());
     CSTlImport importer(path, app, flags, drawing);
     return importer.Run();
 }

@@ -53,15 +53,32 @@ TEST_F(StlTest, AsciiEdgeCases) {
         int result;
         std::vector<LONG> facets;
     } cases[] = {
-        {"empty solid", "solid x\nendsolid x\n", 1, {}},
-        {"mixed case is no ASCII", "solid x\n Facet Normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\n endfacet\nendsolid\n", -32762, {}},
-        {"upper case", "SOLID X\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\nENDLOOP\nENDFACET\nENDSOLID\n", 1, {1}},
-        {"degenerate and non-finite facets", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 1\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 0 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
-                                             "facet normal 0 0 1\nouter loop\nvertex 0 0 1e999\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid\n", 1, {1}},
+        {"empty solid", "solid x\nendsolid x\n", -32762, {}},
+        {"mixed case is no ASCII",
+         "solid x\n Facet Normal 0 0 1\n outer loop\n vertex 0 0 0\n vertex 1 0 0\n vertex 0 1 0\n endloop\n "
+         "endfacet\nendsolid\n",
+         -32762,
+         {}},
+        {"upper case",
+         "SOLID X\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 "
+         "0\nENDLOOP\nENDFACET\nENDSOLID\n",
+         1,
+         {1}},
+        {"degenerate and non-finite facets",
+         "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1 1 1\nvertex 1 1 "
+         "1\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 0 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 nan\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+         "facet normal 0 0 1\nouter loop\nvertex 0 0 1e999\nvertex 1 0 0\nvertex 0 1 "
+         "0\nendloop\nendfacet\nendsolid\n",
+         1,
+         {1}},
         {"cut short", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n", -32762, {}},
-        {"text after the last solid", "solid a\nendsolid a\n\nsolid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid b\nsome trailing words\n", 1, {1}},
+        {"text after the last solid",
+         "solid a\nendsolid a\n\nsolid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex "
+         "0 1 0\nendloop\nendfacet\nendsolid b\nsome trailing words\n",
+         1,
+         {1}},
     };
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
@@ -145,8 +162,8 @@ TEST_F(StlTest, FailuresAndTheirCodes) {
     } cases[] = {
         {"count beyond the records", BinaryStl({f, f}, 3), -32762},
         {"no count", std::string(82, 'x'), -32762},
-        {"count 0", BinaryStl({}, 0), 1},
-        {"84-byte empty file", BinaryStl({}), 1},
+        {"count 0", BinaryStl({}, 0), -32762},
+        {"84-byte empty file", BinaryStl({}), -32762},
         // The count is unsigned: a file this short holds neither 10^9 records nor 0xFFFFFFFF, and
         // nothing is read from one that claims them.
         {"count 10^9", BinaryStl({f, f}, 1000000000), -32762},
@@ -166,6 +183,75 @@ TEST_F(StlTest, FailuresAndTheirCodes) {
     // not a format error.
     EXPECT_EQ(Read(File("missing.stl")), -32765);
     EXPECT_EQ(Read(dir_), -32767);
+}
+
+// The text EXPLAIN gives for a code.
+std::string Explained(int code) {
+    char text[512] = "";
+    STLEXPLAIN(code, text, sizeof text);
+    return text;
+}
+
+// What the bytes of a file that is no STL make of a binary STL's facet count.
+std::string CountWords(const std::string& bytes) {
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    return "a facet count of " + std::to_string(count) + " needs " +
+           std::to_string(84 + 50 * uint64_t{count}) + " bytes, and the file has " +
+           std::to_string(bytes.size());
+}
+
+// Every file refused says why: what it is not, where it was cut short, or that nothing in it is left to
+// import (a file of no facets among them, ASCII or binary). A read that succeeds afterwards leaves the
+// code its own text.
+TEST_F(StlTest, ReadFailuresSayWhy) {
+    const Facet f{{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}};
+    const Facet point{{0, 0, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2}};
+    const Facet notFinite{{0, 0, 1}, {0, 0, std::numeric_limits<float>::infinity(), 1, 0, 0, 0, 1, 0}};
+    const std::string facet =
+        "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    const std::string noise = translatortest::NoiseBytes(3000);
+    const std::string png = translatortest::PngBytes(File("picture.png"));
+    const std::string noSolid = "neither ASCII STL (no \"solid\" on its first line) nor binary STL (";
+    const std::string nothing = "nothing to import: the file holds no facets";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string words;
+    } cases[] = {
+        {"an empty file", "", "an empty file"},
+        {"random bytes", noise, noSolid + CountWords(noise) + ")"},
+        {"a PNG picture named .stl", png, noSolid + CountWords(png) + ")"},
+        {"fewer bytes than a binary header", std::string(82, 'x'),
+         noSolid + "82 bytes, fewer than the 84 of a header and facet count)"},
+        {"a binary file cut short", BinaryStl({f, f, f}).substr(0, 194),
+         "neither ASCII STL (bytes that are no text in line 1) nor binary STL (a facet count of 3 needs 234 "
+         "bytes, and the file has 194)"},
+        {"an ASCII file cut short", "solid x\n" + facet + "facet normal 0 0 1\nouter loop\nvertex 0 0 0\n",
+         "an ASCII STL file cut short: it ends at line 11, before \"endsolid\""},
+        {"a vertex missing", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\n",
+         "an ASCII STL file with no \"vertex\" at line 6"},
+        {"a facet misspelt in a second solid",
+         "solid x\n" + facet + "endsolid x\nsolid y\n" + facet + "facett normal 0 0 1\n",
+         "an ASCII STL file with no \"facet normal\" or \"endsolid\" at line 18"},
+        {"an ASCII solid of no facets", "solid x\nendsolid x\n", nothing},
+        {"ASCII solids of no facets", "solid x\nendsolid x\nsolid y\nendsolid y", nothing},
+        {"a binary file of no facets", BinaryStl({}), nothing},
+        {"facets all left out", BinaryStl({point, notFinite, point}),
+         "nothing could be imported: 3 facets left out, 2 with three equal corners, 1 with a coordinate that "
+         "is not finite"},
+    };
+    for (const Case& c : cases) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        WriteFile(File("f.stl"), c.bytes);
+        EXPECT_EQ(Read(File("f.stl")), -32762) << c.name;
+        EXPECT_EQ(Explained(-32762), c.words) << c.name;
+        EXPECT_TRUE(Surfaces().empty()) << c.name;
+    }
+    WriteFile(File("f.stl"), "solid x\n" + facet + "endsolid x\n");
+    ASSERT_EQ(Read(File("f.stl")), 1);
+    EXPECT_EQ(Explained(-32762), "Illegal Format");
 }
 
 TEST_F(StlTest, DroppedFacetsAreCountedInTheTrace) {

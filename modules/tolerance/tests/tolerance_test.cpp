@@ -428,6 +428,24 @@ TEST_F(ToleranceTool, ALeftClickPlacesInOneUndoStep) {
     EXPECT_EQ(Count(), 0);
 }
 
+// A placed tolerance is saved in the host's own drawing file and comes back with its class and values.
+TEST_F(ToleranceTool, APlacedToleranceComesBackFromTheHostsOwnFile) {
+    ASSERT_EQ(Run(), S_OK);
+    HostAddInMove(drawing_, 5, 5);
+    ASSERT_TRUE(HostAddInClick(drawing_, 5, 5, 1).cancelled);
+    ASSERT_EQ(Last().method, "Tolerance.ANSI");
+    const std::string path = (home_ / "frame.gxd").string();
+    char error[512] = "";
+    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, record_, path.c_str(), 0, error, sizeof error, 33, 0, nullptr), 1)
+        << error;
+    DrawingStruct* copy = HostDrawingNew(record_);
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, copy, record_, path.c_str(), 0, error, sizeof error, 35), 1) << error;
+    const std::string dump = HostDumpDrawing(copy);
+    EXPECT_EQ(dump, HostDumpDrawing(drawing_));
+    EXPECT_NE(dump.find("class \"Tolerance.ANSI\""), std::string::npos) << dump;
+    HostDrawingClose(&copy);
+}
+
 // A click with no move before it places the tolerance, visible, in the view clicked. Initialize
 // while the tool runs ends the run before it clears the state.
 TEST_F(ToleranceTool, AClickWithoutAMoveAndInitializeWhileRunning) {

@@ -3,9 +3,12 @@
 //
 // The file's handles are kept, except where the file's record is one the new database already has
 // (the spaces, their layouts, the root dictionary and its standard entries, table records of the
-// skeleton) or where a file handle collides with one the database holds: such handles are mapped,
-// and every handle the file names goes through the same map. Kinds with a body of their own become
-// records; other entity kinds and all objects are kept as tag lists.
+// skeleton) or where a file handle collides with one the database holds or another file handle
+// already stands for: such handles are mapped to fresh ones, and every handle the file names goes
+// through the same map. A kept handle moves the seed past it, so the records the loader makes itself
+// (layers and blocks named but not defined, fresh handles) never take it; a file handle first named
+// after such a record took its value is mapped. Kinds with a body of their own become records; other
+// entity kinds and all objects are kept as tag lists.
 #include "dwgdb/dwgdb.h"
 
 #include "database.h"
@@ -30,6 +33,9 @@ namespace dwgdb::dxf {
 namespace {
 
 constexpr int kProgressEvery = 4096; // groups between progress reports
+// File handles from here on are mapped to fresh ones and a $HANDSEED beyond it is not taken: the seed
+// then never runs out, whatever handles a file names.
+constexpr uint64_t kHandleLimit = uint64_t(1) << 62;
 
 struct Failure {
     int error;
@@ -181,7 +187,10 @@ private:
     void SkipSection();
 
     uint64_t Map(uint64_t fileHandle);
-    void Prefer(uint64_t fileHandle, uint64_t dbHandle);
+    // The file handle stands for a record the database has, unless the map has a value for it
+    // already. An exclusive preference (the file's record is added under the database's handle, in
+    // place of the database's record) holds only while no other file handle stands for that record.
+    void Prefer(uint64_t fileHandle, uint64_t dbHandle, bool exclusive = false);
     uint64_t HandleOf(const G& g);
     double Real(const G& g);
     int64_t Integer(const G& g);
@@ -220,7 +229,7 @@ private:
     std::string arena_;
     int64_t recordLine_ = 0;
     HandleMap map_;       // file handle -> database handle
-    HandleMap assigned_;  // database handles given out by the map and not yet added
+    HandleMap taken_;     // database handles a file handle stands for (the map gives them to no other)
     NameMap layers_, blocks_, names_[TK_TABLE_COUNT];
     uint64_t lastLayer_ = 0;
     std::string lastLayerName_;
@@ -287,18 +296,23 @@ uint64_t Loader::Map(uint64_t h) {
     if (h == 0) return 0;
     if (uint64_t m = map_.Find(h)) return m;
     uint64_t target = h;
-    if (db_->Find(TkMakeHandle(h)) || assigned_.Find(h)) {
+    if (h >= kHandleLimit || db_->Find(TkMakeHandle(h)) || taken_.Find(h)) {
+        // The seed is above every handle in use: the fresh one is free.
         TkHandle fresh{};
         TkNextHandle(db_, &fresh);
         target = TkHandleValue(fresh);
+    } else {
+        TkSetHandleSeed(db_, TkMakeHandle(h + 1));
     }
     map_.Set(h, target);
-    assigned_.Set(target, 1);
+    taken_.Set(target, 1);
     return target;
 }
 
-void Loader::Prefer(uint64_t h, uint64_t target) {
-    if (h && target && !map_.Find(h)) map_.Set(h, target);
+void Loader::Prefer(uint64_t h, uint64_t target, bool exclusive) {
+    if (!h || !target || map_.Find(h) || (exclusive && taken_.Find(target))) return;
+    map_.Set(h, target);
+    taken_.Set(target, 1);
 }
 
 uint64_t Loader::HandleOf(const G& g) {
@@ -437,7 +451,7 @@ void Loader::Header() {
                 } else if (name == "$HANDSEED") {
                     uint64_t seed = 0;
                     if (!ParseHandle(g.value, seed)) Raise(TK_ERR_DXF_SYNTAX, g.line);
-                    fileSeed_ = seed;
+                    if (seed <= kHandleLimit) fileSeed_ = seed;
                 } else {
                     std::string page = Upper(g.value);
                     for (int i = 0; const char* n = TkCodePageName(i); ++i)
@@ -549,7 +563,7 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
         if (isSpace >= 0 && TkSpaceBlockHandle(db_, &space, isSpace)) {
             Prefer(handle, TkHandleValue(space));
             TkBlockRecord record{};
-            if (TkGetBlockRecord(db_, space, &record)) Prefer(layout, TkHandleValue(record.layout));
+            if (TkGetBlockRecord(db_, space, &record)) Prefer(layout, TkHandleValue(record.layout), true);
             blocks_.emplace(Upper(name), TkHandleValue(space));
             return;
         }
@@ -560,7 +574,6 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
         record.handle = TkMakeHandle(Map(handle));
         record.layout = TkMakeHandle(Map(layout));
         if (TkAddBlockRecord(db_, &record)) {
-            assigned_.Set(TkHandleValue(record.handle), 0);
             blocks_.emplace(Upper(name), TkHandleValue(record.handle));
         } else if (TkLastError() == TK_ERR_NO_MEMORY) {
             Raise(TK_ERR_NO_MEMORY);
@@ -1072,7 +1085,6 @@ bool Loader::HatchGroups(std::string& paths, std::string& lines) {
 
 void Loader::AddEntity(TkEntityList* list, TkEntityHeader& header, const TkEntityBody* body) {
     if (!TkAddEntity(db_, list, &header, body)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
-    assigned_.Set(TkHandleValue(header.handle), 0);
 }
 
 void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSection) {
@@ -1522,7 +1534,7 @@ void Loader::ObjectsSection() {
         const bool isRoot = first && kind == "DICTIONARY";
         if (isRoot) {
             // The root dictionary and its standard entries are the new database's.
-            Prefer(handle, root);
+            Prefer(handle, root, true);
             std::string entry;
             std::vector<bool> present(rootEntries.size());
             for (const G& x : groups_) {
@@ -1530,7 +1542,7 @@ void Loader::ObjectsSection() {
                 else if (x.code == 350 || x.code == 360)
                     for (size_t k = 0; k < rootEntries.size(); ++k)
                         if (Upper(rootEntries[k].first) == entry) {
-                            Prefer(HandleOf(x), rootEntries[k].second);
+                            Prefer(HandleOf(x), rootEntries[k].second, true);
                             present[k] = true;
                         }
             }
@@ -1559,7 +1571,6 @@ void Loader::ObjectsSection() {
         add.tags = tags.buffer;
         if (!TkAddObject(db_, &add)) Raise(LastErrorOr(TK_ERR_NO_MEMORY), recordLine_);
         tags.buffer = nullptr;
-        assigned_.Set(mapped, 0);
     }
     for (Kept& k : skeleton) {
         // (The root too, when the file's section had none to take its handle.)

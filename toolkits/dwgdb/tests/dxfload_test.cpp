@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -147,6 +150,357 @@ TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
     ASSERT_TRUE(again);
     EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:unknown-again.dxf"), saved);
     EXPECT_GE(TkHandleValue(TkHandleSeed(again.get())), 0x300u);
+}
+
+// A DXF text from lines of a group code and its value.
+std::string Groups(std::string_view lines) {
+    std::string dxf;
+    while (!lines.empty()) {
+        const size_t end = std::min(lines.find('\n'), lines.size());
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+        if (line.empty()) continue;
+        const size_t space = std::min(line.find(' '), line.size());
+        dxf.append(line.substr(0, space)).append("\n");
+        dxf.append(line.substr(std::min(space + 1, line.size()))).append("\n");
+    }
+    return dxf;
+}
+
+// Files whose handles meet the new database's records, the records the loader makes and each other
+// in every order: each loads with one record per handle, keeps the handles no record of the database
+// had before with the seed past them, saves, and reloads to the same bytes.
+TEST_P(DxfLoadSave, EveryRecordOfAFileKeepsAHandleOfItsOwn) {
+    struct Kept {
+        uint64_t handle;
+        const char* what; // an object's DXF name, or "LINE"
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<Kept> kept;
+    } cases[] = {
+        // Another writer numbers its dictionaries from where the new database's objects are: the
+        // root's entries and the spaces' layouts are the database's, the file's other dictionaries
+        // at the same handles move.
+        {"dictionaries and layouts of another writer",
+         Groups(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $HANDSEED
+5 40
+0 ENDSEC
+0 SECTION
+2 TABLES
+0 TABLE
+2 BLOCK_RECORD
+5 1
+0 BLOCK_RECORD
+5 17
+330 1
+100 AcDbSymbolTableRecord
+100 AcDbBlockTableRecord
+2 *Model_Space
+340 1A
+0 BLOCK_RECORD
+5 1B
+330 1
+100 AcDbSymbolTableRecord
+100 AcDbBlockTableRecord
+2 *Paper_Space
+340 1E
+0 ENDTAB
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 LINE
+5 30
+330 17
+100 AcDbEntity
+8 0
+100 AcDbLine
+10 0
+20 0
+30 0
+11 1
+21 1
+31 0
+0 ENDSEC
+0 SECTION
+2 OBJECTS
+0 DICTIONARY
+5 A
+330 0
+100 AcDbDictionary
+3 ACAD_COLOR
+350 B
+3 ACAD_GROUP
+350 C
+3 ACAD_LAYOUT
+350 D
+3 ACAD_MLEADERSTYLE
+350 F
+3 ACAD_MLINESTYLE
+350 10
+0 DICTIONARY
+5 B
+330 A
+100 AcDbDictionary
+0 DICTIONARY
+5 C
+330 A
+100 AcDbDictionary
+0 DICTIONARY
+5 D
+330 A
+100 AcDbDictionary
+3 Layout1
+350 1E
+3 Model
+350 1A
+0 DICTIONARY
+5 F
+330 A
+100 AcDbDictionary
+0 DICTIONARY
+5 10
+330 A
+100 AcDbDictionary
+3 Standard
+350 22
+0 LAYOUT
+5 1A
+330 D
+100 AcDbLayout
+1 Model
+330 17
+0 LAYOUT
+5 1E
+330 D
+100 AcDbLayout
+1 Layout1
+330 1B
+0 MLINESTYLE
+5 22
+330 10
+100 AcDbMlineStyle
+2 Standard
+70 0
+3 
+62 256
+51 90
+52 90
+71 0
+0 ENDSEC
+0 EOF
+)"),
+         {{0x30, "LINE"}, {0x22, "MLINESTYLE"}}},
+        // No seed: a handle named before its record is the file's, so neither a fresh handle for a
+        // colliding one nor a layer the loader makes takes it; a handle first named after the loader
+        // took its value moves.
+        {"handles named before their records, without a seed",
+         Groups(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 LINE
+5 2
+8 0
+10 0
+20 0
+30 0
+11 1
+21 0
+31 0
+1001 ACAD
+1005 20
+0 LINE
+5 3
+8 NOTES
+10 0
+20 1
+30 0
+11 1
+21 1
+31 0
+0 LINE
+5 20
+8 0
+10 0
+20 2
+30 0
+11 1
+21 2
+31 0
+0 LINE
+5 22
+8 0
+10 0
+20 3
+30 0
+11 1
+21 3
+31 0
+0 ENDSEC
+0 EOF
+)"),
+         {{0x20, "LINE"}}},
+        // A root naming a standard entry twice, and two model spaces with layouts of their own: the
+        // database's dictionary and layout stand for one record each.
+        {"standard entries named twice",
+         Groups(R"(
+0 SECTION
+2 TABLES
+0 TABLE
+2 BLOCK_RECORD
+5 1
+0 BLOCK_RECORD
+5 50
+100 AcDbBlockTableRecord
+2 *Model_Space
+340 60
+0 BLOCK_RECORD
+5 51
+100 AcDbBlockTableRecord
+2 *Model_Space
+340 61
+0 ENDTAB
+0 ENDSEC
+0 SECTION
+2 OBJECTS
+0 DICTIONARY
+5 A
+330 0
+100 AcDbDictionary
+3 ACAD_GROUP
+350 70
+3 ACAD_GROUP
+350 71
+3 ACAD_LAYOUT
+350 72
+0 DICTIONARY
+5 70
+330 A
+100 AcDbDictionary
+0 DICTIONARY
+5 71
+330 A
+100 AcDbDictionary
+0 DICTIONARY
+5 72
+330 A
+100 AcDbDictionary
+3 Model
+350 60
+3 Other
+350 61
+0 LAYOUT
+5 60
+330 72
+100 AcDbLayout
+1 Model
+0 LAYOUT
+5 61
+330 72
+100 AcDbLayout
+1 Other
+0 ENDSEC
+0 EOF
+)"),
+         {{0x71, "DICTIONARY"}, {0x61, "LAYOUT"}}},
+        // Handles at the top of their range, and a seed there: the seed does not run out.
+        {"handles at the top of the range",
+         Groups(R"(
+0 SECTION
+2 HEADER
+9 $ACADVER
+1 AC1015
+9 $HANDSEED
+5 FFFFFFFFFFFFFFFF
+0 ENDSEC
+0 SECTION
+2 ENTITIES
+0 LINE
+5 FFFFFFFFFFFFFFFE
+8 NOTES
+10 0
+20 0
+30 0
+11 1
+21 0
+31 0
+0 LINE
+5 FFFFFFFFFFFFFFFF
+8 OTHER
+10 0
+20 1
+30 0
+11 1
+21 1
+31 0
+0 LINE
+8 0
+10 0
+20 2
+30 0
+11 1
+21 2
+31 0
+0 LINE
+5 3FFFFFFFFFFFFFFF
+8 0
+10 0
+20 3
+30 0
+11 1
+21 3
+31 0
+0 ENDSEC
+0 EOF
+)"),
+         {{0x3FFFFFFFFFFFFFFF, "LINE"}}},
+    };
+    for (const Case& c : cases) {
+        dxftest::MemoryFiles()["mem:handles.dxf"] = c.file;
+        Db db(TkLoadFile("mem:handles.dxf", 1, 0));
+        if (!db) {
+            ADD_FAILURE() << c.what << ": " << TkLastError() << " line " << TkErrorLine();
+            continue;
+        }
+        TkCheckFinding findings[8];
+        const size_t found = TkCheck(db.get(), findings, std::size(findings));
+        EXPECT_EQ(found, 0u) << c.what << ": first finding " << (found ? findings[0].kind : 0) << " at "
+                             << std::hex << TkHandleValue(TkErrorHandle());
+        for (const Kept& k : c.kept) {
+            EXPECT_GT(TkHandleValue(TkHandleSeed(db.get())), k.handle) << c.what;
+            TkObject object{};
+            TkEntityHeader header{};
+            auto body = std::make_unique<TkEntityBody>();
+            if (std::string(k.what) == "LINE") {
+                EXPECT_TRUE(TkGetEntity(db.get(), TkMakeHandle(k.handle), &header, body.get()) &&
+                            header.kind == TK_LINE)
+                    << c.what << ": " << std::hex << k.handle;
+            } else {
+                EXPECT_TRUE(TkGetObject(db.get(), TkMakeHandle(k.handle), &object) &&
+                            std::string(object.dxfName) == k.what)
+                    << c.what << ": " << std::hex << k.handle;
+            }
+        }
+        const std::string first = dxftest::SaveBytes(db.get(), "mem:handles1.dxf");
+        if (first.empty()) {
+            ADD_FAILURE() << c.what << ": " << TkLastError() << " at " << std::hex << TkHandleValue(TkErrorHandle());
+            continue;
+        }
+        Db again(TkLoadFile("mem:handles1.dxf", 1, 0));
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:handles2.dxf"), first) << c.what;
+    }
 }
 
 TEST_P(DxfLoadSave, SolidsBodiesAndRegionsLoadAsBodiesAndKeepTheirPlaces) {

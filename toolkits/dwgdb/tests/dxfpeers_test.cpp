@@ -6,6 +6,7 @@
 #include "dxftesthooks.h"
 
 #include "commandtest.h"
+#include "ezdxfdrawings.h"
 
 #if DWGDB_HAVE_DXFLIB
 #include "dxflibcounter.h"
@@ -190,6 +191,29 @@ TEST_F(DxfPeers, EzdxfReadsTheSavedSamplesWithNothingToFix) {
         EXPECT_EQ(count("\nPOINT "), c.points) << c.file;
         EXPECT_EQ(count("\nTEXT "), c.texts) << c.file;
     }
+}
+
+// Drawings ezdxf wrote (handles from 1 up, over the new database's own): each loads with a handle
+// per record, saves, reloads to the same bytes, and ezdxf reads the save as it read its own file,
+// with nothing to fix.
+TEST_F(DxfPeers, EzdxfDrawingsLoadSaveAndReadAsTheyWere) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    ASSERT_TRUE(ezdxfdrawings::Make(dir_.string()));
+    std::vector<std::string> originals, saves;
+    for (const char* version : ezdxfdrawings::kVersions) {
+        originals.push_back(Path(version) + ".dxf");
+        Db db(TkLoadFile(originals.back().c_str(), 1, 0));
+        ASSERT_TRUE(db) << version << " " << TkLastError() << " line " << TkErrorLine();
+        EXPECT_EQ(TkCheck(db.get()), 0u) << version << " at " << std::hex << TkHandleValue(TkErrorHandle());
+        saves.push_back(SaveFile(db.get(), (std::string(version) + "-saved.dxf").c_str()));
+        Db again(TkLoadFile(saves.back().c_str(), 1, 0));
+        ASSERT_TRUE(again) << version;
+        EXPECT_EQ(dxftest::SaveBytes(again.get(), "mem:again.dxf"), dxftest::SaveBytes(db.get(), "mem:first.dxf"))
+            << version;
+    }
+    const std::string read = ezdxfdrawings::Read(originals);
+    EXPECT_EQ(ezdxfdrawings::AuditsFindingNothing(read), std::size(ezdxfdrawings::kVersions)) << read;
+    EXPECT_EQ(ezdxfdrawings::Read(saves), read);
 }
 
 // The lines of model space as the database holds them: x1 y1 z1 x2 y2 z2 each.

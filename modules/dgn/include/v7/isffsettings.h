@@ -38,6 +38,8 @@ public:
     void SetSubUnitName(const CString& name) { m_subUnitName.Set(name); }
     int32_t GetSubunitsPerMaster() const { return m_subunitsPerMaster; }
     int32_t GetUorPerSubunit() const { return m_uorPerSubunit; }
+    // In lower case and without blanks, as it is read; written as the file held it while it names
+    // the same unit.
     const CString& GetMasterUnitName() const { return m_masterUnitName.Get(); }
     const CString& GetSubUnitName() const { return m_subUnitName.Get(); }
 
@@ -53,6 +55,8 @@ public:
     int32_t m_uorPerSubunit = 0;
     CIsffString m_masterUnitName{2};
     CIsffString m_subUnitName{2};
+    // The master unit's name as the file held it (its case and blanks).
+    CString m_storedMasterUnitName;
     double m_doubles1124[6] = {0, 0, 0, 0, 0, 0};
     int32_t m_ranges1172[3] = {0, 0, 0};
     CBoundedArray<signed char, 4> m_bytes1184;

@@ -49,12 +49,10 @@ Error BR2LayerManager::FindLayer(Dgn8::IDPLevel* level, Entry** entry) {
     return BR2_ERROR(br2::kSuccess);
 }
 
-namespace {
-
 // The level's name in the layer record: a wide name converted in the ANSI code page (the system
 // default when the process's page is not one the conversions know), characters the page lacks as
 // its default character; a narrow name copied.
-void LevelName(Dgn8::IDPLevel* level, char* name, size_t capacity) {
+void BR2LevelLayerName(Dgn8::IDPLevel* level, char* name, size_t capacity) {
     Dgn8::IDPString* raw = nullptr;
     if (level->GetName(&raw) != 0 || !raw) {
         std::snprintf(name, capacity, kUnnamedLevelFormat, static_cast<long>(level->GetNumber()));
@@ -79,15 +77,13 @@ void LevelName(Dgn8::IDPLevel* level, char* name, size_t capacity) {
     }
 }
 
-} // namespace
-
 Error BR2LayerManager::CreateLayer(Dgn8::IDPLevel* level, Entry** entry) {
     if (!level || !entry) return BR2_ERROR(br2::kInvalidParameter);
     TkDatabase* db = m_wrapper.Database();
     if (!db) return BR2_ERROR(br2::kInternalError);
     TkTableRecord record;
     if (!TkLayerDefaults(db, &record)) return BR2_TOOLKIT_FAILURE();
-    LevelName(level, record.name, sizeof record.name);
+    BR2LevelLayerName(level, record.name, sizeof record.name);
     TkHandle continuous{};
     // Without a CONTINUOUS line type the layer keeps the toolkit's default.
     if (m_wrapper.GetContinuousHandle(&continuous) == br2::kSuccess && !TkIsNullHandle(continuous))

@@ -11,6 +11,10 @@
 
 class BR2ADWrapper;
 
+// The name of a level's layer: the level's name (a wide name in the ANSI code page), or
+// "Unnamed Level %ld" with its number for a level without a name; at most capacity - 1 bytes.
+void BR2LevelLayerName(Dgn8::IDPLevel* level, char* name, size_t capacity);
+
 class BR2LayerManager {
 public:
     struct Entry {

@@ -8,6 +8,7 @@
 #include "v7/isfftables.h"
 
 #include "bridge/br2functions.h"
+#include "bridge/br2layer.h"
 
 #include "dbutil/dbapiadd.h"
 #include "filtererror.h"
@@ -254,17 +255,35 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
             background = model2->GetBackgroundColor();
             hasBackground = true;
         }
-        KeepDesignColours(model.Get(), background);
+        KeepDesignTables(model.Get(), background);
     }
     return success;
 }
 
-void CDgnImport::KeepDesignColours(Dgn8::IDPModel* model, COLORREF background) {
+void CDgnImport::KeepDesignTables(Dgn8::IDPModel* model, COLORREF background) {
     using namespace Dgn8;
     m_designColours.clear();
+    m_designLevels.clear();
     IDPFileObject* rawFile = nullptr;
     if (model->GetFileObject(&rawFile) != 0 || !rawFile) return;
     Ref<IDPFileObject> file(rawFile);
+    // Levels with names of their own (the others' layers are named by their numbers), as far as a
+    // named-level record holds their names.
+    if (Ref<IDPLevelTable> levels{Query<IDPLevelTable>(file.Get())}) {
+        for (uint32_t i = 0; i < levels->GetLevelCount(); ++i) {
+            IDPLevel* rawLevel = nullptr;
+            if (levels->GetLevel(i, &rawLevel) != 0 || !rawLevel) continue;
+            Ref<IDPLevel> level(rawLevel);
+            IDPString* rawName = nullptr;
+            if (level->GetName(&rawName) != 0 || !rawName) continue;
+            Ref<IDPString> named(rawName);
+            char name[TK_MAX_NAME] = "";
+            BR2LevelLayerName(level.Get(), name, sizeof name);
+            const int number = level->GetNumber();
+            if (name[0] != '\0' && std::strlen(name) <= 16 && number >= 0 && number <= 63)
+                m_designLevels.emplace_back(name, number);
+        }
+    }
     IDPColorTable* rawTable = nullptr;
     if (file->GetColorTable(&rawTable) != 0 || !rawTable) return;
     Ref<IDPColorTable> table(rawTable);
@@ -330,8 +349,12 @@ void CDgnImport::StoreDesign() {
     std::vector<std::pair<CString, int>> fonts;
     for (const auto& font : m_designFonts)
         if (font.second >= 0) fonts.push_back(font);
+    // The named levels whose layers the drawing holds.
+    std::vector<std::pair<CString, int>> levels;
+    for (const auto& level : m_designLevels)
+        if (LayerGetID(GetDrawing(), level.first) != 0) levels.push_back(level);
     StoreDesignHeader(DrawingGetModelRoot(GetDrawing()), *settings, m_design3D, m_designUor, m_designColours,
-                      m_designBackground, fonts);
+                      m_designBackground, fonts, levels);
 }
 
 int CDgnImport::ReadDesign() {

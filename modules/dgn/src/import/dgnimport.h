@@ -156,8 +156,9 @@ private:
     // The master unit of a V7 design as the drawing's unit (not for a merge): the graphics are in
     // master units. The design-file header read for it is kept for StoreDesign.
     void KeepDesignUnit();
-    // The colour table and background the DGN library gives the model.
-    void KeepDesignColours(Dgn8::IDPModel* model, COLORREF background);
+    // The colour table and background the DGN library gives the model, and its named levels with
+    // the names of the layers the bridge makes of them.
+    void KeepDesignTables(Dgn8::IDPModel* model, COLORREF background);
     // After the graphics of a V7 design: its header, colour table and fonts in the drawing, where a
     // V7 export of the drawing finds them again.
     void StoreDesign();
@@ -216,6 +217,7 @@ private:
     std::vector<COLORREF> m_designColours;
     COLORREF m_designBackground = 0;
     std::vector<std::pair<CString, int>> m_designFonts;
+    std::vector<std::pair<CString, int>> m_designLevels;
     bool m_designOpened = false;
 
     // The own reader's state: the cursors of the open lists (the last is the current one), the
@@ -233,10 +235,12 @@ private:
 
 // A holder graphic under `root` that keeps a design-file header for a V7 export of the drawing: the
 // settings (written in the dimension and units given), the colour table when `colours` holds its 255
-// entries, and then each font name with the DGN font number it stands for.
+// entries, the named levels `levels` (layer name, level number), and then each font name with the
+// DGN font number it stands for.
 void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, double uorFactor,
                        const std::vector<COLORREF>& colours, COLORREF background,
-                       const std::vector<std::pair<CString, int>>& fonts);
+                       const std::vector<std::pair<CString, int>>& fonts,
+                       const std::vector<std::pair<CString, int>>& levels = {});
 
 // The last units of resolution per master unit of an importer that loaded a design-file header
 // (1.0 until one did).

@@ -283,14 +283,25 @@ int CDgnImport::ConvertHeaderRecord(CRecHeader&, CCommonGr*&) {
     if (HasColorTable())
         for (int i = 0; i < DGN_PALETTE_SIZE; ++i)
             colours.push_back(GetPalette().GetColor(i));
+    // The layers the named levels became, with the levels' numbers.
+    std::vector<std::pair<CString, int>> levels;
+    POSITION at = m_levelNames.GetStartPosition();
+    while (at) {
+        int number = 0;
+        CString name;
+        m_levelNames.GetNextAssoc(at, number, name);
+        levels.emplace_back(name, number);
+    }
+    std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     StoreDesignHeader(GetTargetRoot(), *settings, m_stream.Is3D(), m_stream.GetUorFactor(), colours,
-                      GetBackgroundColor(), {});
+                      GetBackgroundColor(), {}, levels);
     return 0;
 }
 
 void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, double uorFactor,
                        const std::vector<COLORREF>& colours, COLORREF background,
-                       const std::vector<std::pair<CString, int>>& fonts) {
+                       const std::vector<std::pair<CString, int>>& fonts,
+                       const std::vector<std::pair<CString, int>>& levels) {
     CIsffOutStream out;
     out.OpenMemory();
     out.Set3D(is3D);
@@ -306,6 +317,19 @@ void StoreDesignHeader(GraphicStruct* root, CIsffSettings& settings, int is3D, d
         }
         out.WriteWord(map.GetScreenFlag());
         out.WriteFixedString(map.GetComment(), 64);
+    }
+    // The named levels, eight to an element as the writer puts them.
+    for (size_t first = 0; first < levels.size(); first += 8) {
+        CIsffNamedLevel named;
+        const int count = static_cast<int>(std::min<size_t>(8, levels.size() - first));
+        named.SetLevelCount(count);
+        for (int i = 0; i < count; ++i) {
+            const auto& [name, number] = levels[first + static_cast<size_t>(i)];
+            named.SetLevelNumber(i, number);
+            named.SetLevelName(i, name);
+            named.SetLevelComment(i, name);
+        }
+        named.Write(out);
     }
     out.WriteTermination();
     const int size = static_cast<int>(out.GetMemorySize());

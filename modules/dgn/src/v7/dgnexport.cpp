@@ -68,6 +68,57 @@ void CopyPalette(CDrawingPalette& to, CDrawingPalette& from, int count) {
     }
 }
 
+// Whether a holder's data starts as an import stores a design header: "DGN_Import" and the header's
+// byte count, which `length` receives (the cursor is then on the count).
+bool StartsStoredHeader(CEedGraphic& eed, int& length) {
+    if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "DGN_Import") return false;
+    if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) return false;
+    length = eed.ReadInt32();
+    return true;
+}
+
+// The first holder under `root` whose data starts as a stored design header; null when none does.
+GraphicStruct* StoredHeaderHolder(GraphicStruct* root) {
+    HostPosition position = 0;
+    for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
+         child = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL)) {
+        if (GraphicRecKind(child) != GRAPHIC_KIND_EED) continue;
+        CEedGraphic eed(child);
+        int length = 0;
+        if (StartsStoredHeader(eed, length)) return child;
+    }
+    return nullptr;
+}
+
+// Reads the byte chunks of a stored header of `length` bytes into `block` (null: into a scratch
+// buffer, only to check them), never more than it holds; false when they end short or an entry of
+// another kind interrupts them. `first` receives the header's first byte.
+bool ReadStoredChunks(CEedGraphic& eed, int length, BYTE* block, BYTE& first) {
+    BYTE scratch[CEedGraphic::kMaxChunk];
+    const int chunks = (length + CEedGraphic::kMaxChunk - 1) / CEedGraphic::kMaxChunk;
+    for (int i = 0; i < chunks; ++i) {
+        const int at = CEedGraphic::kMaxChunk * i;
+        const int want = std::min(CEedGraphic::kMaxChunk, length - at);
+        BYTE* to = block ? block + at : scratch;
+        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kBinary || eed.ReadBinary(to, want) != want)
+            return false;
+        if (i == 0) first = to[0];
+    }
+    return true;
+}
+
+// The dimension of the whole design header stored under `root` (bit 7 of its first word: 1 for 3D),
+// or -1 when none is stored.
+int StoredHeaderDimension(GraphicStruct* root) {
+    GraphicStruct* holder = StoredHeaderHolder(root);
+    if (!holder) return -1;
+    CEedGraphic eed(holder);
+    int length = 0;
+    BYTE first = 0;
+    if (!StartsStoredHeader(eed, length) || length < 2 || !ReadStoredChunks(eed, length, nullptr, first)) return -1;
+    return (first >> 7) & 1;
+}
+
 // Level `level` (1-64) in a mask of four 16-bit words.
 void SetMaskBit(TArray<unsigned short>& mask, int level, bool on) {
     const int bit = level - 1;
@@ -133,6 +184,13 @@ void CDgnExport::CLevel2Index::Reserve(const char* name) {
     m_taken.set(static_cast<size_t>(level));
 }
 
+void CDgnExport::CLevel2Index::Reserve(const char* name, int level) {
+    int entered = 0;
+    if (level < 0 || level > 63 || Lookup(name, entered)) return;
+    SetAt(name, level);
+    m_taken.set(static_cast<size_t>(level));
+}
+
 // ---- construction ---------------------------------------------------------------------------------
 
 CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
@@ -140,7 +198,11 @@ CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* 
     : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, fileName),
       CIsffOutStream(fileName), m_exportPalette(DGN_PALETTE_SIZE), m_backgroundColor(GetModelBackground()) {
     m_lineStyles.InitHashTable(10);
-    m_is3D = GraphicGetSpaceMode(spaceRoot) == 1 ? 1 : 0;
+    m_modelSpace = GraphicGetSpaceMode(spaceRoot) == 1 ? 1 : 0;
+    // A drawing read from a design file is written in the design's dimension: a 2D design stays 2D
+    // in the model space its import filled.
+    const int stored = StoredHeaderDimension(m_modelSpace ? GetModelRoot() : GetPaperRoot());
+    m_is3D = stored >= 0 ? stored : m_modelSpace;
     SetMaxPolylineVertices(100);
     SetSplinesSupported(1);
     for (const auto& style : kLineStyles)
@@ -159,10 +221,10 @@ int CDgnExport::SupportsBlocks() {
     return 1;
 }
 int CDgnExport::ExportModelSpace() {
-    return m_is3D;
+    return m_modelSpace;
 }
 int CDgnExport::ExportActiveSpace() {
-    return !m_is3D;
+    return !m_modelSpace;
 }
 int CDgnExport::SupportsFill() {
     return 1;
@@ -240,43 +302,29 @@ void CDgnExport::EndExport() {
 BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension) {
     length = 0;
     sameDimension = false;
-    BYTE* block = nullptr;
-    HostPosition position = 0;
-    for (GraphicStruct* child = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); child;
-         child = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL)) {
-        if (GraphicRecKind(child) != GRAPHIC_KIND_EED) continue;
-        CEedGraphic eed(child);
-        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "DGN_Import") continue;
-        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) continue;
-        const int n = eed.ReadInt32();
-        if (n <= 0) break;
-        block = static_cast<BYTE*>(DBAPINewEx(static_cast<size_t>(n)));
-        if (!block) AfxThrowMemoryException();
-        const int chunks = (n + CEedGraphic::kMaxChunk - 1) / CEedGraphic::kMaxChunk;
-        bool whole = true;
-        for (int i = 0; i < chunks && whole; ++i) {
-            // Never more than the block holds; a chunk that ends short drops the header.
-            const int at = CEedGraphic::kMaxChunk * i;
-            const int want = std::min(CEedGraphic::kMaxChunk, n - at);
-            whole = eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary && eed.ReadBinary(block + at, want) == want;
-        }
-        if (!whole) {
-            DBAPIDisposeEx(block);
-            block = nullptr;
-            break;
-        }
-        length = n;
-        // A header of the other dimension is no header of this file (bit 7 of the first word); its
-        // colour table still is the design's.
-        sameDimension = n < 2 || ((block[0] >> 7) & 1) == (is3D ? 1 : 0);
-        // The fonts the design's font numbers became follow the header: name, number.
-        while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kString) {
-            CString name = eed.GetString();
-            name.MakeLower();
-            if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) break;
-            m_designFonts.Insert(name, eed.ReadInt32());
-        }
-        break;
+    GraphicStruct* holder = StoredHeaderHolder(root);
+    if (!holder) return nullptr;
+    CEedGraphic eed(holder);
+    int n = 0;
+    if (!StartsStoredHeader(eed, n) || n <= 0) return nullptr;
+    auto* block = static_cast<BYTE*>(DBAPINewEx(static_cast<size_t>(n)));
+    if (!block) AfxThrowMemoryException();
+    BYTE first = 0;
+    if (!ReadStoredChunks(eed, n, block, first)) {
+        // A chunk that ends short, or an entry of another kind among them, drops the header.
+        DBAPIDisposeEx(block);
+        return nullptr;
+    }
+    length = n;
+    // A header of the other dimension is no header of this file (bit 7 of the first word); its
+    // colour table still is the design's.
+    sameDimension = n < 2 || ((first >> 7) & 1) == (is3D ? 1 : 0);
+    // The fonts the design's font numbers became follow the header: name, number.
+    while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kString) {
+        CString name = eed.GetString();
+        name.MakeLower();
+        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kInt32) break;
+        m_designFonts.Insert(name, eed.ReadInt32());
     }
     return block;
 }
@@ -284,7 +332,7 @@ BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, b
 void CDgnExport::WriteDesignHeader(int is3D) {
     CProgressMeter* meter = GetMeter();
     const UINT range = meter->GetRange();
-    GraphicStruct* root = is3D ? GetModelRoot() : GetPaperRoot();
+    GraphicStruct* root = m_modelSpace ? GetModelRoot() : GetPaperRoot();
 
     CIsffStream seedIn(meter);
     CDgnLoader seed(meter);
@@ -309,6 +357,8 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     }
     // A stored header of the other dimension gives the file its colours, not its elements.
     CDgnLoader& header = sameDimension ? stored : none;
+    // The design's named levels number the drawing's layers of their names.
+    ReserveDesignLevels(stored.GetElements());
 
     // The stored header's elements, then the seed's of a type and level it lacks.
     CIsffNodeList& merged = header.GetElements();
@@ -333,12 +383,16 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
     for (bool more = FirstLayer(layer); more; more = NextLayer(layer))
         m_levels.Reserve(layer.GetProperties()->GetLayerName());
-    const CString unit = GetUnitName();
-    settings->SetMasterUnitName(unit);
-    settings->SetSubUnitName(unit);
+    // The design's header keeps its units while the drawing's unit is still its master unit (the unit
+    // its import gave the drawing, in which the graphics were made).
+    CString unit = GetUnitName(), master = settings->GetMasterUnitName();
+    unit.Trim();
+    master.Trim();
+    const bool designUnits =
+        &header == &stored && stored.GetSettings() == settings && !unit.IsEmpty() && master.CompareNoCase(unit) == 0;
     // Readers subtract the global origin from every coordinate; the writer's are absolute.
     settings->m_globalOrigin = DPoint3();
-    SetUnits(*settings, root);
+    SetUnits(*settings, root, designUnits);
     SetViews(*settings, header, seed.GetSettings(), root, is3D);
     // A stored header measured in other units may hold values beyond this file's coordinates.
     FitSettingsPoint(settings->m_auxView.m_origin, is3D);
@@ -356,7 +410,23 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     meter->Start(range);
 }
 
-void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root) {
+void CDgnExport::ReserveDesignLevels(CIsffNodeList& stored) {
+    for (auto it = stored.begin(); it != stored.end();) {
+        const auto* named = dynamic_cast<const CIsffNamedLevel*>(it->GetElement());
+        if (!named || named->GetLevel() != 6) {
+            ++it;
+            continue;
+        }
+        if ((named->m_flags & 1) == 0)
+            for (INT_PTR i = 0; i < named->m_levels.GetSize(); ++i) {
+                const CString& name = named->m_levels[i].m_name.Get();
+                if (LayerGetID(GetDrawing(), name) != 0) m_levels.Reserve(name, named->m_levels[i].m_levelNumber);
+            }
+        it = stored.erase(it);
+    }
+}
+
+void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root, bool designUnits) {
     double largest = LargestCoordinate(root);
     if (largest >= 0) {
         TableStruct* blocks = GetBlocks();
@@ -364,6 +434,16 @@ void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root) {
         for (TableEntry b = TableEntryFirst(blocks, &position); b; b = TableEntryNext(blocks, &position))
             if (GraphicStruct* g = BlockGetGraphic(blocks, b)) largest = std::max(largest, LargestCoordinate(g));
     }
+    constexpr double kLimit = 2147483647.0;
+    const double designUor = settings.GetUorPerMaster();
+    if (designUnits && designUor > 0 && std::max(largest, m_largestText / kTextMultiplierScale) * designUor <= kLimit) {
+        // The design's resolution still holds the drawing: its units and their names stay.
+        SetUorFactor(designUor);
+        return;
+    }
+    const CString unit = GetUnitName();
+    settings.SetMasterUnitName(unit);
+    settings.SetSubUnitName(unit);
     if (largest > 0) {
         Resolution resolution = ChooseResolution(largest);
         // A resolution that holds the coordinates and also the largest text.
@@ -413,7 +493,7 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIs
         view.m_activeZ = 0;
         while (entry) {
             auto* viewport = static_cast<ViewportStruct*>(TableEntryGetData(views, entry));
-            if (viewport && (is3D ? !ViewportIsPaperSpace(viewport) : !ViewportIsModelSpace(viewport))) break;
+            if (viewport && (m_modelSpace ? !ViewportIsPaperSpace(viewport) : !ViewportIsModelSpace(viewport))) break;
             entry = TableEntryNext(views, &cursor);
         }
         // Corners that are no coordinates of this file (extents not valid, or beyond its range) leave
@@ -481,21 +561,10 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIs
 }
 
 void CDgnExport::WriteColorTable() {
-    CIsffColorMap map(m_backgroundColor);
-    // The background must not be a colour of the table: try B + 8, B - 8, B + 2048 ...
-    COLORREF candidate = m_backgroundColor;
-    long c = 8, sign = 1, shift = 0;
-    while (m_exportPalette.FindColor(candidate, FALSE) >= 0) {
-        const long long next = static_cast<long long>(m_backgroundColor) + c * sign * (1LL << shift);
-        candidate = next < 0 || next > 0xFFFFFF ? m_backgroundColor : static_cast<COLORREF>(next);
-        if (sign == -1) shift += 8;
-        sign = -sign;
-        if (shift == 32) {
-            shift = 0;
-            ++c;
-        }
-    }
-    map.SetBackgroundColor(candidate);
+    // The background is the drawing's (or the stored design's) as it is, also when a colour of the
+    // table equals it: a reader shows elements of the background's own colour in the contrasting
+    // one, where a background moved a step off would hide them.
+    CIsffColorMap map(m_backgroundColor & 0xFFFFFF);
     WriteColorMap(map);
     const int count = m_exportPalette.GetColorCount();
     for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {

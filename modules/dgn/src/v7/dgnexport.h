@@ -6,6 +6,7 @@
 #pragma once
 
 #include "v7/dgnlinewidths.h"
+#include "v7/dgnloader.h"
 #include "v7/isffstream.h"
 #include "v7/isfftables.h"
 #include "v7/uniqstring.h"
@@ -24,14 +25,18 @@ class CIsffSettings;
 
 class CDgnExport : public CGenerator, public CIsffOutStream {
 public:
-    // The layer-name to level index: a layer named after an unnamed level keeps that level's number;
-    // other names get the free levels 1-63 in the order they are first asked for, 0 after.
+    // The layer-name to level index: a layer named after an unnamed level, or after a named level of
+    // the design the drawing was read from, keeps that level's number; other names get the free
+    // levels 1-63 in the order they are first asked for, 0 after.
     class CLevel2Index : public CMap<CString, LPCSTR, int, int> {
     public:
         CLevel2Index() { InitHashTable(10); }
         int GetLevel(const char* name);
         // Enters a name that keeps its level's number, so that no other name is given that level.
         void Reserve(const char* name);
+        // Enters a name with the level (0-63) it had in the design; a name already entered keeps
+        // its level.
+        void Reserve(const char* name, int level);
 
     private:
         int m_nextLevel = 1;
@@ -122,6 +127,8 @@ public:
     double GetLargestText() const { return m_largestText; }
 
     int Is3DFile() const { return m_is3D; }
+    // Whether the space written is model space (else the active space).
+    int WritesModelSpace() const { return m_modelSpace; }
     int GetCellDepth() const { return m_cellDepth; }
     int GetDefaultFontNumber() const { return m_defaultFont; }
     COLORREF GetBackgroundColor() const { return m_backgroundColor; }
@@ -169,8 +176,13 @@ private:
     // `sameDimension` whether it is a header of a file of this dimension. The fonts stored after it
     // go into the design's font map.
     BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension);
-    // Units of resolution from the largest coordinate of the root and of the blocks.
-    void SetUnits(CIsffSettings& settings, GraphicStruct* root);
+    // Units of resolution from the largest coordinate of the root and of the blocks, and the unit
+    // names of the drawing's unit. With `designUnits` the header's own units and names stay while
+    // they hold every coordinate and text.
+    void SetUnits(CIsffSettings& settings, GraphicStruct* root, bool designUnits);
+    // The levels the design's named levels had, for the drawing's layers of their names; the
+    // named-level elements leave the stored header (the layers' are written after the colour table).
+    void ReserveDesignLevels(CIsffNodeList& stored);
     // The eight views from the space's viewports; a view a viewport turns on without a placement of
     // its own stays where `seed` (the seed's header) has it.
     void SetViews(CIsffSettings& settings, CDgnLoader& header, const CIsffSettings* seed, GraphicStruct* root,
@@ -186,7 +198,10 @@ private:
     CDgnPalette m_defaultPalette;
     CDrawingPalette m_exportPalette;
     COLORREF m_backgroundColor;
+    // The file's dimension: that of the design header an import stored in the space written, else
+    // the space's (3D for model space).
     int m_is3D = 0;
+    int m_modelSpace = 0;
     CFontNumberMap m_fonts;
     // Fonts that a DGN import made of the design's font numbers (names in lower case), with those
     // numbers.

@@ -51,7 +51,11 @@ void CIsffOutStream::WriteSettings(CIsffSettings& s) {
     WriteIsffLong(s.m_long1108);
     WriteIsffLong(s.m_subunitsPerMaster);
     WriteIsffLong(s.m_uorPerSubunit);
-    WriteFixedString(s.m_masterUnitName.Get(), 2);
+    CString stored = s.m_storedMasterUnitName;
+    stored.Trim();
+    WriteFixedString(stored.CompareNoCase(s.m_masterUnitName.Get()) == 0 ? s.m_storedMasterUnitName
+                                                                          : s.m_masterUnitName.Get(),
+                     2);
     WriteFixedString(s.m_subUnitName.Get(), 2);
     for (double d : s.m_doubles1124)
         WriteDFloat(d);
@@ -95,6 +99,7 @@ void CIsffSettings::Read(CIsffStream& in) {
     m_long1108 = in.ReadIsffLong();
     in.Skip(8); // the units, read above
     CString master = in.ReadFixedString(2);
+    m_storedMasterUnitName = master;
     master.Trim();
     master.MakeLower();
     m_masterUnitName.Set(master);

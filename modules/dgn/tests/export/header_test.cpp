@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace dgnexport {
 namespace {
@@ -209,18 +210,20 @@ TEST_F(ExportTest, LayersGiveLevelsMasksAndNamedLevels) {
     EXPECT_EQ(bit(18), 0); // no such layer
 }
 
-TEST_F(ExportTest, TheBackgroundMovesOffThePalette) {
-    const COLORREF b = RGB(10, 20, 30);
-    DrawingSetModelBackground(d_, b);
-    Line(Model(), {CVertex(0, 0, 0), CVertex(1, 1, 1)}, Pen("0", static_cast<int>(b)));
-    ReadBack r = WriteRead("one.dgn");
-    EXPECT_EQ(r.loader->GetBackgroundColor(), b + 8);
-    Line(Model(), {CVertex(0, 0, 0), CVertex(2, 1, 1)}, Pen("0", static_cast<int>(b + 8)));
-    ReadBack s = WriteRead("two.dgn");
-    EXPECT_EQ(s.loader->GetBackgroundColor(), b - 8);
-    Line(Model(), {CVertex(0, 0, 0), CVertex(3, 1, 1)}, Pen("0", static_cast<int>(b - 8)));
-    ReadBack t = WriteRead("three.dgn");
-    EXPECT_EQ(t.loader->GetBackgroundColor(), b + 2048);
+// The colour table's background is the drawing's, also when elements have its colour: a reader shows
+// those in the contrasting colour, where a background a step off the table's colours would hide them
+// (white elements on a white drawing, say).
+TEST_F(ExportTest, TheBackgroundIsTheDrawingsAlsoWhenElementsHaveItsColour) {
+    for (const COLORREF b : {RGB(10, 20, 30), RGB(255, 255, 255), RGB(0, 0, 0)}) {
+        SCOPED_TRACE(b);
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        DrawingSetModelBackground(d_, b);
+        Line(Model(), {CVertex(0, 0, 0), CVertex(1, 1, 1)}, Pen("0", static_cast<int>(b)));
+        Line(Model(), {CVertex(0, 0, 0), CVertex(2, 1, 1)}, Pen("0", static_cast<int>(b + 8)));
+        Line(Model(), {CVertex(0, 0, 0), CVertex(3, 1, 1)}, Pen("0", static_cast<int>(RGB(255, 255, 255))));
+        ReadBack r = WriteRead();
+        EXPECT_EQ(r.loader->GetBackgroundColor(), b);
+    }
 }
 
 TEST_F(ExportTest, ColourTableEntriesBeyondTheDrawingsComeFromTheDefaultTable) {
@@ -241,6 +244,41 @@ TEST_F(ExportTest, ColourTableEntriesBeyondTheDrawingsComeFromTheDefaultTable) {
     EXPECT_EQ(palette.GetColor(100), RGB(e100.peRed, e100.peGreen, e100.peBlue));
 }
 
+// Named-level records of a header of the dimension given (level number, name), eight to a record.
+Bytes NamedLevels(int is3D, std::initializer_list<std::pair<const char*, int>> levels) {
+    CIsffOutStream out;
+    out.OpenMemory();
+    out.Set3D(is3D);
+    const std::vector<std::pair<const char*, int>> all(levels);
+    for (size_t first = 0; first < all.size(); first += 8) {
+        CIsffNamedLevel named;
+        const int count = static_cast<int>(std::min<size_t>(8, all.size() - first));
+        named.SetLevelCount(count);
+        for (int i = 0; i < count; ++i) {
+            named.SetLevelName(i, all[first + static_cast<size_t>(i)].first);
+            named.SetLevelNumber(i, all[first + static_cast<size_t>(i)].second);
+        }
+        named.Write(out);
+    }
+    const char* data = out.GetMemoryData();
+    return Bytes(data, data + out.GetMemorySize());
+}
+
+// The named levels of a file read back: name -> number, and how often each name is listed.
+std::map<std::string, std::pair<int, int>> NamedLevelsOf(const ReadBack& r) {
+    std::map<std::string, std::pair<int, int>> levels;
+    for (CRecHeader* e : r.OfType(66)) {
+        auto* named = dynamic_cast<CIsffNamedLevel*>(e);
+        if (!named || e->GetLevel() != 6) continue;
+        for (int i = 0; i < named->m_levelCount; ++i) {
+            auto& [number, times] = levels[named->m_levels[i].m_name.Get().GetString()];
+            number = named->m_levels[i].m_levelNumber;
+            ++times;
+        }
+    }
+    return levels;
+}
+
 class StoredHeaderTest : public ExportTest {
 protected:
     Bytes Header3D() {
@@ -250,7 +288,58 @@ protected:
         header.insert(header.end(), table.begin(), table.end());
         return header;
     }
+    void SetUnitName(const char* name) { TableSetStringVar(DrawingRecVarTable(d_), DRAWING_VAR_UNIT_NAME, name); }
 };
+
+// A header an import stored (seed_3d.dgn's: metres of 1000 millimetres, one unit of resolution each,
+// with named levels 20 "Roads" and 38 "Rivers"): the layers of those names keep their levels, the
+// others take free ones, and each name is listed once. The units and their names stay while the
+// drawing's unit is the design's master unit and the design's resolution holds the drawing; else
+// they are the drawing's unit and a resolution of its extents.
+TEST_F(StoredHeaderTest, TheDesignsNamedLevelsAndUnitsStay) {
+    struct Case {
+        const char* unit;
+        double reach;
+        bool designUnits;
+    } cases[] = {{"m", 10, true}, {"M", 2e6, true}, {"ft", 10, false}, {"m", 3e6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.reach));
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        Bytes header = Header3D();
+        ASSERT_GT(header.size(), 1000u) << "the sample seed_3d.dgn is missing";
+        const Bytes levels = NamedLevels(1, {{"Roads", 20}, {"Rivers", 38}, {"Gone", 39}});
+        header.insert(header.end(), levels.begin(), levels.end());
+        StoreHeader(Model(), header);
+        SetUnitName(c.unit);
+        for (const char* layer : {"Other", "Rivers", "Roads"})
+            Layer(layer);
+        Line(Model(), {CVertex(0, 0, 0), CVertex(c.reach, 1, 1)}, Pen("Roads"));
+        Line(Model(), {CVertex(0, 0, 0), CVertex(2, 1, 1)}, Pen("Rivers"));
+        Line(Model(), {CVertex(0, 0, 0), CVertex(3, 1, 1)}, Pen("Other"));
+        ReadBack r = WriteRead();
+        ASSERT_NE(r.Settings(), nullptr);
+        std::vector<int> lineLevels;
+        for (CRecHeader* line : r.OfType(3))
+            lineLevels.push_back(line->GetLevel());
+        EXPECT_EQ(lineLevels, (std::vector<int>{20, 38, 2}));
+        const auto named = NamedLevelsOf(r);
+        EXPECT_EQ(named, (std::map<std::string, std::pair<int, int>>{
+                             {"0", {1, 1}}, {"Other", {2, 1}}, {"Rivers", {38, 1}}, {"Roads", {20, 1}}}));
+        if (c.designUnits) {
+            EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), 1000);
+            EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 1);
+            EXPECT_EQ(r.Settings()->m_storedMasterUnitName, "m");
+            EXPECT_EQ(r.Settings()->GetSubUnitName(), "mm");
+        } else {
+            EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), 1);
+            EXPECT_EQ(r.Settings()->m_storedMasterUnitName, c.unit);
+            EXPECT_EQ(r.Settings()->GetSubUnitName(), c.unit);
+        }
+        // The far end within a unit of resolution.
+        const double uor = r.Settings()->GetUorPerMaster();
+        EXPECT_NEAR(static_cast<CIsffLine*>(r.OfType(3)[0])->GetEndPoint().GetX(), c.reach, 0.5 / uor + 1e-9);
+    }
+}
 
 TEST_F(StoredHeaderTest, AStoredHeaderWinsOverTheSeed) {
     const Bytes header = Header3D();
@@ -321,9 +410,10 @@ TEST_F(StoredHeaderTest, A2DHeaderWhoseViewDepthsDoNotFitIsWrittenAtDepth0) {
     ASSERT_EQ(r.OfType(3).size(), 1u);
 }
 
-// A damaged header is dropped whole; one of the other dimension (a 2D design's, in a drawing whose
-// model space is written) gives the file its colour table and background, not its elements.
-TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
+// A damaged header is dropped whole; a whole one gives the file its dimension, also in a space of the
+// other (a 2D design's in the model space its import filled: the file is 2D), and its colour table
+// and background.
+TEST_F(StoredHeaderTest, DamagedHeadersAreDroppedAndWholeOnesGiveTheirDimension) {
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     const COLORREF default10 = RGB(defaults.palPalEntry[10].peRed, defaults.palPalEntry[10].peGreen,
                                    defaults.palPalEntry[10].peBlue);
@@ -341,8 +431,10 @@ TEST_F(StoredHeaderTest, DamagedOrForeignHeadersAreDropped) {
         Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)});
         ReadBack r = WriteRead();
         ASSERT_NE(r.Settings(), nullptr);
-        EXPECT_EQ(r.in->Is3D(), 1);
+        EXPECT_EQ(r.in->Is3D(), c.other2D ? 0 : 1);
         EXPECT_EQ(r.loader->GetBackgroundColor() == RGB(1, 2, 3), c.other2D);
+        ASSERT_EQ(r.OfType(3).size(), 1u);
+        EXPECT_NEAR(static_cast<CIsffLine*>(r.OfType(3)[0])->GetEndPoint().GetY(), 5, 1e-3);
         EXPECT_EQ(r.loader->GetPalette().GetColor(10), c.other2D ? RGB(30, 245, 70) : default10);
     }
 }

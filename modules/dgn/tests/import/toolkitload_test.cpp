@@ -1,7 +1,9 @@
 // DXF drawings loaded by the DWG toolkit through the module's own hooks: the read stream takes each
 // block once, in order, and its failures pass through the toolkit's loader as the framework's
-// exceptions, leaving no file open, no block allocated and no database alive.
+// exceptions, leaving no file open, no block allocated and no database alive; drawings of another
+// writer load with a handle per record.
 #include "commandtest.h"
+#include "ezdxfdrawings.h"
 #include "import/toolkitfiles.h"
 #include "import/toolkitio.h"
 #include "import/toolkitreadstream.h"
@@ -11,6 +13,8 @@
 #include "dwgdb/dwgdb.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -95,6 +99,30 @@ TEST_F(ToolkitLoadTest, StreamFailuresPassThroughTheLoaderAndLeaveNothingHeld) {
     }
     files.failAllocation = files.failRead = 0;
     EXPECT_EQ(LoadSample(), 24); // the toolkit is still sound
+}
+
+// Drawings ezdxf wrote, their handles from 1 up where the new database has records of its own: each
+// loads through the module's read stream with a handle per record, and saves.
+TEST_F(ToolkitLoadTest, DrawingsOfAnotherWriterLoadWithAHandlePerRecord) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tkload_ezdxf_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(ezdxfdrawings::Make(dir.string()));
+    for (const char* version : ezdxfdrawings::kVersions) {
+        TkDatabase* db = TkLoadFile((dir / (std::string(version) + ".dxf")).string().c_str(), 1, 0);
+        EXPECT_EQ(files.openFiles, 0);
+        if (!db) {
+            ADD_FAILURE() << version << ": " << TkLastError() << " line " << TkErrorLine();
+            continue;
+        }
+        EXPECT_EQ(TkCheck(db), 0u) << version << " at " << std::hex << TkHandleValue(TkErrorHandle());
+        EXPECT_TRUE(TkSaveFile(db, (dir / "saved.dxf").string().c_str(), 0, 7, 1, 12, 1, 1))
+            << version << ": " << TkLastError();
+        TkCloseDatabase(db);
+    }
+    EXPECT_EQ(files.liveBlocks, 0);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace toolkitload_test

@@ -1,7 +1,8 @@
 // V7 design files as a user meets them, through gxhost: `info --dump` of each sample against its
 // golden dump (DGNREAD, the DGN library's V7 reader, the bridge and the host's DWG translator), the
 // conversions to OBJ, IGES and STL, a V8 file refused, and a V7 copy that GDAL reads with the same
-// geometry, colours and fonts. A missing ogrinfo skips locally and fails under CI=true.
+// geometry, colours and fonts, which keeps the design's dimension, units, colour table and level
+// numbers and is drawn on its background. A missing ogrinfo skips locally and fails under CI=true.
 #include "boundedrun.h"
 #include "commandtest.h"
 #include "dgntest.h"
@@ -199,7 +200,7 @@ std::vector<COLORREF> ColourTable(const std::string& path) {
 // point of a complex chain or shape, or of a solid, lies on a feature of the copy in its colours
 // (they come back as their components, faces and fills). A 2D shape may come back as a line string that closes on its first point: the road
 // keeps no closed flag of a 2D shape. No point of the copy lies outside the box of the sample's
-// points (a fill stays on its shape's outline). A copy of a 2D sample is 3D, its points at z 0.
+// points (a fill stays on its shape's outline). A copy of a 2D sample is 2D (the next test).
 TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
     REQUIRE_OGRINFO();
     const struct {
@@ -291,6 +292,200 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
             EXPECT_TRUE(found);
         }
     }
+}
+
+// What a reader finds in a design's header: its dimension, its units with their names as stored, the
+// background and colours readers take (white and the default table for a file without a colour table
+// of its own), and its named levels (name -> number).
+struct DesignIdentity {
+    int is3D = -1;
+    int32_t subunitsPerMaster = 0, uorPerSubunit = 0;
+    std::string master, sub;
+    COLORREF background = 0;
+    std::vector<COLORREF> colours;
+    std::map<std::string, int> levels;
+};
+
+DesignIdentity IdentityOf(const std::string& path) {
+    DesignIdentity identity;
+    CIsffStream in;
+    if (!in.Open(path.c_str())) return identity;
+    CDgnLoader loader;
+    try {
+        loader.Load(in);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return identity;
+    }
+    const CIsffSettings* settings = loader.GetSettings();
+    identity.is3D = in.Is3D();
+    identity.subunitsPerMaster = settings->GetSubunitsPerMaster();
+    identity.uorPerSubunit = settings->GetUorPerSubunit();
+    identity.master = settings->m_storedMasterUnitName.GetString();
+    identity.sub = settings->GetSubUnitName().GetString();
+    identity.background = loader.GetBackgroundColor();
+    identity.colours = ColourTable(path);
+    for (const CIsffNode& node : loader.GetElements())
+        if (const auto* named = dynamic_cast<const CIsffNamedLevel*>(node.GetElement()); named && named->GetLevel() == 6)
+            for (INT_PTR i = 0; i < named->m_levels.GetSize(); ++i)
+                identity.levels.emplace(named->m_levels[i].m_name.Get().GetString(), named->m_levels[i].m_levelNumber);
+    return identity;
+}
+
+// Whether a WKT geometry has z values.
+bool HasZ(const std::string& wkt) {
+    return wkt.find(" Z ") != std::string::npos || wkt.find(" Z(") != std::string::npos;
+}
+
+// Each sample, and designs made here, copied DGN -> DGN by gxhost: the copy keeps the design's
+// dimension (GDAL reads a 2D copy's geometries without z, and its texts' angles), its master and sub
+// units with their names as stored and its units of resolution per sub unit, its colour table with
+// its background, and the numbers of its named levels (its elements stay on their levels). Made
+// here: a 2D design in feet of 12000 thou with named levels 20 and 38-42 and a text at 30 degrees,
+// and a 3D one in metres of 1000 millimetres, ten units of resolution each, with a named level 5.
+TEST_F(V7Road, ADgnCopyKeepsTheDesignsDimensionUnitsColourTableAndLevels) {
+    REQUIRE_OGRINFO();
+    using namespace v7records;
+    struct Level {
+        const char* name;
+        int number;
+    };
+    // A named-level record of `levels`, with a line on each level and a text on the first.
+    auto named = [](int is3D, std::vector<Level> levels) {
+        return [is3D, levels](CIsffOutStream& out) {
+            CIsffNamedLevel record;
+            record.SetLevelCount(static_cast<int>(levels.size()));
+            for (size_t i = 0; i < levels.size(); ++i) {
+                record.SetLevelNumber(static_cast<int>(i), levels[i].number);
+                record.SetLevelName(static_cast<int>(i), levels[i].name);
+            }
+            record.Write(out);
+            for (size_t i = 0; i < levels.size(); ++i) {
+                CIsffLine line;
+                line.SetStartPoint(CVertex(0, 2.0 * i, is3D ? 1.5 : 0));
+                line.SetEndPoint(CVertex(10, 2.0 * i + 1, is3D ? 2.5 : 0));
+                line.SetLevel(levels[i].number);
+                line.Write(out);
+            }
+            CIsffText text = Text("Turned", DPoint3(3, 4, 0), 1, 1, is3D ? 0 : std::numbers::pi / 6);
+            text.SetLevel(levels.front().number);
+            text.Write(out);
+        };
+    };
+    auto units = [](const char* master, const char* sub, int32_t subunits, int32_t uor) {
+        return [=](CIsffSettings& settings) {
+            settings.SetMasterUnitName(master);
+            settings.SetSubUnitName(sub);
+            settings.SetSubunitsPerMaster(subunits);
+            settings.SetUorPerSubunit(uor);
+        };
+    };
+    std::vector<std::pair<std::string, std::string>> designs; // name, path
+    for (const char* name :
+         {"smalltest", "seed_2d", "seed_3d", "dgnlib_out", "dgnlib_e4", "gdal_written_2d", "gdal_written_3d"})
+        designs.emplace_back(name, Sample(name));
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } made[] = {
+        {"feet_2d", DesignFile(0, 12000, DPoint3(),
+                               named(0, {{"Roads", 20}, {"Rivers", 38}, {"Lakes", 39}, {"Parks", 40}, {"Rails", 41},
+                                         {"Trails", 42}}),
+                               units("FT", "TH", 12000, 1))},
+        {"metres_3d", DesignFile(1, 10000, DPoint3(), named(1, {{"Walls", 5}}), units("m", "mm", 1000, 10))}};
+    for (const auto& m : made) {
+        const std::string path = Path((std::string(m.name) + ".dgn").c_str());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(m.bytes.data()), static_cast<std::streamsize>(m.bytes.size()));
+        designs.emplace_back(m.name, path);
+    }
+    for (const auto& [name, design] : designs) {
+        SCOPED_TRACE(name);
+        const std::string copy = Path("copy.dgn");
+        std::filesystem::remove(copy);
+        int status = -1;
+        const std::string out = Gxhost("convert '" + design + "' '" + copy + "'", status);
+        ASSERT_EQ(status, 0) << out;
+        const DesignIdentity source = IdentityOf(design), written = IdentityOf(copy);
+        ASSERT_GE(source.is3D, 0);
+        EXPECT_EQ(written.is3D, source.is3D);
+        EXPECT_EQ(written.subunitsPerMaster, source.subunitsPerMaster);
+        EXPECT_EQ(written.uorPerSubunit, source.uorPerSubunit);
+        EXPECT_EQ(written.master, source.master);
+        EXPECT_EQ(written.sub, source.sub);
+        EXPECT_EQ(written.background, source.background);
+        EXPECT_EQ(written.colours, source.colours);
+        for (const auto& [level, number] : source.levels) {
+            const auto kept = written.levels.find(level);
+            ASSERT_NE(kept, written.levels.end()) << level;
+            EXPECT_EQ(kept->second, number) << level;
+        }
+        // As GDAL reads them: the same levels, no z in a 2D copy, the texts at their angles.
+        const ogrinfo::Listing original = ogrinfo::Run(design), copied = ogrinfo::Run(copy);
+        auto levelsOf = [](const ogrinfo::Listing& listing) {
+            std::set<int> levels;
+            for (const ogrinfo::Feature& f : listing.features)
+                levels.insert(f.Int("Level"));
+            return levels;
+        };
+        auto textsOf = [](const ogrinfo::Listing& listing) {
+            std::multiset<std::string> texts;
+            for (const ogrinfo::Feature& f : listing.features)
+                if (f.Int("Type") == 17) texts.insert(f.StyleValue("LABEL", "t") + " at " + f.StyleValue("LABEL", "a"));
+            return texts;
+        };
+        EXPECT_EQ(levelsOf(copied), levelsOf(original));
+        EXPECT_EQ(textsOf(copied), textsOf(original));
+        for (const ogrinfo::Feature& f : copied.features)
+            if (!f.geometry.empty()) {
+                EXPECT_EQ(HasZ(f.geometry), source.is3D == 1) << f.geometry;
+            }
+    }
+}
+
+// smalltest.dgn (no colour table: white ground, "Demo Text" and the circle in colour 0, white) and its
+// copy, drawn by gxhost: the copy's picture has the design's white ground and as much ink, where a
+// ground moved a step off white hid every white element.
+TEST_F(V7Road, ACopyIsDrawnOnTheDesignsBackground) {
+    const std::string copy = Path("copy.dgn");
+    int status = -1;
+    std::string out = Gxhost("convert '" + Sample("smalltest") + "' '" + copy + "'", status);
+    ASSERT_EQ(status, 0) << out;
+    // A 24-bit picture's corner pixel and the number of pixels of another colour.
+    auto picture = [&](const std::string& from, const char* name, uint32_t& ground) {
+        const std::string bmp = Path(name);
+        std::string said;
+        int drawn = -1;
+        said = Gxhost("render --size 400x300 '" + from + "' '" + bmp + "'", drawn);
+        EXPECT_EQ(drawn, 0) << said;
+        const std::string b = Slurp(bmp);
+        auto u32 = [&](size_t at) {
+            return at + 4 <= b.size() ? uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+                                            uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24
+                                      : 0u;
+        };
+        const size_t offset = u32(10), width = u32(18), height = u32(22), stride = (3 * width + 3) / 4 * 4;
+        EXPECT_EQ(b.size() >= 30 ? uint8_t(b[28]) : 0, 24);
+        EXPECT_GE(b.size(), offset + stride * height);
+        if (b.size() < offset + stride * height || width == 0) return -1;
+        auto pixel = [&](size_t x, size_t y) {
+            const size_t at = offset + y * stride + 3 * x;
+            return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16;
+        };
+        ground = pixel(0, 0);
+        int ink = 0;
+        for (size_t y = 0; y < height; ++y)
+            for (size_t x = 0; x < width; ++x)
+                ink += pixel(x, y) != ground;
+        return ink;
+    };
+    uint32_t ground = 0, copiedGround = 1;
+    const int ink = picture(Sample("smalltest"), "source.bmp", ground);
+    const int copiedInk = picture(copy, "copy.bmp", copiedGround);
+    EXPECT_EQ(ground, 0xFFFFFFu);
+    EXPECT_EQ(copiedGround, ground);
+    EXPECT_GT(ink, 1000);
+    EXPECT_NEAR(copiedInk, ink, ink / 10);
 }
 
 // A dump with block names left out (the writer renames a block whose name is no cell name, and the

@@ -138,6 +138,7 @@ void CExport::ExportPolylineGraphic(const CParserContext& context) {
     const CHMatrix none;
     const CHMatrix& M = ownFrame ? none : properties.GetMatrix();
     const bool twoVertices = !ownFrame && GraphicVertexCount(graphic, 0, 0xFFFF) == 2;
+    const VertexStruct* first = v;
     CVertex last = Through(v, M);
     polyline.AddVertex(CVertex3D(last));
     while ((v = GraphicVertexNext(graphic, &position, nullptr, 0xFFFF))) {
@@ -145,6 +146,15 @@ void CExport::ExportPolylineGraphic(const CParserContext& context) {
         if (point == last && !twoVertices) continue;
         polyline.AddVertex(CVertex3D(point));
         last = point;
+    }
+    if (polyline.GetVertexCount() == 1) {
+        // A polyline of one point is a dot: the writer gets it as a point where it stands, which it
+        // writes or leaves out.
+        CPoint3D point(Through(first, properties.GetMatrix()));
+        GetPenProperties(point, context);
+        point.SetSize(0.0);
+        GetGenerator()->ExportPoint(point);
+        return;
     }
     if (closed && polyline.GetVertexCount() >= support->GetMaxPolylineVertices()) {
         // A shape too long for the writer loses its fill.

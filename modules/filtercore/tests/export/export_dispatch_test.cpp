@@ -166,6 +166,23 @@ TEST_F(ExportDispatchTest, DeclinedCustomGraphicsGoOutAsTheirGeneratedGeometry) 
                               "EndExport\n");
 }
 
+// A polyline of one point (a dot) reaches the writer as a point where it stands, with its pen; a writer
+// that declines points gets nothing of it.
+TEST_F(ExportDispatchTest, APolylineOfOnePointIsAPoint) {
+    GraphicStruct* dot = Line(Model(), {CVertex(2, 3, 0)}, Pen("0", 0x0000FF));
+    CHMatrix shift(1);
+    shift.Translate(CHVertex(10.0, 0.0, 1.0));
+    GraphicSetMatrix(dot, shift.GetHandle(), 0);
+    for (int accept : {1, 0}) {
+        RecorderAnswers answers;
+        answers.acceptPoints = accept;
+        CRecorder r(drawing_, answers);
+        Run(r);
+        EXPECT_EQ(r.Count("Point 12,3,1 style=0 size=0"), 1) << r.Trace();
+        EXPECT_EQ(r.Count("Polyline"), 0) << r.Trace();
+    }
+}
+
 TEST_F(ExportDispatchTest, APointWithoutVerticesIsTakenWithoutOutput) {
     Custom(Model(), "KVW30POINT", {});
     CRecorder r(drawing_);

@@ -45,12 +45,45 @@ enum class EIgesReadFailure {
     None,      // the file was read
     NotOpen,   // the file could not be opened
     NotIges,   // no IGES file: no Start record first, sections out of order or missing, or references
-               // nested deeper than 64 levels
+               // nested deeper than the reference limit
     Truncated, // the file ends before its Terminate record, or that record's line counts disagree
                // with the sections read
     ReadError, // the file's bytes could not be read to its end
     Invalid,   // a record or value of the file that the reader cannot take
 };
+
+// What exactly stopped the last Read, and where, so that it can be told in words. Lines count the
+// file's records from 1; sections are numbered 0 to 4 (Start, Global, Directory, Parameter,
+// Terminate); entries are directory entries by their DE number (the sequence number of their first
+// line).
+enum class EIgesReadCause {
+    None,          // the read did not fail, or failed in a way not told further
+    CannotOpen,    // the file could not be opened
+    Empty,         // the file holds no byte
+    NoStartRecord, // its first line is no Start record
+    LineWidth,     // line `line` holds `value` columns where a record has 80
+    OutOfOrder,    // line `line` neither goes on with section `section` nor begins a later one
+    CutShort,      // the file ends at line `line`, in section `section`, with no Terminate record
+    LineCount,     // the Terminate record counts `value` lines of section `section`; the file has `limit`
+    PointerPastDirectory, // entry `entry` points at entry `value`, which its directory (entries 1 to
+                          // `limit`) does not hold
+    EntityData,    // the data of entry `entry` (type `value`, from line `line`) cannot be taken
+    TooDeep,       // the entities below entry `entry` refer to one another more than `limit` levels deep
+    BytesLost,     // the file's bytes could not be read to their end
+};
+struct SIgesReadProblem {
+    EIgesReadFailure failure = EIgesReadFailure::None;
+    EIgesReadCause cause = EIgesReadCause::None;
+    int line = 0;
+    int section = -1;
+    int entry = 0;
+    int value = 0;
+    int limit = 0;
+};
+
+// References may nest this many levels below a top-level entity unless a reader asks for another
+// limit (CIgesDB::SetReferenceLimit).
+inline constexpr int IGES_DEFAULT_REFERENCE_LIMIT = 64;
 
 class CIgesDB : public CIgesObject {
 public:
@@ -63,6 +96,11 @@ public:
     // empty and GetReadFailure telling why.
     int Read(LPCSTR path);
     EIgesReadFailure GetReadFailure() const;
+    const SIgesReadProblem& GetReadProblem() const;
+    // The levels of references below a top-level entity that a file read from now on may nest (at
+    // least 1); deeper files fail as no IGES file. Every level costs the reader the same, however
+    // many there are.
+    void SetReferenceLimit(int levels);
     // The directory entries of the last file read (every entity it held, top-level or not).
     int GetEntriesRead() const;
     // Writes the database as an IGES file; 0, or -1 on any failure.

@@ -355,11 +355,16 @@ void CIgesExp::Finish(CIgesEntity* entity, CPropertyGr& properties, const CHMatr
     SetEntityLayerByName(entity, properties.GetLayerName());
 }
 
+bool CIgesExp::MakesFill(const CBrushedPropertyGr& properties) const {
+    const CString& name = properties.GetBrush().GetName();
+    return name == GetSolidBrushName() || std::strncmp(name, "WH_", 3) == 0;
+}
+
 CIgesSectionedArea* CIgesExp::MakeFill(const CBrushedPropertyGr& properties) {
+    if (!MakesFill(properties)) return nullptr;
     const CFillerGr& brush = properties.GetBrush();
     const CString& name = brush.GetName();
     const bool solid = name == GetSolidBrushName();
-    if (!solid && std::strncmp(name, "WH_", 3) != 0) return nullptr;
     auto* area = static_cast<CIgesSectionedArea*>(Place(230));
     area->SetColor(FileColor(brush.GetColor(), true));
     if (solid)

@@ -35,6 +35,8 @@ public:
     // Writes the file: "File not open" when it cannot be made, "Write Error" when writing fails.
     void EndExport() override;
     int ExportArc(CArc3D& arc) override;
+    // A point marker as a point entity (116) where it stands; its marker style and size stay behind.
+    int ExportPoint(CPoint3D& point) override;
     void ExportPolyline(CPolyLine3D& polyline) override;
     void ExportText(CText3D& text) override;
     int ExportSurface(CSurface& surface) override;
@@ -68,7 +70,9 @@ private:
     // Colour, matrix, line font, line weight and layer from the properties (the matrix left out when
     // `withMatrix` is false).
     void Finish(IgesLib::CIgesEntity* entity, CPropertyGr& properties, const CHMatrix& matrix, bool withFont = true);
-    // A new sectioned area for a closed figure whose brush asks for one, else null.
+    // Whether the brush asks for a sectioned area, and a new one for a closed figure when it does (else
+    // null).
+    bool MakesFill(const CBrushedPropertyGr& properties) const;
     IgesLib::CIgesSectionedArea* MakeFill(const CBrushedPropertyGr& properties);
     // A colour the file can hold: host codes (by layer, by block, pen, background) resolved for the
     // graphic being exported.

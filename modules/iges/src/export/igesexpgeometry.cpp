@@ -10,6 +10,7 @@
 #include "igestempfile.h"
 #include "model/arcgr.h"
 #include "model/meshgr.h"
+#include "model/pointgr.h"
 #include "model/polylinegr.h"
 #include "model/surfacegr.h"
 #include "model/textgr.h"
@@ -109,23 +110,34 @@ void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
         Finish(line, properties, matrix);
         return Written();
     }
+    // A closed outline ends where it starts: the host draws its closing edge from the last vertex back
+    // to the first, which the file holds as a last point of its own (vertex n stands for vertex 0,
+    // drawn). The outlines of a fill are each closed on themselves below instead.
+    const bool filled = MakesFill(properties);
+    const bool closing = p.IsClosed() && !filled && !p.GetVertex(n - 1).IsSamePoint(p.GetVertex(0));
+    const int count = n + (closing ? 1 : 0);
+    auto vertex = [&](int i) -> const CVertex3D& { return p.GetVertex(i < n ? i : 0); };
     // The pieces between pen-up vertices; a piece of fewer than two points gives nothing.
     std::vector<std::pair<int, int>> pieces; // first vertex, count
     int first = 0;
-    for (int i = 0; i <= n; ++i) {
-        if (i < n && !(p.GetVertex(i).IsPenUp() && i > first)) continue;
+    for (int i = 0; i <= count; ++i) {
+        if (i < count && !(i < n && p.GetVertex(i).IsPenUp() && i > first)) continue;
         if (i - first >= 2) pieces.push_back({first, i - first});
         first = i;
     }
     if (pieces.empty()) return;
     CIgesSectionedArea* area = MakeFill(properties);
+    auto point = [](const CVertex3D& v) { return CIgesTriple(v.GetX(), v.GetY(), v.GetZ()); };
     for (size_t k = 0; k < pieces.size(); ++k) {
         const int type = 106;
         CIgesEntity* entity = area ? (k == 0 ? area->SetBoundary(type) : area->AddIsland(type)) : Place(type);
         auto* data = static_cast<CIgesCopiousData*>(entity);
         data->SetForm(12);
-        for (int i = pieces[k].first; i < pieces[k].first + pieces[k].second; ++i)
-            data->AddPoint(CIgesTriple(p.GetVertex(i).GetX(), p.GetVertex(i).GetY(), p.GetVertex(i).GetZ()));
+        const int from = pieces[k].first, to = pieces[k].first + pieces[k].second;
+        for (int i = from; i < to; ++i)
+            data->AddPoint(point(vertex(i)));
+        // The boundary and islands of an area are closed curves.
+        if (area && !vertex(to - 1).IsSamePoint(vertex(from))) data->AddPoint(point(vertex(from)));
         Finish(data, properties, matrix);
     }
     Written();
@@ -166,6 +178,16 @@ int CIgesExp::ExportArc(CArc3D& arc) {
         entity = conic;
     }
     Finish(entity, properties, properties.GetMatrix() * own);
+    Written();
+    return 1;
+}
+
+int CIgesExp::ExportPoint(CPoint3D& point) {
+    if (!point.IsVisible()) return 1;
+    auto* entity = static_cast<CIgesPoint*>(Place(116));
+    // The walk gives the position where the point stands: the entity keeps no matrix.
+    entity->SetPoint(CIgesTriple(point.GetX(), point.GetY(), point.GetZ()));
+    Finish(entity, point, CHMatrix(), false);
     Written();
     return 1;
 }

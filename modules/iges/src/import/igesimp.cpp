@@ -1,8 +1,11 @@
 #include "igesimp.h"
+#include "igesreadfailure.h"
 
 #include "dbutil/linetype.h"
+#include "filterentry.h"
 #include "filtererror.h"
 
+#include <coredb/blocks.h>
 #include <coredb/layouts.h>
 #include <tracelib.h>
 
@@ -99,6 +102,9 @@ void IgesTrace(const char* source, int line, const char* format, ...) {
 CIgesImp::CIgesImp(const char* fileName, AppStruct* app, int flag, DrawingStruct* drawing)
     : CImport(app, flag, drawing, fileName, nullptr), m_fileName(fileName) {
     m_db = CIgesDB::Create();
+    // A drawing nests its graphics at most HOST_MAX_NESTING levels deep, the top-level ones at the
+    // first: every reference of the file takes its target a level further down.
+    m_db->SetReferenceLimit(HOST_MAX_NESTING - 1);
 }
 
 CIgesImp::~CIgesImp() {
@@ -107,7 +113,10 @@ CIgesImp::~CIgesImp() {
 }
 
 void CIgesImp::Open() {
-    if (m_db->Read(m_fileName) < 0) throw new CExceptionKvw(ReadFailureCode(m_db->GetReadFailure()));
+    if (m_db->Read(m_fileName) < 0) {
+        m_failureWords = DescribeIgesReadProblem(m_db->GetReadProblem());
+        throw new CExceptionKvw(ReadFailureCode(m_db->GetReadFailure()));
+    }
 
     m_expansionBudget = kExpansionsPerEntry * static_cast<long long>(m_db->GetEntriesRead()) + kExpansionsPerEntry;
     const UnitChoice unit = ChooseUnit(*m_db->GetGlobal());
@@ -346,5 +355,8 @@ TableEntry CIgesImp::GetViewLayer(CIgesEntity* view) {
 // file has it.
 GX_EXPORT int IGESREAD(const char* path, int, int flags, DrawingStruct* drawing, AppStruct* app, MatrixStruct*, int) {
     CIgesImp importer(path, app, flags, drawing);
-    return importer.Run();
+    const int result = importer.Run();
+    // EXPLAIN of the failure tells what failed, where there is more to say than the code's text.
+    FilterSetFailureWords(result, result < 0 ? importer.GetFailureWords() : CString());
+    return result;
 }

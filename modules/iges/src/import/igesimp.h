@@ -22,10 +22,12 @@ public:
     ~CIgesImp() override;
 
     // Reads the file and switches the drawing to the file's unit. A file the library does not read
-    // fails with -32765 when it cannot be opened, -32762 when it is no IGES file (or nests deeper than
-    // 64 levels), -32764 when it ends early, -32767 when its bytes cannot be read, -32761 for a
-    // record or value the library cannot take.
+    // fails with -32765 when it cannot be opened, -32762 when it is no IGES file (or its entities nest
+    // deeper than a drawing's graphics may), -32764 when it ends early, -32767 when its bytes cannot
+    // be read, -32761 for a record or value the library cannot take; GetFailureWords then says what
+    // failed and where.
     void Open() override;
+    const CString& GetFailureWords() const { return m_failureWords; }
     // Converts the whole database and answers null.
     CCommonGr* ReadGraphic() override;
     void Finish() override;
@@ -130,8 +132,12 @@ private:
     // View key to the host layer made for the view.
     std::unordered_map<int, TableEntry> m_viewLayers;
     bool m_layer0 = false;
-    // Names of the subfigure definitions whose members are being converted, innermost last.
+    // Names of the subfigure definitions whose members are being converted, innermost last, and how
+    // often each name stands on that stack.
     std::vector<std::string> m_subfigureStack;
+    std::unordered_map<std::string, int> m_subfigureNames;
+    // What failed when the file could not be read.
+    CString m_failureWords;
     // Entities whose conversion is under way: a file whose references loop comes back to one.
     std::unordered_set<const IgesLib::CIgesEntity*> m_converting;
     // Entities left out for numbers that are not finite.

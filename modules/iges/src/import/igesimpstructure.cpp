@@ -84,7 +84,13 @@ bool CIgesImp::ConvertMember(GraphicStruct* parent, CIgesEntity* member) {
     member->SetIndependent();
     bool converted = false;
     try {
-        converted = ConvertEntity(parent, member);
+        // A definition held directly (no instance between) stands where it is held, as an insert of
+        // its block; one inside a definition of its own name is cut, as an instance there is.
+        if (member->GetType() == 308)
+            converted = !OnSubfigureStack(SubfigureName(member).c_str()) &&
+                        InsertBlock(parent, BlockOfSubfigure(member), CHMatrix());
+        else
+            converted = ConvertEntity(parent, member);
     } catch (CException* e) {
         e->Delete();
         IGES_TRACE("");
@@ -98,9 +104,8 @@ bool CIgesImp::ConvertMember(GraphicStruct* parent, CIgesEntity* member) {
 }
 
 bool CIgesImp::OnSubfigureStack(const char* name) const {
-    for (const std::string& s : m_subfigureStack)
-        if (s == name) return true;
-    return false;
+    const auto found = m_subfigureNames.find(name);
+    return found != m_subfigureNames.end() && found->second > 0;
 }
 
 CString CIgesImp::BlockOfSubfigure(CIgesEntity* definition) {
@@ -130,10 +135,12 @@ bool CIgesImp::ConvertSubfigure(CIgesSubfigureDefinition* definition) {
     CHGraphic container(GRAPHIC_KIND_BLOCK, -1);
     const std::string name = SubfigureName(definition);
     m_subfigureStack.push_back(name);
+    ++m_subfigureNames[name];
     bool any = false;
     for (int i = 0; i < definition->GetMemberCount(); ++i)
         any = ConvertMember(container.GetGraphic(), definition->GetMember(i)) || any;
     m_subfigureStack.pop_back();
+    --m_subfigureNames[name];
     // A definition that made nothing is not tried again for its next instance.
     std::string& block = m_blocks[definition];
     if (!any) return false;

@@ -222,7 +222,15 @@ void CIgesDB::Destroy() {
 }
 
 EIgesReadFailure CIgesDB::GetReadFailure() const {
-    return CIgesDBImpl::Of(this)->m_readFailure;
+    return CIgesDBImpl::Of(this)->m_readProblem.failure;
+}
+
+const SIgesReadProblem& CIgesDB::GetReadProblem() const {
+    return CIgesDBImpl::Of(this)->m_readProblem;
+}
+
+void CIgesDB::SetReferenceLimit(int levels) {
+    CIgesDBImpl::Of(this)->m_referenceLimit = levels < 1 ? 1 : levels;
 }
 
 int CIgesDB::GetEntriesRead() const {

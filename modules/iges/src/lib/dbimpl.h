@@ -60,7 +60,7 @@ public:
     SEntityPool* GetPool() { return &m_pool; }
 
     // Reading and writing through an open file (the file stays open), or reading the bytes of a view;
-    // 0 or -1. A failed read leaves the table empty and m_readFailure telling why.
+    // 0 or -1. A failed read leaves the table empty and m_readProblem telling why.
     int Read(FILE* file);
     int Read(gx::FileView view);
     int Write(FILE* file);
@@ -89,7 +89,8 @@ public:
 
     // Directory entries of the last file read, by type and form.
     std::map<std::pair<int, int>, int> m_census;
-    EIgesReadFailure m_readFailure = EIgesReadFailure::None;
+    SIgesReadProblem m_readProblem;
+    int m_referenceLimit = IGES_DEFAULT_REFERENCE_LIMIT;
 
     SGlobalSection m_global;
     CString m_start;

@@ -11,7 +11,7 @@ namespace IgesLib {
 
 int CIgesDBImpl::Read(FILE* file) {
     if (!file) {
-        m_readFailure = EIgesReadFailure::NotOpen;
+        m_readProblem = {EIgesReadFailure::NotOpen, EIgesReadCause::CannotOpen};
         return -1;
     }
     return Read(gx::FileView(file));
@@ -19,17 +19,17 @@ int CIgesDBImpl::Read(FILE* file) {
 
 int CIgesDBImpl::Read(gx::FileView view) {
     if (!view.IsOpen()) {
-        m_readFailure = EIgesReadFailure::NotOpen;
+        m_readProblem = {EIgesReadFailure::NotOpen, EIgesReadCause::CannotOpen};
         return -1;
     }
     // Directory entries map to table slots: only an empty database can take a file.
     if (GetSize() != 0) {
-        m_readFailure = EIgesReadFailure::Invalid;
+        m_readProblem = {EIgesReadFailure::Invalid};
         return -1;
     }
     m_census.clear();
     CIgesReader reader(this, std::move(view));
-    EIgesReadFailure failure = EIgesReadFailure::Invalid;
+    SIgesReadProblem problem{EIgesReadFailure::Invalid};
     try {
         reader.ReadStartSection();
         reader.ReadGlobalSection();
@@ -37,20 +37,20 @@ int CIgesDBImpl::Read(gx::FileView view) {
         reader.ReadParameterSection();
         reader.ReadTerminateSection();
         ResolveAfterRead();
-        reader.CheckReferences();
+        reader.CheckReferences(m_referenceLimit);
         Consolidate();
-        failure = EIgesReadFailure::None;
+        problem = {};
     } catch (const SIgesReadFailure& refused) {
-        failure = refused.kind;
+        problem = refused.problem;
     } catch (CException* e) {
         e->Delete();
     } catch (...) {
     }
     // Bytes that vanished under the mapping read as zeros: whatever was made of them, the file is not
     // what was read.
-    if (reader.Truncated()) failure = EIgesReadFailure::ReadError;
-    m_readFailure = failure;
-    if (failure == EIgesReadFailure::None) return 0;
+    if (reader.Truncated()) problem = {EIgesReadFailure::ReadError, EIgesReadCause::BytesLost};
+    m_readProblem = problem;
+    if (problem.failure == EIgesReadFailure::None) return 0;
     // Nothing of a file that fails stays behind.
     DestroyEntities();
     return -1;
@@ -85,7 +85,7 @@ int CIgesDBImpl::Write(FILE* file) {
 int CIgesDB::Read(LPCSTR path) {
     CIgesDBImpl* db = CIgesDBImpl::Of(this);
     if (!path) {
-        db->m_readFailure = EIgesReadFailure::NotOpen;
+        db->m_readProblem = {EIgesReadFailure::NotOpen, EIgesReadCause::CannotOpen};
         return -1;
     }
     return db->Read(gx::FileView(path));

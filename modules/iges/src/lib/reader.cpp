@@ -16,8 +16,6 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
-// The most levels of references below an entity that a file may nest.
-constexpr uint32_t kMaxDepth = 64;
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -135,8 +133,8 @@ bool EndsInStartTag(std::string_view line) {
     return true;
 }
 
-[[noreturn]] void FailRead(EIgesReadFailure kind) {
-    throw SIgesReadFailure{kind};
+[[noreturn]] void FailRead(const SIgesReadProblem& problem) {
+    throw SIgesReadFailure{problem};
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -251,6 +249,7 @@ size_t CIgesReader::NextLineEnd(size_t from) const {
 std::string_view CIgesReader::ReadRecord() {
     if (m_hasPutBack) {
         m_hasPutBack = false;
+        ++m_line;
         return m_putBack;
     }
     // Lines of at most 99 characters are read until the buffer holds 80 or the file ends.
@@ -270,12 +269,14 @@ std::string_view CIgesReader::ReadRecord() {
         if (end) length = end - start;
     }
     m_pos += length;
+    ++m_line;
     return {start, length};
 }
 
 void CIgesReader::PutBack(std::string_view record) {
     m_putBack = record;
     m_hasPutBack = true;
+    if (!record.empty()) --m_line;
 }
 
 std::string_view CIgesReader::GetField(std::string_view record, int n) {
@@ -290,20 +291,23 @@ int CIgesReader::GetSequenceNumber(std::string_view record) {
     return LeadingInt(record.substr(73, 7));
 }
 
-char CIgesReader::SectionLetter(std::string_view record) {
+char CIgesReader::SectionLetter(std::string_view record) const {
     if (record.empty()) return kEnd;
-    if (record.size() <= 72) ThrowInvalidArgument();
+    if (record.size() <= 72)
+        FailRead({EIgesReadFailure::Invalid, EIgesReadCause::LineWidth, m_line, -1, 0, static_cast<int>(record.size())});
     return record[72];
 }
 
-void CIgesReader::FailAt(std::string_view record) {
-    FailRead(SectionLetter(record) == kEnd ? EIgesReadFailure::Truncated : EIgesReadFailure::NotIges);
+void CIgesReader::FailAt(std::string_view record, int section) const {
+    if (SectionLetter(record) == kEnd)
+        FailRead({EIgesReadFailure::Truncated, EIgesReadCause::CutShort, m_line, section});
+    FailRead({EIgesReadFailure::NotIges, EIgesReadCause::OutOfOrder, m_line, section});
 }
 
 void CIgesReader::EndSection(std::string_view next, int section) {
     const char letter = SectionLetter(next);
     if (letter == kEnd || kSections.find(letter, static_cast<size_t>(section) + 1) == std::string_view::npos)
-        FailAt(next);
+        FailAt(next, section);
     PutBack(next);
 }
 
@@ -314,10 +318,12 @@ void CIgesReader::ReadStartSection() {
     if (r.size() != kRecord || !EndsInStartTag(r)) {
         // A first line that ends as a Start record does is one of the wrong width; any other first
         // line is no IGES file's.
+        if (m_size == 0) FailRead({EIgesReadFailure::NotIges, EIgesReadCause::Empty});
         const std::string_view line = r.empty() ? std::string_view(m_bytes, m_size).substr(0, kMaxLine) : r;
         const size_t end = std::min(line.find_first_of("\r\n"), line.size());
-        FailRead(r.size() != kRecord && EndsInStartTag(line.substr(0, end)) ? EIgesReadFailure::Invalid
-                                                                            : EIgesReadFailure::NotIges);
+        if (r.size() != kRecord && EndsInStartTag(line.substr(0, end)))
+            FailRead({EIgesReadFailure::Invalid, EIgesReadCause::LineWidth, 1, -1, 0, static_cast<int>(end)});
+        FailRead({EIgesReadFailure::NotIges, EIgesReadCause::NoStartRecord, 1});
     }
     std::string text;
     for (; SectionLetter(r) == 'S'; r = ReadRecord()) {
@@ -331,7 +337,7 @@ void CIgesReader::ReadStartSection() {
 void CIgesReader::ReadGlobalSection() {
     std::string text;
     std::string_view r = ReadRecord();
-    if (SectionLetter(r) != 'G') FailAt(r);
+    if (SectionLetter(r) != 'G') FailAt(r, 0);
     for (; SectionLetter(r) == 'G'; r = ReadRecord()) {
         ++m_lines[1];
         text.append(r.substr(0, 72));
@@ -432,7 +438,7 @@ void CIgesReader::ReadDirectorySection() {
         }
         // An entry is two records.
         std::string_view second = ReadRecord();
-        if (SectionLetter(second) != 'D') FailAt(second);
+        if (SectionLetter(second) != 'D') FailAt(second, 2);
         m_lines[2] += 2;
         const int type = LeadingInt(GetField(first, 1));
         const std::string_view formText = GetField(second, 5);
@@ -468,6 +474,7 @@ void CIgesReader::ReadParameterSection() {
             continue;
         }
         // The data columns of the entity's consecutive records, joined before parsing.
+        const int first = m_line;
         m_text.assign(r.substr(0, 64));
         for (r = ReadRecord(); SectionLetter(r) == 'P' && pointer(r) == p; r = ReadRecord()) {
             ++m_lines[3];
@@ -478,7 +485,7 @@ void CIgesReader::ReadParameterSection() {
         // An entity takes its data once: later records with its pointer are ignored.
         if (e && !read[slot]) {
             read[slot] = true;
-            FeedEntity(e, slot, m_text);
+            FeedEntityAt(e, slot, m_text, first);
         }
     }
     EndSection(r, 3);
@@ -487,16 +494,19 @@ void CIgesReader::ReadParameterSection() {
 void CIgesReader::ReadTerminateSection() {
     // Four fields of a letter and seven columns: the records of the sections S, G, D and P.
     const std::string_view r = ReadRecord();
-    if (SectionLetter(r) != 'T') FailAt(r);
+    if (SectionLetter(r) != 'T') FailAt(r, 3);
     for (size_t k = 0; k < 4; ++k) {
         const std::string_view field = r.substr(8 * k, 8);
         int count = 0;
-        if (field[0] != kSections[k] || !ParseInt(field.substr(1), count) || count != m_lines[k])
-            FailRead(EIgesReadFailure::Truncated);
+        const bool number = field[0] == kSections[k] && ParseInt(field.substr(1), count);
+        if (!number || count != m_lines[k])
+            FailRead({EIgesReadFailure::Truncated, EIgesReadCause::LineCount, m_line, static_cast<int>(k), 0,
+                      number ? count : -1, m_lines[k]});
     }
 }
 
-void CIgesReader::CheckReferences() {
+void CIgesReader::CheckReferences(int limit) {
+    const uint32_t maxDepth = static_cast<uint32_t>(std::max(limit, 1));
     // The references as lists by slot (a counting sort of the pairs).
     const size_t n = static_cast<size_t>(m_db->GetSize());
     std::vector<uint32_t> first(n + 1, 0), targets(m_references.size());
@@ -568,7 +578,9 @@ void CIgesReader::CheckReferences() {
             }
             const uint32_t levels = below + static_cast<uint32_t>(stack.size() - begin);
             // Levels of references below the top one.
-            if (levels - 1 > kMaxDepth) FailRead(EIgesReadFailure::NotIges);
+            if (levels - 1 > maxDepth)
+                FailRead({EIgesReadFailure::NotIges, EIgesReadCause::TooDeep, 0, -1, static_cast<int>(2 * v + 1), 0,
+                          static_cast<int>(maxDepth)});
             for (size_t k = begin; k < stack.size(); ++k) {
                 reaches[stack[k]] = reached;
                 height[stack[k]] = levels;
@@ -576,6 +588,28 @@ void CIgesReader::CheckReferences() {
             }
             stack.resize(begin);
         }
+    }
+}
+
+void CIgesReader::FeedEntityAt(CIgesEntityImpl* e, size_t slot, std::string_view text, int line) {
+    auto refuse = [&] {
+        FailRead({EIgesReadFailure::Invalid, EIgesReadCause::EntityData, line, 3, static_cast<int>(2 * slot + 1),
+                  e->m_nType});
+    };
+    try {
+        FeedEntity(e, slot, text);
+    } catch (SIgesReadFailure& failure) {
+        failure.problem.line = line;
+        throw;
+    } catch (CMemoryException*) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (CException* other) {
+        other->Delete();
+        refuse();
+    } catch (...) {
+        refuse();
     }
 }
 
@@ -624,7 +658,9 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, size_t self, std::string_view t
                 // An even value names no directory entry: the field stays unset.
                 if (!refused && VariantToInt(v, value) && value != 0 && value % 2 != 0) {
                     const INT_PTR slot = (static_cast<INT_PTR>(value) - 1) / 2;
-                    if (value < 0 || slot >= slots) ThrowInvalidArgument();
+                    if (value < 0 || slot >= slots)
+                        FailRead({EIgesReadFailure::Invalid, EIgesReadCause::PointerPastDirectory, 0, 3,
+                                  static_cast<int>(2 * self + 1), value, static_cast<int>(2 * slots - 1)});
                     CIgesEntityImpl* target = m_db->GetAt(slot);
                     e->SetPending(target);
                     e->PutParameter(v, remaining);

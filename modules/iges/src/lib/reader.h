@@ -16,9 +16,9 @@
 
 namespace IgesLib {
 
-// The failure of a file that the reader refuses as a whole (Read answers its kind).
+// The failure of a file that the reader refuses as a whole (Read answers it).
 struct SIgesReadFailure {
-    EIgesReadFailure kind;
+    SIgesReadProblem problem;
 };
 
 // One free-format parameter.
@@ -71,9 +71,9 @@ public:
     void ReadTerminateSection();
     // Once the table's colours and matrices are resolved: the references of the entities' data (the
     // graph of their pointer parameters) carry the mark of a number that is not finite to every
-    // entity that reaches one. References nested more than 64 levels deep (a cycle counting each of
-    // its members once) are no IGES file's.
-    void CheckReferences();
+    // entity that reaches one. References nested more than `limit` levels deep (a cycle counting
+    // each of its members once) are no IGES file's.
+    void CheckReferences(int limit);
 
     // Whether the file shrank under the view while it was read (the bytes lost read as zeros).
     bool Truncated() const { return m_view.Truncated(); }
@@ -91,16 +91,18 @@ private:
     // The section letter of a record (column 73), or kEnd for the empty record at the end of the
     // file; a record too short to hold one fails the read.
     static constexpr char kEnd = '\0';
-    static char SectionLetter(std::string_view record);
-    // Fails the read at a record where a section had to go on or begin: at the end of the file the
-    // file is truncated, anywhere else it is no IGES file.
-    [[noreturn]] static void FailAt(std::string_view record);
+    char SectionLetter(std::string_view record) const;
+    // Fails the read at a record where section `section` had to go on or a later one begin: at the
+    // end of the file the file is truncated, anywhere else it is no IGES file.
+    [[noreturn]] void FailAt(std::string_view record, int section) const;
     // Puts back the record after section `section` (0 to 3, for S, G, D and P): the end of the file
     // there is a truncated file, and a record of none of the sections after it no IGES file.
     void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
     void FeedEntity(CIgesEntityImpl* entity, size_t slot, std::string_view text);
+    // FeedEntity, its failures told as the entity's (its data starting at line `line`).
+    void FeedEntityAt(CIgesEntityImpl* entity, size_t slot, std::string_view text, int line);
 
     CIgesDBImpl* m_db;
     gx::FileView m_view;
@@ -110,6 +112,8 @@ private:
     size_t m_fill = 0; // end of what has been read into it
     std::string_view m_putBack;
     bool m_hasPutBack = false;
+    // The line of the record last read (counting from 1).
+    int m_line = 0;
     std::vector<SIgesToken> m_tokens;
     std::string m_text;
     // Records read of the sections S, G, D and P, for the Terminate record to confirm.

@@ -225,11 +225,11 @@ bool CIgesSubfigureDefinitionImpl::GetChild(int index, CIgesEntityImpl*& child) 
 }
 
 void CIgesSubfigureDefinitionImpl::Prepare() {
-    // Curves and surfaces stay, and so do instances of other subfigures: a definition that nests them
-    // places each with its own placement inside its own.
+    // Curves and surfaces stay, and so do other subfigures, instanced or held directly: a definition
+    // that nests them places each inside its own (an instance with its own placement).
     for (INT_PTR i = m_members.GetSize(); i-- > 0;) {
         CIgesEntityImpl* m = m_members[i];
-        if (IsCurveType(m) || IsSurfaceType(m) || (m && m->m_nType == 408)) continue;
+        if (IsCurveType(m) || IsSurfaceType(m) || (m && (m->m_nType == 408 || m->m_nType == 308))) continue;
         m_members.RemoveAt(i);
         Release(m);
     }

@@ -5,6 +5,10 @@
 //   roots <n>, shapes <n>               what the transfer made
 //   faces/shells/solids <n>
 //   edges <n>                           every edge of the shape, each time it is placed
+//   distinct <n>                        the distinct edges of the faces (an edge two faces share
+//                                       counts once)
+//   free <n>                            of those, the ones that bound one face only (in a closed
+//                                       solid only seams and the edges of no length at poles)
 //   bbox <xmin> <ymin> <zmin> <xmax> <ymax> <zmax>   the tight box of the transferred shape
 //   valid <0|1>                         BRepCheck_Analyzer's verdict
 //   area <a>, volume <v>                BRepGProp
@@ -35,7 +39,9 @@
 #include <Quantity_Color.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
@@ -173,6 +179,12 @@ int main(int argc, char** argv) {
     std::printf("faces %d\nshells %d\nsolids %d\n", Count(shape, TopAbs_FACE), Count(shape, TopAbs_SHELL),
                 Count(shape, TopAbs_SOLID));
     std::printf("edges %d\n", Count(shape, TopAbs_EDGE));
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
+    int free = 0;
+    for (int i = 1; i <= faces.Extent(); ++i)
+        free += faces(i).Extent() == 1;
+    std::printf("distinct %d\nfree %d\n", faces.Extent(), free);
     Bnd_Box box;
     BRepBndLib::AddOptimal(shape, box, false, false);
     if (!box.IsVoid()) {

@@ -8,6 +8,7 @@
 
 #include "dbutil/linetype.h"
 
+#include <appapi.h>
 #include <coredb/arcs.h>
 #include <coredb/hatchwizard.h>
 #include <coredb/layouts.h>
@@ -239,23 +240,26 @@ TEST_F(ExportTest, PolylinesPiecesAndFills) {
     // Two vertices: a line, fill or not.
     GraphicSetBrushStyle(AddPolyline({{0, 0, 0}, {3, 4, 0}}, {}, true), 1);
     CIgesDB* db = WriteAndRead();
+    // Closed outlines end where they start: the pentagon's first point again after its five.
     const auto data = OfType(db, 106);
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0]->GetForm(), 12);
-    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(data[0])).size(), 5u);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(data[0])).size(), 6u);
     EXPECT_EQ(data[0]->GetColor(), 0x0000FF);
     EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(data[1])).size(), 3u);
     const auto areas = OfType(db, 230);
     ASSERT_EQ(areas.size(), 3u);
     auto* filled = static_cast<CIgesSectionedArea*>(areas[0]);
     EXPECT_EQ(filled->GetPattern(), 19);
-    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(filled->GetBoundary())).size(), 5u);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(filled->GetBoundary())).size(), 6u);
     EXPECT_EQ(filled->GetIslandCount(), 0);
+    // Each outline of an area closes on itself; the island already ends at its start.
     auto* island = static_cast<CIgesSectionedArea*>(areas[1]);
-    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(island->GetBoundary())).size(), 2u);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(island->GetBoundary())).size(), 3u);
     ASSERT_EQ(island->GetIslandCount(), 1);
     EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(island->GetIsland(0))).size(), 4u);
     EXPECT_EQ(static_cast<CIgesSectionedArea*>(areas[2])->GetIslandCount(), 0);
+    EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(static_cast<CIgesSectionedArea*>(areas[2])->GetBoundary())).size(), 4u);
     EXPECT_EQ(OfType(db, 110).size(), 1u);
 
     // Brushes named "WH_": pattern and angle from the fourth character, distance 0.1.
@@ -273,6 +277,135 @@ TEST_F(ExportTest, PolylinesPiecesAndFills) {
         EXPECT_EQ(area->GetPattern(), h.pattern) << h.brush;
         EXPECT_NEAR(area->GetAngle(), h.angle, 1e-15) << h.brush;
         EXPECT_EQ(area->GetDistance(), 0.1) << h.brush;
+    }
+}
+
+// The shapes and dots a script makes: a closed outline ends where it starts (Open CASCADE finds its
+// closing edge), and a dot is a point entity; both read back as they were drawn.
+TEST_F(ExportTest, ClosedShapesEndWhereTheyStartAndDotsArePoints) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        int edges;            // what Open CASCADE finds
+        Points3 first;        // the points of the first copious data written
+    } cases[] = {
+        {"rectangle",
+         [&] {
+             const DwgContext context{d_, Model(), {}};
+             GraphicStruct* g = nullptr;
+             DwgResult r;
+             ASSERT_EQ(DwgLineRectangle(&context, 0, 0, 0, 10, 10, 0, &g, &r), S_OK);
+         },
+         4, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}},
+        {"hexagon",
+         [&] {
+             const DwgContext context{d_, Model(), {}};
+             GraphicStruct* g = nullptr;
+             DwgResult r;
+             ASSERT_EQ(DwgLinePolygon(&context, 0, 0, 0, 5, 0, 0, 6, &g, &r), S_OK);
+         },
+         6, {}},
+        // Already ending at its start: no second repeat.
+        {"ends at its start", [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}, {}, true); }, 3,
+         {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}},
+        // A pen-up vertex: the closing edge belongs to the last piece.
+        {"pen up",
+         [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}, {-1, 2, 0}}, {3}, true); },
+         4, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}},
+        {"open", [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}); }, 2, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}},
+        // A fill: its boundary and each island close on themselves.
+        {"filled",
+         [&] {
+             GraphicSetBrushStyle(
+                 AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}}, {3}, true), 1);
+         },
+         -1, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        c.draw();
+        const std::string name = std::string(c.name) + ".igs";
+        CIgesDB* db = WriteAndRead(name);
+        std::vector<CIgesEntity*> data = OfType(db, 106);
+        for (CIgesEntity* area : OfType(db, 230))
+            data.push_back(static_cast<CIgesSectionedArea*>(area)->GetBoundary());
+        ASSERT_FALSE(data.empty());
+        const Points3 points = Points(static_cast<CIgesCopiousData*>(data[0]));
+        if (!c.first.empty()) {
+            EXPECT_EQ(points, c.first);
+        }
+        if (c.name == std::string("hexagon")) {
+            ASSERT_EQ(points.size(), 7u);
+            EXPECT_EQ(points.front(), points.back());
+        }
+        if (c.name == std::string("filled")) {
+            auto* area = static_cast<CIgesSectionedArea*>(OfType(db, 230).at(0));
+            ASSERT_EQ(area->GetIslandCount(), 1);
+            EXPECT_EQ(Points(static_cast<CIgesCopiousData*>(area->GetIsland(0))),
+                      (Points3{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 1, 0}}));
+        }
+        if (c.edges >= 0 && HaveOcctChecker()) {
+            EXPECT_EQ(RunOcct(File(name)).edges, c.edges);
+        }
+    }
+
+    // Read back, the rectangle is its outline once round.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(File("rectangle.igs")), 1);
+    const auto outline = Children(Model());
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(Vertices(outline[0]), (Points3{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}));
+
+    // A dot: a point entity where it stands (also inside a moved block), read back as a point graphic.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    GraphicStruct* dot = nullptr;
+    DwgResult made;
+    const DwgContext here{d_, Model(), {}};
+    ASSERT_EQ(DwgDot(&here, 1, 2, 3, &dot, &made), S_OK);
+    GraphicSetPenColor(dot, 0x00FF00);
+    GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+    const DwgContext inBlock{d_, root, {}};
+    ASSERT_EQ(DwgDot(&inBlock, 1, 0, 0, &dot, &made), S_OK);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const TableEntry block = BlocksAddBlock(blocks, "B", root);
+    GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+    CHMatrix placement(1);
+    placement.Scale(CHVertex(2.0, 2.0, 2.0), CHVertex(0.0, 0.0, 0.0));
+    placement.Translate(CHVertex(10.0, 0.0, 0.0));
+    InsertSetData(insert, blocks, block, placement.GetHandle());
+    GraphicAdd(Model(), insert);
+    CIgesDB* db = WriteAndRead("dot.igs");
+    const auto points = OfType(db, 116);
+    ASSERT_EQ(points.size(), 2u);
+    std::vector<std::array<double, 3>> at;
+    for (CIgesEntity* p : points) {
+        const CIgesTriple t = static_cast<CIgesPoint*>(p)->GetPoint();
+        at.push_back({t.x, t.y, t.z});
+        EXPECT_TRUE(p->GetMatrix().IsIdentity());
+    }
+    EXPECT_EQ(at, (Points3{{1, 2, 3}, {12, 0, 0}}));
+    EXPECT_EQ(points[0]->GetColor(), 0x00FF00);
+    if (HaveOcctChecker()) {
+        const OcctReport r = RunOcct(File("dot.igs"));
+        EXPECT_EQ(r.roots, 2);
+        ASSERT_TRUE(r.hasBox);
+        const double box[6] = {1, 0, 0, 12, 2, 3};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(r.box[k], box[k] * 25.4, 1e-6) << k;
+    }
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(File("dot.igs")), 1);
+    const auto back = Children(Model());
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(GraphicRecRegenID(back[i]), RegenMethodFromName(app_, "KVW30POINT"));
+        EXPECT_EQ(Vertices(back[i]), (Points3{at[i]}));
     }
 }
 

@@ -9,6 +9,8 @@
 #include "commands.h"
 #include "peer/ogrinfo.h"
 
+#include <coredb/blocks.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,14 @@ protected:
         std::ostringstream out, err;
         EXPECT_EQ(gxhost::Run(args, GX_MODULE_DIR, out, err), gxhost::kExitOk) << err.str();
         return out.str();
+    }
+    // Runs a gxhost command that is to fail; its exit code, with what it printed to standard error.
+    int Fails(std::vector<std::string> args, std::string& err) {
+        args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
+        std::ostringstream out, errors;
+        const int code = gxhost::Run(args, GX_MODULE_DIR, out, errors);
+        err = errors.str();
+        return code;
     }
     static std::string Line(const std::string& text, const std::string& start) {
         const size_t at = text.find("\n" + start);
@@ -268,6 +278,117 @@ TEST_F(GxhostTest, TheRoundedCubeGoesBothWays) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(second.box.lo[k], first.box.lo[k], 1e-6) << k;
         EXPECT_NEAR(second.box.hi[k], first.box.hi[k], 1e-6) << k;
+    }
+}
+
+// A body of the host's modeller goes out as the modeller writes it: the sphere's solid as one
+// manifold solid whose faces share their edges, the cube's faces as faces. Open CASCADE finds the
+// solids and edges of the original in the copy, and the copy reads back into as many bodies within
+// the same extents.
+TEST_F(GxhostTest, BodiesGoOutAsTheModellerWritesThem) {
+    GX_REQUIRE_OCCT();
+    const struct {
+        const char* name;
+        int solids;
+        const char* graphics;
+    } samples[] = {{"unit_sphere.igs", 1, "model space: 1 graphic\n  custom: 1\n"},
+                   {"single_rounded_cube.igs", 0, "model space: 7 graphics\n  custom: 7\n"}};
+    // The six numbers of an "extents: (x, y, z) - (x, y, z)" line.
+    auto extents = [](const std::string& line) {
+        std::vector<double> v;
+        for (size_t at = line.find_first_of("-0123456789"); at != std::string::npos;
+             at = line.find_first_of("-0123456789", at)) {
+            size_t used = 0;
+            v.push_back(std::stod(line.substr(at), &used));
+            at += used;
+            if (line.compare(at, 3, ") -") == 0) at += 3;
+        }
+        return v;
+    };
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::string sample = SamplePath(s.name);
+        REQUIRE_SAMPLE(sample);
+        const std::string copy = File(std::string("copy_") + s.name);
+        Host({"convert", sample, copy});
+        const OcctReport original = RunOcct(sample), written = RunOcct(copy);
+        EXPECT_EQ(written.status, 0);
+        EXPECT_TRUE(UnexpectedFails(written).empty()) << written.fails[0];
+        EXPECT_EQ(original.solids, s.solids);
+        EXPECT_EQ(written.solids, original.solids);
+        EXPECT_EQ(written.faces, original.faces);
+        EXPECT_EQ(written.distinctEdges, original.distinctEdges);
+        EXPECT_EQ(written.freeEdges, original.freeEdges);
+        EXPECT_EQ(written.valid, 1);
+        EXPECT_NEAR(written.volume, original.volume, 1e-6 * std::max(1.0, original.volume));
+        EXPECT_EQ(written.census.count({186, 0}), s.solids > 0 ? 1u : 0u);
+
+        const std::string before = Host({"info", sample}), after = Host({"info", copy});
+        EXPECT_NE(after.find(s.graphics), std::string::npos) << after;
+        const std::vector<double> a = extents(Line(before, "extents: ")), b = extents(Line(after, "extents: "));
+        ASSERT_EQ(a.size(), 6u) << before;
+        ASSERT_EQ(b.size(), 6u) << after;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(b[k], a[k], 1e-5 * std::fabs(a[3] - a[0])) << k;
+    }
+}
+
+// A file that cannot be read says what failed, as the host's other readers do: what the file is when
+// it is no IGES file, the line where it is cut short or stops being one, the entry whose data fails,
+// how deep its entities may nest. The code stays the one the failure has.
+TEST_F(GxhostTest, ReadFailuresSayWhatFailed) {
+    const std::string curves = SamplePath("sample_curves.igs");
+    REQUIRE_SAMPLE(curves);
+    const std::string whole = LoadFile(curves);
+    // The sample up to the end of line 60, inside its Parameter section.
+    size_t end = 0;
+    for (int line = 0; line < 60; ++line)
+        end = whole.find('\n', end) + 1;
+    std::string noise(3000, '\0');
+    unsigned state = 12345;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    FileBuilder past;
+    past.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    past.Add(102, "102,1,99;");
+    const std::string notIges = "not an IGES file (its first line is no Start record of 80 columns) (-32762)";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string said;
+    } cases[] = {
+        {"empty.igs", "", "an empty file (-32762)"},
+        {"random.igs", noise, notIges},
+        {"solid.igs", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nendloop\nendfacet\nendsolid s\n", notIges},
+        {"binary.igs", std::string(80, ' ') + std::string("\x01\0\0\0", 4) + std::string(50, '\0'), notIges},
+        {"cut.igs", whole.substr(0, end),
+         "an IGES file cut short at line 60, in its Parameter section (no Terminate record) (-32764)"},
+        {"wide.igs", LoadFile(SamplePath("first_line_82_cols.iges")),
+         "an IGES file whose line 1 holds 82 columns, not 80 (-32761)"},
+        {"past.igs", past.Build(),
+         "an IGES file whose directory entry 3 (data at line 10) points at entry 99, past its directory (entries 1 "
+         "to 3) (-32761)"},
+        {"deep.igs", NestedFile(HOST_MAX_NESTING, false),
+         "an IGES file whose entities nest deeper than 2000 levels (from directory entry 4001) (-32762)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.name);
+        translatortest::WriteFile(path, c.bytes);
+        std::string err;
+        EXPECT_EQ(Fails({"info", path}, err), gxhost::kExitFailed);
+        EXPECT_EQ(err, path + ": " + c.said + "\n");
+    }
+
+    // At the bound the file comes in whole, and the host's walks and exports follow it to the line.
+    const std::string deepest = File("deepest.igs");
+    translatortest::WriteFile(deepest, NestedFile(HOST_MAX_NESTING - 1, false));
+    const std::string info = Host({"info", deepest});
+    EXPECT_NE(info.find("extents: (0, 0, 0) - (1, 0, 0)"), std::string::npos) << info;
+    const std::string copy = File("deepest_copy.igs");
+    Host({"convert", deepest, copy});
+    if (HaveOcctChecker()) {
+        EXPECT_EQ(RunOcct(copy).edges, 1);
     }
 }
 

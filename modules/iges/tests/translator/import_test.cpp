@@ -4,6 +4,7 @@
 #include "commandtest.h"
 
 #include "filtererror.h"
+#include "igesocct.h"
 
 #include <coredb/blocks.h>
 
@@ -554,17 +555,84 @@ TEST_F(ImportTest, SharedReferencesBecomeOneBlockEach) {
     EXPECT_EQ(Vertices(content[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {1, 2, 3}}));
 }
 
-// Files that nest references more than 64 levels deep are refused before anything is imported: a
-// chain of 50000 subfigures and their instances (12 MB), and the fuzz targets' small one.
-TEST_F(ImportTest, DeeplyNestedFilesAreRefused) {
-    for (const std::string& text :
-         {NestedFile(50000, true), LoadFile(std::string(GX_TEST_DATA_DIR) + "/deep_references.igs")}) {
+// Files are read as deep as a drawing nests its graphics (HOST_MAX_NESTING levels, the top-level
+// ones at the first, each reference one further down): a chain of subfigures and their instances, or
+// of composite curves, reaching the bound comes in whole, as does the fuzz targets' small deep file;
+// one level more is refused before anything is imported, and so is a chain of 50000 (12 MB), in one
+// linear pass.
+TEST_F(ImportTest, FilesNestedToTheDrawingsBoundAreRead) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"subfigures to the bound", NestedFile(HOST_MAX_NESTING - 2, true), 1},
+        {"composite curves to the bound", NestedFile(HOST_MAX_NESTING - 1, false), 1},
+        {"deep_references.igs", LoadFile(std::string(GX_TEST_DATA_DIR) + "/deep_references.igs"), 1},
+        {"subfigures past the bound", NestedFile(HOST_MAX_NESTING, true), FILTER_ERR_FORMAT},
+        {"composite curves past the bound", NestedFile(HOST_MAX_NESTING, false), FILTER_ERR_FORMAT},
+        {"50000 subfigures", NestedFile(50000, true), FILTER_ERR_FORMAT},
+    };
+    for (const Case& c : cases) {
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
-        translatortest::WriteFile(File("deep.igs"), text);
-        EXPECT_EQ(Read(File("deep.igs")), FILTER_ERR_FORMAT);
-        EXPECT_EQ(GraphicCount(Model()), 0);
+        translatortest::WriteFile(File("deep.igs"), c.text);
+        EXPECT_EQ(Read(File("deep.igs")), c.result) << c.what;
+        EXPECT_EQ(GraphicCount(Model()), c.result == 1 ? 1 : 0) << c.what;
+        if (c.result != 1) continue;
+        // The line at the bottom, within the host's walks.
+        const HostInsertMeasure m = HostMeasureInserts(Model());
+        EXPECT_LE(m.depth, HOST_MAX_NESTING) << c.what;
+        EXPECT_GE(m.depth, c.what == std::string("deep_references.igs") ? 2 : HOST_MAX_NESTING - 1) << c.what;
     }
+}
+
+// A subfigure definition that holds others directly (no instance between them) places each where it
+// holds it, as Open CASCADE does: an instance of the outer one shows the line of the innermost. One
+// that holds itself is cut there.
+TEST_F(ImportTest, DefinitionsHeldDirectlyStandWhereTheyAreHeld) {
+    FileBuilder f;
+    const int line = f.Add(110, "110,0.,0.,0.,4.,3.,0.;");
+    f.Last().status = "00010000";
+    const int inner = f.Add(308, "308,0,5HINNER,1," + std::to_string(line) + ";");
+    f.Last().status = "00010200";
+    const int outer = f.Add(308, "308,0,5HOUTER,1," + std::to_string(inner) + ";");
+    f.Last().status = "00010200";
+    f.Add(408, "408," + std::to_string(outer) + ",10.,0.,0.,1.;");
+    translatortest::WriteFile(File("held.igs"), f.Build());
+    ASSERT_EQ(Read(File("held.igs")), 1);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    const auto model = Children(Model());
+    ASSERT_EQ(model.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(model[0]), GRAPHIC_KIND_INSERT);
+    const auto held = Children(InsertGetBlockGraphic(model[0]));
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_EQ(GraphicRecKind(held[0]), GRAPHIC_KIND_INSERT);
+    EXPECT_EQ(InsertGetBlockID(held[0]), BlocksFindBlock(blocks, "INNER"));
+    const auto lines = Children(InsertGetBlockGraphic(held[0]));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Vertices(lines[0]), (std::vector<std::array<double, 3>>{{0, 0, 0}, {4, 3, 0}}));
+    if (HaveOcctChecker()) {
+        const OcctReport r = RunOcct(File("held.igs"));
+        EXPECT_EQ(r.edges, 1);
+        ASSERT_TRUE(r.hasBox);
+        EXPECT_NEAR(r.box[3], 14, 1e-6); // millimetres, moved by the instance
+    }
+
+    // A definition that holds itself, under an instance: its other member only.
+    FileBuilder self;
+    self.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    self.Last().status = "00010000";
+    self.Add(308, "308,0,4HSELF,2,1,3;");
+    self.Last().status = "00010200";
+    self.Add(408, "408,3,0.,0.,0.,1.;");
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    translatortest::WriteFile(File("self.igs"), self.Build());
+    ASSERT_EQ(Read(File("self.igs")), 1);
+    const auto top = Children(Model());
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(Children(InsertGetBlockGraphic(top[0])).size(), 1u);
 }
 
 // A sectioned area's boundaries are its hatch's outlines: converted in full where they are used, so

@@ -128,6 +128,7 @@ CObjReader::CObjReader(const char* path, CObjDB* db)
 
 int CObjReader::ReadAll() {
     int result = -1;
+    m_problem.clear();
     try {
         ReadStatements();
         // A file of nothing but vertices, comments and statements not read is taken as it is when it
@@ -138,6 +139,8 @@ int CObjReader::ReadAll() {
         e->Delete();
     } catch (...) {
     }
+    // Bytes that are no text are no OBJ file, whichever statement they seemed to make.
+    if (result != 0 && !ObjIsText(m_text)) m_problem = "not an OBJ file: its bytes are not text";
     // Bytes that vanished under the mapping read as zeros: whatever was made of them, the file is
     // not what was read.
     return m_view.Truncated() ? kReadError : result;
@@ -195,25 +198,96 @@ int CObjReader::Integer(std::string_view t) {
     return static_cast<int>(std::clamp<long long>(LeadingInteger(t, &digits), INT_MIN, INT_MAX));
 }
 
-int CObjReader::Reference(std::string_view t, int size) {
+namespace {
+
+// What a statement that refers to vertices or curves makes, by its keyword, as its refusal names it.
+std::string StatementName(std::string_view keyword) {
+    switch (ObjKeywordCode(keyword)) {
+    case OBJ_POINT:
+        return "point";
+    case OBJ_LINE:
+        return "line";
+    case OBJ_FACE:
+        return "face";
+    case OBJ_CURVE:
+        return "curve";
+    case OBJ_2DCURVE:
+        return "2D curve";
+    case OBJ_SURFACE:
+        return "surface";
+    case OBJ_TRIM:
+        return "trimming loop";
+    case OBJ_HOLE:
+        return "hole";
+    case OBJ_SPECIAL_CURVE:
+        return "special curve";
+    case OBJ_SPECIAL_POINT:
+        return "special point";
+    default:
+        return "\"" + std::string(keyword) + "\"";
+    }
+}
+
+// Reference() without the throw: 0 for a token that names no entry.
+int ReferenceOrZero(std::string_view t, int size) {
     bool digits = false;
     long long n = LeadingInteger(t, &digits);
-    if (!digits || n > INT_MAX || n < -static_cast<long long>(INT_MAX)) Refuse();
+    if (!digits || n > INT_MAX || n < -static_cast<long long>(INT_MAX)) return 0;
     if (n < 0) n += size;
-    if (n < 1 || n >= size) Refuse();
-    return static_cast<int>(n);
+    return n < 1 || n >= size ? 0 : static_cast<int>(n);
+}
+
+} // namespace
+
+int CObjReader::Reference(std::string_view t, int size) {
+    const int n = ReferenceOrZero(t, size);
+    if (n == 0) Refuse();
+    return n;
+}
+
+void CObjReader::RefuseStatement(const std::string& words) {
+    m_problem = words;
+    Refuse();
+}
+
+int CObjReader::Refer(std::string_view token, int size, List list) {
+    const int n = ReferenceOrZero(token, size);
+    if (n != 0) return n;
+    static constexpr const char* kItems[][2] = {
+        {"vertex", "vertices"}, {"parameter vertex", "parameter vertices"}, {"2D curve", "2D curves"}};
+    const auto& item = kItems[static_cast<int>(list)];
+    // The token as written, up to its first '/', at most 32 characters of it.
+    std::string_view index = token.substr(0, std::min(token.find('/'), size_t{32}));
+    const int before = size - 1;
+    std::string words = StatementName(m_tokens[0]) + " index " + std::string(index) + " at line " +
+                        std::to_string(m_statementLine) + " names no " + item[0] + ": ";
+    bool digits = false;
+    const long long value = LeadingInteger(index, &digits);
+    if (!digits)
+        words += "it is no number";
+    else if (value == 0)
+        words += "indices count from 1";
+    else if (before == 0)
+        words += std::string("no ") + item[0] + " comes before it";
+    else
+        words += std::to_string(before) + " " + item[before == 1 ? 0 : 1] +
+                 (before == 1 ? " comes" : " come") + " before it";
+    RefuseStatement(words);
 }
 
 void CObjReader::ReadStatements() {
     const char* p = m_text.data();
     const char* end = p + m_text.size();
+    size_t number = 0;
     while (p < end) {
         const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!eol) eol = end;
         std::string_view line = Trim(std::string_view(p, static_cast<size_t>(eol - p)));
         p = eol < end ? eol + 1 : end;
+        ++number;
         if (line.empty() || line[0] == '#') continue;
         if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (m_pending.empty()) m_statementLine = number;
         if (m_pending.empty() && line.back() != '\\') {
             Statement(line);
             continue;
@@ -291,7 +365,7 @@ void CObjReader::ReadElementStatement(int code) {
     case OBJ_FACE: {
         auto* e = static_cast<CObjElement*>(entity);
         for (size_t i = 1; i < n; ++i)
-            e->AddVertex(Reference(m_tokens[i], vertices));
+            e->AddVertex(Refer(m_tokens[i], vertices, List::Vertices));
         break;
     }
     case OBJ_CURVE: {
@@ -299,14 +373,14 @@ void CObjReader::ReadElementStatement(int code) {
         if (n > 1) c->u0 = Number(m_tokens[1]);
         if (n > 2) c->u1 = Number(m_tokens[2]);
         for (size_t i = 3; i < n; ++i)
-            c->AddVertex(Reference(m_tokens[i], vertices));
+            c->AddVertex(Refer(m_tokens[i], vertices, List::Vertices));
         break;
     }
     case OBJ_2DCURVE: {
         auto* c = static_cast<CObj2DCurve*>(entity);
         const int params = m_db->GetParamVertexListSize();
         for (size_t i = 1; i < n; ++i)
-            c->AddVertex(Reference(m_tokens[i], params));
+            c->AddVertex(Refer(m_tokens[i], params, List::ParamVertices));
         break;
     }
     case OBJ_SURFACE: {
@@ -315,7 +389,7 @@ void CObjReader::ReadElementStatement(int code) {
         for (size_t i = 1; i < n && i <= 4; ++i)
             *ranges[i - 1] = Number(m_tokens[i]);
         for (size_t i = 5; i < n; ++i)
-            s->AddVertex(Reference(m_tokens[i], vertices));
+            s->AddVertex(Refer(m_tokens[i], vertices, List::Vertices));
         break;
     }
     default:
@@ -343,12 +417,15 @@ void CObjReader::ReadAttachmentStatement(int code) {
     case OBJ_TRIM:
     case OBJ_HOLE:
     case OBJ_SPECIAL_CURVE: {
-        if ((n - 1) % 3 != 0) Refuse(); // a triple cut short
+        if ((n - 1) % 3 != 0)
+            RefuseStatement(StatementName(m_tokens[0]) + " at line " + std::to_string(m_statementLine) +
+                            " ends in a triple cut short: " + std::to_string(n - 1) +
+                            " numbers, not a multiple of 3");
         auto loop = std::make_unique<CObjSpecialCurve>();
         const int curves = m_db->Get2DCurveListSize();
         for (size_t i = 1; i + 2 < n; i += 3)
             loop->Append(SCurv2DTriple{Number(m_tokens[i]), Number(m_tokens[i + 1]),
-                                       m_db->Get2DCurve(Reference(m_tokens[i + 2], curves)), 0});
+                                       m_db->Get2DCurve(Refer(m_tokens[i + 2], curves, List::Curves2D)), 0});
         if (type == OBJ_SURFACE && code == OBJ_TRIM)
             static_cast<CObjSurface*>(current)->SetOuterLoop(std::move(loop));
         else if (type == OBJ_SURFACE && code == OBJ_HOLE)
@@ -359,7 +436,7 @@ void CObjReader::ReadAttachmentStatement(int code) {
         auto points = std::make_unique<CObjSpecialPoint>();
         const int params = m_db->GetParamVertexListSize();
         for (size_t i = 1; i < n; ++i)
-            points->points.push_back(Reference(m_tokens[i], params));
+            points->points.push_back(Refer(m_tokens[i], params, List::ParamVertices));
         if (type == OBJ_CURVE) static_cast<CObjCurve*>(current)->SetSpecialPoints(std::move(points));
         break;
     }

@@ -30,11 +30,16 @@ public:
     // file holds no element (point, line, face, curve or surface) and its bytes are not text;
     // kReadError when the file was truncated while it was read, whatever its statements were.
     int ReadAll();
+    // After ReadAll answered -1: why, in words (bytes that are not text, or the statement refused and
+    // its line); empty otherwise.
+    const std::string& Problem() const { return m_problem; }
 
     // The reference a token makes to a list of `size` entries (entry 0 empty): the number before
     // the first '/', counted back from the end of the list when negative (-1: the last entry). Throws
     // when it lies outside 1 .. size - 1.
     static int Reference(std::string_view token, int size);
+    // The lists a statement refers to.
+    enum class List { Vertices, ParamVertices, Curves2D };
     // An integer as the C library's atoi reads it (malformed: 0), held within the range of an int.
     static int Integer(std::string_view token);
     // A number as the C library's atof reads it (malformed: 0).
@@ -50,6 +55,11 @@ private:
     void ReadAttachmentStatement(int code);
     void ReadStateStatement(int code);
     void EndStatement();
+    // Reference() of a token of the statement under way to `list` of `size` entries; a reference that
+    // names no entry keeps the words of the refusal (the statement's keyword and line) and throws.
+    int Refer(std::string_view token, int size, List list);
+    // Keeps the words of a refused statement and throws.
+    [[noreturn]] void RefuseStatement(const std::string& words);
 
     gx::FileView m_view;
     std::string_view m_text; // the file's bytes
@@ -58,6 +68,8 @@ private:
     FreeFormBlock m_state;
     std::vector<std::string_view> m_tokens;
     std::string m_pending;
+    size_t m_statementLine = 0; // the line on which the statement under way begins (from 1)
+    std::string m_problem;
 };
 
 // Whether bytes read as text: no NUL, and at most half of them control characters other than white
