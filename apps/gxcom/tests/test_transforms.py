@@ -1,6 +1,6 @@
 """Transforms of a graphic without a centre given, through `gxhost script`: Scale, RotateAxis and
-MoveAbsolute work about the graphic's reference point (the one its ReferencePoint shows: its own when
-it holds one, else the centre of its hot points), not about the origin."""
+MoveAbsolute work about the host's reference point of the graphic (its own when it holds one, else the
+host's: a polyline's first vertex, a circle's centre), wherever that lies, not about the origin."""
 
 import textwrap
 
@@ -47,10 +47,11 @@ def test_transforms_work_about_the_reference_point_through_gxhost_script(tmp_pat
             print(name, (point.X, point.Y), [(label, after(make, apply)) for label, apply in transforms])
         """))
     assert lines == [
-        "line (5.0, 0.0) [('scale', [-5.0, 0.0, 15.0, 0.0]), ('rotate', [5.0, -5.0, 5.0, 5.0]),"
-        " ('move', [95.0, 50.0, 105.0, 50.0])]",
-        "rectangle (15.0, 20.0) [('scale', [5.0, 0.0, 25.0, 40.0]), ('rotate', [5.0, 15.0, 25.0, 25.0]),"
-        " ('move', [95.0, 40.0, 105.0, 60.0])]",
+        # A line and a rectangle: about the host's reference point, their first vertex.
+        "line (5.0, 0.0) [('scale', [0.0, 0.0, 20.0, 0.0]), ('rotate', [0.0, 0.0, 0.0, 10.0]),"
+        " ('move', [100.0, 50.0, 110.0, 50.0])]",
+        "rectangle (15.0, 20.0) [('scale', [10.0, 10.0, 30.0, 50.0]), ('rotate', [-10.0, 10.0, 10.0, 20.0]),"
+        " ('move', [100.0, 50.0, 110.0, 70.0])]",
         "circle (15.0, 15.0) [('scale', [5.0, 5.0, 25.0, 25.0]), ('rotate', [10.0, 10.0, 20.0, 20.0]),"
         " ('move', [95.0, 45.0, 105.0, 55.0])]",
         "held (10.0, 0.0) [('scale', [-10.0, 0.0, 10.0, 0.0]), ('rotate', [10.0, -10.0, 10.0, 0.0]),"

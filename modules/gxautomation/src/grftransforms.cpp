@@ -38,9 +38,9 @@ HRESULT CGraphicObject::GetReferencePointArgs(VARIANT* x, VARIANT* y, VARIANT* z
     }
     GraphicStruct* g = m_ref.GetGraphic();
     if (!g) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
-    // The reference point the graphic holds, which its ReferencePoint shows; the host's answer for a
-    // graphic that holds none (the first vertex of a polyline) is no reference point of the graphic.
-    if (const VertexStruct* own = GraphicGetOwnReferencePoint(g)) {
+    // The host's reference point of the graphic (its own, else the host's choice, such as the first
+    // vertex of a polyline).
+    if (const VertexStruct* own = GraphicGetReferencePoint(g)) {
         point[0] = VertexGetX(own), point[1] = VertexGetY(own), point[2] = VertexGetZ(own);
         return S_OK;
     }
