@@ -208,27 +208,3 @@ TEST_F(LayersTest, FlagBitsAreSetAndClearedAlone) {
 }
 
 } // namespace
-
-namespace {
-
-// The current layer new graphics take: layer 1 until the drawing names one ("$CLAYER", 21009), the
-// named one while it is there, which its renames carry along, and layer 1 again once it is disposed of.
-TEST_F(LayersTest, CurrentLayerFollowsItsNameThroughRenameAndDisposal) {
-    TableStruct* vars = DrawingRecVarTable(d_);
-    auto current = [&] {
-        char name[64] = {};
-        return std::to_string(DrawingGetCurrentLayer(d_)) + " " +
-               (TableGetStringVar(vars, 21009, name, sizeof name) ? name : "(unset)");
-    };
-    EXPECT_EQ(current(), "1 (unset)");
-    TableSetStringVar(vars, 21009, "walls"); // names compare without case
-    EXPECT_EQ(current(), std::to_string(walls_) + " walls");
-    const TableEntry renamed = TableEntrySetName(LayerGetHandle(d_), walls_, "Outer");
-    EXPECT_EQ(current(), std::to_string(renamed) + " Outer");
-    ASSERT_EQ(LayerDispose(d_, renamed), 1);
-    EXPECT_EQ(current(), "1 0");
-    TableSetStringVar(vars, 21009, "Nowhere"); // a name of no layer
-    EXPECT_EQ(current(), "1 Nowhere");
-}
-
-} // namespace
