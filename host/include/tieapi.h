@@ -29,6 +29,11 @@ enum : LONG {
 // existing tie set.
 constexpr DWORD GRAPHIC_FLAG_TIED = 0x40000000;
 
+// The key (under HKEY_LOCAL_MACHINE) where tie-method servers are installed: each subkey names one
+// method, its default value the server's class id ("{...}"), with the text "Description" and the
+// number "Type" (the server's kind). The servers table starts with them.
+inline constexpr const char* kInstalledTieMethodsKey = "Software\\ZemoWorks\\Korvan\\14\\SDK\\TieMethods";
+
 // The block of a servers-table entry.
 struct TieServerRecord {
     LONG type;             // the server's kind (0 unknown ... 4 macro)

@@ -5,12 +5,14 @@
 #include <pybind11/stl.h>
 
 #include "hostapp.h"
+#include "hostloader.h"
 #include "hosttools.h"
 
 #include <gxwin.h>
 #include <objbase.h>
 #include <ocidl.h>
 #include <oleauto.h>
+#include <gxerrortext.h>
 
 #include <cstdlib>
 #include <map>
@@ -41,6 +43,7 @@ std::string Utf8(BSTR text) {
 struct ComFailure {
     HRESULT hresult;
     std::string source, description, what;
+    bool told = false; // the description is the object's own
 };
 
 [[noreturn]] void Fail(HRESULT hr, const std::string& what, const EXCEPINFO* excep = nullptr) {
@@ -61,6 +64,9 @@ struct ComFailure {
             info->Release();
         }
     }
+    // A failure its object told nothing of is told as the system words its code, as clients do.
+    f.told = !f.description.empty();
+    if (!f.told) f.description = gx::WideToUtf8(gx::ole::SystemErrorText(f.hresult));
     throw f;
 }
 
@@ -661,6 +667,9 @@ void Init(const py::object& home, const py::object& modules) {
         gx::AddModuleSearchDir(m);
         setenv("GX_MODULE_DIR", m.c_str(), 1);
         ToolFolders().push_back(m);
+        // External references are read through the translators of the module folder, as the host's
+        // commands read them.
+        InstallTranslatorXRefLoader(m);
     }
 }
 
@@ -828,7 +837,7 @@ PYBIND11_MODULE(_gxcom, m) {
             } catch (const ComFailure& f) {
                 char code[16];
                 std::snprintf(code, sizeof code, "0x%08X", unsigned(f.hresult));
-                py::object e = errorType(std::string(code) + " " + (f.description.empty() ? f.what : f.description),
+                py::object e = errorType(std::string(code) + " " + (f.told ? f.description : f.what + ": " + f.description),
                                          (unsigned long)(ULONG(f.hresult)), f.source, f.description);
                 PyErr_SetObject(errorType.ptr(), e.ptr());
             }

@@ -5,8 +5,9 @@ and a macro project."""
 import os
 import shutil
 import subprocess
+import textwrap
 
-from conftest import GXHOST, host_env
+from conftest import GXHOST, host_env, script_lines
 
 SCRIPT = r'''
 import sys
@@ -48,7 +49,7 @@ def test_the_drawing_tables_script(registered_home, tmp_path):
     )
     assert run.returncode == 0, run.stdout + run.stderr
     lines = run.stdout.splitlines()
-    # The anchor is the centre of what the host read of the reference (nothing without a loader).
+    # The anchor is the centre of what the host read of the reference.
     assert lines[1].startswith("anchor ") and all(float(v) == float(v) for v in lines[1].split()[1:])
     del lines[1]
     assert lines == [
@@ -59,3 +60,18 @@ def test_the_drawing_tables_script(registered_home, tmp_path):
         "style Default True True True",
         "macro macros/tools.py Tools",
     ]
+
+
+def test_a_referenced_drawing_is_read_into_its_block_through_gxhost_script(tmp_path):
+    # The pyramid's extents run from (0, 0, 0) to (2, 2, 1.5): the block's anchor is their centre.
+    pyramid = os.path.join(os.environ["GX_SOURCE_DIR"], "modules", "stl", "tests", "data", "pyramid.stl")
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Add()
+        for name, path in (("Pyramid", %r), ("Missing", %r)):
+            b = d.Blocks.AddXRef(name, path)
+            print(b.Name, b.XRef, b.Graphics.Count, [round(c, 6) for c in (b.Anchor.X, b.Anchor.Y, b.Anchor.Z)])
+        """ % (pyramid, str(tmp_path / "none.stl"))))
+    assert lines[0] == "Pyramid True 1 [1.0, 1.0, 0.75]"
+    assert lines[1].startswith("Missing True 0 ")

@@ -64,3 +64,17 @@ def test_picks_views_and_named_views_through_gxhost_script(tmp_path):
         "True",
         "0x80020005",
     ]
+
+
+def test_a_view_knows_its_place_among_the_views_through_gxhost_script(tmp_path):
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        dwg = app.Drawings.Add()
+        first = dwg.Views(0)
+        added = [dwg.Views.Add(), dwg.Views.Add()]
+        print([v.Index for v in dwg.Views], first.Index, [v.Index for v in added])
+        added[0].Delete()
+        print(dwg.Views.Count, first.Index, added[1].Index)
+        """))
+    assert lines == ["[0, 1, 2] 0 [1, 2]", "2 0 1"]

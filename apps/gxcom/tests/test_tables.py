@@ -70,7 +70,8 @@ def test_errors_of_the_tables(registered_home):
     try:
         red.Color = -1
     except gxcom.ComError as e:
-        assert e.hresult == 0x80070057 and not e.description  # E_INVALIDARG, without error information
+        # E_INVALIDARG without a report of the member: the system's text of the code
+        assert (e.hresult, e.description) == (0x80070057, "The parameter is incorrect.")
     else:
         raise AssertionError("a negative colour was taken")
 

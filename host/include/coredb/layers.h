@@ -34,4 +34,10 @@ GX_API int LayerSetType(DrawingStruct* drawing, TableEntry layer, LONG lineStyle
 // first (SetObject(null)). Layer 1 is never disposed. Non-zero when the layer was removed.
 GX_API int LayerDispose(DrawingStruct* drawing, TableEntry layer);
 
+// The drawing's current layer, which new graphics take: the layer its "$CLAYER" variable names (its
+// own value, else the application's), else, and when that name no longer names a layer (renamed
+// layers carry the variable along; a disposed one gives it layer 1's name), layer 1; 0 without a
+// drawing.
+GX_API TableEntry DrawingGetCurrentLayer(DrawingStruct* drawing);
+
 } // extern "C"

@@ -6,6 +6,7 @@
 // answers it through the out pointer and the result. A recording mode keeps every call's arguments.
 #include "coredb/arcs.h"
 #include "coredb/blocks.h"
+#include "coredb/currentlayer.h"
 #include "coredb/drawings.h"
 #include "coredb/geometry.h"
 #include "coredb/properties.h"
@@ -120,23 +121,15 @@ bool FirstSegment(GraphicStruct* g, Point* a, Point* b) {
 
 // ---- the application's current settings ------------------------------------------------------
 
-// Header variables of the drawing that name the current layer, pen colour, brush style and colour.
-constexpr int kVarLayer = 21009;
+// Header variables of the drawing that name the current pen colour, brush style and colour.
 constexpr int kVarPenColor = 21011;
 constexpr int kVarBrushStyle = 21012;
 constexpr int kVarBrushColor = 21013;
 
-TableEntry CurrentLayer(DrawingStruct* drawing) {
-    char name[256] = {};
-    TableStruct* vars = DrawingRecVarTable(drawing);
-    if (!vars || !TableGetStringVar(vars, kVarLayer, name, sizeof name) || !name[0]) return 0;
-    return LayerGetID(drawing, name);
-}
-
 void ApplyCurrentSettings(const DwgContext* context, GraphicStruct* g, TableEntry layer) {
     DrawingStruct* drawing = context->drawing;
     if (!layer && context->words[0]) layer = TableEntry(context->words[0]);
-    if (!layer && drawing) layer = CurrentLayer(drawing);
+    if (!layer && drawing) layer = hostdb::CurrentLayerOf(drawing);
     if (layer) GraphicSetLayer(g, layer);
     TableStruct* vars = drawing ? DrawingRecVarTable(drawing) : nullptr;
     if (!vars) return;

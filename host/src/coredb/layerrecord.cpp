@@ -18,6 +18,30 @@ extern "C" int LayerSet(DrawingStruct* d, TableEntry layer, const char* name, in
     return 1;
 }
 
+TableEntry hostdb::CurrentLayerOf(DrawingStruct* d) {
+    if (!d) return 0;
+    char name[260] = "";
+    TableStruct* defaults = d->app ? AppGetTableEx(d->app, APP_TABLE_VARIABLES) : nullptr;
+    const bool named = (d->variables && TableGetStringVar(d->variables, kVariableLayerName, name, sizeof name)) ||
+                       (defaults && TableGetStringVar(defaults, kVariableLayerName, name, sizeof name));
+    if (named && name[0])
+        if (const TableEntry id = LayerGetID(d, name)) return id;
+    char first[260] = "";
+    return LayerGetName(d, 1, first, sizeof first) > 0 ? 1 : 0;
+}
+
+void hostdb::CurrentLayerRenamed(DrawingStruct* d, const std::string& from, const char* to) {
+    TableStruct* vars = d ? d->variables : nullptr;
+    if (!vars) return;
+    char first[260] = "";
+    if (!to) LayerGetName(d, 1, first, sizeof first);
+    for (const int id : {kVariableLayerName, int(DRAWING_VAR_CURRENT_LAYER)}) {
+        char name[260] = "";
+        if (TableGetStringVar(vars, id, name, sizeof name) && lstrcmpiA(name, from.c_str()) == 0)
+            TableSetStringVar(vars, id, to ? to : first);
+    }
+}
+
 void hostdb::NameCurrentLayerVariable(DrawingStruct* d, TableStruct* vars) {
     if (!d || !vars) return;
     if (!vars->variables.count(DRAWING_VAR_CURRENT_LAYER)) {

@@ -2,6 +2,7 @@
 // of the application library keep the layer table's (or the set table's) state before a change as
 // an undo memento: undo and redo swap it with the live state, and put back the graphics a disposal
 // moved to layer 1.
+#include "currentlayer.h"
 #include "layertables.h"
 #include "mementos.h"
 #include "records.h"
@@ -284,6 +285,10 @@ int LayerSetType(DrawingStruct* d, TableEntry layer, LONG lineStyle) {
     return SetLayerValue("LayerSetType", d, layer, lineStyle, [&](LayerRec& l) { l.lineStyle = lineStyle; });
 }
 
+TableEntry DrawingGetCurrentLayer(DrawingStruct* d) {
+    return hostdb::CurrentLayerOf(d);
+}
+
 int LayerDispose(DrawingStruct* d, TableEntry layer) {
     RecordLayerCall("LayerDispose", layer, {});
     if (!d || layer == 1 || !LayerOf(d, layer)) return 0;
@@ -301,6 +306,8 @@ int LayerDispose(DrawingStruct* d, TableEntry layer) {
     for (GraphicStruct* g : d->attached)
         MoveToLayerOne(g, layer, memento);
     hostdb::LayerLeavesSets(d, layer);
+    char name[260] = "";
+    if (LayerGetName(d, layer, name, sizeof name) > 0) hostdb::CurrentLayerRenamed(d, name, nullptr);
     hostdb::RemoveEntry(d->layers, layer); // the wrapper hears first
     return 1;
 }

@@ -386,7 +386,17 @@ bool StandardSetProperty(AppStruct* app, LONG id, GraphicStruct* g, LONG propId,
 
 bool StandardGetProperty(AppStruct* app, GraphicStruct* g, LONG propId, VARTYPE type, void* out) {
     GraphicProperty* p = g ? FindProperty(g, StoredId(app, g->regenId, propId)) : nullptr;
-    return p && out && p->value.vt != VT_EMPTY && VariantToTyped(p->value, type, out);
+    if (p && p->value.vt != VT_EMPTY) return out && VariantToTyped(p->value, type, out);
+    // A feature control frame's property it has no value of reads as the frame is drawn.
+    RegenClassRec* cls = g && out ? FindRegenClass(app, g->regenId) : nullptr;
+    if (!cls || cls->cls.name != kHostToleranceClass) return false;
+    const auto at = cls->propertyAt.find(propId);
+    if (at == cls->propertyAt.end()) return false;
+    VARIANT value;
+    if (!ToleranceDefault(cls->cls.properties[at->second].name, &value)) return false;
+    const bool ok = VariantToTyped(value, type, out);
+    VariantClear(&value);
+    return ok;
 }
 
 LONG StandardIdOfName(GraphicStruct* g, const char* name) {

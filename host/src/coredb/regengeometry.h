@@ -106,6 +106,9 @@ void AddDimensionText(GraphicStruct* g, const PathPoint& at, double angle, const
 #include <coredb/autopage.h>
 namespace hostdb {
 std::vector<HostPropertyDef> ToleranceSchema();
+// The value a frame's property reads while the frame has none of its own (the one the frame is drawn
+// with); false for a name that is not one of the frame's.
+bool ToleranceDefault(std::string_view property, VARIANT* out);
 // The frame box with a cell for each text, at the graphic's vertex 0.
 std::function<void(GraphicStruct*)> ToleranceRegen();
 } // namespace hostdb

@@ -1,5 +1,6 @@
 // Generic tables: entries with an id, a name and a payload, walked in insertion order; the entries of
 // block tables, and the wrappers of entries.
+#include "currentlayer.h"
 #include "records.h"
 #include "undo.h"
 #include "appapi/dbnotifications.h"
@@ -234,12 +235,15 @@ TableEntry TableEntrySetName(TableStruct* table, TableEntry entry, const char* n
         ~After() { hostdb::AnnounceTableEntry(table, hostdb::kNotifyTableEntryChanged, e->id, hostdb::kNotifyAfter); }
     } after{table, e};
     hostdb::UndoRecordEntryName(table, entry, name);
+    const std::string old = e->name;
     const uint64_t serial = table->serialOf.at(entry);
     auto names = table->byName.find(e->name);
     names->second.erase(serial);
     if (names->second.empty()) table->byName.erase(names);
     e->name = name;
     table->byName[e->name].insert(serial);
+    // The drawing's current layer keeps being this layer.
+    if (table->drawing && table == table->drawing->layers) hostdb::CurrentLayerRenamed(table->drawing, old, name);
     if (table->renameGivesNewId) {
         table->serialOf.erase(entry);
         if (!hostdb::Walkable(*e)) ++table->walkable; // a new id is never 0

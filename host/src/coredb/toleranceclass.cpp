@@ -6,6 +6,7 @@
 #include <coredb/autopage.h>
 #include <coredb/properties.h>
 #include <coredb/text.h>
+#include <gxole.h>
 #include <gxwin.h>
 #include <hostapp.h>
 #include <oleauto.h>
@@ -25,6 +26,9 @@ enum : int {
     kHeightOffset = 5,
 };
 constexpr double kDefaultHeight = 0.5;
+constexpr const char* kDefaultCharacteristic = "POS";
+constexpr const char* kDefaultTolerance = "0.1";
+constexpr const char* kDefaultDatum = "A";
 
 // The text of a schema property, `otherwise` when it has none.
 std::string TextProperty(GraphicStruct* g, LONG base, int offset, const char* otherwise) {
@@ -83,9 +87,9 @@ void RegenTolerance(GraphicStruct* g) {
     if (!corner) return;
     const LONG base = RegenMethodGetBaseID(GraphicGetApp(g), g->regenId);
     const double height = HeightProperty(g, base);
-    const std::string cells[] = {TextProperty(g, base, kCharacteristicOffset, "POS"),
-                                 TextProperty(g, base, kToleranceOffset, "0.1"),
-                                 TextProperty(g, base, kDatumOffset, "A")};
+    const std::string cells[] = {TextProperty(g, base, kCharacteristicOffset, kDefaultCharacteristic),
+                                 TextProperty(g, base, kToleranceOffset, kDefaultTolerance),
+                                 TextProperty(g, base, kDatumOffset, kDefaultDatum)};
     const double pad = height / 2, boxHeight = height + 2 * pad;
     const double x0 = corner->x, y0 = corner->y, z = corner->z;
     hostdb::Path path;
@@ -153,6 +157,25 @@ std::vector<HostPropertyDef> ToleranceSchema() {
             {"Tolerance", VT_BSTR, kToleranceOffset},
             {"Datum", VT_BSTR, kDatumOffset},
             {"Height", VT_R8, kHeightOffset}};
+}
+
+bool ToleranceDefault(std::string_view property, VARIANT* out) {
+    VariantInit(out);
+    const char* text = EqualNoCase(property, "Characteristic") ? kDefaultCharacteristic
+                       : EqualNoCase(property, "Tolerance")    ? kDefaultTolerance
+                       : EqualNoCase(property, "Datum")        ? kDefaultDatum
+                                                                : nullptr;
+    if (text) {
+        out->vt = VT_BSTR;
+        out->bstrVal = gx::BstrFromAnsi(text);
+    } else if (EqualNoCase(property, "Height")) {
+        out->vt = VT_R8;
+        out->dblVal = kDefaultHeight;
+    } else if (EqualNoCase(property, "Selected")) {
+        out->vt = VT_BOOL;
+        out->boolVal = VARIANT_FALSE;
+    }
+    return out->vt != VT_EMPTY;
 }
 
 std::function<void(GraphicStruct*)> ToleranceRegen() {

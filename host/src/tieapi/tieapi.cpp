@@ -9,8 +9,11 @@
 #include <coredb/drawings.h>
 #include <gxdispatch.h>
 #include <hostapp.h>
+#include <gxwin.h>
 #include <objbase.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <map>
@@ -67,10 +70,63 @@ struct CKvwMap {
     }
 };
 
+namespace {
+
+// Enters a server in the table: its record, named; 0 for an empty or taken name.
+TableEntry AddServer(TableStruct* table, const char* name, LONG type, const char* description, REFCLSID clsid) {
+    if (!table || !name) return 0;
+    auto* record = static_cast<TieServerRecord*>(DBAPINewEx(sizeof(TieServerRecord)));
+    if (!record) return 0;
+    record->type = type;
+    std::strncpy(record->description, description ? description : "", sizeof record->description - 1);
+    record->description[sizeof record->description - 1] = '\0';
+    record->clsid = clsid;
+    const TableEntry id = TableEntryNew(table, name, record, 0);
+    if (!id) DBAPIDisposeEx(record);
+    return id;
+}
+
+// The tie-method servers installed on the system: each subkey of the host's key names a method, its
+// default value the server's class id ("{...}"), with the texts "Description" and the number "Type".
+// A subkey without a class id is passed over.
+void AddInstalledServers(TableStruct* table) {
+    HKEY methods = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kInstalledTieMethodsKey, 0, KEY_READ, &methods) != ERROR_SUCCESS) return;
+    char name[256];
+    for (DWORD i = 0; RegEnumKeyA(methods, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
+        HKEY method = nullptr;
+        if (RegOpenKeyExA(methods, name, 0, KEY_READ, &method) != ERROR_SUCCESS) continue;
+        char text[256] = "";
+        char description[256] = "";
+        DWORD type = 0, size = sizeof text;
+        CLSID clsid;
+        const bool named = RegQueryValueExA(method, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) ==
+                               ERROR_SUCCESS &&
+                           SUCCEEDED(CLSIDFromString(gx::AnsiToWide(std::string(text, strnlen(text, size))).c_str(), &clsid));
+        size = sizeof description - 1;
+        if (RegQueryValueExA(method, "Description", nullptr, nullptr, reinterpret_cast<BYTE*>(description), &size) !=
+            ERROR_SUCCESS)
+            description[0] = '\0';
+        description[std::min<DWORD>(size, sizeof description - 1)] = '\0';
+        size = sizeof type;
+        if (RegQueryValueExA(method, "Type", nullptr, nullptr, reinterpret_cast<BYTE*>(&type), &size) != ERROR_SUCCESS)
+            type = 0;
+        if (named) AddServer(table, name, LONG(type), description, clsid);
+        RegCloseKey(method);
+    }
+    RegCloseKey(methods);
+}
+
+} // namespace
+
 namespace hostdb {
 
+// Made on first use with the servers installed on the system.
 TableStruct* AppTieServers(AppStruct* app) {
-    if (!app->tieServers) app->tieServers = NewTable(TableKind::TieServers, app, nullptr);
+    if (!app->tieServers) {
+        app->tieServers = NewTable(TableKind::TieServers, app, nullptr);
+        AddInstalledServers(app->tieServers);
+    }
     return app->tieServers;
 }
 
@@ -340,15 +396,5 @@ TieInfoStruct* dbTieGetInfoStruct(DrawingStruct* d, LONG subject, LONG subordina
 } // extern "C"
 
 TableEntry HostTieMethodAdd(const char* name, LONG type, const char* description, REFCLSID clsid) {
-    TableStruct* table = TieGetServersTable();
-    if (!table || !name) return 0;
-    auto* record = static_cast<TieServerRecord*>(DBAPINewEx(sizeof(TieServerRecord)));
-    if (!record) return 0;
-    record->type = type;
-    std::strncpy(record->description, description ? description : "", sizeof record->description - 1);
-    record->description[sizeof record->description - 1] = '\0';
-    record->clsid = clsid;
-    const TableEntry id = TableEntryNew(table, name, record, 0);
-    if (!id) DBAPIDisposeEx(record);
-    return id;
+    return AddServer(TieGetServersTable(), name, type, description, clsid);
 }

@@ -260,10 +260,20 @@ STDMETHODIMP CCommandBarControlObject::SetFocus() {
 
 // ---- CommandBarControls -------------------------------------------------------------------------
 
-HRESULT CCommandBarControlsObject::Bind(IUnknown* parent, CApplicationObject* app) {
+CCommandBarControlsObject::~CCommandBarControlsObject() {
+    if (m_slot && *m_slot == this) *m_slot = nullptr;
+    if (IUnknown* parent = m_parent) {
+        m_parent = nullptr;
+        parent->Release();
+    }
+}
+
+HRESULT CCommandBarControlsObject::Bind(IUnknown* parent, CommandBarControls** slot, CApplicationObject* app) {
     if (!app) app = GetApplicationObject(TRUE);
     if (!app) return Err_Report_DbapiFail(kControlSource, __LINE__, __FILE__);
+    if (parent) parent->AddRef();
     m_parent = parent;
+    m_slot = slot;
     m_app = app;
     return S_OK;
 }

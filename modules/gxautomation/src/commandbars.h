@@ -30,7 +30,8 @@ protected:
 };
 
 // A bar or control object: its record, its Application (not counted) and its Controls collection
-// (counted, made on first request), which forgets its owner when the owner goes.
+// (made on first request and kept without a count: the collection counts its owner, so that a script
+// holding only the collection keeps the bar it lists, and clears the slot when it goes).
 template <class Derived, class Primary>
 class CBarOwner : public CBarRecordSink<Derived, Primary> {
 public:
@@ -217,10 +218,10 @@ public:
     COM_INTERFACE_ENTRY(IWrapperNotifySink)
     END_COM_MAP()
 
-    // The owner (a CommandBar or CommandBarControl object, not counted) and the Application.
-    HRESULT Bind(IUnknown* parent, CApplicationObject* app);
-    // The owner goes: the collection has no record from now on.
-    void ClearParent() { m_parent = nullptr; }
+    ~CCommandBarControlsObject();
+    // The owner (a CommandBar or CommandBarControl object, counted), the owner's slot that keeps this
+    // collection (cleared when the collection goes) and the Application.
+    HRESULT Bind(IUnknown* parent, CommandBarControls** slot, CApplicationObject* app);
     // The owner's record, through its _Info; null without one.
     CommandBarRecord* GetControlList();
 
@@ -237,7 +238,8 @@ public:
                      CommandBarControl** pVal) override;
 
 private:
-    IUnknown* m_parent = nullptr;
+    IUnknown* m_parent = nullptr;          // counted
+    CommandBarControls** m_slot = nullptr; // the owner's slot naming this collection
     CApplicationObject* m_app = nullptr;
 };
 
@@ -275,12 +277,8 @@ HRESULT FindCommandBarControl(CommandBarRecord* first, const gxbars::Criteria& c
 
 template <class Derived, class Primary>
 CBarOwner<Derived, Primary>::~CBarOwner() {
+    // A kept collection counts its owner, so none is left here.
     this->SetObject(nullptr);
-    if (CommandBarControls* controls = m_controls) {
-        m_controls = nullptr;
-        static_cast<CCommandBarControlsObject*>(controls)->ClearParent();
-        controls->Release();
-    }
 }
 
 template <class Derived, class Primary>
@@ -293,19 +291,21 @@ HRESULT CBarOwner<Derived, Primary>::Bind(CommandBarRecord* record, CApplication
 
 template <class Derived, class Primary>
 HRESULT CBarOwner<Derived, Primary>::KeptControls(CommandBarControls** out) {
-    if (!m_controls) {
-        CComObject<CCommandBarControlsObject>* made = nullptr;
-        if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
-        made->AddRef();
-        const HRESULT hr = made->Bind(static_cast<Primary*>(static_cast<Derived*>(this)), m_app);
-        if (FAILED(hr)) {
-            made->Release();
-            return hr;
-        }
-        m_controls = made;
+    if (m_controls) {
+        m_controls->AddRef();
+        *out = m_controls;
+        return S_OK;
     }
-    m_controls->AddRef();
-    *out = m_controls;
+    CComObject<CCommandBarControlsObject>* made = nullptr;
+    if (FAILED(gxauto::NewObject(&made))) return gxauto::Bare(E_FAIL);
+    made->AddRef();
+    const HRESULT hr = made->Bind(static_cast<Primary*>(static_cast<Derived*>(this)), &m_controls, m_app);
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    m_controls = made;
+    *out = made; // the caller's reference
     return S_OK;
 }
 

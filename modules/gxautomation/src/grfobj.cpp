@@ -31,6 +31,25 @@ bool IsFreeStandingGraphic(GraphicStruct* g) {
 
 } // namespace
 
+void gxauto::ApplyGraphicDefaults(CApplicationObject* application, GraphicStruct* graphic) {
+    if (!graphic || !application || application->GraphicDefaults().empty()) return;
+    const DWORD word = application->GraphicDefaults().back();
+    const DWORD chosen = (word ^ 0x13) & (GRAPHIC_FLAG_NOT_EDITABLE | GRAPHIC_FLAG_VISIBLE | GRAPHIC_FLAG_COSMETIC |
+                                          GRAPHIC_FLAG_UNBOUNDED);
+    GraphicRecSetFlags(graphic, (GraphicRecFlags(graphic) & ~chosen) | (word & chosen));
+}
+
+IUnknown* gxauto::FreeStandingOwner(GraphicStruct* graphic) {
+    GraphicStruct* top = graphic;
+    while (top && !(GraphicRecFlags(top) & GRAPHIC_FLAG_NO_PARENT) && GraphicRecParent(top))
+        top = GraphicRecParent(top);
+    if (!top || !IsFreeStandingGraphic(top)) return nullptr;
+    IWrapperNotifySink* sink = GraphicGetWrapper(top);
+    IUnknown* owner = nullptr;
+    if (!sink || FAILED(sink->GetUnknown(&owner))) return nullptr;
+    return owner;
+}
+
 bool IsOpenDrawing(DrawingStruct* drawing) {
     if (!drawing) return false;
     AppStruct* app = AppGetCurrentApp();
@@ -195,9 +214,7 @@ CGraphicObject::~CGraphicObject() {
     m_graphics = nullptr;
     delete m_vertices;
     m_vertices = nullptr;
-    // The collections forget this object first: a script may keep them.
-    gxauto::ReleasePropertiesObject(m_properties);
-    gxauto::ReleasePropertiesObject(m_attributes);
+    // The Properties and Attributes collections count this object: none is left when it goes.
     GraphicStruct* graphic = m_ref.GetGraphic();
     DrawingStruct* removedFrom = m_ref.removedFrom;
     SetObject(nullptr);

@@ -89,6 +89,8 @@ public:
     void HoldDrawing(IDrawing* drawing);
     // The Properties collection, made on first use, with a reference.
     HRESULT GetPropertiesObject(Properties** out);
+    // A Properties or Attributes collection is going: the object no longer keeps it.
+    void ForgetPropertiesObject(Properties* collection);
 
     // ISupportErrorInfo: IGraphic, and IMatrix for the coordinate-system matrix inside the object,
     // which is asked through its outer object.
@@ -251,8 +253,8 @@ private:
     GraphicRef m_ref;
     CGXAggObject<CGraphicsObject>* m_graphics = nullptr;
     CGXAggObject<CVerticesObject>* m_vertices = nullptr;
-    Properties* m_properties = nullptr;
-    Properties* m_attributes = nullptr;
+    Properties* m_properties = nullptr; // not counted: the collection counts this object
+    Properties* m_attributes = nullptr; // the same
     ZEMO_BOOL m_fixCS = 0;
     IUnknown* m_cs = nullptr;
     IDrawing* m_heldDrawing = nullptr;
@@ -269,6 +271,12 @@ HRESULT GraphicDispatchFromHost(GraphicStruct* graphic, IDispatch** out, BOOL cr
 HRESULT GraphicFromDispatch(IUnknown* object, GraphicStruct** out);
 
 namespace gxauto {
+// A new graphic takes the defaults the top of the Application's graphic-defaults stack sets apart from
+// the empty stack's word 0x13: not editable 0x400, visible 0x2, cosmetic 0x80, unbounded 0x200.
+void ApplyGraphicDefaults(CApplicationObject* application, GraphicStruct* graphic);
+// The object that owns a graphic outside every drawing (the wrapper of the graphic or of its topmost
+// parent, which disposes of it when it goes), without a reference; null for a graphic of a drawing.
+IUnknown* FreeStandingOwner(GraphicStruct* graphic);
 // A new empty GraphicSet (no owning collection, no name, flag 0) with one reference: Explode's result.
 HRESULT NewGraphicSet(GraphicSet** out);
 // Tests put a maker of their own in its place; null gives the module's back.

@@ -13,6 +13,7 @@
 #include <appapi.h>
 #include <coredb/childwalks.h>
 #include <coredb/drawingdb.h>
+#include <coredb/layers.h>
 #include <coredb/properties.h>
 #include <mbstring.h>
 
@@ -182,6 +183,12 @@ HRESULT MakeAddedGraphic(CApplicationObject* application, const AddArguments& ar
     }
     const DWORD flags = GraphicRecFlags(g);
     GraphicRecSetFlags(g, args.flat ? flags | GRAPHIC_FLAG_FLAT : flags & ~DWORD(GRAPHIC_FLAG_FLAT));
+    ApplyGraphicDefaults(application, g);
+    // A new graphic of a drawing that its source gave no layer of the drawing lies on the drawing's
+    // current layer.
+    char layer[260];
+    if (args.drawing && LayerGetName(args.drawing, GraphicGetLayer(g), layer, sizeof layer) <= 0)
+        GraphicSetLayer(g, DrawingGetCurrentLayer(args.drawing));
     *out = g;
     return S_OK;
 }

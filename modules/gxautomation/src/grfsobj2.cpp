@@ -148,6 +148,7 @@ HRESULT CGraphicsObject::GetDwgContext(DwgContext* context) {
 }
 
 HRESULT CGraphicsObject::AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal) {
+    gxauto::ApplyGraphicDefaults(m_application, graphic);
     IDispatch* object = nullptr;
     HRESULT hr = GraphicDispatchFromHost(graphic, &object, TRUE, m_application, nullptr);
     if (FAILED(hr)) {

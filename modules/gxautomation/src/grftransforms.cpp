@@ -6,6 +6,7 @@
 #include "matobj.h"
 
 #include <appapi.h>
+#include <coredb/vertices.h>
 
 #include <cmath>
 
@@ -37,6 +38,8 @@ HRESULT CGraphicObject::GetReferencePointArgs(VARIANT* x, VARIANT* y, VARIANT* z
     }
     GraphicStruct* g = m_ref.GetGraphic();
     if (!g) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    // The host's reference point of the graphic (its own, else the host's choice, such as the first
+    // vertex of a polyline).
     if (const VertexStruct* own = GraphicGetReferencePoint(g)) {
         point[0] = VertexGetX(own), point[1] = VertexGetY(own), point[2] = VertexGetZ(own);
         return S_OK;

@@ -28,6 +28,7 @@ HRESULT CGraphicSetObject::GetDwgContext(DwgContext* context) {
 }
 
 HRESULT CGraphicSetObject::AdoptNewGraphic(GraphicStruct* graphic, IGraphic** pVal) {
+    gxauto::ApplyGraphicDefaults(m_application, graphic);
     IDispatch* object = nullptr;
     HRESULT hr = GraphicDispatchFromHost(graphic, &object, TRUE, m_application, nullptr);
     if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(pVal));

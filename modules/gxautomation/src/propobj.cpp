@@ -18,6 +18,7 @@ CGrfPropertyObject::~CGrfPropertyObject() {
 
 HRESULT CGrfPropertyObject::Init(CGrfPropertiesObject* collection, const PropertyNameRecord& record,
                                  VARIANT* value) {
+    if (collection) static_cast<Properties*>(collection)->AddRef();
     m_collection = collection;
     m_application = collection ? collection->App() : nullptr;
     m_record = record;
@@ -35,15 +36,16 @@ GraphicStruct* CGrfPropertyObject::GetGraphic() const {
 void CGrfPropertyObject::Detach(bool unregister) {
     CGrfPropertiesObject* collection = m_collection;
     m_collection = nullptr;
-    if (unregister && collection) {
-        // Only this object's own entry: another object of an equal record would keep its place.
-        PropertyRegistry& registry = collection->GetRegistry();
-        for (auto it = registry.begin(); it != registry.end(); ++it)
-            if (it->object == this) {
-                registry.erase(it);
-                break;
-            }
-    }
+    // Without unregister the collection itself is going, and its registry with it.
+    if (!unregister || !collection) return;
+    // Only this object's own entry: another object of an equal record would keep its place.
+    PropertyRegistry& registry = collection->GetRegistry();
+    for (auto it = registry.begin(); it != registry.end(); ++it)
+        if (it->object == this) {
+            registry.erase(it);
+            break;
+        }
+    static_cast<Properties*>(collection)->Release();
 }
 
 HRESULT CGrfPropertyObject::ResolveID(LONG* id) {
@@ -223,6 +225,8 @@ STDMETHODIMP CGrfPropertyObject::Delete() {
     GraphicStruct* graphic = GetGraphic();
     if (!graphic) return Err_Report_ObjectDeleted(GraphicSource(), __LINE__, __FILE__);
     if (m_record.attribute || m_record.name.IsEmpty()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
+    // The collection (and with it the graphic's object) lives until the property is gone.
+    CComPtr<Properties> keep(m_collection);
     Detach(true);
     const gxauto::GraphicEdit edit(graphic);
     if (!GraphicDeleteProperty(graphic, m_record.name)) return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);

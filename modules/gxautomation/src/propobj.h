@@ -25,7 +25,8 @@ public:
     const PropertyNameRecord& Record() const { return m_record; }
     // The collection's host graphic; null once detached.
     GraphicStruct* GetGraphic() const;
-    // Clears the collection link; with `unregister` the collection first drops the object's entry.
+    // Clears the collection link; with `unregister` the collection first drops the object's entry and
+    // the object lets the collection go.
     void Detach(bool unregister);
 
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override {
@@ -56,7 +57,8 @@ private:
     friend class CGrfPropertiesObject;
 
     CApplicationObject* m_application = nullptr;
-    CGrfPropertiesObject* m_collection = nullptr; // not counted; null once detached
+    CGrfPropertiesObject* m_collection = nullptr; // counted (the registry holds this object uncounted);
+                                                  // null once detached
     bool m_pendingAdd = false;
     PropertyNameRecord m_record;
     VARIANT m_cache;

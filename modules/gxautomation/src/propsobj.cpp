@@ -87,21 +87,14 @@ bool SetAttributeValue(GraphicStruct* graphic, const char* name, const char* val
 HRESULT CreatePropertiesObject(CGraphicObject* graphic, BOOL attributes, Properties** out) {
     CComObject<CGrfPropertiesObject>* made = nullptr;
     if (FAILED(NewObject(&made)) || !made) return E_FAIL;
+    static_cast<Properties*>(made)->AddRef();
     const HRESULT hr = made->Init(graphic, attributes);
     if (FAILED(hr)) {
-        delete made;
+        static_cast<Properties*>(made)->Release();
         return hr;
     }
-    *out = made; // without a reference: the keeper adds its own
+    *out = made;
     return S_OK;
-}
-
-void ReleasePropertiesObject(Properties*& slot) {
-    if (Properties* p = slot) {
-        slot = nullptr;
-        static_cast<CGrfPropertiesObject*>(p)->DetachGraphic();
-        p->Release();
-    }
 }
 
 bool ScriptPropertyType(WORD host, bool variants, SHORT* out) {
@@ -140,10 +133,16 @@ CGrfPropertiesObject::~CGrfPropertiesObject() {
         m_main = nullptr;
         static_cast<Properties*>(main)->Release();
     }
+    if (CGraphicObject* graphic = m_graphic) {
+        m_graphic = nullptr;
+        graphic->ForgetPropertiesObject(this);
+        static_cast<IGraphic*>(graphic)->Release();
+    }
 }
 
 HRESULT CGrfPropertiesObject::Init(CGraphicObject* graphic, BOOL attributes) {
     if (!graphic || !graphic->Ref().App()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
+    static_cast<IGraphic*>(graphic)->AddRef();
     m_graphic = graphic;
     m_application = graphic->Ref().App();
     m_attributes = attributes ? 1 : 0;
@@ -460,9 +459,26 @@ STDMETHODIMP CEnumProperties::Clone(IEnumVARIANT** out) {
 
 // ---- the Graphic's members ------------------------------------------------------------------------
 
+// A collection the Graphic keeps without a count (the collection counts the Graphic): the kept one with
+// a further reference, else a new one, kept from now on.
+static HRESULT KeptPropertiesObject(CGraphicObject* graphic, Properties*& slot, BOOL attributes, Properties** out) {
+    if (slot) {
+        slot->AddRef();
+        *out = slot;
+        return S_OK;
+    }
+    const HRESULT hr = gxauto::CreatePropertiesObject(graphic, attributes, out);
+    if (SUCCEEDED(hr)) slot = *out;
+    return hr;
+}
+
 HRESULT CGraphicObject::GetPropertiesObject(Properties** out) {
-    return KeptChildObject(
-        m_properties, [this](Properties** made) { return gxauto::CreatePropertiesObject(this, FALSE, made); }, out);
+    return KeptPropertiesObject(this, m_properties, FALSE, out);
+}
+
+void CGraphicObject::ForgetPropertiesObject(Properties* collection) {
+    for (Properties** slot : {&m_properties, &m_attributes})
+        if (*slot == collection) *slot = nullptr;
 }
 
 STDMETHODIMP CGraphicObject::get_Properties(Properties** pVal) {
@@ -480,6 +496,5 @@ STDMETHODIMP CGraphicObject::get_Attributes(Properties** pVal) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     *pVal = nullptr;
-    return KeptChildObject(
-        m_attributes, [this](Properties** made) { return gxauto::CreatePropertiesObject(this, TRUE, made); }, pVal);
+    return KeptPropertiesObject(this, m_attributes, TRUE, pVal);
 }

@@ -42,11 +42,10 @@ public:
 
     ~CGrfPropertiesObject();
 
-    // For `graphic`, as its Attributes collection when `attributes` is set (which then registers its
-    // objects with the graphic's Properties collection).
+    // For `graphic` (counted: a script that holds only the collection keeps the graphic's object), as
+    // its Attributes collection when `attributes` is set (which then registers its objects with the
+    // graphic's Properties collection).
     HRESULT Init(CGraphicObject* graphic, BOOL attributes);
-    // The Graphic object is going: the collection no longer reaches a graphic.
-    void DetachGraphic() { m_graphic = nullptr; }
 
     CApplicationObject* App() const { return m_application; }
     bool IsAttributes() const { return m_attributes != 0; }
@@ -84,7 +83,7 @@ private:
     friend class CGrfPropertyObject;
 
     CApplicationObject* m_application = nullptr;
-    CGraphicObject* m_graphic = nullptr;
+    CGraphicObject* m_graphic = nullptr;    // counted; the Graphic keeps the collection uncounted
     CGrfPropertiesObject* m_main = nullptr; // counted, Attributes only
     PropertyRegistry m_registry;
     LONG m_attributes = 0;
@@ -131,10 +130,8 @@ GraphicStruct* FindAttributeText(GraphicStruct* graphic, const char* name);
 bool GetAttributeValue(GraphicStruct* graphic, const char* name, CDbString* value);
 bool SetAttributeValue(GraphicStruct* graphic, const char* name, const char* value);
 
-// Makes the Properties (attributes 0) or Attributes (1) collection of a Graphic object, without a
-// reference.
+// Makes the Properties (attributes 0) or Attributes (1) collection of a Graphic object, with one
+// reference for the caller.
 HRESULT CreatePropertiesObject(CGraphicObject* graphic, BOOL attributes, Properties** out);
-// The Graphic object lets go of a collection it kept: the collection forgets it, then is released.
-void ReleasePropertiesObject(Properties*& slot);
 
 } // namespace gxauto

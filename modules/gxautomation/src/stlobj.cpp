@@ -47,11 +47,10 @@ STDMETHODIMP CStylesObject::Add(BSTR, VARIANT*, VARIANT*, Style** pVal) {
 // ---- Style -----------------------------------------------------------------------------------------------
 
 CStyleObject::~CStyleObject() {
-    // A client may still hold the Properties: from now on it answers as one without a Style.
+    // The Properties count the Style: none is left when it goes.
     if (CComObject<CStlPropertiesObject>* properties = m_properties) {
         m_properties = nullptr;
         properties->ClearStyle();
-        properties->Release();
     }
 }
 
@@ -74,19 +73,21 @@ STDMETHODIMP CStyleObject::get_Properties(Properties** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(CLSID_XDrawing, __LINE__, __FILE__);
     *pVal = nullptr;
     if (!Table()) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
-    if (!m_properties) {
-        CComObject<CStlPropertiesObject>* made = nullptr;
-        if (FAILED(gxauto::NewObject(&made)) || !made) return gxauto::Bare(E_FAIL);
-        made->AddRef();
-        const HRESULT hr = made->Bind(this);
-        if (FAILED(hr)) {
-            made->Release();
-            return hr;
-        }
-        m_properties = made;
+    if (m_properties) {
+        m_properties->AddRef();
+        *pVal = m_properties;
+        return S_OK;
     }
-    m_properties->AddRef();
-    *pVal = m_properties;
+    CComObject<CStlPropertiesObject>* made = nullptr;
+    if (FAILED(gxauto::NewObject(&made)) || !made) return gxauto::Bare(E_FAIL);
+    made->AddRef(); // the caller's
+    const HRESULT hr = made->Bind(this);
+    if (FAILED(hr)) {
+        made->Release();
+        return hr;
+    }
+    m_properties = made;
+    *pVal = made;
     return S_OK;
 }
 

@@ -48,9 +48,14 @@ public:
 
     // The style's tree graphic (its defaults), null without a table or an entry.
     GraphicStruct* TreeGraphic() const;
+    // The Properties collection is going: the Style no longer keeps it.
+    void ForgetProperties(CStlPropertiesObject* collection) {
+        if (m_properties == collection) m_properties = nullptr;
+    }
 
 private:
-    CComObject<CStlPropertiesObject>* m_properties = nullptr; // counted; made on first use
+    // Made on first use and kept without a count: the collection counts the Style.
+    CComObject<CStlPropertiesObject>* m_properties = nullptr;
 };
 
 // The Drawing's Styles: over the drawing's property trees.

@@ -25,15 +25,19 @@ LONG IdOfName(GraphicStruct* tree, const char* name) {
 // ---- Properties ------------------------------------------------------------------------------------------
 
 CStlPropertiesObject::~CStlPropertiesObject() {
-    // Every cached object loses the collection first, then the cache lets them go.
+    // The cached objects count the collection, so none is left; the Style is let go.
     for (auto& [name, object] : m_cache)
         object->ClearCollection();
-    for (auto& [name, object] : m_cache)
-        static_cast<Property*>(object)->Release();
     m_cache.clear();
+    if (CStyleObject* style = m_style) {
+        m_style = nullptr;
+        style->ForgetProperties(this);
+        static_cast<Style*>(style)->Release();
+    }
 }
 
 HRESULT CStlPropertiesObject::Bind(CStyleObject* style) {
+    if (style) static_cast<Style*>(style)->AddRef();
     m_style = style;
     return S_OK;
 }
@@ -109,9 +113,7 @@ HRESULT CStlPropertiesObject::NewProperty(const CDbString& name, const VARIANT* 
 
 void CStlPropertiesObject::Forget(CStlPropertyObject* object) {
     const auto it = std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& e) { return e.second == object; });
-    if (it == m_cache.end()) return;
-    m_cache.erase(it);
-    static_cast<Property*>(object)->Release();
+    if (it != m_cache.end()) m_cache.erase(it);
 }
 
 HRESULT CStlPropertiesObject::NameToObject(const CDbString& name, CStlPropertyObject** out) {
@@ -120,15 +122,11 @@ HRESULT CStlPropertiesObject::NameToObject(const CDbString& name, CStlPropertyOb
     if (name.IsEmpty()) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
     for (auto& [cached, object] : m_cache)
         if (cached == name) {
+            static_cast<Property*>(object)->AddRef();
             *out = object;
             return S_OK;
         }
-    CStlPropertyObject* made = nullptr;
-    const HRESULT hr = NewProperty(name, nullptr, [] { return gxauto::Bare(E_FAIL); }, &made);
-    if (FAILED(hr)) return hr;
-    static_cast<Property*>(made)->Release(); // the cache keeps it
-    *out = made;
-    return S_OK;
+    return NewProperty(name, nullptr, [] { return gxauto::Bare(E_FAIL); }, out);
 }
 
 void CStlPropertiesObject::RemoveEntries(const CDbString& name) {
@@ -141,9 +139,10 @@ void CStlPropertiesObject::RemoveEntries(const CDbString& name) {
             ++it;
         }
     }
+    // Each leaving object lets the collection go (the caller keeps it for the call).
     for (CStlPropertyObject* object : leaving) {
         object->ClearCollection();
-        static_cast<Property*>(object)->Release();
+        static_cast<Properties*>(this)->Release();
     }
 }
 
@@ -170,8 +169,7 @@ STDMETHODIMP CStlPropertiesObject::get_Item(VARIANT* Index, Property** pVal) {
     CStlPropertyObject* object = nullptr;
     hr = NameToObject(name, &object);
     if (FAILED(hr)) return hr;
-    *pVal = object;
-    object->AddRef();
+    *pVal = object; // with NameToObject's reference
     return S_OK;
 }
 
@@ -250,12 +248,20 @@ STDMETHODIMP CStlPropertiesObject::Enumerate(VARIANT* IDs, VARIANT* Names, VARIA
 
 // ---- Property --------------------------------------------------------------------------------------------
 
+CStlPropertyObject::~CStlPropertyObject() {
+    if (CStlPropertiesObject* collection = m_collection) {
+        m_collection = nullptr;
+        collection->Forget(this);
+        static_cast<Properties*>(collection)->Release();
+    }
+}
+
 HRESULT CStlPropertyObject::Bind(CStlPropertiesObject* collection, const CDbString& name, bool newProperty) {
     if (!collection) return Err_Report_OutOfMemory(CLSID_XDrawing, __LINE__, __FILE__);
+    static_cast<Properties*>(collection)->AddRef();
     m_collection = collection;
     if (name.IsEmpty()) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
     m_name = name;
-    AddRef(); // the cache's
     collection->m_cache.emplace_back(name, this);
     m_newProperty = newProperty;
     return S_OK;
@@ -263,7 +269,8 @@ HRESULT CStlPropertyObject::Bind(CStlPropertiesObject* collection, const CDbStri
 
 void CStlPropertyObject::LeaveCache() {
     if (CStlPropertiesObject* collection = m_collection) {
-        m_collection = nullptr;
+        // Kept over the call: the objects leaving let it go, this one among them.
+        CComPtr<Properties> keep(static_cast<Properties*>(collection));
         collection->RemoveEntries(m_name);
     }
 }
@@ -403,10 +410,10 @@ STDMETHODIMP CStlPropertyObject::Delete() {
     GraphicStruct* tree = Tree();
     if (!tree) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     if (m_name.IsEmpty()) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
-    AddRef(); // the cache may hold the last reference but one
+    // The collection (and with it the tree's Style) lives until the property is gone.
+    CComPtr<Properties> keep(static_cast<Properties*>(m_collection));
     LeaveCache();
     const int deleted = GraphicDeleteProperty(tree, m_name.c_str());
-    Release();
     return deleted ? S_OK : Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
 }
 
@@ -466,8 +473,7 @@ STDMETHODIMP CEnumStlProperties::Next(ULONG count, VARIANT* elements, ULONG* fet
             break;
         VariantInit(&elements[produced]);
         elements[produced].vt = VT_DISPATCH;
-        elements[produced].pdispVal = static_cast<Property*>(object);
-        object->AddRef();
+        elements[produced].pdispVal = static_cast<Property*>(object); // with NameToObject's reference
         ++produced;
         ++m_position;
     }

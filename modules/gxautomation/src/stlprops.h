@@ -25,7 +25,8 @@ public:
 
     ~CStlPropertiesObject();
 
-    // Binds the collection to its Style (not counted: the Style clears it when it goes, ClearStyle).
+    // Binds the collection to its Style (counted: a script that holds only the collection keeps the
+    // Style; the Style keeps the collection without a count).
     HRESULT Bind(CStyleObject* style);
     void ClearStyle() { m_style = nullptr; }
 
@@ -36,7 +37,7 @@ public:
     HRESULT IndexToName(const VARIANT* index, CDbString& name);
     // The name at a position of an ID map (ArrayOutOfBounds when there is none).
     HRESULT NameAt(LONG position, const std::vector<LONG>& map, CDbString& name);
-    // The cached object of a name, else a new one entering the cache; without a new reference.
+    // The cached object of a name, else a new one entering the cache; with a reference.
     HRESULT NameToObject(const CDbString& name, CStlPropertyObject** out);
     // The number of properties of the tree and its ID map (empty without a tree).
     std::vector<LONG> IdMap() const;
@@ -54,16 +55,18 @@ public:
 
 private:
     friend class CStlPropertyObject;
-    // Makes a property object of a name bound to this collection (in the cache, one reference there)
-    // and, with a value, gives it that value as a new property; `noObject` answers an allocation
-    // failure. The caller receives one reference.
+    // Makes a property object of a name bound to this collection (in the cache) and, with a value,
+    // gives it that value as a new property; `noObject` answers an allocation failure. The caller
+    // receives one reference.
     HRESULT NewProperty(const CDbString& name, const VARIANT* value, HRESULT (*noObject)(),
                         CStlPropertyObject** out);
-    // Takes one object's entry out of the cache (the object keeps the collection).
+    // Takes one object's entry out of the cache.
     void Forget(CStlPropertyObject* object);
 
-    CStyleObject* m_style = nullptr; // not counted
-    std::vector<std::pair<CDbString, CStlPropertyObject*>> m_cache; // one reference each
+    CStyleObject* m_style = nullptr; // counted
+    // The live objects handed out, by name, uncounted: each counts the collection and leaves the
+    // cache when it goes, so that one name has one object while a script holds it.
+    std::vector<std::pair<CDbString, CStlPropertyObject*>> m_cache;
 };
 
 class CStlPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
@@ -76,8 +79,11 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    // Binds the object to its collection under a name; a given value makes it a new property.
+    ~CStlPropertyObject();
+    // Binds the object to its collection (counted) under a name; a given value makes it a new
+    // property.
     HRESULT Bind(CStlPropertiesObject* collection, const CDbString& name, bool newProperty);
+    // Leaves the collection without letting it go (the collection is going itself).
     void ClearCollection() { m_collection = nullptr; }
     const CDbString& Name() const { return m_name; }
 
@@ -103,7 +109,7 @@ private:
     HRESULT PropertyID(LONG* id);
     void LeaveCache();
 
-    CStlPropertiesObject* m_collection = nullptr; // not counted
+    CStlPropertiesObject* m_collection = nullptr; // counted; null once out of the cache
     CDbString m_name;
     bool m_newProperty = false;
     CComVariant m_last; // the last value read

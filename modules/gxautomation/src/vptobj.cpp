@@ -184,6 +184,14 @@ HRESULT CViewObject::ReadDrawing(BOOL force) {
     return DrawingObjectFromHost(drawing, &m_drawing, TRUE, m_application);
 }
 
+HRESULT CViewObject::GetViews(Views** out) {
+    if (!out) return Err_Report_InvalidPointer(kViewSource, __LINE__, __FILE__);
+    *out = nullptr;
+    const HRESULT hr = ReadDrawing(TRUE);
+    if (FAILED(hr)) return hr;
+    return m_drawing ? m_drawing->get_Views(out) : S_FALSE;
+}
+
 HRESULT CViewObject::GetHostDrawing(DrawingStruct** out) {
     *out = m_viewport ? ViewportGetDrawing(m_viewport) : nullptr;
     return *out ? S_OK : E_FAIL;
@@ -407,10 +415,14 @@ STDMETHODIMP CViewObject::get_Parent(IDrawing** pVal) {
 }
 
 STDMETHODIMP CViewObject::get_Index(LONG* pVal) {
-    const HRESULT hr = Checked(pVal);
+    HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    // The Views collection comes with picking.
-    return Err_Report_Unimplemented(kViewSource, __LINE__, __FILE__);
+    Views* views = nullptr;
+    hr = GetViews(&views);
+    if (!views) return FAILED(hr) ? hr : E_FAIL; // no collection: a bare failure
+    hr = views->_FindIndex(HostHandleToI4(m_viewport), pVal);
+    views->Release();
+    return hr;
 }
 
 STDMETHODIMP CViewObject::get_MappingMode(LONG* pVal) {

@@ -180,6 +180,8 @@ private:
     static HRESULT WINAPI RenderViewEntry(void* self, REFIID iid, void** out, DWORD_PTR);
 
     HRESULT ReadDrawing(BOOL force);
+    // The Views collection of the view's Drawing (with a reference); null with S_FALSE without one.
+    HRESULT GetViews(Views** out);
     HRESULT GetHostDrawing(DrawingStruct** out);
     HRESULT Deleted();
     // A getter refreshed from the host: the checks, then the value, its pending bit cleared.

@@ -217,10 +217,21 @@ CVertexObject::~CVertexObject() {
     SetObject(nullptr);
     // A free-standing vertex is the object's; one of a graphic stays with it.
     if (vertex && !VertexGetOwner(vertex)) VertexDispose(&vertex);
+    // Last: the graphic's object may take the graphic (and its vertices) with it.
+    if (IUnknown* keeper = m_keeper) {
+        m_keeper = nullptr;
+        keeper->Release();
+    }
 }
 
 STDMETHODIMP CVertexObject::SetObject(void* record) {
     Rebind(record, this);
+    // A vertex of a graphic outside every drawing lives as long as the object that owns that graphic:
+    // the first such owner is kept until this object goes.
+    if (m_vertex && !m_keeper) {
+        m_keeper = gxauto::FreeStandingOwner(VertexGetOwner(m_vertex));
+        if (m_keeper) m_keeper->AddRef();
+    }
     return S_OK;
 }
 

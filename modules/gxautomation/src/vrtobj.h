@@ -143,6 +143,7 @@ private:
     CApplicationObject* App() const;
 
     CApplicationObject* m_application = nullptr; // not counted
+    IUnknown* m_keeper = nullptr; // counted: the object owning the vertex's graphic outside every drawing
     [[maybe_unused]] LONG m_reserved = 0; // no member reads it
 };
 

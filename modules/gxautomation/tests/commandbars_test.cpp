@@ -213,8 +213,9 @@ TEST_F(CommandBarsTest, AddPassesTheDescriptionToTheHost) {
     EXPECT_EQ(Long(added, u"Count"), 1);
 }
 
-// A collection kept after its bar went has no record; it never reaches the bar again.
-TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
+// A script that holds only a bar's Controls keeps the bar: the collection lists its controls and
+// answers the bar as its parent; the bar goes with the collection's last reference.
+TEST_F(CommandBarsTest, ControlsKeepTheirBarWhileHeld) {
     IDispatch* bar = nullptr;
     {
         DispatchResult r = Get(Bars(), u"Item", {VarI4(0)});
@@ -222,6 +223,9 @@ TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
         bar = r.value.pdispVal;
         bar->AddRef();
     }
+    auto* record = static_cast<CommandBarRecord*>(I4ToHostHandle(Long(bar, u"_Info")));
+    ASSERT_NE(record, nullptr);
+    const std::string name = TextOf(bar, u"Name");
     IDispatch* controls = nullptr;
     {
         DispatchResult r = Get(bar, u"Controls");
@@ -231,11 +235,16 @@ TEST_F(CommandBarsTest, ControlsOutliveTheirBar) {
     }
     EXPECT_EQ(Long(controls, u"Count"), 2);
     bar->Release();
-    EXPECT_EQ(Long(controls, u"Count"), 0);
-    EXPECT_EQ(ScriptCode(Get(controls, u"Item", {VarI4(0)})), E_UNEXPECTED);
-    EXPECT_EQ(ScriptCode(Get(controls, u"Parent")), E_UNEXPECTED);
-    EXPECT_EQ(ScriptCode(DispatchCall(controls, u"Add", DISPATCH_METHOD, {VarI4(102)})), E_UNEXPECTED);
+    EXPECT_EQ(Long(controls, u"Count"), 2);
+    EXPECT_EQ(ScriptCode(Get(controls, u"Item", {VarI4(0)})), S_OK);
+    {
+        DispatchResult parent = Get(controls, u"Parent");
+        ASSERT_EQ(parent.value.vt, VT_DISPATCH);
+        EXPECT_EQ(TextOf(parent.value.pdispVal, u"Name"), name);
+    }
+    EXPECT_NE(record->wrapper, nullptr);
     controls->Release();
+    EXPECT_EQ(record->wrapper, nullptr); // the bar went with its collection
 }
 
 // ---- bar files ----------------------------------------------------------------------------------

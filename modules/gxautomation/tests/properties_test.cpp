@@ -445,7 +445,7 @@ TEST_F(PropertiesTest, Enumerator) {
     walk->Release();
 }
 
-TEST_F(PropertiesTest, CollectionOutlivesItsGraphicObject) {
+TEST_F(PropertiesTest, CollectionKeepsItsGraphicObjectWhileHeld) {
     GraphicStruct* g = Add(root_, GRAPHIC_KIND_CUSTOM);
     CGraphicObject* object = nullptr;
     ASSERT_EQ(GraphicObjectFromHost(g, &object, TRUE, nullptr, nullptr), S_OK);
@@ -455,20 +455,28 @@ TEST_F(PropertiesTest, CollectionOutlivesItsGraphicObject) {
     ASSERT_EQ(graphic->get_Properties(&props), S_OK);
     Properties* again = nullptr;
     ASSERT_EQ(graphic->get_Properties(&again), S_OK);
-    EXPECT_EQ(again, props); // kept by the Graphic
+    EXPECT_EQ(again, props); // one collection while it is held
     again->Release();
     Property* pen = nullptr;
     VARIANT index = I4(0);
     ASSERT_EQ(props->get_Item(&index, &pen), S_OK);
-    graphic->Release(); // the Graphic object goes; the script still holds the collection
-    LONG count = -1;
-    EXPECT_EQ(props->get_Count(&count), HRESULT(0x80040007));
-    VARIANT value;
-    EXPECT_EQ(pen->get_Value(0, &value), HRESULT(0x80040007));
-    IDispatch* parent = nullptr;
-    EXPECT_EQ(props->get_Parent(&parent), HRESULT(0x80040007));
-    pen->Release();
-    props->Release();
+    graphic->Release(); // the script holds the collection and a property, not the Graphic
+    props->Release();   // and then the property alone
+    VARIANT color = I4(0x00FF00);
+    EXPECT_EQ(pen->put_Value(0, &color), S_OK);
+    EXPECT_EQ(GraphicGetPenColor(g), 0x00FF00);
+    {
+        IDispatch* parent = nullptr;
+        ASSERT_EQ(pen->get_Parent(&parent), S_OK);
+        EXPECT_EQ(DispatchGet(parent, u"Count").value.lVal, GraphicPropertyCount(g));
+        auto owner = DispatchGet(parent, u"Parent");
+        ASSERT_EQ(owner.hr, S_OK);
+        EXPECT_EQ(owner.value.pdispVal, static_cast<IDispatch*>(static_cast<IGraphic*>(object))); // the same
+        parent->Release();
+    }
+    EXPECT_NE(GraphicGetWrapper(g), nullptr);
+    pen->Release(); // the last reference: the property, its collection and the Graphic object go
+    EXPECT_EQ(GraphicGetWrapper(g), nullptr);
 }
 
 } // namespace properties_test

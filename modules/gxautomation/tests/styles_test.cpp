@@ -132,9 +132,9 @@ TEST_P(StyleTables, PropertiesAreKeptAndTheUnbuiltMembersReportSo) {
     VariantClear(&copyName);
 }
 
-// A client may hold a Style's Properties longer than the Style: the collection then answers as one
-// without a Style instead of reaching the gone one.
-TEST_P(StyleTables, PropertiesOutliveTheirStyle) {
+// A client that holds a Style's Properties, or one Property of them, keeps what it reaches: the Style
+// and its tree, whatever it released.
+TEST_P(StyleTables, PropertiesKeepTheirStyleWhileHeld) {
     AddProperty(walls_, "Height", VarR8(2.5));
     Styles* styles = nullptr;
     ASSERT_EQ(drawing_->get_Styles(&styles), S_OK);
@@ -147,21 +147,40 @@ TEST_P(StyleTables, PropertiesOutliveTheirStyle) {
     LONG count = 0;
     EXPECT_EQ(properties->get_Count(&count), S_OK);
     EXPECT_GT(count, 0);
-    style->Release(); // the last reference: the Style goes
+    style->Release(); // the script holds the collection alone
     styles->Release();
 
     IApplication* application = nullptr;
-    EXPECT_EQ(properties->get_Application(&application), HRESULT(E_UNEXPECTED));
-    IDispatch* parent = reinterpret_cast<IDispatch*>(1);
-    EXPECT_EQ(properties->get_Parent(&parent), kDeleted);
-    EXPECT_EQ(parent, nullptr);
-    EXPECT_EQ(properties->get_Count(&count), S_OK);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(properties->get_Application(&application), S_OK);
+    if (application) application->Release();
+    IDispatch* parent = nullptr;
+    ASSERT_EQ(properties->get_Parent(&parent), S_OK);
+    EXPECT_EQ(TextOf(parent, u"Name"), "Walls");
+    parent->Release();
+    LONG again = 0;
+    EXPECT_EQ(properties->get_Count(&again), S_OK);
+    EXPECT_EQ(again, count);
     VARIANT byName = BstrArg("Height");
     ::Property* p = nullptr;
-    EXPECT_EQ(properties->get_Item(&byName, &p), kDeleted);
+    ASSERT_EQ(properties->get_Item(&byName, &p), S_OK);
+    ::Property* same = nullptr;
+    ASSERT_EQ(properties->get_Item(&byName, &same), S_OK);
+    EXPECT_EQ(same, p); // one object of a name while it is held
+    same->Release();
     VariantClear(&byName);
-    properties->Release();
+    properties->Release(); // and then the property alone
+    VARIANT value;
+    VariantInit(&value);
+    ASSERT_EQ(p->get_Value(0, &value), S_OK);
+    EXPECT_EQ(value.vt, VT_R8);
+    EXPECT_EQ(value.dblVal, 2.5);
+    VARIANT higher = VarR8(3.0);
+    EXPECT_EQ(p->put_Value(0, &higher), S_OK);
+    IDispatch* collection = nullptr;
+    ASSERT_EQ(p->get_Parent(&collection), S_OK);
+    EXPECT_EQ(ScriptCode(Call(collection, u"Count")), S_OK);
+    collection->Release();
+    p->Release();
 }
 
 // ---- the properties of a style ------------------------------------------------------------------------

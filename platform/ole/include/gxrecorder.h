@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <functional>
 #include <vector>
 
 namespace gx::ole {
@@ -47,11 +48,13 @@ public:
     std::vector<RecordedCall> calls;
     HRESULT hr = S_OK; // what every method answers
     bool supportsErrorInfo = false;
+    std::function<void()> onCall; // run by every method as it is called (a test's error report ...)
     ITypeInfo* typeInfo = nullptr;
 
 protected:
     void Record(uint16_t slot, const char* name, std::vector<VARIANT> args) {
         calls.push_back({slot, name, std::move(args)});
+        if (onCall) onCall();
     }
     ULONG RecorderAddRef() { return ++m_refs; }
     // A recorder lives on the test's stack or heap: the count never frees it.

@@ -287,8 +287,12 @@ const Type* DeclaringType(const Library& l, uint32_t func) {
 
 } // namespace
 
-HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
-                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+namespace {
+
+// The call of one member: its arguments checked and converted, the invoker called and the result and
+// the by-reference arguments handed back; a failure of the member with its exception.
+HRESULT InvokeMember(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                     VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     if (!instance || !params || params->cNamedArgs > params->cArgs) return E_INVALIDARG;
     if (params->cArgs && !params->rgvarg) return E_INVALIDARG;
     if (params->cNamedArgs && !params->rgdispidNamedArgs) return E_INVALIDARG;
@@ -423,9 +427,14 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
         const Param& param = l.params[f.firstParam + p];
         const PType type = Resolve(l, param.type);
         VARIANT* arg = slots[v].arg;
-        const bool missing = !arg || IsMissing(arg);
+        // A VARIANT parameter that is not optional takes the omitted argument as the value passed; one
+        // left out is missing as any other.
+        const bool requiredVariant = type.value.kind == Kind::Variant && !(param.flags & PARAMFLAG_FOPT);
+        const bool missing = !arg || (IsMissing(arg) && !requiredVariant);
         if (missing) {
-            if (type.value.kind == Kind::Variant) {
+            // Only an optional parameter may be left out: an optional VARIANT gets the omitted
+            // argument, one with a default its default; a required one, VARIANT or not, fails.
+            if (type.value.kind == Kind::Variant && (param.flags & PARAMFLAG_FOPT)) {
                 temps[p].vt = VT_ERROR;
                 temps[p].scode = DISP_E_PARAMNOTFOUND;
                 if (type.byref) {
@@ -450,7 +459,7 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
                 }
                 continue;
             }
-            hr = arg ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
+            hr = DISP_E_PARAMNOTOPTIONAL;
             if (arg && argErr) *argErr = slots[v].argIndex;
             break;
         }
@@ -557,6 +566,18 @@ HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD fla
         error->Release();
     }
     return DISP_E_EXCEPTION;
+}
+
+} // namespace
+
+HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
+                       VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
+    // What a failure tells is its own: nothing is left from an earlier call, and a call that succeeds
+    // leaves nothing behind (a member may have met failures on its way to success).
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = InvokeMember(info, instance, memid, flags, params, result, excepInfo, argErr);
+    if (SUCCEEDED(hr)) SetErrorInfo(0, nullptr);
+    return hr;
 }
 
 bool RegisterInvokers(const InvokerTable* table) {

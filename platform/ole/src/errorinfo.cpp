@@ -1,8 +1,12 @@
 // Error objects and the per-thread slot that holds the last one. The objects live in this library,
 // never in a module that may unload while one is still referenced.
+#include "gxerrortext.h"
 #include "objbase.h"
+#include "oleauto.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -123,3 +127,46 @@ HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info) {
 }
 
 } // extern "C"
+
+namespace gx::ole {
+
+std::u16string SystemErrorText(HRESULT hr) {
+    struct Known {
+        HRESULT hr;
+        const char16_t* text;
+    };
+    static const Known kTexts[] = {
+        {E_UNEXPECTED, u"Catastrophic failure"},
+        {E_NOTIMPL, u"Not implemented"},
+        {E_OUTOFMEMORY, u"Not enough storage is available to complete this operation."},
+        {E_INVALIDARG, u"The parameter is incorrect."},
+        {E_NOINTERFACE, u"No such interface supported"},
+        {E_POINTER, u"Invalid pointer"},
+        {E_ABORT, u"Operation aborted"},
+        {E_FAIL, u"Unspecified error"},
+        {E_ACCESSDENIED, u"General access denied error"},
+        {DISP_E_UNKNOWNINTERFACE, u"Unknown interface."},
+        {DISP_E_MEMBERNOTFOUND, u"Member not found."},
+        {DISP_E_PARAMNOTFOUND, u"Parameter not found."},
+        {DISP_E_TYPEMISMATCH, u"Type mismatch."},
+        {DISP_E_UNKNOWNNAME, u"Unknown name."},
+        {DISP_E_NONAMEDARGS, u"No named arguments."},
+        {DISP_E_BADVARTYPE, u"Bad variable type."},
+        {DISP_E_EXCEPTION, u"Exception occurred."},
+        {DISP_E_OVERFLOW, u"Out of present range."},
+        {DISP_E_BADINDEX, u"Invalid index."},
+        {DISP_E_ARRAYISLOCKED, u"Memory is locked."},
+        {DISP_E_BADPARAMCOUNT, u"Invalid number of parameters."},
+        {DISP_E_PARAMNOTOPTIONAL, u"Parameter not optional."},
+        {REGDB_E_CLASSNOTREG, u"Class not registered"},
+        {CLASS_E_NOAGGREGATION, u"Class does not support aggregation (or class object is remote)"},
+        {HRESULT(0x80040007), u"Uninitialized object"},
+    };
+    for (const Known& k : kTexts)
+        if (k.hr == hr) return k.text;
+    char text[32];
+    std::snprintf(text, sizeof text, "Error 0x%08X.", unsigned(hr));
+    return std::u16string(text, text + std::strlen(text));
+}
+
+} // namespace gx::ole

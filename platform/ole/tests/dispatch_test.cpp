@@ -3,6 +3,7 @@
 #include "gxtestlib_recorder.h"
 
 #include "gxdispatch.h"
+#include "gxerrortext.h"
 #include "gxole.h"
 #include "gxtypelib.h"
 #include "gxwin.h"
@@ -203,7 +204,7 @@ TEST_F(Dispatch, CallsReachTheirSlotWithConvertedArguments) {
         {"method", u"Add", DISPATCH_METHOD, {I4(2), I4(3)}, {}, S_OK, 99, "7:2,3,0", "7"},
         {"texts convert", u"add", DISPATCH_METHOD, {Str(u"2"), R8(3.0)}, {}, S_OK, 99, "7:2,3,0", "7"},
         {"named parameter", u"Add", DISPATCH_METHOD, {I4(4)}, {{1, I4(5)}}, S_OK, 99, "7:4,5,0", "7"},
-        {"too few", u"Add", DISPATCH_METHOD, {I4(1)}, {}, DISP_E_BADPARAMCOUNT, 99, "none", "empty"},
+        {"too few", u"Add", DISPATCH_METHOD, {I4(1)}, {}, DISP_E_PARAMNOTOPTIONAL, 99, "none", "empty"},
         {"too many",
          u"Add",
          DISPATCH_METHOD,
@@ -297,7 +298,12 @@ TEST_F(Dispatch, CallsReachTheirSlotWithConvertedArguments) {
          0,
          "none",
          "empty"},
-        {"required absent", u"Options", DISPATCH_METHOD, {}, {}, DISP_E_BADPARAMCOUNT, 99, "none", "empty"},
+        {"required absent", u"Options", DISPATCH_METHOD, {}, {}, DISP_E_PARAMNOTOPTIONAL, 99, "none", "empty"},
+        // A VARIANT parameter that is not optional cannot be left out either.
+        {"required VARIANT absent", u"Plain", DISPATCH_METHOD, {}, {}, DISP_E_PARAMNOTOPTIONAL, 99, "none", "empty"},
+        // ... while the omitted argument passed for it is a value it takes.
+        {"required VARIANT passed as missing", u"Plain", DISPATCH_METHOD, {Missing(), I4(1)}, {}, S_OK, 99, "22:missing,1",
+         "empty"},
         {"vararg",
          u"Many",
          DISPATCH_METHOD,
@@ -433,7 +439,7 @@ TEST_F(Dispatch, ByReferenceArgumentsAreWrittenBackAfterSuccessOnly) {
     VariantClear(&any);
 }
 
-TEST_F(Dispatch, FailuresFillExcepInfoFromAClaimedErrorObject) {
+TEST_F(Dispatch, FailuresTellTheirOwnErrorAndSuccessLeavesNone) {
     auto setError = [](const char16_t* text) {
         ICreateErrorInfo* create = nullptr;
         CreateErrorInfo(&create);
@@ -445,33 +451,82 @@ TEST_F(Dispatch, FailuresFillExcepInfoFromAClaimedErrorObject) {
         info->Release();
         create->Release();
     };
-    const DISPID fail = Id(u"Fail");
-    calls_->hr = E_FAIL;
-    struct Case {
-        bool claims;
-        bool excep;
-        HRESULT expected;
-        const char* description;
+    auto leftText = [] {
+        IErrorInfo* left = nullptr;
+        if (GetErrorInfo(0, &left) != S_OK || !left) return std::string("none");
+        BSTR text = nullptr;
+        left->GetDescription(&text);
+        std::string description = gx::BstrToAnsi(text);
+        SysFreeString(text);
+        left->Release();
+        return description;
     };
-    for (const Case& c : {Case{true, true, DISP_E_EXCEPTION, "it failed"},
-                          Case{false, true, DISP_E_EXCEPTION, ""}, Case{true, false, E_FAIL, nullptr}}) {
+    const DISPID fail = Id(u"Fail");
+    struct Case {
+        const char* what;
+        HRESULT hr;         // what the member answers
+        bool reports;       // the member sets error information as it fails
+        bool claims;        // it answers ISupportErrorInfo for the interface
+        bool excep;         // the caller asks for the exception
+        HRESULT expected;
+        const char* description; // the exception's, or the error information left for the caller
+        const char* source;
+    };
+    const Case cases[] = {
+        {"claimed report", E_FAIL, true, true, true, DISP_E_EXCEPTION, "it failed", "GxTest"},
+        {"report not claimed", E_FAIL, true, false, true, DISP_E_EXCEPTION, "", ""},
+        {"no report", E_NOTIMPL, false, true, true, DISP_E_EXCEPTION, "", ""},
+        {"report without exception", E_FAIL, true, true, false, E_FAIL, "it failed", nullptr},
+        {"no report, no exception", E_INVALIDARG, false, true, false, E_INVALIDARG, "none", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls_->hr = c.hr;
         calls_->supportsErrorInfo = c.claims;
-        setError(u"it failed");
+        calls_->onCall = c.reports ? std::function<void()>([&] { setError(u"it failed"); }) : nullptr;
+        setError(u"left from an earlier call"); // never told with this failure
         EXCEPINFO excep;
         std::memset(&excep, 0xCD, sizeof excep);
-        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}, {}, nullptr, c.excep ? &excep : nullptr),
-                  c.expected);
+        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}, {}, nullptr, c.excep ? &excep : nullptr), c.expected);
         if (c.excep) {
-            EXPECT_EQ(excep.scode, E_FAIL);
+            EXPECT_EQ(excep.scode, c.hr);
             EXPECT_EQ(gx::BstrToAnsi(excep.bstrDescription), c.description);
-            EXPECT_EQ(gx::BstrToAnsi(excep.bstrSource), c.claims ? "GxTest" : "");
+            EXPECT_EQ(gx::BstrToAnsi(excep.bstrSource), c.source);
             SysFreeString(excep.bstrDescription);
             SysFreeString(excep.bstrSource);
             SysFreeString(excep.bstrHelpFile);
+            EXPECT_EQ(leftText(), "none");
+        } else {
+            EXPECT_EQ(leftText(), c.description);
         }
-        IErrorInfo* left = nullptr;
-        if (GetErrorInfo(0, &left) == S_OK) left->Release();
     }
+    // A member that succeeds leaves nothing behind, whatever it met on its way or was there before.
+    calls_->hr = S_OK;
+    calls_->onCall = [&] { setError(u"met on the way"); };
+    setError(u"left from an earlier call");
+    EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, {I4(1)}), S_OK);
+    EXPECT_EQ(leftText(), "none");
+    calls_->onCall = nullptr;
+    // The dispatcher's own refusal is its code alone.
+    for (const std::vector<VARIANT>& args : {std::vector<VARIANT>{Str(u"x")}, std::vector<VARIANT>{}}) {
+        setError(u"left from an earlier call");
+        EXPECT_EQ(Invoke(fail, DISPATCH_METHOD, args), args.empty() ? DISP_E_PARAMNOTOPTIONAL : DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(leftText(), "none");
+    }
+}
+
+TEST(SystemErrorText, WordsTheCodesAsTheSystemDoes) {
+    const std::pair<HRESULT, const char*> rows[] = {
+        {E_FAIL, "Unspecified error"},
+        {E_INVALIDARG, "The parameter is incorrect."},
+        {E_NOTIMPL, "Not implemented"},
+        {DISP_E_TYPEMISMATCH, "Type mismatch."},
+        {DISP_E_PARAMNOTOPTIONAL, "Parameter not optional."},
+        {DISP_E_BADPARAMCOUNT, "Invalid number of parameters."},
+        {HRESULT(0x80041234), "Error 0x80041234."},
+    };
+    for (const auto& [hr, text] : rows)
+        EXPECT_EQ(gx::WideToAnsi(gx::ole::SystemErrorText(hr)), text) << std::hex << hr;
 }
 
 TEST_F(Dispatch, CallsByNameAndValueMembers) {

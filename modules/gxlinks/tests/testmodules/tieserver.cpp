@@ -103,11 +103,17 @@ GX_EXPORT HRESULT DllCanUnloadNow() {
     return g_module.GetLockCount() == 0 ? S_OK : S_FALSE;
 }
 
-// The class's InprocServer32 key, so that the host can make the server.
+// The class's InprocServer32 key, so that the host can make the server; built to be installed, the
+// tie method "TestTies" too, under the host's key of installed tie methods.
 GX_EXPORT HRESULT DllRegisterServer() {
     const std::string clsid = gx::ole::ProxyGuidText(CLSID_GxTestTieServer);
     std::string script = "HKCR { NoRemove CLSID { ForceRemove " + clsid +
                          " = s 'test tie server' { InprocServer32 = s '%MODULE%' } } }";
+#ifdef GX_TIESERVER_INSTALLED
+    script += " HKLM { NoRemove Software { NoRemove ZemoWorks { NoRemove Korvan { NoRemove 14 { NoRemove SDK {"
+              " NoRemove TieMethods { ForceRemove TestTies = s '" + clsid +
+              "' { val Description = s 'Ties for the tests' val Type = d '3' } } } } } } } }";
+#endif
     std::string expanded;
     gx::atl::ExpandRegistrarScript(script, {{"MODULE", g_module.ModulePath()}}, expanded);
     return gx::atl::RunRegistrarScript(expanded, true);
