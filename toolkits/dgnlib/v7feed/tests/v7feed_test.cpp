@@ -982,7 +982,7 @@ TEST_F(V7Feed, TextsKeepTheirStringFontSizesAndPlacement) {
     };
     const Case cases[] = {
         {"plain at 30 degrees", "Demo Text", 2.5, 1.25, std::numbers::pi / 6, "Demo Text", u""},
-        // Stored with negative sizes, as some writers store them: their magnitude.
+        // Stored with negative sizes, as some writers store them: kept with their signs.
         {"negative sizes", "sizes", -1.5, -0.5, 0, "sizes", u""},
         {"UTF-16", wide, 1, 1, std::numbers::pi / 2, "", u"a\u043A"},
         {"padded", padded, 1, 1, 0, "Demo", u""},
@@ -1006,8 +1006,8 @@ TEST_F(V7Feed, TextsKeepTheirStringFontSizesAndPlacement) {
             EXPECT_EQ(seen.text, c.text);
             EXPECT_TRUE(seen.wide == c.unicode);
             EXPECT_EQ(seen.font, 42);
-            EXPECT_NEAR(seen.height, std::fabs(c.height), 1e-3);
-            EXPECT_NEAR(seen.width, std::fabs(c.width), 1e-3);
+            EXPECT_NEAR(seen.height, c.height, 1e-3);
+            EXPECT_NEAR(seen.width, c.width, 1e-3);
             EXPECT_NEAR(seen.angle, c.angle, 1e-6);
             EXPECT_NEAR(seen.origin.x, 1, 1e-9);
             EXPECT_NEAR(seen.origin.y, 2.5, 1e-9);
