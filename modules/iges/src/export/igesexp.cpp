@@ -16,6 +16,7 @@
 #include <coredb/views.h>
 #include <gxwin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,8 @@ CBrushedPropertyGr IgesDefaults() {
 constexpr int kUnitVariable = 20531;
 // The kind of the groups the walk makes for the host's own groups.
 constexpr int kHostGroup = 15;
+// How deep groups nest in the file.
+constexpr long kMaxGroupDepth = 32;
 constexpr int kPaperUnitVariable = 20532;
 constexpr int kPaperCorner1 = 20574;
 constexpr int kPaperCorner2 = 20575;
@@ -115,8 +118,10 @@ int CIgesExp::SupportsUnboundedLines() {
 void CIgesExp::BeginGroup(CGroup3D& group) {
     // Only the host's own groups; the walk's groups (block insertions, exploded polylines, texts)
     // pass their members on. A drawing lists its entities itself: its groups do the same.
-    const bool kept = group.GetGroupKind() == kHostGroup && !m_drawing;
-    m_groups.push_back(kept ? m_db->GetEntityCount() : -1);
+    // Groups nested deeper than other programs follow pass their members on to the group around them.
+    const long kept = std::count_if(m_groups.begin(), m_groups.end(), [](int g) { return g >= 0; });
+    const bool keep = group.GetGroupKind() == kHostGroup && !m_drawing && kept < kMaxGroupDepth;
+    m_groups.push_back(keep ? m_db->GetEntityCount() : -1);
     ++m_open;
 }
 
