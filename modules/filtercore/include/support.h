@@ -59,6 +59,9 @@ public:
     virtual int SupportsLights();
     // Slot 25: one pass over the graphics instead of one per layer order.
     virtual int IgnoreLayerOrder();
+    // Plain polylines marked unbounded (infinite lines and rays) are sent, the mark readable from the
+    // context's graphic, instead of being left out.
+    virtual int SupportsUnboundedLines();
 
     // Polylines with more vertices than this are sent in pieces.
     void SetMaxPolylineVertices(int count) { m_maxPolylineVertices = count; }

@@ -71,7 +71,10 @@ bool CExport::EnterGraphic(CParserContext& context) {
     const LONG regenId = GraphicRecRegenID(graphic);
     CSupport* support = GetSupport();
 
-    if (flags & GRAPHIC_FLAG_NOT_EXPORTED) {
+    // An unbounded line goes on to a writer that holds such lines; every other marked graphic stops.
+    const bool unboundedLine = kind == GRAPHIC_KIND_CUSTOM && (regenId == 0 || regenId == AppRecBaseRegenID(GetApp())) &&
+                               support->SupportsUnboundedLines();
+    if ((flags & GRAPHIC_FLAG_NOT_EXPORTED) && !unboundedLine) {
         if (kind == GRAPHIC_KIND_CUSTOM && regenId != 0 && regenId == RegenId(kLight) && support->SupportsLights())
             GetGenerator()->ExportLight(context);
         return false;

@@ -76,6 +76,9 @@ int CSupport::Reserved23() {
 int CSupport::SupportsLights() {
     return 0;
 }
+int CSupport::SupportsUnboundedLines() {
+    return 0;
+}
 int CSupport::IgnoreLayerOrder() {
     return 0;
 }

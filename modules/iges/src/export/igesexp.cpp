@@ -6,13 +6,17 @@
 #include "dbutil/linetype.h"
 #include "filterentry.h"
 #include "filtererror.h"
+#include "model/arraygr.h"
 #include "parsercontext.h"
+#include "dbimpl.h"
+#include "entityimpl.h"
 #include "streamwriter.h"
 
 #include <coredb/layouts.h>
 #include <coredb/views.h>
 #include <gxwin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +32,10 @@ CBrushedPropertyGr IgesDefaults() {
 }
 
 constexpr int kUnitVariable = 20531;
+// The kind of the groups the walk makes for the host's own groups.
+constexpr int kHostGroup = 15;
+// How deep groups nest in the file.
+constexpr long kMaxGroupDepth = 32;
 constexpr int kPaperUnitVariable = 20532;
 constexpr int kPaperCorner1 = 20574;
 constexpr int kPaperCorner2 = 20575;
@@ -101,6 +109,45 @@ int CIgesExp::KeepsArcTransform() {
 }
 int CIgesExp::SupportsRotatedArcs() {
     return 1;
+}
+
+int CIgesExp::SupportsUnboundedLines() {
+    return 1;
+}
+
+void CIgesExp::BeginGroup(CGroup3D& group) {
+    // Only the host's own groups; the walk's groups (block insertions, exploded polylines, texts)
+    // pass their members on. A drawing lists its entities itself: its groups do the same.
+    // Groups nested deeper than other programs follow pass their members on to the group around them.
+    const long kept = std::count_if(m_groups.begin(), m_groups.end(), [](int g) { return g >= 0; });
+    const bool keep = group.GetGroupKind() == kHostGroup && !m_drawing && kept < kMaxGroupDepth;
+    m_groups.push_back(keep ? m_db->GetEntityCount() : -1);
+    ++m_open;
+}
+
+void CIgesExp::EndGroup(CGroup3D& group) {
+    if (m_groups.empty()) return CGenerator::EndGroup(group);
+    const int first = m_groups.back();
+    m_groups.pop_back();
+    --m_open;
+    if (first >= 0) {
+        // The entities made since the group began (a group inside it now one of them) leave the table:
+        // the group holds them and they are written with it.
+        CIgesDBImpl* db = CIgesDBImpl::Of(m_db);
+        std::vector<CIgesEntityImpl*> members;
+        while (db->GetSize() > first)
+            if (CIgesEntityImpl* e = db->TableTake(db->GetSize() - 1)) members.push_back(e);
+        if (!members.empty()) {
+            auto* instance = static_cast<CIgesAssociativityInstance*>(m_db->AddEntity(402));
+            instance->SetForm(7);
+            for (auto e = members.rbegin(); e != members.rend(); ++e) {
+                instance->AddEntity((*e)->GetEntity());
+                (*e)->MarkLogicallyDependent();
+            }
+        }
+    }
+    CGenerator::EndGroup(group);
+    Written();
 }
 
 int CIgesExp::UnitFlagFromName(const char* name) {

@@ -42,6 +42,10 @@ public:
     int ExportSurface(CSurface& surface) override;
     int ExportMesh(C3DMesh& mesh) override;
     void ExportViewport(GraphicStruct* viewport) override;
+    // A host group of model space as a group associativity (402 form 7) of the entities its members
+    // gave; groups inside it become members of it. Groups of a print space pass their members on.
+    void BeginGroup(CGroup3D& group) override;
+    void EndGroup(CGroup3D& group) override;
 
     int SupportsHiddenSegments() override;
     int SupportsViewports() override;
@@ -49,6 +53,8 @@ public:
     int ExportActiveSpace() override;
     int KeepsArcTransform() override;
     int SupportsRotatedArcs() override;
+    // Infinite lines and rays go out as lines of form 2 and 1.
+    int SupportsUnboundedLines() override;
 
     // The attribute operations every geometry export uses.
     static void SetEntityMatrix(IgesLib::CIgesEntity* entity, const CHMatrix& matrix);
@@ -102,6 +108,8 @@ private:
     CString m_path;
     std::unordered_map<TableEntry, int> m_layers; // host layer id -> view key of its instance
     std::vector<double> m_points;                 // scratch: a polyline piece's points
+    // The open groups: the table index each began at (-1: a group that passes its members on).
+    std::vector<int> m_groups;
 };
 
 // The write entry of the translator protocol: 0, or a filter error code.

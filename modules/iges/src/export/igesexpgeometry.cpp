@@ -105,6 +105,10 @@ void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
     if (n == 2) {
         if (p.GetVertex(1).IsPenUp()) return;
         auto* line = static_cast<CIgesLine*>(Place(110));
+        // An unbounded line of the host: a line through both points (form 2), which reads back as one.
+        const CParserContext* context = CParserContext::GetCurrent();
+        if (context && context->GetGraphic() && (GraphicRecFlags(context->GetGraphic()) & GRAPHIC_FLAG_NOT_EXPORTED))
+            line->SetForm(2);
         line->SetStart({p.GetVertex(0).GetX(), p.GetVertex(0).GetY(), p.GetVertex(0).GetZ()});
         line->SetEnd({p.GetVertex(1).GetX(), p.GetVertex(1).GetY(), p.GetVertex(1).GetZ()});
         Finish(line, properties, matrix);

@@ -220,6 +220,8 @@ public:
 
     bool IsPhysicallyDependent() const { return m_nSubordinate == 1; }
     void MarkPhysicallyDependent() { m_nSubordinate = 1; }
+    // A member of a group associativity (besides any physical dependence).
+    void MarkLogicallyDependent() { m_nSubordinate |= 2; }
     void SetStatus(int blank, int subordinate, int use, int hierarchy) {
         m_nBlankStatus = blank;
         m_nSubordinate = subordinate;

@@ -333,6 +333,50 @@ TEST_F(GxhostTest, BodiesGoOutAsTheModellerWritesThem) {
     }
 }
 
+// Every sample read, written as IGES and read again keeps its graphics: as many of each kind with the
+// same flags (unbounded lines stay, groups stay groups, hidden ones stay hidden), and Open CASCADE
+// finds the same solids, faces and box in the copy as in the sample.
+TEST_F(GxhostTest, SamplesKeepTheirGraphicsThroughIges) {
+    // Each graphic of a dump as its kind and flag word, in order of kind.
+    auto graphics = [](const std::string& dump) {
+        std::vector<std::string> out;
+        std::istringstream in(dump);
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find_first_not_of(' ');
+            if (at == std::string::npos || line[at] != '#') continue;
+            const size_t kind = line.find(" kind ", at), end = line.find(' ', line.find(" flags ", at) + 7);
+            if (kind != std::string::npos) out.push_back(line.substr(kind + 1, end - kind - 1));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        int groups; // of the sample and of its copy
+    } samples[] = {{"sample_curves.igs", 1}, {"RLF_12545.igs", 4}, {"single_rounded_cube.igs", 0}, {"unit_sphere.igs", 0}};
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.name);
+        const std::string sample = SamplePath(s.name);
+        REQUIRE_SAMPLE(sample);
+        const std::string copy = File(std::string("again_") + s.name);
+        Host({"convert", sample, copy});
+        const std::vector<std::string> before = graphics(Host({"info", "--dump", sample}));
+        const std::vector<std::string> after = graphics(Host({"info", "--dump", copy}));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& g) { return g.rfind("kind 7 ", 0) == 0; }),
+                  s.groups);
+        if (!HaveOcctChecker()) continue;
+        const OcctReport original = RunOcct(sample), written = RunOcct(copy);
+        EXPECT_EQ(written.status, 0);
+        EXPECT_EQ(written.solids, original.solids);
+        EXPECT_EQ(written.faces, original.faces);
+        ASSERT_EQ(written.hasBox, original.hasBox);
+        for (int i = 0; i < 6 && original.hasBox; ++i)
+            EXPECT_NEAR(written.box[i], original.box[i], 1e-6 * std::max(1.0, std::fabs(original.box[i]))) << i;
+    }
+    GX_REQUIRE_OCCT();
+}
+
 // A file that cannot be read says what failed, as the host's other readers do: what the file is when
 // it is no IGES file, the line where it is cut short or stops being one, the entry whose data fails,
 // how deep its entities may nest. The code stays the one the failure has.
