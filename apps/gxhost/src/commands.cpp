@@ -953,6 +953,7 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
     image.width = request.width;
     image.height = request.height;
     image.shaded = request.shaded;
+    image.whereTheDrawingIs = true;
     image.progress = [&meter](int percent) { meter.Show(percent); };
     // A failed render leaves the writer without a file; the guard puts back what OUT held.
     if (const std::string why = RenderDrawingImage(image, *writer); !why.empty()) {

@@ -35,8 +35,9 @@ TEST(FormatPainter, TheLinePaintsTheCircleAndOgrinfoReadsItsPenAndLevel) {
     const std::string png = folder + "/painter.png";
     std::filesystem::remove(png);
     std::ostringstream out, err;
+    // The circle is picked at its lowest point (its rightmost lies inside the box of the text).
     ASSERT_EQ(gxhost::Run({"--modules", GX_MODULE_DIR, "tool", sample, "Format|Painter", "--point", "2.54,5.9",
-                           "--point", "9.6878,4.5835", "--snapshot", png, "--save", painted},
+                           "--point", "5.0082,-0.0961", "--snapshot", png, "--save", painted},
                           "", out, err),
               0)
         << err.str() << out.str();

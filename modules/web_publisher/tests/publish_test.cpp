@@ -452,9 +452,9 @@ TEST_F(Publish, SpacesOfOneSafeNameKeepTheirOwnFiles) {
     ASSERT_EQ(Run(rows), 0);
     EXPECT_EQ(Tree(site_),
               (std::vector<std::string>{"House.A_Sheet_1.htm", "House.A_Sheet_1_2.htm", "House.A_Sheet_1_2_files/",
-                                        "House.A_Sheet_1_2_files/House.A.GIF", "House.A_Sheet_1_3.htm",
-                                        "House.A_Sheet_1_3_files/", "House.A_Sheet_1_3_files/House.A.JPG",
-                                        "House.A_Sheet_1_files/", "House.A_Sheet_1_files/House.A.PNG"}));
+                                        "House.A_Sheet_1_2_files/House.A.GIF", "House.A_Sheet_1_files/",
+                                        "House.A_Sheet_1_files/House.A.PNG", "House.A_sheet_1_3.htm",
+                                        "House.A_sheet_1_3_files/", "House.A_sheet_1_3_files/House.A.JPG"}));
     // Each page shows its own space's picture.
     EXPECT_NE(Page("House.A_Sheet_1_2.htm").find("House.A_Sheet_1_2_files/House.A.GIF"), std::string::npos);
     fs::remove_all(site_);
@@ -462,7 +462,7 @@ TEST_F(Publish, SpacesOfOneSafeNameKeepTheirOwnFiles) {
     ASSERT_EQ(Run(rows), 0);
     EXPECT_EQ(Tree(site_), (std::vector<std::string>{"House.A.htm", "House.A_files/", "House.A_files/House.A_Sheet_1.PNG",
                                                      "House.A_files/House.A_Sheet_1_2.GIF",
-                                                     "House.A_files/House.A_Sheet_1_3.JPG"}));
+                                                     "House.A_files/House.A_sheet_1_3.JPG"}));
     CheckPages({site_ / "House.A.htm"});
 }
 

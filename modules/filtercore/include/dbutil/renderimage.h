@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-// What to draw and where: the active space (model space, or paper space when it is the active one, or
-// when model space is empty and paper space is where the drawing is: RenderSpaceIsPaper) of `drawing`
-// at width x height pixels into `path` through `writer` (not yet open). An empty space gives a picture
-// of the background colour.
+// What to draw and where: the active space of `drawing` (with `whereTheDrawingIs`, paper space also
+// when model space is empty and paper space holds the drawing: RenderSpaceIsPaper) at width x height
+// pixels into `path` through `writer` (not yet open). An empty space gives a picture of the background
+// colour.
 struct RenderImageRequest {
     AppStruct* app = nullptr;
     DrawingStruct* drawing = nullptr;
@@ -19,6 +19,8 @@ struct RenderImageRequest {
     unsigned width = 0;
     unsigned height = 0;
     bool shaded = false; // through the active viewport's render scene
+    // A picture of the drawing as a whole (gxhost's render) rather than of the space the user chose.
+    bool whereTheDrawingIs = false;
     // Told the share of the height done, in percent, after each band (may be empty).
     std::function<void(int)> progress;
 };

@@ -14,8 +14,8 @@ namespace {
 // Makes paper space the active space for a render that draws it, and gives the mode back after.
 class PaperForRender {
 public:
-    explicit PaperForRender(DrawingStruct* drawing) : m_drawing(drawing) {
-        if (drawing == nullptr) return;
+    PaperForRender(DrawingStruct* drawing, bool whereTheDrawingIs) : m_drawing(drawing) {
+        if (drawing == nullptr || !whereTheDrawingIs) return;
         m_mode = DrawingGetSpaceMode(drawing);
         m_switched = m_mode != 0 && RenderSpaceIsPaper(drawing);
         if (m_switched) DrawingSetSpaceMode(drawing, 0);
@@ -35,7 +35,7 @@ private:
 } // namespace
 
 std::string RenderDrawingImage(const RenderImageRequest& request, gx::ImageWriter& writer) {
-    const PaperForRender paper(request.drawing);
+    const PaperForRender paper(request.drawing, request.whereTheDrawingIs);
     auto fail = [&](const std::string& why) {
         writer.Abort();
         return why;
