@@ -333,13 +333,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         // Snapshots are taken whether or not the tool still runs; other inputs after its end are
         // said to go nowhere.
         if (option == "--snapshot") {
-            std::string error;
-            if (!SnapshotMainFrame(app, d, value, error)) {
-                err << "gxhost: " << error << "\n";
-                result = kExitFailed;
-            } else {
-                out << "snapshot: " << value << "\n";
-            }
+            if (!TakeSnapshotInput(app, d, value, out, err)) result = kExitFailed;
             continue;
         }
         if (HostAppEventSinkCount(app) == 0) {

@@ -114,6 +114,17 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 // The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
+bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::ostream& out,
+                       std::ostream& err) {
+    std::string error;
+    if (!SnapshotMainFrame(app, drawing, path, error)) {
+        err << "gxhost: " << error << "\n";
+        return false;
+    }
+    out << "snapshot: " << path << "\n";
+    return true;
+}
+
 bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error) {
     if (HWND view = HostViewWindowOf(drawing)) InvalidateRect(view, nullptr, TRUE);
     gx::PumpMessages();
@@ -283,13 +294,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
                 continue;
             }
             if (option == "--snapshot") {
-                std::string error;
-                if (!SnapshotMainFrame(app, d, value, error)) {
-                    err << "gxhost: " << error << "\n";
-                    result = kExitFailed;
-                } else {
-                    out << "snapshot: " << value << "\n";
-                }
+                if (!TakeSnapshotInput(app, d, value, out, err)) result = kExitFailed;
                 continue;
             }
             if (option == "--point" || option == "--drag") {

@@ -24,6 +24,11 @@ namespace gxhost {
 // False with the reason in `error`.
 bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error);
 
+// A --snapshot input of a tool run: the main frame into `path`, said as "snapshot: PATH" on `out`, or
+// the reason on `err` and false.
+bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::ostream& out,
+                       std::ostream& err);
+
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

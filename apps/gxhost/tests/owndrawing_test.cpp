@@ -1,7 +1,7 @@
 // The host's own drawing file through gxhost: convert writes and reads it without a translator, info
 // reads it, every drawing the host reads comes back from it, and a damaged one is refused naming the
 // file and why.
-#include "commands.h"
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include "hostapp.h"
@@ -18,19 +18,10 @@
 namespace {
 
 using gxhost_test::TempDir;
+using gxhost_test::Gxhost;
+using gxhost_test::Result;
 using gxhost_test::WriteFile;
 
-struct Result {
-    int exit;
-    std::string out, err;
-};
-
-Result Gxhost(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
-    std::ostringstream out, err;
-    const int exit = gxhost::Run(args, "", out, err);
-    return {exit, out.str(), err.str()};
-}
 
 // A dump without its first line (the file's name and kind).
 std::string Body(const std::string& dump) {

@@ -2,7 +2,7 @@
 // own format and read again, is the same drawing to gxhost (graphics by kind, layers, blocks, extents,
 // closed figures) and to the format's peer (Open CASCADE for IGES, GDAL for DGN, admesh and assimp
 // for STL and OBJ). What an export changes on purpose is named in its row.
-#include "commands.h"
+#include "gxhostrun.h"
 #include "commandtest.h"
 #include "test_util.h"
 
@@ -21,19 +21,9 @@
 namespace {
 
 using gxhost_test::TempDir;
+using gxhost_test::Gxhost;
+using gxhost_test::Result;
 using translatortest::RunCommand;
-
-struct Result {
-    int exit;
-    std::string out, err;
-};
-
-Result Gxhost(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--modules", GX_MODULE_DIR});
-    std::ostringstream out, err;
-    const int exit = gxhost::Run(args, "", out, err);
-    return {exit, out.str(), err.str()};
-}
 
 // What `info` says of a drawing, without the file's name, its extents apart.
 struct Summary {

@@ -79,26 +79,11 @@ VERTEX = re.compile(r"\(([^()]*)\)")
 
 
 def result_regions(dump):
-    """The graphics of the dump's model space: each line with vertices is one graphic, its loops split
-    where a vertex is marked "up" (the pen rises). Answers a list of polygons, the first loop of each
-    the outer one, the others its holes."""
+    """The graphics of the dump's model space as a list of polygons: each graphic's loops (split where
+    the pen rises), the first loop of each the outer one, the others its holes."""
     polygons = []
-    in_model = False
-    for line in dump.splitlines():
-        if line == "model space":
-            in_model = True
-            continue
-        if in_model and not line.startswith(" "):
-            break
-        if not in_model or " vertices " not in line:
-            continue
-        loops = []
-        for m in VERTEX.finditer(line.split(" vertices ", 1)[1]):
-            words = m.group(1).split()
-            if not loops or "up" in words[3:]:
-                loops.append([])
-            loops[-1].append((float(words[0]), float(words[1])))
-        rings = [r for r in loops if len(r) >= 3]
+    for graphic in result_loops(dump):
+        rings = [r for r in graphic if len(r) >= 3]
         if rings:
             polygons.append(Polygon(rings[0], rings[1:]))
     return polygons

@@ -318,7 +318,9 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
         }
         const auto sizes = TextSizes(Sample(sample.name)), copied = TextSizes(copy);
         EXPECT_EQ(copied.size(), sizes.size());
-        for (const auto& [text, size] : sizes) {
+        for (const auto& entry : sizes) {
+            const std::string& text = entry.first;
+            const auto& size = entry.second;
             const auto [from, to] = copied.equal_range(text);
             EXPECT_TRUE(std::any_of(from, to, [&](const auto& c) {
                 return std::fabs(c.second.first - size.first) <= 1e-6 * std::fabs(size.first) + resolution &&
