@@ -161,6 +161,8 @@ const Trip kTrips[] = {
     {"dgn/seed_3d.dgn", ".dgn", "", false},
     {"dgn/smalltest.dgn", ".dgn", "", false},
     {"dgn/knot_oob.dgn", ".dgn", "", false},
+    {"iges/RLF_12545.igs", ".igs", "", false},
+    {"iges/sample_curves.igs", ".igs", "", false},
     {"iges/single_rounded_cube.igs", ".igs", "", false},
     {"iges/unit_sphere.igs", ".igs", "", false},
     {"stl/Spider_binary.stl", ".stl", "", true, 28},
