@@ -227,8 +227,8 @@ int appSplitPoints(const char* text, VARIANT* out) {
             const CString rebuilt = item.Rebuild();
             double v = 0;
             if (ConvertDirectly(rebuilt, &v) || !ConvertByCalculator(rebuilt, &v)) continue;
-            // "%G" keeps six significant digits. glibc writes at least two exponent digits
-            // ("1.5E+08"), where the original runtime wrote three ("1.5E+008"); both read back the same.
+            // "%G" keeps six significant digits and at least two exponent digits ("1.5E+08"); a text
+            // with three ("1.5E+008") reads back the same.
             item.m_text.Format("%G", v);
             item.m_children.RemoveAll();
         }
