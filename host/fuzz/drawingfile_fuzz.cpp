@@ -11,25 +11,39 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The three translators, loaded once by their own paths and kept for the whole process (a scan of the
+// module folder would load and unload every other module, whose counters the fuzzer then reads).
+const std::vector<std::unique_ptr<HostTranslator>>& Translators() {
+    static const std::vector<std::unique_ptr<HostTranslator>> translators = [] {
+        HostMeterSetQuiet(true);
+        std::vector<std::unique_ptr<HostTranslator>> loaded;
+        for (const char* module : {"StlTranslator.so", "MtsTranslator.so", "ObjTranslator.so"}) {
+            HostTranslator::LoadResult result = HostTranslator::Load(std::string(GX_MODULE_DIR) + "/" + module);
+            if (!result.translator) gxfuzz::Finding(std::string("no translator ") + module + ": " + result.message);
+            loaded.push_back(std::move(result.translator));
+        }
+        return loaded;
+    }();
+    return translators;
+}
+
 // Exports the drawing's model space to a file of each format; what each answers is its own.
 void Export(DrawingStruct* d, AppStruct* app) {
     static const std::string folder = [] {
-        HostMeterSetQuiet(true);
         std::string tmpl = (std::filesystem::temp_directory_path() / "gxdrawingfilefuzz_XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
         return tmpl;
     }();
-    const TranslatorScan& scan = HostTranslatorsOf(GX_MODULE_DIR);
-    for (const char* name : {"out.stl", "out.mtx", "out.obj"}) {
-        const std::string path = folder + "/" + name;
-        const TranslatorChoice choice = ChooseTranslator(scan, path, false);
-        if (!choice.translator) gxfuzz::Finding(std::string("no translator writes ") + name + " in " GX_MODULE_DIR);
-        choice.translator->Write(path.c_str(), 0, DrawingGetModelRoot(d), d, app, 0);
+    const char* names[] = {"out.stl", "out.mtx", "out.obj"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string path = folder + "/" + names[i];
+        Translators()[i]->Write(path.c_str(), 0, DrawingGetModelRoot(d), d, app, 0);
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }

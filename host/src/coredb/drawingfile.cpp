@@ -544,7 +544,9 @@ bool ReadValueBody(Reader& r, VARTYPE vt, BYTE kind, VARIANT& v, int depth) {
         return true;
     }
     case kValueArray: {
-        if (r.version < 2 || !(vt & VT_ARRAY)) return r.Fail("a property array of a type it cannot be");
+        // The VARIANT's own type names an element type the file holds, so that clearing it frees the array.
+        if (r.version < 2 || !(vt & VT_ARRAY) || !LeastElementBytes(vt & VT_TYPEMASK))
+            return r.Fail("a property array of a type it cannot be");
         SAFEARRAY* a = ReadArray(r, vt, depth);
         if (!a) return false;
         v.parray = a;
