@@ -2,6 +2,7 @@
 // reads it, every drawing the host reads comes back from it, and a damaged one is refused naming the
 // file and why.
 #include "gxhostrun.h"
+#include "streambytes.h"
 #include "test_util.h"
 
 #include "hostapp.h"
@@ -58,21 +59,7 @@ TEST_F(OwnDrawingRuns, ConvertWritesAndReadsTheHostsOwnFile) {
 
 // The bytes of the "Contents" stream of a compound file (empty when there is none).
 std::string ContentsOf(const std::string& path) {
-    std::string bytes;
-    IStorage* root = nullptr;
-    if (FAILED(StgOpenStorage(gx::Utf8ToWide(path).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                              &root)))
-        return bytes;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(root->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
-        char chunk[65536];
-        ULONG got = 0;
-        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got)
-            bytes.append(chunk, got);
-        stream->Release();
-    }
-    root->Release();
-    return bytes;
+    return gxhost_test::StreamBytes(path, u"Contents");
 }
 
 std::string FileBytes(const std::string& path) {

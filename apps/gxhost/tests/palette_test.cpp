@@ -2,6 +2,7 @@
 // loaded for the life of the host's process): the palette's answers and its picture, a drawing opened
 // and saved in the host's own file with the palette's streams beside "Contents", that file opened and
 // saved again with the same info stream, and the peers reading the files.
+#include "streambytes.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -16,6 +17,7 @@
 
 namespace {
 
+using gxhost_test::StreamBytes;
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
@@ -30,23 +32,6 @@ PaletteRun Gxhost(const TempDir& home, const std::string& args) {
     r.exit = RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " palette " + args,
                         r.output);
     return r;
-}
-
-// A stream's bytes below the file's root storage ("" when the file or the stream is missing).
-std::string StreamBytes(const std::string& file, const char16_t* name) {
-    IStorage* root = nullptr;
-    if (FAILED(StgOpenStorage(gx::Utf8ToWide(file).c_str(), nullptr, 0x10, nullptr, 0, &root)) || !root) return "";
-    std::string bytes;
-    IStream* stream = nullptr;
-    if (SUCCEEDED(root->OpenStream(name, nullptr, 0x10, 0, &stream)) && stream) {
-        char chunk[4096];
-        ULONG got = 0;
-        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &got)) && got)
-            bytes.append(chunk, got);
-        stream->Release();
-    }
-    root->Release();
-    return bytes;
 }
 
 class PaletteRuns : public testing::Test {

@@ -34,25 +34,27 @@ struct Summary {
 
 Summary Summarise(const std::string& path) {
     Summary s;
-    const Result r = Gxhost({"info", path});
+    const Result r = Gxhost({"info", "--dump", path});
     EXPECT_EQ(r.exit, 0) << path << ": " << r.err;
     std::istringstream lines(r.out);
     std::string line;
     std::getline(lines, line); // the file's name and kind
+    // The summary, up to its extents; then the dump, of whose graphics only whether each is closed is
+    // compared (the rest by the counts).
     static const std::regex extents(R"(^extents: \(([^,]+), ([^,]+), ([^)]+)\) - \(([^,]+), ([^,]+), ([^)]+)\))");
+    bool summary = true;
     while (std::getline(lines, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, extents))
-            for (int i = 0; i < 6; ++i) s.box[i] = std::stod(m[i + 1]);
-        else
-            s.body += line + "\n";
-    }
-    // Of the graphics the dump lists, only whether each is closed is compared (the rest by the counts).
-    const Result dump = Gxhost({"info", "--dump", path});
-    std::istringstream graphics(dump.out);
-    while (std::getline(graphics, line))
-        if (line.rfind("  ", 0) == 0 && line.find(" kind ") != std::string::npos)
+        if (summary) {
+            std::smatch m;
+            if (std::regex_search(line, m, extents))
+                for (int i = 0; i < 6; ++i) s.box[i] = std::stod(m[i + 1]);
+            else
+                s.body += line + "\n";
+            summary = line.rfind("extents:", 0) != 0;
+        } else if (line.rfind("  ", 0) == 0 && line.find(" kind ") != std::string::npos) {
             s.closed += line.find(" closed") != std::string::npos;
+        }
+    }
     return s;
 }
 

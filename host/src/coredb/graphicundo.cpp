@@ -11,6 +11,21 @@
 
 namespace graphicundo {
 
+// A vertex's point and flags (what an edit changes), leaving what the list keeps of it.
+void SetPoint(VertexStruct& to, const VertexStruct& from) {
+    to.flags = from.flags;
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+}
+
+// The graphic is drawn and measured anew, and so is its parent.
+void MarkChanged(GraphicStruct* g) {
+    g->dirty = true;
+    GraphicSetExtentsDirty(g, 1);
+    if (g->parent) GraphicSetExtentsDirty(g->parent, 1);
+}
+
 // A graphic's state apart from its place in the tree, its children and its identity.
 struct GraphicState {
     DWORD flags = 0;
@@ -74,25 +89,16 @@ void Exchange(GraphicStruct* g, GraphicState& kept) {
         for (size_t i = 0; i < live.size(); ++i) {
             VertexStruct& v = g->vertices[i];
             hostdb::ListedVertexChanges(&v);
-            v.flags = kept.vertices[i].flags;
-            v.x = kept.vertices[i].x;
-            v.y = kept.vertices[i].y;
-            v.z = kept.vertices[i].z;
+            SetPoint(v, kept.vertices[i]);
         }
     } else {
         g->vertices.clear();
         for (const VertexStruct& v : kept.vertices) {
-            VertexStruct& made = g->vertices.emplace_back();
-            made.flags = v.flags;
-            made.x = v.x;
-            made.y = v.y;
-            made.z = v.z;
+            SetPoint(g->vertices.emplace_back(), v);
         }
     }
     kept.vertices = std::move(live);
-    g->dirty = true;
-    GraphicSetExtentsDirty(g, 1);
-    if (g->parent) GraphicSetExtentsDirty(g->parent, 1);
+    MarkChanged(g);
 }
 
 class GraphicStateSwap final : public hostdb::CountedMemento {
@@ -150,13 +156,10 @@ public:
         if (m_index >= m_graphic->vertices.size()) return;
         VertexStruct& v = m_graphic->vertices[m_index];
         hostdb::ListedVertexChanges(&v);
-        std::swap(v.flags, m_value.flags);
-        std::swap(v.x, m_value.x);
-        std::swap(v.y, m_value.y);
-        std::swap(v.z, m_value.z);
-        m_graphic->dirty = true;
-        GraphicSetExtentsDirty(m_graphic, 1);
-        if (m_graphic->parent) GraphicSetExtentsDirty(m_graphic->parent, 1);
+        const VertexStruct was = v;
+        SetPoint(v, m_value);
+        SetPoint(m_value, was);
+        MarkChanged(m_graphic);
     }
 
 private:
@@ -175,25 +178,16 @@ public:
         hostdb::VertexList& list = m_graphic->vertices;
         if (m_present) {
             if (m_index >= list.size()) return;
-            const VertexStruct& v = list[m_index];
-            m_value.flags = v.flags;
-            m_value.x = v.x;
-            m_value.y = v.y;
-            m_value.z = v.z;
+            SetPoint(m_value, list[m_index]);
             list.EraseAt(m_index);
         } else {
             if (m_index > list.size()) return;
             VertexStruct value;
-            value.flags = m_value.flags;
-            value.x = m_value.x;
-            value.y = m_value.y;
-            value.z = m_value.z;
+            SetPoint(value, m_value);
             list.Insert(m_index, value);
         }
         m_present = !m_present;
-        m_graphic->dirty = true;
-        GraphicSetExtentsDirty(m_graphic, 1);
-        if (m_graphic->parent) GraphicSetExtentsDirty(m_graphic->parent, 1);
+        MarkChanged(m_graphic);
     }
 
 private:
