@@ -739,6 +739,32 @@ std::string FileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A solid whose body passed the body's scanner and then kept the kernel reading for ever (a vertex with
+// a point on a curve, which the kernel read from the words after it) is refused at once, naming why.
+TEST_F(DrawingFileTest, ASolidWhoseBodyWouldKeepTheKernelIsRefusedAtOnce) {
+    HostSet3DModelerAvailable(true);
+    std::ifstream in(std::string(GX_TEST_DATA_DIR) + "/drawingfile_body_vertex_on_curve.gxdc", std::ios::binary);
+    const std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(bytes.size(), 6u);
+    DrawingStruct* copy = HostDrawingNew(app_);
+    std::string why;
+    bool read = true;
+    const gxtest::Cost cost = gxtest::CostOf([&] { read = HostReadDrawingContents(copy, bytes.data(), bytes.size(), why); });
+    EXPECT_FALSE(read);
+    EXPECT_NE(why.find("a solid whose body cannot be read: a vertex with points on curves"), std::string::npos) << why;
+    EXPECT_LT(cost.seconds, 2.0);
+    HostDrawingClose(&copy);
+    // Opened as a file, the error names the file and why.
+    const std::string path = home_ + "/body.gxd";
+    WriteCompoundFile(path, {{u"Contents", std::string(bytes.begin(), bytes.end())}});
+    DrawingStruct* d = HostDrawingNew(app_);
+    char error[512] = "";
+    EXPECT_EQ(GraphicFileOpenEx(nullptr, d, app_, path.c_str(), 0, error, sizeof error, 35), 0);
+    EXPECT_NE(std::string(error).find(path), std::string::npos) << error;
+    EXPECT_NE(std::string(error).find("a vertex with points on curves"), std::string::npos) << error;
+    HostDrawingClose(&d);
+}
+
 TEST_F(DrawingFileTest, SavedAndOpenedThroughTheFileCallsItComesBackTheSame) {
     Fill();
     const std::string path = home_ + "/plan.GXD";

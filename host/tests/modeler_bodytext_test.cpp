@@ -3,6 +3,8 @@
 // justifies, is refused with the reason before the kernel reads it.
 #include "modeler_fixture.h"
 
+#include <gx_test_cost.h>
+
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -124,6 +126,96 @@ std::string Shared(int copies, int levels) {
         text += "*\n";
     }
     return text + "\n+1 0 \n";
+}
+
+// A text of the given tables and `shapes`, its root the last shape; the tables hold `name count\n`
+// before their items.
+std::string Body(const std::string& locations, const std::string& curves2d, const std::string& surfaces,
+                 const std::string& shapes, int count) {
+    return "\nCASCADE Topology V3, (c) Open Cascade\nLocations " + locations + "Curve2ds " + curves2d +
+           "Curves 0\nPolygon3D 0\nPolygonOnTriangulations 0\nSurfaces " + surfaces + "Triangulations 0\n\nTShapes " +
+           std::to_string(count) + "\n" + shapes + "\n+1 0 \n";
+}
+
+// `n` locations (as the kernel writes them: a count, then one per line) and a compound using a vertex
+// with the last of them.
+std::string Located(const std::vector<std::string>& locations) {
+    std::string table = std::to_string(locations.size()) + "\n";
+    for (const std::string& l : locations)
+        table += l + "\n";
+    return Body(table, "0\n", "0\n",
+                "Ve\n1e-07\n0 0 0\n0 0\n\n0101101\n*\nCo\n\n1100000\n+2 " + std::to_string(locations.size()) + " *\n", 2);
+}
+
+const char* const kMove = "1\n              1               0               0               5 \n"
+                          "              0               1               0               0 \n"
+                          "              0               0               1               0 ";
+const char* const kTurn = "1\n              0              -1               0               0 \n"
+                          "              1               0               0               0 \n"
+                          "              0               0               1               0 ";
+
+// A product of `n` factors alternating between the first two locations, the last of power `last`.
+std::string Product(int n, int last = 1) {
+    std::string p = "2 ";
+    for (int i = 0; i < n; ++i)
+        p += " " + std::to_string(1 + i % 2) + " " + std::to_string(i + 1 == n ? last : 1);
+    return p + " 0";
+}
+
+// An edge on a line in the plane of each of `surfaces` planes, each its own representation.
+std::string EdgeOnPlanes(int surfaces) {
+    std::string planes = std::to_string(surfaces) + "\n", edge = "Ed\n 1e-07 1 1 0\n";
+    for (int i = 1; i <= surfaces; ++i) {
+        planes += "1 0 0 " + std::to_string(i) + " 0 0 1 1 0 -0 -0 1 0 \n";
+        edge += "2 1 " + std::to_string(i) + " 0 0 1\n";
+    }
+    return Body("0\n", "1\n1 0 0 1 0 \n", planes, edge + "0\n\n0101000\n*\n", 1);
+}
+
+// What the kernel would spend minutes on (or loop on for ever) from a few kilobytes is refused at once.
+TEST_F(BodyTextTest, TextThatWouldKeepTheKernelLongIsRefusedAtOnce) {
+    std::vector<std::string> many(2, kMove);
+    many[1] = kTurn;
+    for (int i = 0; i < 8; ++i)
+        many.push_back(Product(200, 2 + i));
+    std::string reason;
+    for (const std::string& fine : {Located({kMove, kTurn, Product(2)}), Located({kMove, kTurn, Product(3, -2), Product(2)}),
+                                    EdgeOnPlanes(3)}) {
+        hostmodeler::BodyPtr body(hostmodeler::ReadBodyText(fine, &reason));
+        EXPECT_NE(body, nullptr) << reason << "\n" << fine;
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        // The kernel read "0 1" as a point on curve 101101 (from the flags after it), then failed on
+        // "*" and read on for ever.
+        {"a vertex on a curve", Replaced(Located({kMove}), "0 0 0\n0 0\n", "0 0 0\n0 1\n"), "points on curves"},
+        {"a product of no factors", Located({kMove, "2  0"}), "merges"},
+        {"a factor of power 0", Located({kMove, kTurn, "2  1 1 2 0  0"}), "merges"},
+        {"neighbouring factors alike", Located({kMove, kTurn, "2  1 1 1 -1 2 1  0"}), "merges"},
+        {"a product that is its one factor", Located({kMove, "2  1 1  0"}), "merges"},
+        {"a product given twice", Located({kMove, kTurn, Product(2), Product(2)}), "given twice"},
+        {"a product of a factor that is a product", Located({kMove, kTurn, Product(2), "2  3 1 0"}), "not elementary"},
+        {"a location scaled too far", Located({"1\n 2 0 0 0\n 0 2 0 0\n 0 0 2 0", "2  1 1024 0"}), "scales too far"},
+        {"a product of 257 factors", Located({kMove, kTurn, Product(257)}), "too many factors"},
+        // The kernel multiplies each factor into the chain of the ones before.
+        {"products longer than their text", Located(many), "more factors than the text justifies"},
+        {"a product of 100,000 factors", Located({kMove, kTurn, Product(100000)}), "too many factors"},
+        // The kernel walks an edge's representations for each one it adds.
+        {"an edge on 3,000 planes", EdgeOnPlanes(3000), "more representations than the text justifies"},
+        {"a face line too long", Replaced(Located({kMove}), "Co\n", "Fa\n0  1e-07 0 0" + std::string(300, ' ') + "\n\n"),
+         "face line too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hostmodeler::BodyPtr body;
+        const gxtest::Cost cost = gxtest::CostOf([&] { body.reset(hostmodeler::ReadBodyText(c.text, &reason)); });
+        EXPECT_EQ(body, nullptr);
+        EXPECT_NE(reason.find(c.why), std::string::npos) << reason;
+        EXPECT_LT(cost.seconds, 1.0);
+    }
 }
 
 TEST_F(BodyTextTest, TextThatAsksTooMuchOrIsDamagedIsRefused) {

@@ -1,12 +1,18 @@
 // Bodies as text, for the host's own drawing file: Open CASCADE's BRep form, version 3, without
 // meshes unless a face has nothing else. Open CASCADE's reader trusts its input (a count allocates
 // before its items are read, a short text can leave it looping, an index past a table reads outside
-// it, a knot vector it does not check is used later), so no text reaches it before a scanner has
-// walked the whole of it in the form this host writes: every count and index checked against the
-// tokens left and the tables read so far, every number finite, every direction, radius, knot vector,
-// weight and trim one the kernel accepts, curves and surfaces nested at most kMaxGeometryDepth deep,
-// shapes at most kMaxShapeDepth, and the shapes the body spells out (each use of a shared shape
-// counted) at most kSpelledPerByte for each byte of the text.
+// it, a knot vector it does not check is used later, and a loop that ends on a value read goes on
+// for ever once a read fails and leaves the value as it was), so no text reaches it before a scanner
+// has walked the whole of it token by token as the kernel reads it, in the form this host writes:
+// every count and index checked against the tokens left and the tables read so far, every number
+// finite, every direction, radius, knot vector, weight and trim one the kernel accepts, curves and
+// surfaces nested at most kMaxGeometryDepth deep, shapes at most kMaxShapeDepth, and the work the
+// kernel does beyond one step per token bounded by the text's size: the shapes the body spells out
+// (each use of a shared shape, and each factor of the location it is used with, counted), the
+// factors of products of locations squared, and the representations of each edge squared (the
+// kernel walks what it holds for each one it adds) at most kWorkPerByte for each byte of the text.
+// The kernel then reads from a stream that throws at the first read that fails, so that a mismatch
+// the scanner missed ends the read rather than looping.
 #include "occtmodel.h"
 
 #include <BRepTools.hxx>
@@ -26,7 +32,10 @@
 #include <limits>
 #include <locale>
 #include <numbers>
+#include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace hostmodeler {
 
@@ -35,7 +44,9 @@ namespace {
 constexpr std::string_view kHeader = "\nCASCADE Topology V3, (c) Open Cascade\n";
 constexpr int kMaxGeometryDepth = 16;
 constexpr int kMaxShapeDepth = 256;
-constexpr uint64_t kSpelledPerByte = 16;
+constexpr uint64_t kWorkPerByte = 16;
+constexpr int kMaxLocationFactors = 256; // the kernel recurses once per factor
+constexpr size_t kMaxLine = 255;          // the longest line the kernel reads whole
 constexpr size_t kMaxToken = 64; // longer tokens overrun the kernel's read buffers
 constexpr double kParameterTolerance = 1e-9; // the kernel's confusion of parameters
 
@@ -59,7 +70,7 @@ enum ShapeKind { kVertex, kEdge, kWire, kFace, kShell, kSolid, kCompSolid, kComp
 
 struct ShapeInfo {
     ShapeKind kind;
-    uint64_t spelled; // the shapes its explorers meet, itself included (saturated)
+    uint64_t spelled; // the shapes its explorers meet, itself included, and their factors of location (saturated)
     int depth;
 };
 
@@ -70,7 +81,7 @@ public:
     bool Run(std::string& why) {
         if (t_.substr(0, kHeader.size()) != kHeader) return Fail(why, "it is no BRep text of version 3");
         at_ = kHeader.size();
-        limit_ = std::max<uint64_t>(4096, kSpelledPerByte * t_.size());
+        limit_ = std::max<uint64_t>(4096, kWorkPerByte * t_.size());
         if (!Locations() || !Curves2d() || !Curves3d() || !Polygons3d() || !PolygonsOnTriangulation() ||
             !Surfaces() || !Triangulations() || !Shapes() || !Root())
             return Fail(why, why_.empty() ? "it ends early" : why_);
@@ -368,9 +379,16 @@ private:
     }
 
     // ---- sections ----
+    // The kernel keeps a location only when it differs from every one before (its chain of factors
+    // compared) and is no identity, merging neighbouring factors of one elementary location as it
+    // multiplies: so each product has factors, none of power 0, no two neighbours alike, and is
+    // neither a single factor of power 1 (the elementary location itself) nor a product given before;
+    // otherwise the table would be shorter than its count and the indices after it off.
     bool Locations() {
         int n = 0;
         if (!Word("Locations") || !Count(n, 2)) return false;
+        std::set<std::vector<std::pair<int, int>>> products;
+        std::vector<std::pair<int, int>> factors;
         for (int i = 1; i <= n; ++i) {
             int type = 0;
             if (!Int(type, 1, 2)) return false;
@@ -379,25 +397,47 @@ private:
                 if (!Reals(m, 12)) return false;
                 const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                                    m[2] * (m[4] * m[9] - m[5] * m[8]);
-                if (!(std::fabs(det) > 1e-12)) return Bad("a location that flattens");
+                if (!(std::fabs(det) > 1e-12) || !std::isfinite(det)) return Bad("a location that flattens");
                 const double s2 = std::cbrt(det * det);
                 for (int r = 0; r < 3; ++r)
                     for (int c = 0; c < 3; ++c) {
                         const double dot = m[4 * r] * m[4 * c] + m[4 * r + 1] * m[4 * c + 1] + m[4 * r + 2] * m[4 * c + 2];
                         if (std::fabs(dot - (r == c ? s2 : 0.0)) > 1e-6 * s2) return Bad("a location that is no similarity");
                     }
-                elementary_.push_back(true);
-            } else { // a product of powers of elementary locations before it
-                for (int items = 0;; ++items) {
-                    int l = 0, power = 0;
-                    if (!Int(l, 0, i - 1)) return false;
-                    if (l == 0) break;
-                    if (!elementary_[size_t(l) - 1]) return Bad("a location made of locations that are not elementary");
-                    if (!Int(power, -1024, 1024)) return false;
-                }
-                elementary_.push_back(false);
+                locations_.push_back({1, std::log(std::fabs(det)) / 3});
+                continue;
             }
+            // A product of powers of elementary locations before it.
+            factors.clear();
+            double logScale = 0.0;
+            for (;;) {
+                int l = 0, power = 0;
+                if (!Int(l, 0, i - 1)) return false;
+                if (l == 0) break;
+                if (locations_[size_t(l) - 1].factors != 1)
+                    return Bad("a location made of locations that are not elementary");
+                if (!Int(power, -1024, 1024)) return false;
+                if (power == 0 || (!factors.empty() && factors.back().first == l))
+                    return Bad("a location whose factors the kernel merges");
+                if (factors.size() == size_t(kMaxLocationFactors)) return Bad("a location of too many factors");
+                factors.emplace_back(l, power);
+                logScale += std::fabs(power * locations_[size_t(l) - 1].logScale);
+            }
+            if (factors.empty() || (factors.size() == 1 && factors[0].second == 1))
+                return Bad("a location whose factors the kernel merges");
+            // Scaled so far that points would leave the numbers.
+            if (logScale > 100 * std::numbers::ln10) return Bad("a location that scales too far");
+            if (!products.insert(factors).second) return Bad("a location given twice");
+            if (!Work(uint64_t(factors.size()) * factors.size(), "locations of more factors than the text justifies"))
+                return false;
+            locations_.push_back({int(factors.size()), logScale});
         }
+        return true;
+    }
+    // Work the kernel does beyond a step per token, against the budget of the text.
+    bool Work(uint64_t amount, const char* reason) {
+        work_ += amount;
+        if (work_ > limit_) return Bad(reason);
         return true;
     }
     bool Curves2d() {
@@ -484,7 +524,17 @@ private:
     }
 
     // Indices into the tables read (locations from 0, the identity).
-    bool Location() { return IntIn(0, int(elementary_.size())); }
+    bool Location() {
+        int factors = 0;
+        return Location(factors);
+    }
+    // A location, and the factors of its chain.
+    bool Location(int& factors) {
+        int l = 0;
+        if (!Int(l, 0, int(locations_.size()))) return false;
+        factors = l == 0 ? 0 : locations_[size_t(l) - 1].factors;
+        return true;
+    }
     bool IntIn(int low, int high) {
         int v = 0;
         return Int(v, low, high);
@@ -530,12 +580,12 @@ private:
         double v[2];
         bool b = false;
         if (!Real(v[0]) || !Bool(b) || !Bool(b) || !Bool(b)) return false;
-        for (;;) {
+        for (uint64_t reps = 0;; ++reps) {
             int rep = 0;
             if (!Int(rep, 0, 7)) return false;
             switch (rep) {
             case 0:
-                return true;
+                return Work(reps * reps, "edges of more representations than the text justifies");
             case 1: // curve, location, range
                 if (!IntIn(1, curves3d_) || !Location() || !Reals(v, 2)) return false;
                 break;
@@ -568,16 +618,17 @@ private:
         int surface = 0;
         bool natural = false;
         if (!Bool(natural) || !Real(tolerance) || !Int(surface, 0, surfaces_) || !Location()) return false;
-        // The kernel reads what follows by lines: the rest of this one, then an empty line or the
-        // triangulation's "2 index".
-        if (!Trim(RestOfLine()).empty()) return Bad("a face line that goes on");
-        const std::string_view line = Trim(RestOfLine());
+        // The kernel reads what follows as two lines of at most kMaxLine characters: the rest of this
+        // one, then an empty line or the triangulation's "2 index" (from its first character on).
+        const std::string_view rest = RestOfLine();
+        if (!Trim(rest).empty()) return Bad("a face line that goes on");
+        const std::string_view line = RestOfLine();
+        if (rest.size() > kMaxLine || line.size() > kMaxLine) return Bad("a face line too long");
         bool meshed = false;
-        if (!line.empty()) {
-            const size_t space = line.find(' ');
+        if (!Trim(line).empty()) {
             int index = 0;
-            if (line.substr(0, space) != "2" || space == std::string_view::npos ||
-                !ParseInt(Trim(line.substr(space)), index) || index < 1 || index > int(triangulationNodes_.size()))
+            if (line.size() < 3 || line.substr(0, 2) != "2 " || !ParseInt(Trim(line.substr(2)), index) || index < 1 ||
+                index > int(triangulationNodes_.size()))
                 return Bad("a face with a bad triangulation");
             meshed = true;
         }
@@ -610,15 +661,16 @@ private:
             return false;
         }
     }
-    // A reference "+k loc" to a shape read before (k counts back from the last shape of the table).
-    bool Reference(std::string_view s, const ShapeInfo*& shape) {
+    // A reference "+k loc" to a shape read before (k counts back from the last shape of the table), and
+    // the factors of the location it is used with.
+    bool Reference(std::string_view s, const ShapeInfo*& shape, int& factors) {
         if (s.empty() || (s[0] != '+' && s[0] != '-' && s[0] != 'i' && s[0] != 'e')) return Bad("a bad shape reference");
         int k = 0;
         if (!ParseInt(s.substr(1), k) || s.size() < 2 || s[1] == '+' || s[1] == '-') return Bad("a bad shape reference");
         const int64_t index = int64_t(shapeCount_) - k; // 0-based
         if (k < 1 || index < 0 || index >= int64_t(shapes_.size())) return Bad("a reference to a shape not read yet");
         shape = &shapes_[size_t(index)];
-        return Location();
+        return Location(factors);
     }
     bool Shapes() {
         int n = 0;
@@ -628,10 +680,12 @@ private:
             const int kind = KindOf(Token());
             if (kind < 0) return Bad("an unknown kind of shape");
             if (kind == kVertex) {
-                double v[4];
+                double v[5];
                 int rep = 0;
-                // Tolerance, point, and no points on curves or surfaces: "0 0".
-                if (!Reals(v, 4) || !Int(rep, 0, 0) || !Real(v[0])) return false;
+                // Tolerance, point, then its points on curves and surfaces, each a parameter and a
+                // kind, ended by a parameter and the kind 0; this host writes none: "0 0".
+                if (!Reals(v, 5) || !Int(rep)) return false;
+                if (rep != 0) return Bad("a vertex with points on curves or surfaces");
             } else if (kind == kEdge && !Edge()) {
                 return false;
             } else if (kind == kFace && !Face()) {
@@ -645,9 +699,10 @@ private:
                 const std::string_view s = Token();
                 if (s == "*") break;
                 const ShapeInfo* child = nullptr;
-                if (!Reference(s, child)) return false;
+                int factors = 0;
+                if (!Reference(s, child, factors)) return false;
                 if (!Holds(info.kind, child->kind)) return Bad("a shape holding one of a kind it cannot hold");
-                info.spelled = std::min(limit_ + 1, info.spelled + child->spelled);
+                info.spelled = std::min(limit_ + 1, info.spelled + child->spelled + uint64_t(factors));
                 info.depth = std::max(info.depth, child->depth + 1);
             }
             if (info.depth > kMaxShapeDepth) return Bad("shapes nested too deep");
@@ -658,14 +713,20 @@ private:
     }
     bool Root() {
         const ShapeInfo* root = nullptr;
-        return Reference(Token(), root);
+        int factors = 0;
+        return Reference(Token(), root, factors);
     }
 
     std::string_view t_;
     size_t at_ = 0;
     std::string why_;
     uint64_t limit_ = 0;
-    std::vector<bool> elementary_;
+    struct LocationInfo {
+        int factors;     // 1 for an elementary location
+        double logScale; // the logarithm of its largest scale
+    };
+    std::vector<LocationInfo> locations_;
+    uint64_t work_ = 0;
     int curves2d_ = 0, curves3d_ = 0, surfaces_ = 0, polygons3d_ = 0;
     std::vector<int> polygonNodes_;      // the highest node of each polygon on a triangulation
     std::vector<int> polygonsOn_;        // the polygons on triangulations an edge names, in turn
@@ -732,6 +793,7 @@ ModelerBody* ReadBodyText(std::string_view text, std::string* why) {
             QuietOutput quiet;
             std::istringstream in{std::string(text)};
             in.imbue(std::locale::classic());
+            in.exceptions(std::ios::failbit | std::ios::badbit);
             BRep_Builder builder;
             BRepTools::Read(shape, in, builder);
             return !shape.IsNull();
