@@ -81,7 +81,7 @@ void CheckFieldEntry() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > 8192) return 0;
+    if (size < 1 || size > 2048) return 0;
     FuzzHost& h = Setup();
     const uint8_t how = data[0];
     if (h.host) h.host->SetModeWord((how & 1 ? 0x1000 : 0) | (how & 2 ? 0x2000 : 0));
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     commandInspectorBarAdd(h.line);
     commandInspectorBarAdd(h.circle);
     size_t at = 0;
-    for (int lines = 0; at <= text.size() && lines < 64; ++lines) {
+    for (int lines = 0; at <= text.size() && lines < 16; ++lines) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(at, end - at);

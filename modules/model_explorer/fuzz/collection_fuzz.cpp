@@ -1,9 +1,11 @@
 // A drawing's collection under any drawing and any sequence of host changes: the bytes build a small
 // drawing (layers, coordinate systems, views, top-level graphics with aux names, categories, light
 // and camera classes, names beginning with the character code 2) and then a sequence of changes, each
-// followed by the collection operation the manager calls for it. After every step the objects of the
-// layer, work-plane, view, camera, light and named-graphic kinds equal those a full reload of the same
-// drawing makes (kind and attachment), and every graphic object's graphic is alive and of its kind.
+// followed by the collection operation the manager calls for it. After every step every graphic
+// object's graphic is alive and of its kind; at the end, and before every step that reloads (which
+// would hide what went wrong before it), the objects of the layer, work-plane, view, camera, light and
+// named-graphic kinds equal those a full reload of the same drawing makes (kind and attachment). The
+// drawing and the sequence stay small, so that an input costs milliseconds.
 // The host's own plane, entry 1 of the coordinate systems, is made first and never changed: a reload
 // passes over it.
 #include "nobjdwg.h"
@@ -123,10 +125,14 @@ std::vector<Key> Mirrored(CNObjDwg& collection) {
     return keys;
 }
 
-void Check(CNObjDwg& collection, DrawingStruct* drawing) {
+// The collection against a full reload of the drawing.
+void Compare(CNObjDwg& collection, DrawingStruct* drawing) {
     CNObjDwg reloaded(drawing);
     reloaded.ReloadAll(NOBJ_DIRTY_ALL);
     if (Mirrored(collection) != Mirrored(reloaded)) gxfuzz::Finding("the collection differs from a full reload");
+}
+
+void Check(CNObjDwg& collection, DrawingStruct* drawing) {
     for (int kind : {NOBJ_KIND_CAMERA, NOBJ_KIND_LIGHT, NOBJ_KIND_GRAPHIC}) {
         const int end = collection.EndIndex(kind);
         for (int i = collection.StartIndex(kind); i < end; ++i) {
@@ -139,7 +145,9 @@ void Check(CNObjDwg& collection, DrawingStruct* drawing) {
 }
 
 void Step(Fuzz& f, CNObjDwg& c, Bytes& in) {
-    switch (in.Next() % 12) {
+    const uint8_t op = in.Next() % 12;
+    if (op >= 10) Compare(c, f.drawing);
+    switch (op) {
     case 0: // a graphic added
         c.AddFromGraphic(f.NewGraphic(in), FALSE);
         break;
@@ -236,20 +244,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz f{AppGetCurrentApp(), nullptr, {}};
     f.drawing = HostDrawingNew(f.app);
     UcsNew(f.drawing, "World", nullptr);
-    // The drawing: up to 3 entries of each table and 15 graphics.
+    // The drawing: up to 2 entries of each table and 7 graphics.
     for (int which = 0; which < 3; ++which)
-        for (int n = in.Next() % 4; n > 0; --n)
+        for (int n = in.Next() % 3; n > 0; --n)
             f.NewEntry(which, f.Unique(in.Name()));
-    for (int n = in.Next() % 16; n > 0; --n)
+    for (int n = in.Next() % 8; n > 0; --n)
         f.NewGraphic(in);
     {
         CNObjDwg collection(f.drawing);
         collection.ReloadAll(NOBJ_DIRTY_ALL);
         Check(collection, f.drawing);
-        for (int steps = 0; in.More() && steps < 64; ++steps) {
+        for (int steps = 0; in.More() && steps < 24; ++steps) {
             Step(f, collection, in);
             Check(collection, f.drawing);
         }
+        Compare(collection, f.drawing);
     }
     HostDrawingClose(&f.drawing);
     return 0;

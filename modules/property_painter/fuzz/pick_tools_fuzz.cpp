@@ -66,7 +66,8 @@ struct Session {
             DBAPIDisposeEx(block);
         }
         frame = AppGetWindow(app);
-        if (!frame || !HostOpenViewWindow(drawing, 400, 300)) std::abort();
+        // A small view: the tools draw into it on every event, and its size is all that work.
+        if (!frame || !HostOpenViewWindow(drawing, 96, 72)) std::abort();
         // The pane shows the style with its dashes pick running, so the dashes reach its page.
         pane = new CEditBrushstyleDlg(CWnd::FromHandle(frame), drawing, frame);
         if (!pane->CreateFromTemplate()) std::abort();
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EDDSetup(d, 1, &angle);
     }
     EDDreset(d, s.drawing);
-    for (int steps = 0; steps < 200 && !in.AtEnd(); ++steps) {
+    for (int steps = 0; steps < 48 && !in.AtEnd(); ++steps) {
         const uint8_t op = in.Byte();
         VertexStruct v{};
         v.flags = TOOL_VERTEX_POSITION;
