@@ -37,7 +37,6 @@ struct FuzzHost {
     DrawingStruct* drawing = nullptr;
     IHostApplication* host = nullptr;
     UINT line = 0, circle = 0;
-    int inputs = 0;
 };
 
 FuzzHost& Setup() {
@@ -125,15 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Each input starts from an empty calculator, empty logs, no tool and a fresh field entry; the
-    // drawing is made anew now and then so that the lines drawn do not pile up.
+    // Each input starts from an empty calculator, empty logs, no tool, a fresh field entry and a new
+    // drawing: what an input drew goes with it, so that it frees what it allocated and the fuzzer
+    // does not search for a leak after each one.
     commandInspectorBarReset();
     HostToolRunner::Instance().EndAll();
-    if (++h.inputs % 256 == 0) {
-        HostDrawingClose(&h.drawing);
-        h.drawing = HostDrawingNew(h.app);
-        AppRecSetActiveDrawing(h.app, h.drawing);
-    }
+    HostDrawingClose(&h.drawing);
+    h.drawing = HostDrawingNew(h.app);
+    AppRecSetActiveDrawing(h.app, h.drawing);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);

@@ -237,6 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HostSetHomeDir(home.string());
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostSetDbCallLog(false); // a log of every call, which would grow with each input
         return true;
     }();
     (void)ready;

@@ -1,5 +1,5 @@
 // What the palette's fuzz targets share: a host of their own (its home in a folder of the temporary
-// folder, a fresh application, the meter quiet) with the palette's kinds registered from the target's
+// folder, a fresh application, the meter quiet, no log of database calls) with the palette's kinds registered from the target's
 // own resources.
 #pragma once
 
@@ -23,6 +23,7 @@ inline CNamedObjectsArray& StartHost(const char* home, const void* code) {
     HostSetHomeDir(dir.string());
     HostResetApplication();
     HostMeterSetQuiet(true);
+    HostSetDbCallLog(false); // a log of every call, which would grow with each input
     AfxSetResourceHandle(gx::ModuleFromAddress(code));
     RegisterModelExplorerKinds(&properties, &templates);
     return templates;

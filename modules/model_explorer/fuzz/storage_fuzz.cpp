@@ -53,23 +53,14 @@ void Send(DrawingStruct* drawing, int code, IStorage* root) {
     CNamedObjectsManager::DbNotifyCallback(code, const_cast<SNotifySink*>(FindNotifySink(drawing)), 5, &record, 0);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CNamedObjectsManager* manager = [] {
-        mefuzz::StartHost("gx-fuzz-mestorage", reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput));
-        static ShownPalette palette;
-        GetPaletteTable().Add(&palette);
-        return new CNamedObjectsManager;
-    }();
-    IStorage* root = nullptr;
-    if (FAILED(gx::ole::StgOpenStorageInMemory(data, size, 0x12, &root)) || !root) return 0;
+// Loads the palette's data from `root` into a new drawing, saves and loads it again, and checks the
+// collection.
+void Exercise(CNamedObjectsManager* manager, IStorage* root) {
     DrawingStruct* drawing = HostDrawingNew(AppGetCurrentApp());
     LayerNew(drawing, "Walls", 1, 0, 0, 0xFF, 0);
     LayerNew(drawing, "Doors", 1, 0, 0, 0xFF00, 0);
     manager->HookDrawing(drawing);
     Send(drawing, 23, root);
-    root->Release();
     IStorage* saved = nullptr;
     if (SUCCEEDED(gx::ole::StgCreateDocfileInMemory(&saved)) && saved) {
         Send(drawing, 21, saved);
@@ -92,5 +83,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AdviseDrawingNotify(drawing, FALSE, &CNamedObjectsManager::DbNotifyCallback);
     manager->RemoveDrawing(drawing);
     HostDrawingClose(&drawing);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CNamedObjectsManager* manager = [] {
+        mefuzz::StartHost("gx-fuzz-mestorage", reinterpret_cast<const void*>(&LLVMFuzzerTestOneInput));
+        static ShownPalette palette;
+        GetPaletteTable().Add(&palette);
+        auto* made = new CNamedObjectsManager;
+        // Once through with an empty storage, so that what the host and the palette keep for the
+        // process (loaded strings, caches) is made before the first input: an input then frees what
+        // it allocates, and the fuzzer does not search for a leak after each one.
+        IStorage* empty = nullptr;
+        if (SUCCEEDED(gx::ole::StgCreateDocfileInMemory(&empty)) && empty) {
+            Exercise(made, empty);
+            empty->Release();
+        }
+        return made;
+    }();
+    IStorage* root = nullptr;
+    if (FAILED(gx::ole::StgOpenStorageInMemory(data, size, 0x12, &root)) || !root) return 0;
+    Exercise(manager, root);
+    root->Release();
     return 0;
 }

@@ -45,6 +45,7 @@ struct Session {
         HostSetHomeDir(home.string());
         HostResetApplication();
         HostMeterSetQuiet(true);
+        HostSetDbCallLog(false); // a log of every call, which would grow with each input
         gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
         AppStruct* app = AppGetCurrentApp();
         drawing = HostDrawingNew(app);
