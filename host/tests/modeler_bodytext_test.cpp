@@ -198,6 +198,8 @@ TEST_F(BodyTextTest, TextThatWouldKeepTheKernelLongIsRefusedAtOnce) {
         {"a product that is its one factor", Located({kMove, "2  1 1  0"}), "merges"},
         {"a product given twice", Located({kMove, kTurn, Product(2), Product(2)}), "given twice"},
         {"a product of a factor that is a product", Located({kMove, kTurn, Product(2), "2  3 1 0"}), "not elementary"},
+        // A power of the first, then the first again: the kernel would merge them into no location.
+        {"a product of a factor that is a power", Located({kMove, "2  1 2 0", "2  2 1 1 -2 0"}), "not elementary"},
         {"a location scaled too far", Located({"1\n 2 0 0 0\n 0 2 0 0\n 0 0 2 0", "2  1 1024 0"}), "scales too far"},
         {"a product of 257 factors", Located({kMove, kTurn, Product(257)}), "too many factors"},
         // The kernel multiplies each factor into the chain of the ones before.

@@ -404,7 +404,7 @@ private:
                         const double dot = m[4 * r] * m[4 * c] + m[4 * r + 1] * m[4 * c + 1] + m[4 * r + 2] * m[4 * c + 2];
                         if (std::fabs(dot - (r == c ? s2 : 0.0)) > 1e-6 * s2) return Bad("a location that is no similarity");
                     }
-                locations_.push_back({1, std::log(std::fabs(det)) / 3});
+                locations_.push_back({1, true, std::log(std::fabs(det)) / 3});
                 continue;
             }
             // A product of powers of elementary locations before it.
@@ -414,7 +414,7 @@ private:
                 int l = 0, power = 0;
                 if (!Int(l, 0, i - 1)) return false;
                 if (l == 0) break;
-                if (locations_[size_t(l) - 1].factors != 1)
+                if (!locations_[size_t(l) - 1].elementary)
                     return Bad("a location made of locations that are not elementary");
                 if (!Int(power, -1024, 1024)) return false;
                 if (power == 0 || (!factors.empty() && factors.back().first == l))
@@ -430,7 +430,7 @@ private:
             if (!products.insert(factors).second) return Bad("a location given twice");
             if (!Work(uint64_t(factors.size()) * factors.size(), "locations of more factors than the text justifies"))
                 return false;
-            locations_.push_back({int(factors.size()), logScale});
+            locations_.push_back({int(factors.size()), false, logScale});
         }
         return true;
     }
@@ -722,7 +722,8 @@ private:
     std::string why_;
     uint64_t limit_ = 0;
     struct LocationInfo {
-        int factors;     // 1 for an elementary location
+        int factors;     // in its chain
+        bool elementary; // a similarity of its own, not a product
         double logScale; // the logarithm of its largest scale
     };
     std::vector<LocationInfo> locations_;
