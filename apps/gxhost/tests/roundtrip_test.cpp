@@ -41,6 +41,9 @@ Summary Summarise(const std::string& path) {
     std::getline(lines, line); // the file's name and kind
     // The summary, up to its extents; then the dump, of whose graphics only whether each is closed is
     // compared (the rest by the counts).
+    // A block a DGN import makes of a cell or complex element is named with the element's place in its
+    // file, which a copy cannot keep.
+    static const std::regex blockId(R"(\(\d+\))");
     static const std::regex extents(R"(^extents: \(([^,]+), ([^,]+), ([^)]+)\) - \(([^,]+), ([^,]+), ([^)]+)\))");
     bool summary = true;
     while (std::getline(lines, line)) {
@@ -48,6 +51,8 @@ Summary Summarise(const std::string& path) {
             std::smatch m;
             if (std::regex_search(line, m, extents))
                 for (int i = 0; i < 6; ++i) s.box[i] = std::stod(m[i + 1]);
+            else if (line.rfind("blocks:", 0) == 0)
+                s.body += std::regex_replace(line, blockId, "(#)") + "\n";
             else
                 s.body += line + "\n";
             summary = line.rfind("extents:", 0) != 0;
@@ -163,6 +168,8 @@ const Trip kTrips[] = {
     {"dgn/seed_3d.dgn", ".dgn", "", false},
     {"dgn/smalltest.dgn", ".dgn", "", false},
     {"dgn/knot_oob.dgn", ".dgn", "", false},
+    {"dgn/dgnlib_out.dgn", ".dgn", "", false},
+    {"dgn/gdal_written_2d.dgn", ".dgn", "", false},
     {"iges/RLF_12545.igs", ".igs", "", false},
     {"iges/sample_curves.igs", ".igs", "", false},
     {"iges/single_rounded_cube.igs", ".igs", "", false},
