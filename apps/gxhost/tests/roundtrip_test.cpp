@@ -218,4 +218,36 @@ TEST(RoundTripsThroughDgn, StlFacetsComeBackAsFacets) {
     EXPECT_EQ(PeerView(source), "facets 1368\n");
 }
 
+// smalltest's "Demo Text" is nine characters of width and height 1 in the file (GDAL: s:1.000g): the
+// drawing lays it out 9 wide, as long as the file's characters, before and after a copy; the file's
+// range (8.67 wide) is the ink of those characters, which ends short of the last one's width.
+TEST(RoundTripsThroughDgn, TextsKeepTheirSizeAndWidth) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    const std::string source = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";
+    REQUIRE_SAMPLE(source);
+    const std::string copy = work.File("copy.dgn");
+    const Result r = Gxhost({"convert", source, copy});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    static const std::regex layout(R"(info "Demo Text" .* layout w ([^ ]+) h ([^ ]+) )");
+    for (const std::string& file : {source, copy}) {
+        SCOPED_TRACE(file);
+        const Result dump = Gxhost({"info", "--dump", file});
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(dump.out, m, layout)) << dump.out;
+        EXPECT_NEAR(std::stod(m[1]), 9.0, 1e-4);
+        EXPECT_NEAR(std::stod(m[2]), 1.57143, 1e-4);
+        const ogrinfo::Listing listing = ogrinfo::Run(file);
+        int texts = 0;
+        for (const ogrinfo::Feature& f : listing.features)
+            if (f.fields.count("Text") && f.fields.at("Text") == "Demo Text") {
+                ++texts;
+                EXPECT_EQ(f.StyleValue("LABEL", "s"), "1.000g") << f.style;
+            }
+        EXPECT_EQ(texts, 1);
+    }
+}
+
 } // namespace
