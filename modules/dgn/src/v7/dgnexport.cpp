@@ -819,28 +819,29 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
     WriteElement(element);
 }
 
-void CDgnExport::DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill) {
+bool CDgnExport::DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill) {
     complexType = 0;
     fill = nullptr;
     GraphicStruct* insert = group.GetSourceGraphic();
     if (group.GetGroupKind() != kGroupInsertion || !insert || GraphicRecKind(insert) != GRAPHIC_KIND_INSERT ||
         GraphicGetInfoString(insert, nullptr, 0, 0) >= 1)
-        return;
+        return false;
     TableStruct* blocks = GetBlocks();
     const TableEntry id = InsertGetBlockID(insert);
     GraphicStruct* block = BlockGetGraphic(blocks, id);
     char text[512] = "";
-    if (!block || TableEntryGetName(blocks, id, text, sizeof text) <= 0) return;
+    if (!block || TableEntryGetName(blocks, id, text, sizeof text) <= 0) return false;
     name = DesignNameOfBlock(text);
     const bool shape = name == "ComplexShape";
     if ((shape || name == "ComplexString") && IsChainOfCurves(block)) {
         complexType = shape ? 14 : 12;
         if (shape) fill = FillAfter(insert);
-        return;
+        return true;
     }
     // The DGN import names a cell of no name so.
     if (name == "UnnamedCell") name.Empty();
     fill = FillAfter(insert);
+    return true;
 }
 
 CString DesignNameOfBlock(const char* blockName) {
@@ -918,12 +919,11 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
     CString name = group.GetInfoString();
     int complexType = 0;
     GraphicStruct* fill = nullptr;
-    DesignElementOfInsert(group, name, complexType, fill);
+    const bool designName = DesignElementOfInsert(group, name, complexType, fill);
     if (complexType) {
         BeginComplexChain(group, complexType, fill);
         return;
     }
-    const bool designName = name != group.GetInfoString();
     CIsffCellInst cell;
     CHExtents extents = CHExtents::FromFiniteGraphic(group.GetSourceGraphic());
     const ExtentsStruct* e = extents.GetHandle();

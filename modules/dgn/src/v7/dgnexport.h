@@ -153,11 +153,12 @@ private:
         int components = 0;
         bool counted = false;
     };
-    // What the insert of a group (kind 13, no info string of its own) was in the design a DGN import
-    // read: `name` the cell's name (its block's, less the id the import added), or `complexType` 12 or
-    // 14 for a complex chain or shape whose block holds its curves; `fill` the polygon that holds
-    // the cell's or shape's fill when one follows the insert. Leaves them as they are for any other group.
-    void DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill);
+    // The element the insert of a group (kind 13, the insert without an info string of its own) goes
+    // out as: `name` the cell's name (its block's, less the id a DGN import adds), or `complexType` 12
+    // or 14 for a complex chain or shape a DGN import made a block of, whose block holds its curves;
+    // `fill` the polygon that holds the cell's or shape's fill when one follows the insert. False for
+    // any other group, whose name stays.
+    bool DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill);
     // Whether a block holds open, unfilled lines, line strings, arcs and curves only (at least one).
     bool IsChainOfCurves(GraphicStruct* block);
     // The closed, solid-filled polygon without a pen right after the insert, in its layer and over its
