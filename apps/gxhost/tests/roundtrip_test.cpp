@@ -218,6 +218,29 @@ TEST(RoundTripsThroughDgn, StlFacetsComeBackAsFacets) {
     EXPECT_EQ(PeerView(source), "facets 1368\n");
 }
 
+// A design's cells, complex chains and complex shapes (with their fills) come back the same through
+// the host's own file: DGN -> gxd -> DGN is the drawing it was to gxhost and to GDAL.
+TEST(RoundTripsThroughDgn, CellsAndComplexElementsComeBackThroughTheHostsFile) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    for (const char* sample : {"dgn/dgnlib_out.dgn", "dgn/gdal_written_2d.dgn"}) {
+        SCOPED_TRACE(sample);
+        const std::string source = std::string(GX_SAMPLES_DIR) + "/" + sample;
+        REQUIRE_SAMPLE(source);
+        const std::string host = work.File("copy.gxd"), copy = work.File("copy.dgn");
+        Result r = Gxhost({"convert", source, host});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        r = Gxhost({"convert", host, copy});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const Summary before = Summarise(source), after = Summarise(copy);
+        EXPECT_EQ(after.body, before.body);
+        EXPECT_EQ(after.closed, before.closed);
+        EXPECT_EQ(PeerView(copy), PeerView(source));
+    }
+}
+
 // smalltest's "Demo Text" is nine characters of width and height 1 in the file (GDAL: s:1.000g): the
 // drawing lays it out 9 wide, as long as the file's characters, before and after a copy; the file's
 // range (8.67 wide) is the ink of those characters, which ends short of the last one's width.
