@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <regex>
 #include <string>
 
 namespace chart_test {
@@ -87,6 +89,43 @@ TEST(ChartRuns, AChartSavedToDgnKeepsItsGround) {
               0)
         << output;
     EXPECT_NE(output.find(" background 0xffffff\n"), std::string::npos) << output;
+}
+
+// A chart saved to DGN and read back keeps its boxes as they were drawn: each grey shadow a filled
+// polygon (the facets of a surface are the only shapes that come back as facets), the dotted and
+// dashed boxes in line codes GDAL reads and in the dotted style again.
+TEST(ChartRuns, AChartSavedToDgnKeepsItsShadowsAndLineStyles) {
+    TempDir home;
+    std::string output;
+    ASSERT_EQ(Chart(home, "--csv " + kBoard + " --title Board --vertical --standard --save chart.gxd", output), 0)
+        << output;
+    const std::string gxhost = "cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
+                               "/gxhost --modules " GX_MODULE_DIR " ";
+    ASSERT_EQ(translatortest::RunCommand(gxhost + "convert chart.gxd chart.dgn", output), 0) << output;
+    auto count = [](const std::string& text, const std::string& pattern) {
+        const std::regex re(pattern);
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator());
+    };
+    std::string chart, copy;
+    ASSERT_EQ(translatortest::RunCommand(gxhost + "info --dump chart.gxd", chart), 0) << chart;
+    ASSERT_EQ(translatortest::RunCommand(gxhost + "info --dump chart.dgn", copy), 0) << copy;
+    const std::string shadow = R"( kind 11 [^\n]* pen 8421504 [^\n]*brush 1 8421504 )";
+    EXPECT_EQ(count(chart, shadow), 11);
+    EXPECT_EQ(count(copy, shadow), 11) << copy;
+    EXPECT_EQ(count(copy, " kind 18 "), 0) << copy;
+    // The Legal box: drawn in "Dotted", the style the drawing's table gives that name.
+    auto dotted = [&](const std::string& dump) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(dump, m, std::regex(R"(\n  (\d+) "Dotted" )"))) << dump;
+        return count(dump, " kind 11 [^\n]* pen 0 " + m[1].str() + " ");
+    };
+    EXPECT_EQ(dotted(chart), 1);
+    EXPECT_EQ(dotted(copy), 1) << copy;
+    if (translatortest::HaveTool("ogrinfo")) {
+        ASSERT_EQ(translatortest::RunCommand("ogrinfo -ro -al -q " + home.File("chart.dgn"), output), 0) << output;
+        EXPECT_EQ(count(output, R"(Style \(Integer\) = 1\n)"), 1) << output; // dotted: Legal
+        EXPECT_EQ(count(output, R"(Style \(Integer\) = 2\n)"), 1) << output; // dashed: Finance
+    }
 }
 
 TEST(ChartRuns, AFileThatPythonWrote) {

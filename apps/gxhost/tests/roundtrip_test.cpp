@@ -41,6 +41,9 @@ Summary Summarise(const std::string& path) {
     std::getline(lines, line); // the file's name and kind
     // The summary, up to its extents; then the dump, of whose graphics only whether each is closed is
     // compared (the rest by the counts).
+    // A block a DGN import makes of a cell or complex element is named with the element's place in its
+    // file, which a copy cannot keep.
+    static const std::regex blockId(R"(\(\d+\))");
     static const std::regex extents(R"(^extents: \(([^,]+), ([^,]+), ([^)]+)\) - \(([^,]+), ([^,]+), ([^)]+)\))");
     bool summary = true;
     while (std::getline(lines, line)) {
@@ -48,6 +51,8 @@ Summary Summarise(const std::string& path) {
             std::smatch m;
             if (std::regex_search(line, m, extents))
                 for (int i = 0; i < 6; ++i) s.box[i] = std::stod(m[i + 1]);
+            else if (line.rfind("blocks:", 0) == 0)
+                s.body += std::regex_replace(line, blockId, "(#)") + "\n";
             else
                 s.body += line + "\n";
             summary = line.rfind("extents:", 0) != 0;
@@ -163,6 +168,8 @@ const Trip kTrips[] = {
     {"dgn/seed_3d.dgn", ".dgn", "", false},
     {"dgn/smalltest.dgn", ".dgn", "", false},
     {"dgn/knot_oob.dgn", ".dgn", "", false},
+    {"dgn/dgnlib_out.dgn", ".dgn", "", false},
+    {"dgn/gdal_written_2d.dgn", ".dgn", "", false},
     {"iges/RLF_12545.igs", ".igs", "", false},
     {"iges/sample_curves.igs", ".igs", "", false},
     {"iges/single_rounded_cube.igs", ".igs", "", false},
@@ -209,6 +216,61 @@ TEST(RoundTripsThroughDgn, StlFacetsComeBackAsFacets) {
     // STL import leaves out the sample's 28 facets whose three corners are one point.
     EXPECT_EQ(PeerView(back), "facets 1340\n");
     EXPECT_EQ(PeerView(source), "facets 1368\n");
+}
+
+// A design's cells, complex chains and complex shapes (with their fills) come back the same through
+// the host's own file: DGN -> gxd -> DGN is the drawing it was to gxhost and to GDAL.
+TEST(RoundTripsThroughDgn, CellsAndComplexElementsComeBackThroughTheHostsFile) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    for (const char* sample : {"dgn/dgnlib_out.dgn", "dgn/gdal_written_2d.dgn"}) {
+        SCOPED_TRACE(sample);
+        const std::string source = std::string(GX_SAMPLES_DIR) + "/" + sample;
+        REQUIRE_SAMPLE(source);
+        const std::string host = work.File("copy.gxd"), copy = work.File("copy.dgn");
+        Result r = Gxhost({"convert", source, host});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        r = Gxhost({"convert", host, copy});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const Summary before = Summarise(source), after = Summarise(copy);
+        EXPECT_EQ(after.body, before.body);
+        EXPECT_EQ(after.closed, before.closed);
+        EXPECT_EQ(PeerView(copy), PeerView(source));
+    }
+}
+
+// smalltest's "Demo Text" is nine characters of width and height 1 in the file (GDAL: s:1.000g): the
+// drawing lays it out 9 wide, as long as the file's characters, before and after a copy; the file's
+// range (8.67 wide) is the ink of those characters, which ends short of the last one's width.
+TEST(RoundTripsThroughDgn, TextsKeepTheirSizeAndWidth) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    const std::string source = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";
+    REQUIRE_SAMPLE(source);
+    const std::string copy = work.File("copy.dgn");
+    const Result r = Gxhost({"convert", source, copy});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    static const std::regex layout(R"(info "Demo Text" .* layout w ([^ ]+) h ([^ ]+) )");
+    for (const std::string& file : {source, copy}) {
+        SCOPED_TRACE(file);
+        const Result dump = Gxhost({"info", "--dump", file});
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(dump.out, m, layout)) << dump.out;
+        EXPECT_NEAR(std::stod(m[1]), 9.0, 1e-4);
+        EXPECT_NEAR(std::stod(m[2]), 1.57143, 1e-4);
+        const ogrinfo::Listing listing = ogrinfo::Run(file);
+        int texts = 0;
+        for (const ogrinfo::Feature& f : listing.features)
+            if (f.fields.count("Text") && f.fields.at("Text") == "Demo Text") {
+                ++texts;
+                EXPECT_EQ(f.StyleValue("LABEL", "s"), "1.000g") << f.style;
+            }
+        EXPECT_EQ(texts, 1);
+    }
 }
 
 } // namespace

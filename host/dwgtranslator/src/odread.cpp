@@ -84,11 +84,16 @@ struct Reader {
     GraphicStruct* lastPolylineParent = nullptr;
     std::vector<Vec3> lastPolylinePoints;
     GraphicStruct* precedingPolyline = nullptr;
-    // Whether that polyline is a closed 3D POLYLINE, which a solid HATCH of its own colour makes a
-    // facet; the surface the facets read last went into (more facets of its kind, one right after
+    // Whether that polyline is a closed 3D POLYLINE with the facet mark, which a solid HATCH of its
+    // own colour makes a facet; the surface the facets read last went into (more facets of its kind, one right after
     // the other under the same parent, join it), with the POLYLINE that gave its properties.
     bool lastPolylineFacet = false;
     bool precedingPolylineFacet = false;
+    // The application whose extended data marks a POLYLINE as a facet (how a surface's facets are
+    // written, as filled shapes), and whether the POLYLINE being read carries it.
+    TkHandle facetApp{};
+    bool hasFacetApp = false;
+    bool polyFacetMark = false;
     GraphicStruct* facetSurface = nullptr;
     GraphicStruct* facetParent = nullptr;
     TkEntityHeader facetHeader{};
@@ -456,10 +461,24 @@ bool ReadInsert(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
 }
 
 // POLYLINE ... VERTEX ... SEQEND: the POLYLINE opens the collection, its SEQEND makes the graphic.
+// Whether extended data holds items of the application.
+bool HasApplication(const TkDataBuffer* xdata, const TkHandle& application) {
+    TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
+    if (!in) return false;
+    bool found = false;
+    TkDataItem item{};
+    while (!found && TkReadDataItem(in, &item))
+        found = item.code == 1001 && TkHandleValue(item.handle) == TkHandleValue(application);
+    TkCloseDataBuffer(in);
+    TkClearError();
+    return found;
+}
+
 bool ReadPolylineStart(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct*) {
     r.inPolyline = true;
     r.polyHeader = header;
     r.poly = body.polyline;
+    r.polyFacetMark = r.hasFacetApp && HasApplication(header.xdata, r.facetApp);
     r.vertices.clear();
     return true;
 }
@@ -555,7 +574,7 @@ bool FinishPolyline(Reader& r, GraphicStruct* parent) {
     }
     const bool closed = (r.poly.flags & 1) != 0;
     if (!MakePolyline(r, r.polyHeader, points, closed, parent)) return false;
-    r.lastPolylineFacet = is3D && closed;
+    r.lastPolylineFacet = is3D && closed && r.polyFacetMark;
     return true;
 }
 
@@ -1202,8 +1221,9 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     if (h.solid && r.hatchPathCount == 1 && r.precedingPolyline && r.lastPolylineParent == parent) {
         std::vector<Vec3>& points = r.points;
         worldPoints(r.hatchPaths[0], points);
-        // A closed 3D polyline filled in its own colour is a facet (how a surface's facets are
-        // written, as filled shapes; one of no area too); in another colour it is a filled polyline.
+        // A closed 3D polyline marked as a facet and filled in its own colour is a facet (how a
+        // surface's facets are written, as filled shapes; one of no area too); unmarked or in another
+        // colour it is a filled polyline.
         const std::vector<Vec3> outline = projected(r.lastPolylinePoints);
         if (r.precedingPolylineFacet && HostColor(header) == HostColor(r.polyHeader) &&
             header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 2) &&
@@ -1611,6 +1631,8 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app, const char* path
     ReadLineTypes(r);
     ReadLayers(r);
     ReadStyles(r);
+    r.hasFacetApp = TkFindAppId(r.db, "GX_FACET", &r.facetApp) != 0;
+    TkClearError();
     ReadViews(r);
     MakeBlocks(r);
 

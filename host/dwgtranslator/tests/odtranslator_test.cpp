@@ -1024,11 +1024,13 @@ protected:
     // A 3D POLYLINE of the points, into `list` (the model's when null); `closed`, in colour `color`
     // when one is given.
     void Polyline3D(std::initializer_list<std::array<double, 3>> points, TkEntityList* list = nullptr,
-                    bool closed = false, int16_t color = 0) {
+                    bool closed = false, int16_t color = 0, bool facetMark = false) {
         Start(TK_POLYLINE);
         b_.polyline.flags = static_cast<int16_t>(closed ? 9 : 8);
         if (color) h_.color = color;
+        if (facetMark) h_.xdata = FacetMark();
         Add(list);
+        h_.xdata = nullptr;
         for (const auto& p : points) {
             Start(TK_VERTEX);
             b_.vertex.position[0] = p[0], b_.vertex.position[1] = p[1], b_.vertex.position[2] = p[2];
@@ -1037,6 +1039,24 @@ protected:
         }
         Start(TK_SEQEND);
         Add(list);
+    }
+    // Extended data of the facet mark's application (registered on first use).
+    TkDataBuffer* FacetMark() {
+        TkHandle app{};
+        if (!TkFindAppId(db_, "GX_FACET", &app)) {
+            TkClearError();
+            TkTableRecord record;
+            TkTableRecordDefaults(db_, TK_TABLE_APPID, &record);
+            TkNextHandle(db_, &record.handle);
+            std::snprintf(record.name, sizeof record.name, "GX_FACET");
+            EXPECT_TRUE(TkAddAppId(db_, &record));
+            app = record.handle;
+        }
+        TkDataBuffer* data = TkNewDataBuffer(64);
+        TkDataWriter* w = TkOpenDataBuffer(data);
+        TkWriteDataItem(w, 1001, app);
+        TkCloseDataBuffer(w);
+        return data;
     }
     // A solid HATCH of colour `color` (and the true colour given) with one path of line edges between
     // the corners (in the XY plane).
@@ -1092,32 +1112,35 @@ TEST_F(OdFillTest, ASolidFillRightAfterItsOutlineFillsIt) {
     EXPECT_EQ(GraphicGetBrushColor(g[0]), odtrans::HostColor(1));
 }
 
-// A closed 3D polyline filled in its own colour right after it is a facet (a surface's facets are
-// written so, as filled shapes): facets that follow one another under one parent, drawn alike, make one
-// surface, a facet of no area (a corner repeated) too. A fill in another colour, of a 2D outline or of
-// an open polyline fills the polyline; what comes between two facets starts a new surface.
-TEST_F(OdFillTest, AClosed3DPolylineFilledInItsOwnColourIsAFacet) {
+// A closed 3D polyline with the facet mark, filled in its own colour right after it, is a facet (a
+// surface's facets are written so, as filled shapes): facets that follow one another under one parent,
+// drawn alike, make one surface, a facet of no area (a corner repeated) too. A fill in another colour,
+// of a 2D outline, of an open polyline or of one without the mark (a shape filled in its own colour, as
+// a drawing's shadows are) fills the polyline; what comes between two facets starts a new surface.
+TEST_F(OdFillTest, AClosed3DPolylineMarkedAndFilledInItsOwnColourIsAFacet) {
     using Points3 = std::vector<std::array<double, 3>>;
-    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1);
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1, true);
     Fill({{0, 0}, {4, 0}, {4, 4}});
-    Polyline3D({{0, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}, nullptr, true, 1);
+    Polyline3D({{0, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}}, nullptr, true, 1, true);
     Fill({{0, 0}, {4, 4}, {0, 4}});
-    Polyline3D({{5, 0, 0}, {6, 1, 0}, {5, 0, 0}, {5, 0, 0}}, nullptr, true, 1); // of no area
+    Polyline3D({{5, 0, 0}, {6, 1, 0}, {5, 0, 0}, {5, 0, 0}}, nullptr, true, 1, true); // of no area
     Fill({{5, 0}, {6, 1}, {5, 0}});
     Start(TK_LINE);
     Add();
-    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1); // after the line
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1, true); // after the line
     Fill({{0, 0}, {4, 0}, {4, 4}});
-    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 2); // filled in another colour
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 2, true); // filled in another colour
     Fill({{0, 0}, {4, 0}, {4, 4}});
-    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, nullptr, false, 1); // open
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}, nullptr, false, 1, true); // open
     Fill({{0, 0}, {4, 0}, {4, 4}});
     Outline({0, 0, 4, 0, 4, 4}); // 2D, in the fill's colour
     Fill({{0, 0}, {4, 0}, {4, 4}}, 0, 2);
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1); // without the mark
+    Fill({{0, 0}, {4, 0}, {4, 4}});
 
     ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
     const auto g = Model();
-    const int kinds[] = {GRAPHIC_KIND_SURFACE, GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_SURFACE,
+    const int kinds[] = {GRAPHIC_KIND_SURFACE, GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_SURFACE, GRAPHIC_KIND_CUSTOM,
                          GRAPHIC_KIND_CUSTOM,  GRAPHIC_KIND_CUSTOM, GRAPHIC_KIND_CUSTOM};
     ASSERT_EQ(g.size(), std::size(kinds));
     for (size_t i = 0; i < g.size(); ++i)

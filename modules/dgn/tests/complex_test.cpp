@@ -29,14 +29,22 @@ TEST(Cells, Rad50Names) {
     EXPECT_EQ(static_cast<uint32_t>(cell.m_name) >> 16, 1683u);
     EXPECT_EQ(static_cast<uint32_t>(cell.m_name) & 0xFFFF, 6606u);
     EXPECT_EQ(cell.GetName(), CString("ABCDEF"));
+    // A short name starts in the first word, blanks after it (readers take the first word first).
     cell.SetName("AB");
-    EXPECT_EQ(cell.m_name, 1680);
-    EXPECT_EQ(cell.GetName(), CString("   AB "));
+    EXPECT_EQ(cell.m_name, 1680 << 16);
+    EXPECT_EQ(cell.GetName(), CString("AB    "));
+    cell.SetName("ABCD");
+    EXPECT_EQ(cell.GetName(), CString("ABCD  "));
     cell.SetName("ABCDEFG"); // seven characters: the old name stays
-    EXPECT_EQ(cell.m_name, 1680);
+    EXPECT_EQ(cell.GetName(), CString("ABCD  "));
     cell.SetName("a_$.9");
     EXPECT_EQ(cell.GetName(), CString("A $.9 ")); // '_' is written as 0
     EXPECT_EQ(DecodeRad50(29 << 16), CString("  _   "));
+    // Names the words hold as they are: letters of either case, digits, '$', '.' and blanks, six at most.
+    for (const char* name : {"DOOR", "door", "$DUMMY", "A.1 B", ""})
+        EXPECT_TRUE(FitsRad50(name)) << name;
+    for (const char* name : {"WINDOW1", "A_B", "A-B", "T\xe9"})
+        EXPECT_FALSE(FitsRad50(name)) << name;
 }
 
 TEST(Cells, HeaderLayoutsAndClones) {
@@ -70,7 +78,7 @@ TEST(Cells, HeaderLayoutsAndClones) {
     auto* copy = static_cast<CIsffCellInst*>(clone.get());
     EXPECT_EQ(copy->GetType(), 0);
     EXPECT_EQ(copy->GetLevel(), 1);
-    EXPECT_EQ(copy->GetName(), CString("   ABC"));
+    EXPECT_EQ(copy->GetName(), CString("ABC   "));
     EXPECT_EQ(copy->m_origin.z, 9);
     EXPECT_EQ(copy->m_transform[0], cell.m_transform[0]);
 }

@@ -7,6 +7,9 @@
 // Six-character Radix-50 names: three characters a word, the first word in the high 16 bits.
 // A name of more than six characters leaves the field (answers false).
 bool EncodeRad50(const CString& text, int32_t& field);
+// Whether a cell name is one the two Radix-50 words hold as it is: at most six characters, each a
+// letter (either case), a digit, '$', '.' or a blank.
+bool FitsRad50(const CString& text);
 // The six characters of a name field (code 0 a space, 1-26 letters, 27 '$', 28 '.', 29 '_',
 // 30-39 digits).
 CString DecodeRad50(int32_t field);

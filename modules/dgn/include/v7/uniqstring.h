@@ -12,6 +12,9 @@ public:
 
     // The unique name of `name` (the same for the same name while the generator lives).
     const CString& GetUniqueName(const char* name);
+    // The same, for a name the caller knows the file cannot hold however short it is: such a name is
+    // given a generated one (the same one each time it is asked for).
+    const CString& GetUniqueName(const char* name, bool fits);
     // True when some name already maps to exactly this unique name.
     BOOL ContainsName(const char* unique) const;
     // The pattern formatted with the counter; the counter then goes up by one.

@@ -88,6 +88,22 @@ bool IsEllipse(Dgn8::IDPElement* element) {
     return ellipse || arc;
 }
 
+// The ends of a line element (z 0 for a 2D one); false for an element that is no line.
+bool LineEnds(Dgn8::IDPElement* element, Point3D ends[2]) {
+    if (Ref<Dgn8::IDPLine3D> line(Dgn8::Query<Dgn8::IDPLine3D>(element)); line) {
+        ends[0] = line->GetStartPoint();
+        ends[1] = line->GetEndPoint();
+        return true;
+    }
+    if (Ref<Dgn8::IDPLine2D> line(Dgn8::Query<Dgn8::IDPLine2D>(element)); line) {
+        const Dgn8::Vector2D a = line->GetStartPoint2D(), b = line->GetEndPoint2D();
+        ends[0] = {a.x, a.y, 0};
+        ends[1] = {b.x, b.y, 0};
+        return true;
+    }
+    return false;
+}
+
 template <class Facet>
 bool Offers(Dgn8::IDPElement* element) {
     return Ref<Facet>(Dgn8::Query<Facet>(element)).Get() != nullptr;
@@ -184,7 +200,19 @@ bool BR2Hatch::PlanePoint(const Point3D& world, double out[2]) const {
 
 Error BR2Hatch::WriteLineEdges(Dgn8::IDPElement* element) {
     Ref<Dgn8::IDPMultiVertices> vertices(Dgn8::Query<Dgn8::IDPMultiVertices>(element));
-    if (!vertices) return BR2_ERROR(br2::kNoInterface);
+    if (!vertices) {
+        // A line: one edge between its ends.
+        Point3D ends[2];
+        if (!br2hatch::LineEnds(element, ends)) return BR2_ERROR(br2::kNoInterface);
+        double a[2], b[2];
+        if (!br2hatch::Finite(ends[0]) || !br2hatch::Finite(ends[1]) || !PlanePoint(ends[0], a) || !PlanePoint(ends[1], b))
+            return BR2_ERROR(br2::kInvalidData);
+        Put(m_edges, br2hatch::kEdgeLine);
+        Put(m_edges, a);
+        Put(m_edges, b);
+        ++m_edgeCount;
+        return BR2_ERROR(br2::kSuccess);
+    }
     Ref<Dgn8::IDPMultiVertices3D> v3(Dgn8::Query<Dgn8::IDPMultiVertices3D>(element));
     Ref<Dgn8::IDPMultiVertices2D> v2(Dgn8::Query<Dgn8::IDPMultiVertices2D>(element));
     const uint32_t count = vertices->GetCount();
@@ -415,8 +443,9 @@ Error BR2Hatch::WriteComplexShapePath(Dgn8::IDPElement* element) {
     m_edgeCount = 0;
     // Every component must be of a kind a path is made of, before anything is written.
     Error kinds = br2hatch::ForEachComponent(element, [](Dgn8::IDPElement* component) {
+        Point3D ends[2];
         const bool usable = br2hatch::Offers<Dgn8::IDPMultiVertices>(component) || br2hatch::IsEllipse(component) ||
-                            br2hatch::Offers<Dgn8::IDPBSpline>(component);
+                            br2hatch::Offers<Dgn8::IDPBSpline>(component) || br2hatch::LineEnds(component, ends);
         return usable ? BR2_ERROR(br2::kSuccess) : BR2_ERROR(br2::kNotSupported);
     });
     if (kinds != br2::kSuccess) return kinds;
@@ -429,8 +458,13 @@ Error BR2Hatch::WriteComplexShapePath(Dgn8::IDPElement* element) {
                 SetPlaneFromEllipse(component);
                 return BR2_ERROR(br2::kSuccess);
             }
-            Point3D p, block;
-            if (Ref<Dgn8::IDPMultiVertices3D> v3(Dgn8::Query<Dgn8::IDPMultiVertices3D>(component)); v3) {
+            Point3D p, block, ends[2];
+            if (br2hatch::LineEnds(component, ends) && component->Is3D()) {
+                for (const Point3D& end : ends) {
+                    m_wrapper.ToBlockPoint(block, end);
+                    if (OfferPlanePoint(block)) break;
+                }
+            } else if (Ref<Dgn8::IDPMultiVertices3D> v3(Dgn8::Query<Dgn8::IDPMultiVertices3D>(component)); v3) {
                 for (uint32_t i = 0; i < v3->GetCount() && v3->GetPoint(i, p) == br2::kSuccess; ++i) {
                     m_wrapper.ToBlockPoint(block, p);
                     if (OfferPlanePoint(block)) break;
@@ -445,7 +479,9 @@ Error BR2Hatch::WriteComplexShapePath(Dgn8::IDPElement* element) {
         });
     }
     Error code = br2hatch::ForEachComponent(element, [&](Dgn8::IDPElement* component) {
-        if (br2hatch::Offers<Dgn8::IDPMultiVertices>(component)) return WriteLineEdges(component);
+        Point3D ends[2];
+        if (br2hatch::Offers<Dgn8::IDPMultiVertices>(component) || br2hatch::LineEnds(component, ends))
+            return WriteLineEdges(component);
         if (br2hatch::IsEllipse(component)) return WriteEllipticEdge(component);
         return WriteSplineEdge(component);
     });

@@ -117,8 +117,12 @@ private:
 
     // The converter of the element's type: 1168 for a type without one.
     Dgn8::Error Dispatch(Dgn8::IDPElement* element);
-    // A 3D vertex list's POLYLINE (flags given) with its VERTEXes and SEQEND.
-    Dgn8::Error WritePolyline(Dgn8::IDPElement* element, int16_t flags);
+    // A 3D vertex list's POLYLINE (flags given, with the extended data given, which it takes) with its
+    // VERTEXes and SEQEND.
+    Dgn8::Error WritePolyline(Dgn8::IDPElement* element, int16_t flags, TkDataBuffer* xdata = nullptr);
+    // Extended data that marks a POLYLINE as a facet (the application registered on first use); null
+    // when the toolkit cannot make it.
+    TkDataBuffer* FacetMark();
     // The element's vertex list into m_points (mapped): 13 for both point facets or a point that is
     // not finite, 0x80004002 for neither; `is3D` tells which one it was.
     Dgn8::Error ReadVertices(Dgn8::IDPElement* element, bool& is3D);

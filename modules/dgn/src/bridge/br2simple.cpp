@@ -5,6 +5,7 @@
 #include "bridge/br2errors.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 using Dgn8::Error;
@@ -27,6 +28,11 @@ constexpr uint32_t kMaxMeshPoints = 32767;
 constexpr int16_t kVertex3D = 32;
 constexpr int16_t kVertexMesh = 64;
 constexpr int16_t kVertexFace = 128;
+
+// The element class the writer gives the facets of a surface it writes as filled shapes, and the
+// application of the extended data that marks their POLYLINEs for the drawing's reader.
+constexpr int kFacetClass = 4;
+constexpr char kFacetApplication[] = "GX_FACET";
 
 bool Finite(double v) {
     return std::isfinite(v);
@@ -190,7 +196,14 @@ Error BR2Main::WriteVertices(Dgn8::IDPElement* element, int16_t flags) {
     return m_wrapper.AddEntity(&end, &body);
 }
 
-Error BR2Main::WritePolyline(Dgn8::IDPElement* element, int16_t flags) {
+Error BR2Main::WritePolyline(Dgn8::IDPElement* element, int16_t flags, TkDataBuffer* xdata) {
+    // Extended data not handed to the POLYLINE is freed on the way out.
+    struct Owned {
+        TkDataBuffer* buffer;
+        ~Owned() {
+            if (buffer) TkFreeDataBuffer(buffer);
+        }
+    } owned{xdata};
     // The vertex list is checked before anything is added, so that no POLYLINE lacks its SEQEND.
     bool is3D = false;
     if (Error code = ReadVertices(element, is3D); code != br2::kSuccess) return code;
@@ -201,7 +214,9 @@ Error BR2Main::WritePolyline(Dgn8::IDPElement* element, int16_t flags) {
     body.polyline.surfaceType = 0;
     body.polyline.flags = flags;
     if (Error code = ApplyConverterHeader(element, &header, &body); code != br2::kSuccess) return code;
+    header.xdata = owned.buffer;
     if (Error code = m_wrapper.AddEntity(&header, &body); code != br2::kSuccess) return code;
+    owned.buffer = nullptr;
     return WriteVertices(element, is3D ? kVertex3D : 0);
 }
 
@@ -261,12 +276,42 @@ Error BR2Main::ConvertLineString(Dgn8::IDPElement* element) {
     return WritePolyline(element, 8);
 }
 
+TkDataBuffer* BR2Main::FacetMark() {
+    TkHandle application{};
+    if (!TkFindAppId(m_database, kFacetApplication, &application)) {
+        TkClearError();
+        TkTableRecord record;
+        if (!TkTableRecordDefaults(m_database, TK_TABLE_APPID, &record)) return nullptr;
+        TkNextHandle(m_database, &record.handle);
+        std::snprintf(record.name, sizeof record.name, "%s", kFacetApplication);
+        if (!TkAddAppId(m_database, &record)) {
+            TkClearError();
+            return nullptr;
+        }
+        application = record.handle;
+    }
+    TkDataBuffer* buffer = TkNewDataBuffer(64);
+    TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
+    const bool written = writer && TkWriteDataItem(writer, 1001, application);
+    if (writer) TkCloseDataBuffer(writer);
+    if (!written && buffer) {
+        TkFreeDataBuffer(buffer);
+        buffer = nullptr;
+    }
+    TkClearError();
+    return buffer;
+}
+
 Error BR2Main::ConvertShape(Dgn8::IDPElement* element) {
     if (!element) return BR2_ERROR(br2::kInvalidParameter);
     // A 2D shape is flagged closed as a 3D one is, so that it stays a shape and not a line string
     // that happens to end where it starts.
     if (!element->Is3D()) return WriteLightweightPolyline(element, true);
-    const Error code = WritePolyline(element, 8 | 1);
+    // A filled shape of the facet class is a facet of a surface the writer broke into its facets:
+    // its POLYLINE carries the facet mark, by which the drawing's reader makes it a facet again.
+    const bool facet = element->GetClass() == kFacetClass &&
+                       Ref<Dgn8::IDPFillStyle>(Dgn8::Query<Dgn8::IDPFillStyle>(element)).Get() != nullptr;
+    const Error code = WritePolyline(element, 8 | 1, facet ? FacetMark() : nullptr);
     // A 3D shape answers 0 whatever its adds answered; a vertex list it cannot write is reported.
     if (code == br2::kInvalidData || code == br2::kNoInterface) return code;
     return BR2_ERROR(br2::kSuccess);

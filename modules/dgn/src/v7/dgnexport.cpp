@@ -3,17 +3,21 @@
 #include "v7/dgnexport.h"
 
 #include "v7/dgnloader.h"
+#include "v7/isffbasic.h"
 #include "v7/isffcell.h"
 #include "v7/isffsettings.h"
 
 #include "dgnlevels.h"
 
+#include "coredb/blocks.h"
+#include "coredb/childwalks.h"
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
 #include "model/arraygr.h"
 #include "model/blockgr.h"
 #include "model/eedgraphic.h"
+#include "model/fillergr.h"
 #include "model/insertgr.h"
 #include "model/layergr.h"
 #include "parsercontext.h"
@@ -24,6 +28,8 @@
 
 namespace {
 
+// The dispatcher's group of an insert replaced by its block's content.
+constexpr int kGroupInsertion = 13;
 // The longest complex element: its length word counts at most this many words.
 constexpr long kMaxWords = 0xFFFF;
 // Groups nest as cells to this depth; the members of a deeper group go into the cell around it.
@@ -38,6 +44,13 @@ const struct {
 } kLineStyles[] = {{GetLineTypeContinuous, 0}, {GetLineTypeDot, 1},    {GetLineTypeDashed, 2},
                    {GetLineTypeBorder, 3},     {GetLineTypeDashDot, 4}, {GetLineTypeHidden, 5},
                    {GetLineTypeDivide, 6},     {GetLineTypeCenter, 7}};
+
+// The names of the line styles a DGN import makes of the design's line codes 1-7, with those codes.
+const struct {
+    const char* name;
+    int style;
+} kLineCodeNames[] = {{"Dotted", 1}, {"MDashed", 2}, {"LDash", 3},      {"DashDot", 4},
+                      {"SDash", 5},  {"DashDDot", 6}, {"LDash-SDash", 7}};
 
 // The largest absolute coordinate of valid extents, or -1 when they are not valid.
 double LargestCoordinate(GraphicStruct* graphic) {
@@ -210,6 +223,12 @@ CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* 
     SetSplinesSupported(1);
     for (const auto& style : kLineStyles)
         m_lineStyles.SetAt(style.type().GetName(), style.style);
+    // The names a DGN import gives the design's line codes keep their codes (unless a standard line
+    // type goes by that name in this drawing).
+    for (const auto& code : kLineCodeNames) {
+        int taken = 0;
+        if (!m_lineStyles.Lookup(code.name, taken)) m_lineStyles.SetAt(code.name, code.style);
+    }
     LoadExportFontIndices(m_fonts);
     m_defaultFont = static_cast<int>(dbGetPrivateProfileInt("DGN_Export", "DefaultFontIndex", -1, GetIniFileName()));
     if (m_defaultFont < 0 || m_defaultFont > 255) m_defaultFont = 0;
@@ -630,6 +649,11 @@ void CDgnExport::OpenCell(long start, long lengthPosition, bool definition) {
 
 void CDgnExport::CloseCell() {
     FinishElement();
+    // A complex chain or shape counts its components in the word after its length.
+    if (!m_open.empty() && m_open.back().counted) {
+        const OpenComplex& open = m_open.back();
+        PatchWord(open.start + open.lengthOffset + 2, static_cast<unsigned short>(open.components));
+    }
     const long p = PopCellPosition();
     const long words = (GetPosition() - p) / 2;
     if (words > kMaxWords) throw new CExceptionKvw(FILTER_ERR_VALUE);
@@ -645,6 +669,7 @@ void CDgnExport::CloseCell() {
 
 long CDgnExport::WriteComplexHeader(CDispHeader& header) {
     FinishElement();
+    if (!m_open.empty()) ++m_open.back().components;
     const long start = GetPosition();
     CountSurfaceComponent();
     header.Write(*this);
@@ -655,6 +680,7 @@ long CDgnExport::WriteComplexHeader(CDispHeader& header) {
 void CDgnExport::WriteElement(CDispHeader& element) {
     if (m_ownRange) SetOwnRange(element);
     m_ownRange = false;
+    if (!m_open.empty()) ++m_open.back().components;
     const long start = GetPosition();
     element.Write(*this);
     FinishElement();
@@ -793,6 +819,89 @@ void CDgnExport::ExportInsert(CInsert3D& insert) {
     WriteElement(element);
 }
 
+bool CDgnExport::DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill) {
+    complexType = 0;
+    fill = nullptr;
+    GraphicStruct* insert = group.GetSourceGraphic();
+    if (group.GetGroupKind() != kGroupInsertion || !insert || GraphicRecKind(insert) != GRAPHIC_KIND_INSERT ||
+        GraphicGetInfoString(insert, nullptr, 0, 0) >= 1)
+        return false;
+    TableStruct* blocks = GetBlocks();
+    const TableEntry id = InsertGetBlockID(insert);
+    GraphicStruct* block = BlockGetGraphic(blocks, id);
+    char text[512] = "";
+    if (!block || TableEntryGetName(blocks, id, text, sizeof text) <= 0) return false;
+    name = DesignNameOfBlock(text);
+    const bool shape = name == "ComplexShape";
+    if ((shape || name == "ComplexString") && IsChainOfCurves(block)) {
+        complexType = shape ? 14 : 12;
+        if (shape) fill = FillAfter(insert);
+        return true;
+    }
+    // The DGN import names a cell of no name so.
+    if (name == "UnnamedCell") name.Empty();
+    fill = FillAfter(insert);
+    return true;
+}
+
+CString DesignNameOfBlock(const char* blockName) {
+    // The DGN import names the block of a cell, complex chain or shape by the element's name (or its
+    // kind's) followed by its id in parentheses.
+    CString name(blockName);
+    const int open = name.ReverseFind('(');
+    if (open <= 0 || name.GetLength() < open + 3 || name[name.GetLength() - 1] != ')') return name;
+    for (int i = open + 1; i < name.GetLength() - 1; ++i)
+        if (name[i] < '0' || name[i] > '9') return name;
+    return name.Left(open);
+}
+
+bool CDgnExport::IsChainOfCurves(GraphicStruct* block) {
+    // Lines, line strings, arcs and curves, none closed, filled or made of graphics of its own: what
+    // the components of a complex chain or shape become.
+    const LONG base = AppRecBaseRegenID(GetApp());
+    TableStruct* brushes = DrawingGetTableEx(GetDrawing(), DRAWING_TABLE_BRUSHSTYLES);
+    const LONG noBrush = brushes ? BrushStyleGetID(brushes, GetNoBrushName()) : 0;
+    int count = 0;
+    HostPosition position = 0;
+    for (GraphicStruct* g = GraphicFirst(block, &position, 0, 1); g; g = GraphicNext(block, &position, 0, 1)) {
+        const BYTE kind = GraphicRecKind(g);
+        const LONG regen = GraphicRecRegenID(g);
+        HostPosition inner = 0;
+        const bool curve = kind == GRAPHIC_KIND_ARC || (kind == GRAPHIC_KIND_CUSTOM && (regen == 0 || regen == base));
+        if (!curve || (GraphicRecClosed(g) & GRAPHIC_CLOSED) || GraphicGetBrushStyle(g) != noBrush ||
+            GraphicGetIsGroup(g) || (regen == 0 && GraphicFirst(g, &inner, 0, 1)))
+            return false;
+        ++count;
+    }
+    return count > 0;
+}
+
+GraphicStruct* CDgnExport::FillAfter(GraphicStruct* insert) {
+    // The DGN import writes a complex shape's fill right after the insert of its block: a closed
+    // polygon without a pen, in the insert's layer, filled solid, over the shape's extents.
+    GraphicStruct* parent = GraphicRecParent(insert);
+    if (!parent) return nullptr;
+    HostPosition position = GraphicCursorOn(insert);
+    GraphicStruct* next = GraphicNext(parent, &position, 0, 1);
+    TableStruct* brushes = DrawingGetTableEx(GetDrawing(), DRAWING_TABLE_BRUSHSTYLES);
+    const LONG solid = brushes ? BrushStyleGetID(brushes, GetSolidBrushName()) : 0;
+    if (!next || GraphicRecKind(next) != GRAPHIC_KIND_CUSTOM || GraphicRecRegenID(next) != 0 ||
+        !(GraphicRecClosed(next) & GRAPHIC_CLOSED) || GraphicGetPenColor(next) != HOST_COLOR_NONE || !solid ||
+        GraphicGetBrushStyle(next) != solid || GraphicGetLayer(next) != GraphicGetLayer(insert) ||
+        GraphicGetMatrix(next))
+        return nullptr;
+    CHExtents a = CHExtents::FromFiniteGraphic(insert), b = CHExtents::FromFiniteGraphic(next);
+    const ExtentsStruct* e = a.GetHandle();
+    const ExtentsStruct* f = b.GetHandle();
+    if (!e || !f || ExtentsGetDirty(e) != 0 || ExtentsGetDirty(f) != 0) return nullptr;
+    const double ea[6] = {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e), ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
+    const double fa[6] = {ExtentsGetX1(f), ExtentsGetY1(f), ExtentsGetZ1(f), ExtentsGetX2(f), ExtentsGetY2(f), ExtentsGetZ2(f)};
+    const double size = std::max({ea[3] - ea[0], ea[4] - ea[1], ea[5] - ea[2]});
+    for (int i = 0; i < 6; ++i)
+        if (!(std::fabs(ea[i] - fa[i]) <= 1e-6 * size)) return nullptr;
+    return next;
+}
+
 void CDgnExport::BeginGroup(CGroup3D& group) {
     // The groups of an exploded surface (18) or mesh (19) hold its facets, which are written where
     // the surface is, not in a cell of their own: the import makes them one surface again in its
@@ -805,8 +914,17 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
         ++m_uncelledGroups;
         return;
     }
+    // The insert of a block a DGN import made of a cell, complex chain or complex shape goes out as
+    // that element again.
+    CString name = group.GetInfoString();
+    int complexType = 0;
+    GraphicStruct* fill = nullptr;
+    const bool designName = DesignElementOfInsert(group, name, complexType, fill);
+    if (complexType) {
+        BeginComplexChain(group, complexType, fill);
+        return;
+    }
     CIsffCellInst cell;
-    const CString name = group.GetInfoString();
     CHExtents extents = CHExtents::FromFiniteGraphic(group.GetSourceGraphic());
     const ExtentsStruct* e = extents.GetHandle();
     const bool valid = e && ExtentsGetDirty(e) == 0;
@@ -814,7 +932,14 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
         if (CParserContext* context = CParserContext::GetCurrent())
             if (!context->GetMatrix().IsIdentity()) ExtentsTransform(extents.GetHandle(), context->GetMatrix().GetHandle());
     cell.SetComplex(m_cellDepth != 0);
-    SetElementProperties(group, cell);
+    if (fill) {
+        // The fill of the cell's shapes is the cell's: the polygons are not written again.
+        CFillerGr brush(GetSolidBrushName(), static_cast<int>(GraphicGetBrushColor(fill)));
+        SetElementProperties(group, cell, &brush);
+        m_takenFill = fill;
+    } else {
+        SetElementProperties(group, cell);
+    }
     m_ownRange = false;
     if (valid) {
         const CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
@@ -828,7 +953,29 @@ void CDgnExport::BeginGroup(CGroup3D& group) {
         cell.SetRange(CVertex(), CVertex());
     }
     cell.SetTransform(group.GetMatrix());
-    cell.SetName(name.IsEmpty() ? CString("$DUMMY") : GetGroupCellName(name));
+    // A cell's own name stays when the file holds it (a cell of no name keeps none), else it is given
+    // a generated one; a group's info string names its cell.
+    if (designName)
+        cell.SetName(name.IsEmpty() ? name : GetGroupCellName(name, FitsRad50(name)));
+    else
+        cell.SetName(name.IsEmpty() ? CString("$DUMMY") : GetGroupCellName(name));
     const long start = WriteComplexHeader(cell);
     OpenCell(start, cell.GetLengthPosition(), false);
+}
+
+void CDgnExport::BeginComplexChain(CGroup3D& group, int type, GraphicStruct* fill) {
+    CIsffComplexShape header{CRecHeader()};
+    header.SetType(type);
+    header.SetComplex(m_cellDepth != 0);
+    if (fill) {
+        CFillerGr brush(GetSolidBrushName(), static_cast<int>(GraphicGetBrushColor(fill)));
+        SetElementProperties(group, header, &brush);
+        // The fill is the shape's: the polygon is not written again.
+        m_takenFill = fill;
+    } else {
+        SetElementProperties(group, header);
+    }
+    const long start = WriteComplexHeader(header);
+    OpenCell(start, header.GetLengthPosition(), false);
+    m_open.back().counted = true;
 }

@@ -109,6 +109,7 @@ public:
     // font), else as above.
     int GetFontNumber(const char* fontName, GraphicStruct* source);
     const CString& GetGroupCellName(const char* name) { return m_groupNames.GetUniqueName(name); }
+    const CString& GetGroupCellName(const char* name, bool fits) { return m_groupNames.GetUniqueName(name, fits); }
     const CString& GetBlockCellName(const char* name) { return m_blockNames.GetUniqueName(name); }
 
     // ---- header steps -------------------------------------------------------------------------------
@@ -122,7 +123,7 @@ public:
     // Radius (radius set) or diameter dimension.
     int ExportRadialDim(const CParserContext& context, int radius);
 
-    // Range, symbology, level and (shapes and ellipses) the fill or hatch linkage of an element.
+    // Range, symbology, level and (cells, shapes and ellipses) the fill or hatch linkage of an element.
     void SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush = nullptr);
 
     // The largest text size (height or character width) the resolution must hold, from an export
@@ -148,7 +149,23 @@ private:
         long lengthOffset = 0;
         bool definition = false;
         std::vector<unsigned char> header;
+        // Components written into it, and whether its header counts them (complex chains and shapes).
+        int components = 0;
+        bool counted = false;
     };
+    // The element the insert of a group (kind 13, the insert without an info string of its own) goes
+    // out as: `name` the cell's name (its block's, less the id a DGN import adds), or `complexType` 12
+    // or 14 for a complex chain or shape a DGN import made a block of, whose block holds its curves;
+    // `fill` the polygon that holds the cell's or shape's fill when one follows the insert. False for
+    // any other group, whose name stays.
+    bool DesignElementOfInsert(CGroup3D& group, CString& name, int& complexType, GraphicStruct*& fill);
+    // Whether a block holds open, unfilled lines, line strings, arcs and curves only (at least one).
+    bool IsChainOfCurves(GraphicStruct* block);
+    // The closed, solid-filled polygon without a pen right after the insert, in its layer and over its
+    // extents: the fill of the cell or complex shape the insert places; null when there is none.
+    GraphicStruct* FillAfter(GraphicStruct* insert);
+    // Opens a complex chain (12) or shape (14) with the group's pen, filled as `fill` is (when given).
+    void BeginComplexChain(CGroup3D& group, int type, GraphicStruct* fill);
 
     // Writes the header of a complex element (counted as a component of an open surface); answers
     // where it starts.
@@ -230,6 +247,9 @@ private:
     int m_uncelledGroups = 0;
     // For each open group, whether it holds the facets of an exploded surface or mesh.
     std::vector<bool> m_groupFacets;
+    // The polygon written as the fill of the cell or complex shape before it, which is not written
+    // again (nor the holes under it).
+    GraphicStruct* m_takenFill = nullptr;
     // Set while the element being built has no source graphic to take its range from.
     bool m_ownRange = false;
     // The cell depth at which the open surface takes its components, and their count.
@@ -247,6 +267,8 @@ bool DecomposeUniformTransform(const CHMatrix& matrix, CVertex& origin, double& 
 // x rounded down to its leading digit's step above 1 (to a whole thousand above 1000), up to tenths,
 // hundredths or thousandths below.
 double RoundResolution(double x);
+// A block's name less the id in parentheses a DGN import adds to it ("BE70(2896)" gives "BE70").
+CString DesignNameOfBlock(const char* blockName);
 // The units of resolution per master unit of a file whose largest absolute coordinate is `largest`
 // (> 0): RoundResolution(2^31 - 1 / (16 x largest)) where that is 10000 or more, else
 // RoundResolution(2^31 - 1 / largest) up to 10000; as sub units per master (a power of ten) times

@@ -25,6 +25,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// The element class of the facets of a surface written as filled shapes (the class of a surface's
+// rule elements), which the DGN import reads as facets again.
+constexpr int kFacetClass = 4;
 
 // The host justification code to the DGN justification.
 int MapJustification(WORD code) {
@@ -138,7 +141,7 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
     element.SetUorFactor(GetUorFactor());
 
     const int type = element.GetType();
-    if (!brush || (type != 6 && type != 14 && type != 15)) return;
+    if (!brush || (type != 2 && type != 6 && type != 14 && type != 15)) return;
     const LONG fillColour = brush->GetColor() < 0 ? properties.GetColor() : brush->GetColor();
     if (brush->GetName() == GetSolidBrushName()) {
         auto* fill = new CFillAttrib;
@@ -194,6 +197,10 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
     const int n = polyline.GetVertexCount();
     if (n == 0) return;
     const CBrushedPropertyGr& properties = polyline.GetBrushedProperties();
+    // Written as the fill of the cell or complex shape before it (with the holes in it).
+    if (GraphicStruct* source = properties.GetSourceGraphic();
+        m_takenFill && source && (source == m_takenFill || GraphicRecParent(source) == m_takenFill))
+        return;
     // A whole facet of a surface or mesh is a shape filled in its own colour, which the DGN import
     // makes a facet again.
     const bool facet = n > 2 && polyline.IsClosed() && !m_groupFacets.empty() && m_groupFacets.back();
@@ -219,6 +226,8 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
         CFillerGr fill(properties.GetBrush());
         fill.SetName(GetSolidBrushName());
         SetElementProperties(pen, *element, &fill);
+        // The facet class tells the facet from a shape that is only filled in its own colour.
+        element->SetClass(kFacetClass);
     } else {
         SetElementProperties(pen, *element, &properties.GetBrush());
     }

@@ -49,13 +49,23 @@ void WriteLevels(CIsffOutStream& out, const TArray<unsigned short>& levels) {
 bool EncodeRad50(const CString& text, int32_t& field) {
     const int n = text.GetLength();
     if (n > 6) return false;
+    // Two words of three characters each, the name first and blanks after it: a reader takes the
+    // first word for the first three characters, whatever the name's length.
     uint32_t value = 0;
-    const int words = (n + 2) / 3;
     static const int weights[3] = {1600, 40, 1};
-    for (int i = 0; i < words; ++i)
+    for (int i = 0; i < 2; ++i)
         for (int p = 0; p < 3 && i * 3 + p < n; ++p)
-            value += static_cast<uint32_t>(Rad50Code(text[i * 3 + p]) * weights[p]) << (16 * (words - 1 - i));
+            value += static_cast<uint32_t>(Rad50Code(text[i * 3 + p]) * weights[p]) << (16 * (1 - i));
     field = static_cast<int32_t>(value);
+    return true;
+}
+
+bool FitsRad50(const CString& text) {
+    if (text.GetLength() > 6) return false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c != ' ' && Rad50Code(c) == 0) return false;
+    }
     return true;
 }
 

@@ -7,8 +7,12 @@ CUniqStringByString::CUniqStringByString(int limit, const char* pattern) : m_lim
 CUniqStringByString::~CUniqStringByString() = default;
 
 const CString& CUniqStringByString::GetUniqueName(const char* name) {
+    return GetUniqueName(name, true);
+}
+
+const CString& CUniqStringByString::GetUniqueName(const char* name, bool fits) {
     if (CPair* pair = PLookup(name)) return pair->value;
-    CString candidate = CString(name).GetLength() <= m_limit ? CString(name) : NextName();
+    CString candidate = fits && CString(name).GetLength() <= m_limit ? CString(name) : NextName();
     while (ContainsName(candidate))
         candidate = NextName();
     SetName(name, candidate);

@@ -4,6 +4,7 @@
 #include "exportfixture.h"
 
 #include "v7/isffattrib.h"
+#include "v7/isffbasic.h"
 
 #include "dgntest.h"
 #include "peer/ogrinfo.h"
@@ -446,6 +447,70 @@ TEST_F(ElementTest, BlocksAsSharedCellsAndGroupsAsCells) {
     EXPECT_EQ(empty->GetName().Trim(), "B00000");
     EXPECT_EQ(empty->GetRangeHigh().GetX(), 0);
     EXPECT_EQ(empty->m_origin.x, 0);
+}
+
+// Inserts of the blocks a DGN import makes of cells and complex elements (named by the element and
+// its id) go out as those elements again: a cell with its own name when the file holds it (the same
+// generated one for every insert of a name it cannot hold, letters of either case kept), a cell of no
+// name without one, a complex chain or shape with its curves counted and the fill polygon that
+// follows it as its fill; a block that holds no chain stays a cell.
+TEST_F(ElementTest, InsertsOfDesignCellsAndComplexElementsGoOutAsThoseElements) {
+    TableStruct* brushes = DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES);
+    auto block = [&](const char* name, std::initializer_list<std::initializer_list<CVertex>> lines, int closed = 0) {
+        CBlock3D b(Pen());
+        b.SetName(name);
+        GraphicStruct* root = b.CreateGraphic(app_, Model(), d_);
+        for (const auto& points : lines) Line(root, points, Pen("0", 0x0000FF), closed);
+    };
+    auto insert = [&](const char* name) {
+        CInsert3D i(Pen("0", 0x0000FF));
+        i.SetBlockName(name);
+        i.CreateGraphic(app_, Model(), d_);
+    };
+    const std::initializer_list<CVertex> line = {CVertex(0, 0, 0), CVertex(1, 1, 0)};
+    block("DOOR(12)", {line});
+    block("Window12(13)", {line});
+    block("A-B(14)", {line});
+    block("UnnamedCell(15)", {line});
+    block("dr(16)", {line});
+    block("ComplexString(17)", {{CVertex(0, 0, 0), CVertex(2, 0, 0)}, {CVertex(2, 0, 0), CVertex(2, 2, 0), CVertex(3, 2, 0)}});
+    block("ComplexShape(18)", {{CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0)}, {CVertex(4, 4, 0), CVertex(0, 0, 0)}});
+    block("ComplexShape(19)", {{CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0)}}, 1); // closed: no chain
+    for (const char* name : {"DOOR(12)", "Window12(13)", "DOOR(12)", "A-B(14)", "Window12(13)", "UnnamedCell(15)",
+                             "dr(16)", "ComplexString(17)", "ComplexShape(18)"})
+        insert(name);
+    // The shape's fill, as the import writes it right after the insert: no pen, filled solid.
+    GraphicStruct* fill = Line(Model(), {CVertex(0, 0, 0), CVertex(4, 0, 0), CVertex(4, 4, 0), CVertex(0, 0, 0)},
+                               Pen("0", 0x0000FF), 1);
+    GraphicSetPenColor(fill, HOST_COLOR_NONE);
+    GraphicSetBrushStyle(fill, BrushStyleGetID(brushes, GetSolidBrushName()));
+    GraphicSetBrushColor(fill, 0xFFFF00);
+    insert("ComplexShape(19)");
+
+    ReadBack r = WriteRead();
+    const auto g = Graphics(r);
+    ASSERT_EQ(g.size(), 10u);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 7; ++i) {
+        ASSERT_EQ(g[i]->GetElement()->GetType(), 2) << i;
+        names.push_back(std::string(static_cast<CIsffCellInst*>(g[i]->GetElement())->GetName()));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"DOOR  ", "B00000", "DOOR  ", "B00001", "B00000", "      ", "DR    "}));
+    const auto* chain = static_cast<const CIsffComplexShape*>(g[7]->GetElement());
+    EXPECT_EQ(chain->GetType(), 12);
+    EXPECT_EQ(chain->m_elementCount, 2);
+    ASSERT_NE(g[7]->GetChildren(), nullptr);
+    EXPECT_EQ(g[7]->GetChildren()->size(), 2u);
+    EXPECT_EQ(FindAttribLinkage(chain->GetLinkages(), FILL_LINKAGE_ID), nullptr);
+    const auto* shape = static_cast<const CIsffComplexShape*>(g[8]->GetElement());
+    EXPECT_EQ(shape->GetType(), 14);
+    EXPECT_EQ(shape->m_elementCount, 2);
+    EXPECT_NE(FindAttribLinkage(shape->GetLinkages(), FILL_LINKAGE_ID), nullptr);
+    ASSERT_NE(g[8]->GetChildren(), nullptr);
+    for (const CIsffNode& component : *g[8]->GetChildren()) EXPECT_TRUE(component.GetElement()->IsComplex());
+    // The closed outline is no chain: a cell of a generated name.
+    EXPECT_EQ(g[9]->GetElement()->GetType(), 2);
+    EXPECT_EQ(std::string(static_cast<CIsffCellInst*>(g[9]->GetElement())->GetName()), "B00002");
 }
 
 TEST_F(ElementTest, GroupsNestedDeeperThanReadersTakeShareTheCellAroundThem) {
