@@ -666,7 +666,10 @@ void CNamedObjectsManager::OnDrawingBeforeClose(IDispatch* drawingObject, BOOL*)
 
 void CNamedObjectsManager::ActivateDrawing(DrawingStruct* drawing) {
     if (!drawing) return;
+    // The current layer is read from the active drawing: a collection built while its drawing was
+    // not the active one marks its current layer now.
     if (CNObjDwg* collection = GetCollection(drawing)) {
+        collection->SetCurrentLayer(nullptr);
         AttachWindows(collection);
         return;
     }
