@@ -103,6 +103,20 @@ TEST_F(PaletteWindowRuns, ASeparatePaletteOfLayers) {
     EXPECT_FALSE(Has(settings, "[Model Explorer-Options]\nm_fSplit")) << settings;
 }
 
+// A named view made from the current view, then the list of views: its Position, Target, Up Vector
+// and Extents cells show the camera's values (kept as named-value arrays).
+TEST_F(PaletteWindowRuns, TheViewsListShowsTheirCameras) {
+    const std::string viewed = work_.File("viewed.gxd");
+    Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--kind", "5", "--command", "1000", "--save-as",
+                       viewed});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog [View :] \"View_2\": ok\n")) << r.out;
+    const std::string png = Snapshot("views.png");
+    r = Gxhost({"palette", "ModelExplorer", "--open", viewed, "--kind", "5", "--size", "1000x120", "--snapshot", png});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    CheckPng(png);
+}
+
 TEST_F(PaletteWindowRuns, OpenAsSeparatePaletteMakesOneThroughTheMainWindow) {
     const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32787"});
     ASSERT_EQ(r.exit, 0) << r.out;
