@@ -103,6 +103,20 @@ TEST_F(PaletteWindowRuns, ASeparatePaletteOfLayers) {
     EXPECT_FALSE(Has(settings, "[Model Explorer-Options]\nm_fSplit")) << settings;
 }
 
+// A named view made from the current view, then the list of views: its Position, Target, Up Vector
+// and Extents cells show the camera's values (kept as named-value arrays).
+TEST_F(PaletteWindowRuns, TheViewsListShowsTheirCameras) {
+    const std::string viewed = work_.File("viewed.gxd");
+    Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--kind", "5", "--command", "1000", "--save-as",
+                       viewed});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "dialog [View :] \"View_2\": ok\n")) << r.out;
+    const std::string png = Snapshot("views.png");
+    r = Gxhost({"palette", "ModelExplorer", "--open", viewed, "--kind", "5", "--size", "1000x120", "--snapshot", png});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    CheckPng(png);
+}
+
 TEST_F(PaletteWindowRuns, OpenAsSeparatePaletteMakesOneThroughTheMainWindow) {
     const Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--command", "32787"});
     ASSERT_EQ(r.exit, 0) << r.out;
@@ -215,6 +229,24 @@ TEST_F(PaletteCommandRuns, TheUsersThreeCommands) {
     r = Gxhost({"palette", "ModelExplorer", "--open", plan2, "--select", "Doors", "--command", "1005"});
     ASSERT_EQ(r.exit, 0) << r.out;
     EXPECT_TRUE(Has(r.out, "save dialog [Save To File]: cancel\n")) << r.out;
+}
+
+// Activate on a layer makes it the drawing's current layer: the drawing's "Layer" (the variable new
+// graphics take their layer from) and "$CLayer" both name it in the saved file, and the list shows
+// it active (the snapshot) before and after the file is opened again.
+TEST_F(PaletteCommandRuns, ActivateMakesTheLayerCurrent) {
+    const std::string plan2 = work_.File("plan2.gxd");
+    Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--kind", "1", "--select", "Walls", "--command",
+                       "1002", "--snapshot", Snapshot("activated.png"), "--save-as", plan2});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    const Result info = Gxhost({"info", "--dump", plan2});
+    ASSERT_EQ(info.exit, 0) << info.out;
+    EXPECT_TRUE(Has(info.out, "  20669 string \"Walls\"\n")) << info.out; // "$CLayer"
+    EXPECT_TRUE(Has(info.out, "  21009 string \"Walls\"\n")) << info.out; // "$CLAYER", the scripts' "Layer"
+    const std::string reopened = Snapshot("reopened.png");
+    r = Gxhost({"palette", "ModelExplorer", "--open", plan2, "--kind", "1", "--snapshot", reopened});
+    ASSERT_EQ(r.exit, 0) << r.out;
+    CheckPng(reopened);
 }
 
 TEST_F(PaletteCommandRuns, ChoicesThatCannotBeMade) {

@@ -304,6 +304,9 @@ public:
     const CString& GetName() const { return m_strName; }
     BOOL IsActive() const { return m_bActive; }
     BOOL SetName(LPCSTR lpszName);
+    // Names the object: through SetName (its kind renames its host object, or refuses) while it is
+    // attached; an object without a host object (a copy that a file or a set holds) takes the name.
+    BOOL GiveName(LPCSTR lpszName);
     BOOL SetActive(BOOL bActive);
     // Sets the active flag and its property value without OnActivate/OnDeactivate and without notice:
     // for a state the host already holds.

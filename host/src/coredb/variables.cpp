@@ -1,5 +1,6 @@
 // Drawing variables: typed values (int, numeric, string, vertex) keyed by id, and the descriptions
 // of the properties they stand for.
+#include "currentlayer.h"
 #include "records.h"
 #include "appapi/dbnotifications.h"
 
@@ -127,9 +128,19 @@ int TableGetIntVar(TableStruct* vars, int id, int* out) {
 }
 
 int TableSetStringVar(TableStruct* vars, int id, const char* text) {
+    const bool drawingVars = vars && vars->drawing && vars == vars->drawing->variables;
+    // A drawing's current layer has two variables, "$CLAYER" (the layer new graphics take, the
+    // scripts' "Layer") and "$CLayer" (the one announced): setting one sets both.
+    if (drawingVars && id == hostdb::kVariableLayerName) {
+        if (!TableSetStringVar(vars, hostdb::kVariableCurrentLayer, text)) return 0;
+    } else if (drawingVars && id == hostdb::kVariableCurrentLayer) {
+        Variable* twin = Slot(vars, hostdb::kVariableLayerName, Variable::Type::String);
+        if (!twin) return 0;
+        twin->s = text ? text : "";
+    }
     // The current layer of a drawing changing its name is announced.
     bool announced = false;
-    if (id == hostdb::kVariableCurrentLayer && vars && vars->drawing && vars == vars->drawing->variables) {
+    if (id == hostdb::kVariableCurrentLayer && drawingVars) {
         // Until it is set, the current layer is layer 1.
         const auto old = vars->variables.find(id);
         char first[260] = "";

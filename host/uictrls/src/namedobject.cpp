@@ -533,6 +533,20 @@ BOOL CNamedObject::SetName(LPCSTR lpszName) {
     return TRUE;
 }
 
+BOOL CNamedObject::GiveName(LPCSTR lpszName) {
+    if (IsAttached()) return SetName(lpszName);
+    const CString name(lpszName ? lpszName : "");
+    if (name == m_strName) return TRUE;
+    m_strName = name;
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = gx::BstrFromAnsi(static_cast<LPCSTR>(name));
+    if (m_pProps) m_pProps->SetValue(NOBJ_PROP_NAME, v);
+    VariantClear(&v);
+    FireChangeValue(NOBJ_PROP_NAME);
+    return TRUE;
+}
+
 BOOL CNamedObject::SetActive(BOOL bActive) {
     bActive = bActive ? TRUE : FALSE;
     if (bActive == m_bActive) return TRUE;

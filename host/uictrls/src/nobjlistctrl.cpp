@@ -205,6 +205,17 @@ CString CPropCollList::FormatValue(int nEditKind, const VARIANT& value) {
         break;
     }
     if (value.vt == VT_BSTR) return CString(gx::BstrToAnsi(value.bstrVal).c_str());
+    // A named-value array (a view's coordinates, extents): its values.
+    if (value.vt == (VT_ARRAY | VT_BSTR) && NArrayGetCount(value.parray) >= 0) {
+        std::string joined;
+        for (int i = 0; i < NArrayGetCount(value.parray); ++i) {
+            CString part;
+            NArrayGetElement(value.parray, i, nullptr, &part);
+            if (i) joined += ", ";
+            joined += static_cast<LPCSTR>(part);
+        }
+        return CString(joined.c_str());
+    }
     if (value.vt == (VT_ARRAY | VT_BSTR) && value.parray && SafeArrayGetDim(value.parray) == 1) {
         LONG lower = 0, upper = -1;
         SafeArrayGetLBound(value.parray, 1, &lower);

@@ -6,9 +6,9 @@
 // pass when the array's size changed behind them.
 //
 // An object's section: Kind, Name, Active, then one key per property (its id in decimal) whose value
-// is "<type>:<text>" (I4, R8 with %.17g, BOOL, BSTR escaped) or, for an array of numbers,
-// "ARRAY:<count>" followed by keys "<id>.<n>" element by element. A set writes "Members" and its
-// members in sections "<section>.<n>".
+// is "<type>:<text>" (I4, R8 with %.17g, BOOL, BSTR escaped) or, for an array of numbers or texts,
+// "ARRAY:<type>:<count>" (two dimensions: "<rows>x<columns>") followed by one key per element. A set
+// writes "Members" and its members in sections "<section>.<n>".
 #include <uictrls.h>
 
 #include <gxole.h>
@@ -282,71 +282,139 @@ bool ParseValue(const std::string& text, VARIANT& out) {
     return false;
 }
 
+// The element types an array value keeps, and their names in the text.
+const char* ArrayElementName(VARTYPE vt) {
+    switch (vt) {
+    case VT_R8: return "R8";
+    case VT_I4: return "I4";
+    case VT_BSTR: return "BSTR";
+    default: return nullptr;
+    }
+}
+
+// An element of an array as text: R8 with %.17g, I4 in decimal, BSTR escaped.
+bool ArrayElementText(SAFEARRAY* array, VARTYPE vt, LONG* at, std::string& text) {
+    if (vt == VT_R8) {
+        double d = 0;
+        if (FAILED(SafeArrayGetElement(array, at, &d))) return false;
+        text = FormatDouble(d);
+    } else if (vt == VT_I4) {
+        LONG l = 0;
+        if (FAILED(SafeArrayGetElement(array, at, &l))) return false;
+        text = std::to_string(l);
+    } else {
+        BSTR b = nullptr;
+        if (FAILED(SafeArrayGetElement(array, at, &b))) return false;
+        text = static_cast<LPCSTR>(EscapeProfileText(gx::BstrToAnsi(b).c_str()));
+        SysFreeString(b);
+    }
+    return true;
+}
+
+// An array of numbers or texts of one or two dimensions (the named-value arrays of vectors and
+// choices have two): "ARRAY:<type>:<count>" or "ARRAY:<type>:<rows>x<columns>", then one key per
+// element, "<id>.<n>" or "<id>.<row>.<column>" counted from 0.
+bool SaveArrayProperty(LPCSTR file, LPCSTR section, const std::string& key, const VARIANT& value) {
+    const VARTYPE elem = VARTYPE(value.vt & VT_TYPEMASK);
+    const char* type = ArrayElementName(elem);
+    const UINT dims = SafeArrayGetDim(value.parray);
+    if (!type || (dims != 1 && dims != 2)) return false;
+    LONG lo[2] = {0, 0}, count[2] = {1, 1};
+    for (UINT d = 0; d < dims; ++d) {
+        LONG hi = -1;
+        if (FAILED(SafeArrayGetLBound(value.parray, d + 1, &lo[d])) || FAILED(SafeArrayGetUBound(value.parray, d + 1, &hi)))
+            return false;
+        count[d] = hi - lo[d] + 1;
+    }
+    const std::string shape = dims == 1 ? std::to_string(count[0]) : std::to_string(count[0]) + "x" + std::to_string(count[1]);
+    if (!FilePut(file, section, key.c_str(), ("ARRAY:" + std::string(type) + ":" + shape).c_str())) return false;
+    for (LONG r = 0; r < count[0]; ++r)
+        for (LONG c = 0; c < count[1]; ++c) {
+            LONG at[2] = {lo[0] + r, lo[1] + c};
+            std::string text;
+            if (!ArrayElementText(value.parray, elem, at, text)) return false;
+            const std::string name = key + "." + std::to_string(r) + (dims == 2 ? "." + std::to_string(c) : "");
+            FilePut(file, section, name.c_str(), text.c_str());
+        }
+    return true;
+}
+
 bool SaveProperty(LPCSTR file, LPCSTR section, UINT id, const VARIANT& value) {
     const std::string key = std::to_string(id);
-    if ((value.vt & VT_ARRAY) && value.parray && SafeArrayGetDim(value.parray) == 1) {
-        const VARTYPE elem = VARTYPE(value.vt & VT_TYPEMASK);
-        LONG lo = 0, hi = -1;
-        SafeArrayGetLBound(value.parray, 1, &lo);
-        SafeArrayGetUBound(value.parray, 1, &hi);
-        if (elem != VT_R8 && elem != VT_I4) return false;
-        const LONG count = hi - lo + 1;
-        if (!FilePut(file, section, key.c_str(), ("ARRAY:" + std::string(elem == VT_R8 ? "R8:" : "I4:") +
-                                                   std::to_string(count)).c_str()))
-            return false;
-        for (LONG n = 0; n < count; ++n) {
-            LONG at = lo + n;
-            std::string text;
-            if (elem == VT_R8) {
-                double d = 0;
-                SafeArrayGetElement(value.parray, &at, &d);
-                text = FormatDouble(d);
-            } else {
-                LONG l = 0;
-                SafeArrayGetElement(value.parray, &at, &l);
-                text = std::to_string(l);
-            }
-            FilePut(file, section, (key + "." + std::to_string(n)).c_str(), text.c_str());
-        }
-        return true;
-    }
+    if (value.vt & VT_ARRAY) return value.parray && SaveArrayProperty(file, section, key, value);
     std::string text;
     return FormatValue(value, text) && FilePut(file, section, key.c_str(), text.c_str());
 }
 
-// Reads a property; false (nothing made) when it is missing or of the wrong form. An array's count is
-// believed only as far as its element keys are present.
+// Reads an array property ("ARRAY:" already taken off the text). Its shape is believed only as far
+// as its element keys are present: a missing or garbled element refuses the whole value.
+bool LoadArrayProperty(LPCSTR file, LPCSTR section, const std::string& key, const std::string& rest, VARIANT& out) {
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string type = rest.substr(0, colon), shape = rest.substr(colon + 1);
+    const VARTYPE elem = type == "R8" ? VT_R8 : type == "I4" ? VT_I4 : type == "BSTR" ? VT_BSTR : VT_EMPTY;
+    if (elem == VT_EMPTY) return false;
+    const size_t x = shape.find('x');
+    const bool two = x != std::string::npos;
+    long long rows = 0, columns = 1;
+    if (!ParseInt(shape.substr(0, x), 0, INT32_MAX, rows) || (two && !ParseInt(shape.substr(x + 1), 0, INT32_MAX, columns)))
+        return false;
+    if (rows * columns > INT32_MAX) return false;
+    std::vector<double> reals;
+    std::vector<LONG> ints;
+    std::vector<std::string> texts;
+    for (long long r = 0; r < rows; ++r)
+        for (long long c = 0; c < columns; ++c) {
+            const std::string name = key + "." + std::to_string(r) + (two ? "." + std::to_string(c) : "");
+            std::string element;
+            if (!FileGet(file, section, name.c_str(), element)) return false;
+            double d = 0;
+            long long l = 0;
+            CString plain;
+            if (elem == VT_R8 && ParseDouble(element, d))
+                reals.push_back(d);
+            else if (elem == VT_I4 && ParseInt(element, INT32_MIN, INT32_MAX, l))
+                ints.push_back(static_cast<LONG>(l));
+            else if (elem == VT_BSTR && UnescapeProfileText(element.c_str(), plain))
+                texts.emplace_back(static_cast<LPCSTR>(plain));
+            else
+                return false;
+        }
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 0}, {static_cast<ULONG>(columns), 0}};
+    SAFEARRAY* array = SafeArrayCreate(elem, two ? 2 : 1, bounds);
+    if (!array) return false;
+    size_t n = 0;
+    for (LONG r = 0; r < rows; ++r)
+        for (LONG c = 0; c < columns; ++c, ++n) {
+            LONG at[2] = {r, c};
+            HRESULT hr = S_OK;
+            if (elem == VT_R8) {
+                hr = SafeArrayPutElement(array, at, &reals[n]);
+            } else if (elem == VT_I4) {
+                hr = SafeArrayPutElement(array, at, &ints[n]);
+            } else {
+                BSTR text = gx::BstrFromAnsi(texts[n]);
+                hr = SafeArrayPutElement(array, at, text);
+                SysFreeString(text);
+            }
+            if (FAILED(hr)) {
+                SafeArrayDestroy(array);
+                return false;
+            }
+        }
+    VariantInit(&out);
+    out.vt = VARTYPE(VT_ARRAY | elem);
+    out.parray = array;
+    return true;
+}
+
+// Reads a property; false (nothing made) when it is missing or of the wrong form.
 bool LoadProperty(LPCSTR file, LPCSTR section, UINT id, VARIANT& out) {
     const std::string key = std::to_string(id);
     std::string text;
     if (!FileGet(file, section, key.c_str(), text)) return false;
     if (text.rfind("ARRAY:", 0) != 0) return ParseValue(text, out);
-    const std::string rest = text.substr(6);
-    const bool real = rest.rfind("R8:", 0) == 0;
-    if (!real && rest.rfind("I4:", 0) != 0) return false;
-    long long count = 0;
-    if (!ParseInt(rest.substr(3), 0, INT32_MAX, count)) return false;
-    std::vector<double> reals;
-    std::vector<LONG> ints;
-    for (long long n = 0; n < count; ++n) {
-        std::string element;
-        if (!FileGet(file, section, (key + "." + std::to_string(n)).c_str(), element)) return false;
-        double d = 0;
-        long long l = 0;
-        if (real ? !ParseDouble(element, d) : !ParseInt(element, INT32_MIN, INT32_MAX, l)) return false;
-        if (real)
-            reals.push_back(d);
-        else
-            ints.push_back(static_cast<LONG>(l));
-    }
-    SAFEARRAY* array = SafeArrayCreateVector(real ? VT_R8 : VT_I4, 0, static_cast<ULONG>(count));
-    if (!array) return false;
-    for (LONG n = 0; n < count; ++n)
-        SafeArrayPutElement(array, &n, real ? static_cast<void*>(&reals[size_t(n)]) : static_cast<void*>(&ints[size_t(n)]));
-    VariantInit(&out);
-    out.vt = VARTYPE(VT_ARRAY | (real ? VT_R8 : VT_I4));
-    out.parray = array;
-    return true;
+    return LoadArrayProperty(file, section, key, text.substr(6), out);
 }
 
 } // namespace
@@ -549,7 +617,7 @@ BOOL CNamedObject::OnLoad(LPCSTR lpszSection, LPCSTR lpszFile) {
         return FALSE;
     CString name;
     if (!FileGet(lpszFile, lpszSection, "Name", text) || !UnescapeProfileText(text.c_str(), name)) return FALSE;
-    SetName(name);
+    GiveName(name);
     if (FileGet(lpszFile, lpszSection, "Active", text) && (text == "0" || text == "1")) SetActive(text == "1");
     if (m_pProps)
         for (int i = 0; i < m_pProps->GetCount(); ++i) {

@@ -1,5 +1,5 @@
-// The in-place editors of the property list: an edit box (numbers, texts), a colour choice, three
-// coordinate boxes and a drop list of a choice.
+// The in-place editors of the property list: an edit box (numbers, texts), a colour choice, one box
+// per coordinate and a drop list of a choice.
 #include "propeditors.h"
 
 #include <uictrls/namedobject.h>
@@ -123,38 +123,58 @@ private:
     }
 };
 
-// Three coordinates: a vector value (an array of three number texts), one edit box each.
+// The coordinates of a vector value, one edit box each: an array of three number texts, or a
+// named-value array of one to four (the views' coordinates and extents), whose names stay.
 class CVectorEditor : public CPropEditor {
 public:
-    CVectorEditor(CWnd* list, const RECT& cell, const VARIANT& value) : CPropEditor(value) {
-        const LONG width = (cell.right - cell.left) / 3;
-        for (LONG i = 0; i < 3; ++i) {
-            BSTR text = nullptr;
+    CVectorEditor(CWnd* list, const RECT& cell, const VARIANT& value, int count) : CPropEditor(value), m_count(count) {
+        const LONG width = (cell.right - cell.left) / count;
+        const bool named = SafeArrayGetDim(value.parray) == 2;
+        for (LONG i = 0; i < count; ++i) {
             std::string shown;
-            if (SUCCEEDED(SafeArrayGetElement(value.parray, &i, &text))) shown = gx::BstrToAnsi(text);
-            SysFreeString(text);
-            const RECT part{cell.left + i * width, cell.top, i == 2 ? cell.right : cell.left + (i + 1) * width,
+            if (named) {
+                CString text;
+                NArrayGetElement(value.parray, int(i), nullptr, &text);
+                shown = static_cast<LPCSTR>(text);
+            } else {
+                BSTR text = nullptr;
+                if (SUCCEEDED(SafeArrayGetElement(value.parray, &i, &text))) shown = gx::BstrToAnsi(text);
+                SysFreeString(text);
+            }
+            const RECT part{cell.left + i * width, cell.top, i == count - 1 ? cell.right : cell.left + (i + 1) * width,
                             cell.bottom};
             AddWindow("EDIT", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, list, part, shown.c_str());
         }
     }
     BOOL GetValue(VARIANT* out) const override {
-        std::string texts[3];
-        for (int i = 0; i < 3; ++i) {
+        std::string texts[kMaxParts];
+        for (int i = 0; i < m_count; ++i) {
             texts[i] = WindowText(m_windows[i]);
             double ignored = 0;
             if (!ParseNumber(texts[i], &ignored)) return FALSE;
         }
         VariantInit(out);
+        if (SafeArrayGetDim(m_original.parray) == 2) {
+            if (FAILED(VariantCopy(out, &m_original))) return FALSE;
+            for (int i = 0; i < m_count; ++i)
+                if (!NArrayPutElement(out->parray, i, nullptr, texts[i].c_str())) {
+                    VariantClear(out);
+                    return FALSE;
+                }
+            return TRUE;
+        }
         out->vt = VT_ARRAY | VT_BSTR;
-        out->parray = SafeArrayCreateVector(VT_BSTR, 0, 3);
-        for (LONG i = 0; i < 3; ++i) {
+        out->parray = SafeArrayCreateVector(VT_BSTR, 0, ULONG(m_count));
+        for (LONG i = 0; i < m_count; ++i) {
             BSTR text = gx::BstrFromAnsi(texts[i]);
             SafeArrayPutElement(out->parray, &i, text);
             SysFreeString(text);
         }
         return TRUE;
     }
+
+private:
+    int m_count;
 };
 
 // A choice: the element names of a radio array in a drop list; the answer is the array with the
@@ -186,11 +206,19 @@ public:
     }
 };
 
-bool IsVector(const VARIANT& value) {
+// The number of coordinates a vector value holds: 3 for an array of three texts, one to four for a
+// named-value array; 0 for another value.
+int VectorCount(const VARIANT& value) {
+    if (value.vt != (VT_ARRAY | VT_BSTR) || !value.parray) return 0;
+    if (SafeArrayGetDim(value.parray) == 2) {
+        const int count = NArrayGetCount(value.parray);
+        return count >= 1 && count <= CPropEditor::kMaxParts ? count : 0;
+    }
     LONG lower = 0, upper = -1;
-    return value.vt == (VT_ARRAY | VT_BSTR) && value.parray && SafeArrayGetDim(value.parray) == 1 &&
-           SUCCEEDED(SafeArrayGetLBound(value.parray, 1, &lower)) &&
-           SUCCEEDED(SafeArrayGetUBound(value.parray, 1, &upper)) && lower == 0 && upper == 2;
+    return SafeArrayGetDim(value.parray) == 1 && SUCCEEDED(SafeArrayGetLBound(value.parray, 1, &lower)) &&
+                   SUCCEEDED(SafeArrayGetUBound(value.parray, 1, &upper)) && lower == 0 && upper == 2
+               ? 3
+               : 0;
 }
 
 } // namespace
@@ -210,7 +238,7 @@ CPropEditor::~CPropEditor() {
 }
 
 CWnd* CPropEditor::GetWindow(int nPart) const {
-    return nPart >= 0 && nPart < 3 && m_windows[nPart] ? CWnd::FromHandle(m_windows[nPart]) : nullptr;
+    return nPart >= 0 && nPart < kMaxParts && m_windows[nPart] ? CWnd::FromHandle(m_windows[nPart]) : nullptr;
 }
 
 HWND CPropEditor::AddWindow(LPCSTR lpszClass, DWORD dwStyle, CWnd* pList, const RECT& rect, LPCSTR lpszText) {
@@ -232,9 +260,11 @@ std::unique_ptr<CPropEditor> CPropEditor::Create(int nEditKind, CWnd* pList, con
         return std::make_unique<CTextEditor>(nEditKind, pList, cell, value);
     case NOBJ_EDIT_COLOR:
         return std::make_unique<CColorEditor>(pList, cell, value);
-    case NOBJ_EDIT_VECTOR:
-        if (!IsVector(value)) return nullptr;
-        return std::make_unique<CVectorEditor>(pList, cell, value);
+    case NOBJ_EDIT_VECTOR: {
+        const int count = VectorCount(value);
+        if (!count) return nullptr;
+        return std::make_unique<CVectorEditor>(pList, cell, value, count);
+    }
     case NOBJ_EDIT_CHOICE:
         if (value.vt != (VT_ARRAY | VT_BSTR) || NArrayGetCount(value.parray) < 0) return nullptr;
         return std::make_unique<CChoiceEditor>(pList, cell, value);

@@ -8,6 +8,8 @@
 
 class CPropEditor {
 public:
+    // The most windows an editor has (the four coordinates of extents).
+    static constexpr int kMaxParts = 4;
     virtual ~CPropEditor();
     // An editor for a kind with windows (numbers, texts, colours, coordinates, choices) showing the
     // value over the cell, null for other kinds or values it cannot show.
@@ -20,6 +22,6 @@ public:
 protected:
     explicit CPropEditor(const VARIANT& value);
     HWND AddWindow(LPCSTR lpszClass, DWORD dwStyle, CWnd* pList, const RECT& rect, LPCSTR lpszText);
-    HWND m_windows[3] = {nullptr, nullptr, nullptr};
+    HWND m_windows[kMaxParts] = {nullptr, nullptr, nullptr, nullptr};
     VARIANT m_original; // the value when editing began
 };

@@ -221,6 +221,115 @@ TEST_F(Persist, TextsSurviveEscaping) {
     RemoveStringArray(&lines);
 }
 
+// Arrays of texts (one dimension, and the two of named-value arrays: a name and a value per row)
+// and of numbers in two dimensions come back element for element, texts that need escaping among
+// them, in a template file and in a string array alike; a shape the element keys do not fill, or a
+// garbled one, leaves the value as it was.
+TEST_F(Persist, ArraysOfTextsAndOfTwoDimensionsRoundTrip) {
+    auto texts = [] {
+        VARIANT v;
+        v.vt = VT_ARRAY | VT_BSTR;
+        v.parray = SafeArrayCreateVector(VT_BSTR, 0, UINT(std::size(kTexts)));
+        for (LONG i = 0; i < LONG(std::size(kTexts)); ++i) {
+            BSTR b = gx::BstrFromAnsi(kTexts[i]);
+            SafeArrayPutElement(v.parray, &i, b);
+            SysFreeString(b);
+        }
+        return v;
+    };
+    auto table = [](VARTYPE vt) {
+        SAFEARRAYBOUND bounds[2] = {{4, 0}, {2, 0}};
+        VARIANT v;
+        v.vt = VARTYPE(VT_ARRAY | vt);
+        v.parray = SafeArrayCreate(vt, 2, bounds);
+        for (LONG r = 0; r < 4; ++r)
+            for (LONG c = 0; c < 2; ++c) {
+                LONG at[2] = {r, c};
+                if (vt == VT_BSTR) {
+                    BSTR b = gx::BstrFromAnsi(c == 0 ? std::string(1, char('w' + r)) : kTexts[r]);
+                    SafeArrayPutElement(v.parray, at, b);
+                    SysFreeString(b);
+                } else {
+                    double d = r * 0.1 - c * 1e300;
+                    SafeArrayPutElement(v.parray, at, &d);
+                }
+            }
+        return v;
+    };
+    // Every element as text, row by row.
+    auto describe = [](const VARIANT& v) {
+        std::string out = std::to_string(v.vt) + ":";
+        if (!(v.vt & VT_ARRAY) || !v.parray) return out;
+        const UINT dims = SafeArrayGetDim(v.parray);
+        LONG rows = 0, columns = 1, hi = -1;
+        SafeArrayGetUBound(v.parray, 1, &hi);
+        rows = hi + 1;
+        if (dims == 2) {
+            SafeArrayGetUBound(v.parray, 2, &hi);
+            columns = hi + 1;
+        }
+        out += std::to_string(dims) + "|";
+        for (LONG r = 0; r < rows; ++r)
+            for (LONG c = 0; c < columns; ++c) {
+                LONG at[2] = {r, c};
+                if ((v.vt & VT_TYPEMASK) == VT_BSTR) {
+                    BSTR b = nullptr;
+                    SafeArrayGetElement(v.parray, at, &b);
+                    out += gx::BstrToAnsi(b) + "|";
+                    SysFreeString(b);
+                } else {
+                    double d = 0;
+                    SafeArrayGetElement(v.parray, at, &d);
+                    char text[40];
+                    std::snprintf(text, sizeof text, "%a|", d);
+                    out += text;
+                }
+            }
+        return out;
+    };
+    const UINT ids[] = {10107, 10108, 10113};
+    CStringArray lines;
+    const std::string path = OutputDir() + "/arrays.ini";
+    std::filesystem::remove(path);
+    for (const std::string& target : {std::string(StringArrayFileName(&lines)), path}) {
+        SCOPED_TRACE(target);
+        CTestMember saved("Arrays");
+        VARIANT values[] = {texts(), table(VT_BSTR), table(VT_R8)};
+        for (int i = 0; i < 3; ++i)
+            saved.AddProperty(ids[i], values[i]);
+        ASSERT_TRUE(saved.OnSave("A", target.c_str()));
+        CTestMember loaded("Other");
+        VARIANT empty;
+        VariantInit(&empty);
+        for (UINT id : ids)
+            loaded.AddProperty(id, empty);
+        ASSERT_TRUE(loaded.OnLoad("A", target.c_str()));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(describe(*loaded.Props()->Find(ids[i])), describe(values[i])) << ids[i];
+            VariantClear(&values[i]);
+        }
+    }
+    const std::string found = Configparser(path, "c['A']['10108'], c['A']['10108.1.0'], c['A']['10108.1.1']");
+    if (!found.empty()) {
+        EXPECT_EQ(found, "ARRAY:BSTR:4x2;x;\\x20 leading blanks\n");
+    }
+    // Shapes that the keys do not fill, or that do not read: the value stays.
+    CStringArray bad;
+    const CString file = StringArrayFileName(&bad);
+    for (const char* line : {"[B]", "Kind=1", "Name=B", "10107=ARRAY:BSTR:46340x46340", "10107.0.0=a",
+                             "10108=ARRAY:BSTR:2x", "10113=ARRAY:BSTR:1", "10113.0=\\q"})
+        bad.Add(line);
+    CTestMember kept("Kept");
+    VARIANT number = MakeR8(2.5);
+    for (UINT id : ids)
+        kept.AddProperty(id, number);
+    ASSERT_TRUE(kept.OnLoad("B", file));
+    for (UINT id : ids)
+        EXPECT_EQ(describe(*kept.Props()->Find(id)), describe(number)) << id;
+    RemoveStringArray(&bad);
+    RemoveStringArray(&lines);
+}
+
 TEST_F(Persist, BadInputLeavesValuesAndMakesNoObjects) {
     CStringArray lines;
     const CString file = StringArrayFileName(&lines);

@@ -356,6 +356,66 @@ TEST_F(PropList, EachEditorCommitsBetweenTheCallbacks) {
     EXPECT_EQ(rows_[0]->Props()->Find(kOrder)->dblVal, 1.0); // the other row untouched
 }
 
+// Vectors kept as named-value arrays (a view's target, its four extents) show their values in the
+// cell and open one box per coordinate; the edited value keeps the names, and a box that holds no
+// number writes nothing.
+TEST_F(PropList, NamedVectorsAreShownAndEdited) {
+    constexpr UINT kTarget = 10108, kExtents = 10113;
+    AddInfo(props_, kTarget, NOBJ_EDIT_VECTOR, "Target");
+    AddInfo(props_, kExtents, NOBJ_EDIT_VECTOR, "Extents");
+    auto named = [](std::vector<std::pair<const char*, const char*>> elements) {
+        VARIANT v;
+        v.vt = VT_ARRAY | VT_BSTR;
+        v.parray = CreateNArray(int(elements.size()));
+        for (size_t i = 0; i < elements.size(); ++i)
+            NArrayPutElement(v.parray, int(i), elements[i].first, elements[i].second);
+        return v;
+    };
+    rows_.push_back(new CRow("View", 1));
+    VARIANT target = named({{"x", "1"}, {"y", "2.5"}, {"z", "-3"}});
+    VARIANT extents = named({{"Left", "0"}, {"Top", "10"}, {"Right", "20"}, {"Bottom", "0"}});
+    rows_.back()->AddProperty(kTarget, target);
+    rows_.back()->AddProperty(kExtents, extents);
+    VariantClear(&target);
+    VariantClear(&extents);
+    list_->AddNObject(rows_.back(), 1, 0);
+    EXPECT_EQ(std::string(list_->GetItemText(0, ColumnOf("Target"))), "1, 2.5, -3");
+    EXPECT_EQ(std::string(list_->GetItemText(0, ColumnOf("Extents"))), "0, 10, 20, 0");
+
+    const struct {
+        const char* column;
+        std::vector<const char*> typed;
+        const char* shown;
+        const char* names;
+    } cases[] = {
+        {"Target", {"4", "5", "6e1"}, "4, 5, 6e1", "x,y,z,"},
+        {"Extents", {"-1", "11", "21", "0.5"}, "-1, 11, 21, 0.5", "Left,Top,Right,Bottom,"},
+        {"Target", {"4", "five", "6"}, "4, 5, 6e1", "x,y,z,"}, // no number: nothing written
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const int column = ColumnOf(c.column);
+        ASSERT_TRUE(list_->EditSubItem(0, column, POINT{-1, -1}));
+        ASSERT_TRUE(list_->IsEditing());
+        for (size_t part = 0; part < c.typed.size(); ++part) {
+            ASSERT_NE(list_->GetEditorWindow(int(part)), nullptr) << part;
+            list_->GetEditorWindow(int(part))->SetWindowText(c.typed[part]);
+        }
+        EXPECT_EQ(list_->GetEditorWindow(int(c.typed.size())), nullptr);
+        list_->DeleteItemControl();
+        EXPECT_EQ(std::string(list_->GetItemText(0, column)), c.shown);
+        const VARIANT* value = rows_.back()->Props()->Find(list_->GetColumnPID(column));
+        ASSERT_EQ(value->vt, VT_ARRAY | VT_BSTR);
+        std::string names;
+        for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
+            CString name;
+            NArrayGetElement(value->parray, i, &name, nullptr);
+            names += std::string(name) + ",";
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST_F(PropList, CancelledOrUnreadableEditsWriteNothing) {
     Fill({{"A", 1}});
     struct Case {

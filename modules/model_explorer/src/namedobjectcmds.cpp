@@ -730,7 +730,7 @@ void CNamedObjectDlg::LoadFromFile(CNamedObject* pTarget, BOOL bKindNode) {
     object->DisableNotify();
     const BOOL read = LoadNamedObjectTemplate(object, fileInfo->strStorageName, path);
     // The name confirmed for it, not the one written in the file (which may be taken).
-    object->SetName(name);
+    object->GiveName(name);
     object->EnableNotify();
     if (!read) {
         // A file whose section makes no object adds nothing.

@@ -248,6 +248,10 @@ LRESULT CNamedObjectDlg::OnNamedObjectNotify(WPARAM wParam, LPARAM lParam) {
     HTREEITEM selected = m_pTree->GetSelectedItem();
     const bool sameKind = selected && m_pTree->GetItemKind(selected) == object->GetKind();
     if (flags & NOBJ_NOTIFY_VALUE) {
+        // The object's row shows what it holds now (an active flag the drawing's current layer set,
+        // values read back from the host).
+        if (m_pList && m_pList->GetSafeHwnd())
+            if (const int row = m_pList->FindListItem(object); row >= 0) m_pList->UpdateRow(row);
         ClearPendingChanges();
         UINT property = 0;
         if (IsViewChangingProperty(object, &property))

@@ -7,6 +7,7 @@
 #include "objectoperation.h"
 #include "namedobjectdlg.h"
 #include "palettetable.h"
+#include "templatefiles.h"
 
 #include <afxwin.h>
 #include <gxdispatch.h>
@@ -623,7 +624,7 @@ int CNamedObjectsManager::LoadExtras(DrawingStruct* drawing, IStorage* root) {
                 char name[256] = {};
                 if (!LoadNamedObjectName(section.c_str(), name, 255, file)) continue;
                 if (CNamedObject* existing = collection->FindByName(kind, name)) {
-                    existing->OnLoad(section.c_str(), file);
+                    LoadNamedObjectTemplate(existing, section.c_str(), file);
                     continue;
                 }
                 CNamedObject* made = LoadNamedObject(section.c_str(), file);
@@ -632,6 +633,10 @@ int CNamedObjectsManager::LoadExtras(DrawingStruct* drawing, IStorage* root) {
                     delete made;
                     continue;
                 }
+                // The members' kinds take the values read (a layer member's colour, a camera's vectors).
+                made->DisableNotify();
+                HandValuesToKind(made);
+                made->EnableNotify();
                 collection->Add(made);
                 made->CreateAttachment(drawing, 0);
                 ++loaded;
@@ -666,7 +671,10 @@ void CNamedObjectsManager::OnDrawingBeforeClose(IDispatch* drawingObject, BOOL*)
 
 void CNamedObjectsManager::ActivateDrawing(DrawingStruct* drawing) {
     if (!drawing) return;
+    // The current layer is read from the active drawing: a collection built while its drawing was
+    // not the active one marks its current layer now.
     if (CNObjDwg* collection = GetCollection(drawing)) {
+        collection->SetCurrentLayer(nullptr);
         AttachWindows(collection);
         return;
     }

@@ -57,8 +57,6 @@ CNamedObject* CreateNewNamedObject(CNamedObject* source, LPCSTR name, DWORD flag
     return copy;
 }
 
-namespace templatefiles {
-
 // The values the file put into the property collection go through the kind's own setter; a refused
 // one is shown as the kind holds it. Actions are never performed from a file.
 void HandValuesToKind(CNamedObject* object) {
@@ -88,10 +86,6 @@ void HandValuesToKind(CNamedObject* object) {
         for (int i = 0; i < members->GetSize(); ++i)
             if (CNamedObject* member = members->GetAt(i)) HandValuesToKind(member);
 }
-
-} // namespace templatefiles
-
-using templatefiles::HandValuesToKind;
 
 BOOL LoadNamedObjectTemplate(CNamedObject* object, LPCSTR section, LPCSTR path) {
     if (!object || !object->OnLoad(section, path)) return FALSE;
@@ -126,7 +120,7 @@ int LoadNamedObjectTemplates(CNamedObjectsArray* collection, LPCSTR section, LPC
             object->DeleteThis();
             continue;
         }
-        object->SetName(objectName);
+        object->GiveName(objectName);
         collection->Add(object);
         ++made;
     }

@@ -21,6 +21,10 @@ CString PathExtension(LPCSTR path);
 // where its kind does so for new objects. Null for a kind without a factory.
 CNamedObject* CreateNewNamedObject(CNamedObject* source, LPCSTR name, DWORD flags, DrawingStruct* drawing);
 
+// Hands each value of the object's property collection (as a file left it) to the kind's own setter
+// (actions excepted); a value the kind refuses is replaced by the one the kind holds. Members of a
+// set are treated alike.
+void HandValuesToKind(CNamedObject* object);
 // Reads a section of a template file into the object (OnLoad), then hands each value read to the
 // kind (actions excepted); a value the kind refuses is replaced by the one the kind holds. Members
 // of a set are treated alike. FALSE when the section made nothing.

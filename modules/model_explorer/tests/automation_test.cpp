@@ -7,6 +7,9 @@
 #include "metest.h"
 #include "namedcamera.h"
 #include "namedlayer.h"
+#include "nobjmanager.h"
+#include "notifysinks.h"
+#include "registration.h"
 
 #include <coredb/redraw.h>
 #include <gxdispatch.h>
@@ -115,6 +118,38 @@ TEST_F(PaletteAutomation, ANamedLayerIsActiveAsTheCurrentLayerAndActivatedSo) {
     EXPECT_EQ(Current(FALSE), "Walls");
     EXPECT_TRUE(RefreshHostSelection(1));
     RefreshAllViews();
+}
+
+// A drawing read while another one is active (as a file opens before its window is made the active
+// one): its layers are marked by the current layer once it becomes the active drawing, not by the
+// other drawing's.
+TEST_F(PaletteAutomation, ADrawingOpenedInTheBackgroundMarksItsCurrentLayerWhenActivated) {
+    CPropertiesInfo properties;
+    CNamedObjectsArray templates{1};
+    RegisterModelExplorerKinds(&properties, &templates);
+    ASSERT_TRUE(SetCurrentLayerName("Walls"));
+    DrawingStruct* other = HostDrawingNew(AppGetCurrentApp());
+    LayerNew(other, "Walls", 1, 0, 0, 0, 1, 0, 0.0, 0, -1);
+    LayerNew(other, "Roof", 1, 0, 0, 0, 1, 0, 0.0, 0, -1);
+    TableSetStringVar(DrawingRecVarTable(other), DRAWING_VAR_CURRENT_LAYER, "Roof");
+    {
+        CNamedObjectsManager manager;
+        manager.SetDisconnectHandler([] {});
+        manager.HookDrawing(other);
+        CNObjDwg* collection = manager.GetCollection(other);
+        ASSERT_NE(collection, nullptr);
+        AppRecSetActiveDrawing(AppGetCurrentApp(), other);
+        manager.OnDrawingActivate(nullptr);
+        ASSERT_NE(collection->FindByName(NOBJ_KIND_LAYER, "Roof"), nullptr);
+        EXPECT_TRUE(collection->FindByName(NOBJ_KIND_LAYER, "Roof")->IsActive());
+        EXPECT_FALSE(collection->FindByName(NOBJ_KIND_LAYER, "Walls")->IsActive());
+        AdviseDrawingTablesNotify(other, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+        AdviseDrawingNotify(other, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+        manager.RemoveDrawing(other);
+    }
+    AppRecSetActiveDrawing(AppGetCurrentApp(), drawing_);
+    HostDrawingClose(&other);
+    UnregisterModelExplorerKinds(&properties, &templates);
 }
 
 TEST_F(PaletteAutomation, ConnectingTheApplicationsEvents) {

@@ -24,6 +24,7 @@
 #include <coredb/blocks.h>
 #include <coredb/text.h>
 #include <coredb/views.h>
+#include <uictrls/narray.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -137,6 +138,87 @@ TEST_F(PaletteInDrawingFile, SetsComeBackInAFreshApplication) {
     EXPECT_EQ(Names(NOBJ_KIND_LAYERSET), std::vector<std::string>{"Ground floor"});
     EXPECT_EQ(Names(NOBJ_KIND_CAMERASET), std::vector<std::string>{"Tour"});
     EXPECT_EQ(Names(NOBJ_KIND_LAYER), (std::vector<std::string>{"0", "Walls"}));
+}
+
+// A named-value array of three coordinates.
+VARIANT Vector(double x, double y, double z) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = CreateNArray(3);
+    const double values[] = {x, y, z};
+    const char* names[] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i)
+        NArrayPutElement(v.parray, i, names[i], std::to_string(values[i]).c_str());
+    return v;
+}
+
+// The values of a named-value array property, "name=value" joined by ";".
+std::string Values(CNamedObject* object, UINT id) {
+    const VARIANT* value = object && object->Props() ? object->Props()->Find(id) : nullptr;
+    if (!value || value->vt != (VT_ARRAY | VT_BSTR)) return "(none)";
+    std::string out;
+    for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
+        CString name, text;
+        NArrayGetElement(value->parray, i, &name, &text);
+        out += (i ? ";" : "") + std::string(name) + "=" + std::string(text);
+    }
+    return out;
+}
+
+// Sets come back with their members: each member keeps its own name (not its kind's template name)
+// and its values, arrays of texts among them, and activating the set reaches the layer it names.
+TEST_F(PaletteInDrawingFile, SetsComeBackWithTheirMembersNamesAndValues) {
+    const std::string path = (home_ / "members.gxd").string();
+    LayerNew(drawing_, "Walls", 1, 0, 0, 0xFF, 0);
+    CNObjDwg* collection = manager_->GetCollection(drawing_);
+    collection->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
+    CNamedObject* wallsObject = collection->FindByName(NOBJ_KIND_LAYER, "Walls");
+    ASSERT_NE(wallsObject, nullptr);
+    auto* floor = new CNamedLayersSet("Ground floor", 0, NOBJ_KIND_LAYERSET);
+    floor->GetMembers()->Add(wallsObject->CreateCopy(0x105));
+    collection->Add(floor);
+    CNamedCamera camera("Entrance", 0, NOBJ_KIND_CAMERA);
+    VARIANT position = Vector(1.5, -2, 30);
+    ASSERT_TRUE(camera.SetPropValue(NOBJ_PROP_POSITION, position));
+    VariantClear(&position);
+    const std::string positionText = Values(&camera, NOBJ_PROP_POSITION);
+    ASSERT_NE(positionText.find("1.5"), std::string::npos) << positionText;
+    auto* tour = new CNamedCamerasSet("Tour", 0, NOBJ_KIND_CAMERASET);
+    tour->GetMembers()->Add(camera.CreateCopy(0x105));
+    collection->Add(tour);
+    char error[1024] = "";
+    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33, 0,
+                                nullptr),
+              1)
+        << error;
+    End();
+    HostResetApplication();
+    Start();
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
+        << error;
+    collection = manager_->GetCollection(drawing_);
+    CNamedObject* set = collection->FindByName(NOBJ_KIND_LAYERSET, "Ground floor");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetMembers()->GetSize(), 1);
+    CNamedObject* member = set->GetMembers()->GetAt(0);
+    EXPECT_EQ(std::string(member->GetName()), "Walls");
+    VARIANT colour;
+    VariantInit(&colour);
+    ASSERT_TRUE(member->GetPropValue(NOBJ_PROP_COLOR, &colour));
+    EXPECT_EQ(colour.lVal, 0xFF);
+    CNamedObject* cameras = collection->FindByName(NOBJ_KIND_CAMERASET, "Tour");
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_EQ(cameras->GetMembers()->GetSize(), 1);
+    EXPECT_EQ(std::string(cameras->GetMembers()->GetAt(0)->GetName()), "Entrance");
+    EXPECT_EQ(Values(cameras->GetMembers()->GetAt(0), NOBJ_PROP_POSITION), positionText);
+
+    // Activating the set gives the layer the colour its member keeps.
+    const TableEntry reopened = LayerGetID(drawing_, "Walls");
+    ASSERT_NE(reopened, 0);
+    LayerSetColor(drawing_, reopened, 0x00FF00);
+    EXPECT_TRUE(set->OnActivate());
+    EXPECT_EQ(LayerGetColor(drawing_, reopened), 0xFF);
 }
 
 // The named objects of a drawing that holds texts, a block and its inserts: the named text and insert

@@ -11,6 +11,7 @@
 #include "templatefiles.h"
 
 #include <hostfixture.h>
+#include <uictrls/narray.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -400,6 +401,79 @@ TEST_F(PaletteCommands, ThreeLayersSavedDeletedAndLoadedAsASet) {
         EXPECT_NE(LayerGetID(drawing_, name), 0) << name;
         EXPECT_NE(Object(1, name), nullptr) << name;
     }
+}
+
+// The text of a named-value array property, "name=value" joined by ";".
+std::string Values(CNamedObject* object, UINT id) {
+    const VARIANT* value = object && object->Props() ? object->Props()->Find(id) : nullptr;
+    if (!value || value->vt != (VT_ARRAY | VT_BSTR)) return "(none)";
+    std::string out;
+    for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
+        CString name, text;
+        NArrayGetElement(value->parray, i, &name, &text);
+        out += (i ? ";" : "") + std::string(name) + "=" + std::string(text);
+    }
+    return out;
+}
+
+// A layer set and a named view through their template files: the set made from the file holds its
+// member under the member's own name with its values, and the view made from its file keeps the
+// camera (its vectors and extents are arrays of texts).
+TEST_F(PaletteCommands, ASetAndAViewThroughTheirTemplateFiles) {
+    CNamedObject* walls = Object(1, "Walls");
+    ASSERT_NE(walls, nullptr);
+    ASSERT_TRUE(walls->SetPropValue(NOBJ_PROP_COLOR, metest::I4(3)));
+    auto* plan = new CNamedLayersSet("Plan", 0, NOBJ_KIND_LAYERSET);
+    plan->GetMembers()->Add(walls->CreateCopy(0x105));
+    Collection()->Add(plan);
+    SelectObject(plan);
+    const std::string setPath = File("plan.lrs");
+    AnswerFiles(setPath);
+    Command(ID_NOBJ_SAVE_TO_FILE);
+    ASSERT_TRUE(std::filesystem::exists(setPath));
+    SelectKind(NOBJ_KIND_LAYERSET);
+    Command(ID_NOBJ_LOAD_FROM_FILE);
+    CNamedObject* made = nullptr;
+    for (int i = Collection()->StartIndex(NOBJ_KIND_LAYERSET); i < Collection()->EndIndex(NOBJ_KIND_LAYERSET); ++i)
+        if (Collection()->GetAt(i) != plan) made = Collection()->GetAt(i);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->GetMembers()->GetSize(), 1);
+    CNamedObject* member = made->GetMembers()->GetAt(0);
+    EXPECT_EQ(std::string(member->GetName()), "Walls");
+    VARIANT colour;
+    VariantInit(&colour);
+    ASSERT_TRUE(member->GetPropValue(NOBJ_PROP_COLOR, &colour));
+    EXPECT_EQ(colour.lVal, 3);
+
+    NamedViewNew(drawing_, "North");
+    CNamedObject* north = Object(NOBJ_KIND_VIEW, "North");
+    ASSERT_NE(north, nullptr);
+    VARIANT position;
+    VariantInit(&position);
+    position.vt = VT_ARRAY | VT_BSTR;
+    position.parray = CreateNArray(3);
+    for (int i = 0; i < 3; ++i)
+        NArrayPutElement(position.parray, i, i == 0 ? "x" : i == 1 ? "y" : "z", i == 0 ? "12.5" : i == 1 ? "-4" : "30");
+    ASSERT_TRUE(north->SetPropValue(NOBJ_PROP_POSITION, position));
+    VariantClear(&position);
+    const std::string saved = Values(north, NOBJ_PROP_POSITION), extents = Values(north, NOBJ_PROP_EXTENTS);
+    ASSERT_NE(saved.find("12.5"), std::string::npos) << saved;
+    SelectObject(north);
+    const std::string viewPath = File("north.vw");
+    AnswerFiles(viewPath);
+    Command(ID_NOBJ_SAVE_TO_FILE);
+    const std::string text = ReadFile(viewPath);
+    EXPECT_NE(text.find("10107=ARRAY:BSTR:3x2"), std::string::npos) << text;
+    EXPECT_NE(text.find("10113=ARRAY:BSTR:4x2"), std::string::npos) << text;
+    SelectKind(NOBJ_KIND_VIEW);
+    Command(ID_NOBJ_LOAD_FROM_FILE);
+    CNamedObject* copy = nullptr; // "north" is taken: named from the view template
+    for (int i = Collection()->StartIndex(NOBJ_KIND_VIEW); i < Collection()->EndIndex(NOBJ_KIND_VIEW); ++i)
+        if (Collection()->GetAt(i) != north && Collection()->GetAt(i)->GetName() != "Full View")
+            copy = Collection()->GetAt(i);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Values(copy, NOBJ_PROP_POSITION), saved);
+    EXPECT_EQ(Values(copy, NOBJ_PROP_EXTENTS), extents);
 }
 
 // Deleting a layer and a layer set (two kinds) leaves neither behind, and nothing leaks.

@@ -362,6 +362,22 @@ TEST_F(PaletteUi, AnEditInTheListIsOneUndoStep) {
     EXPECT_EQ(LayerGetVisible(drawing_, layers_[1]), 1);
 }
 
+// The Active column follows the drawing's current layer: the row of the layer made current reads
+// "Yes", the one it replaced "No".
+TEST_F(PaletteUi, TheActiveColumnFollowsTheCurrentLayer) {
+    SelectKind(1);
+    int active = -1;
+    for (int column = 0; column < list_->GetColumnCount(); ++column)
+        if (list_->GetColumnPID(column) == NOBJ_PROP_ACTIVE) active = column;
+    ASSERT_GE(active, 0);
+    for (const char* current : {"Notes", "Walls"}) {
+        SCOPED_TRACE(current);
+        collection_->SetCurrentLayer(current);
+        for (const char* name : {"Walls", "Notes", "Attic"})
+            EXPECT_EQ(list_->GetItemText(RowOf(name), active), std::strcmp(name, current) == 0 ? "Yes" : "No") << name;
+    }
+}
+
 // The collection's notices: a changed view's Active keeps the view change pending until the bracket
 // ends; an added object is appended, a removed one refills.
 TEST_F(PaletteUi, TheCollectionsNotices) {
