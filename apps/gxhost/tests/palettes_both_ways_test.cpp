@@ -80,10 +80,23 @@ TEST(PalettesBothWays, EachPaletteShowsItsContentHoweverItIsOpened) {
                          output),
               0)
         << output;
-    for (const char* title : {"Tools", "Style Manager", "Bimerra Console"}) {
+    // Each pane takes the size its palette asks for (its minimum tracking size): the tools palette its
+    // template's, the style manager the frame it makes, the console its toolbar and input line.
+    struct Pane {
+        const char* title;
+        uint32_t width, height;
+    } panes[] = {{"Tools", 225, 243}, {"Style Manager", 200, 300}, {"Bimerra Console", 244, 29}};
+    for (const Pane& p : panes) {
+        SCOPED_TRACE(p.title);
+        EXPECT_NE(output.find(std::string("docked: \"") + p.title + "\" " + std::to_string(p.width) + " x " +
+                              std::to_string(p.height) + ", command "),
+                  std::string::npos)
+            << output;
         gxhost_test::Image pane;
-        ASSERT_TRUE(gxhost_test::ReadPng(docked + "/" + title + ".png", pane)) << title << "\n" << output;
-        EXPECT_GT(Drawn(pane, 0, 0, pane.width, pane.height), 40) << title;
+        ASSERT_TRUE(gxhost_test::ReadPng(docked + "/" + p.title + ".png", pane)) << output;
+        EXPECT_EQ(pane.width, p.width);
+        EXPECT_EQ(pane.height, p.height);
+        EXPECT_GT(Drawn(pane, 0, 0, pane.width, pane.height), 40);
     }
 }
 

@@ -35,18 +35,20 @@ TEST(StyleManagerRun, TheBuilderDocksTheStyleManager) {
                           "  description: Style Manager Palette...\n  help id: 0\n  version: 7.1"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("docked: \"Style Manager\" 150 x 150, command "), std::string::npos) << output;
+    // The pane takes the size the frame asks for, the 200 x 300 it is made at.
+    EXPECT_NE(output.find("docked: \"Style Manager\" 200 x 300, command "), std::string::npos) << output;
 
     gxhost_test::Image pane;
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("Style Manager.png"), pane)) << output;
-    EXPECT_EQ(pane.width, 150u);
-    EXPECT_EQ(pane.height, 150u);
-    // Not a blank pane: the toolbar's buttons (one row while no style is selected) and the tree's
-    // category labels (black text below them) are drawn.
-    const uint32_t white = 0xFFFFFF, black = 0x000000;
-    EXPECT_GT(pane.Count(0, 0, 150, 30, black), 20) << "toolbar";
-    EXPECT_LT(pane.Count(0, 0, 150, 150, white), 150 * 150 * 3 / 4);
-    EXPECT_GT(pane.Count(0, 30, 150, 55, black), 20) << "tree labels";
+    EXPECT_EQ(pane.width, 200u);
+    EXPECT_EQ(pane.height, 300u);
+    // Not a blank pane: the toolbar's buttons (one row while no style is selected), the tree's
+    // category labels (black text below them) and the property list's grey header are drawn.
+    const uint32_t white = 0xFFFFFF, black = 0x000000, face = 0xC0C0C0;
+    EXPECT_GT(pane.Count(0, 0, 200, 30, black), 20) << "toolbar";
+    EXPECT_LT(pane.Count(0, 0, 200, 300, white), 200 * 300 * 4 / 5);
+    EXPECT_GT(pane.Count(0, 30, 200, 55, black), 20) << "tree labels";
+    EXPECT_GT(pane.Count(0, 60, 200, 110, face), 300) << "property list header";
     if (translatortest::HaveTool("pngcheck")) {
         std::string check;
         EXPECT_EQ(RunCommand("pngcheck -q \"" + out.File("Style Manager.png") + "\"", check), 0) << check;

@@ -27,12 +27,13 @@ TEST(ToolsPaletteRun, TheBuilderDocksToolsAndTheIniKeepsItsTemplates) {
                           "  help id: 1000\n  version: 11.0\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("docked: \"Tools\" 150 x 150, command "), std::string::npos) << output;
+    // The pane takes the size the palette asks for: its template's, 150 x 150 dialog units.
+    EXPECT_NE(output.find("docked: \"Tools\" 225 x 243, command "), std::string::npos) << output;
 
     gxhost_test::Image pane;
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("Tools.png"), pane)) << output;
-    EXPECT_EQ(pane.width, 150u);
-    EXPECT_EQ(pane.height, 150u);
+    EXPECT_EQ(pane.width, 225u);
+    EXPECT_EQ(pane.height, 243u);
     if (translatortest::HaveTool("pngcheck")) {
         std::string check;
         EXPECT_EQ(RunCommand("pngcheck -q \"" + out.File("Tools.png") + "\"", check), 0) << check;

@@ -504,6 +504,8 @@ HWND AppGetWindow(AppStruct* app) {
         if (!GetClassInfoA(nullptr, kClass, &cls)) {
             cls.lpfnWndProc = MainFrameProc;
             cls.lpszClassName = kClass;
+            // The workspace grey where no view or pane covers the frame.
+            cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNSHADOW + 1));
             RegisterClassA(&cls);
         }
         app->window = CreateWindowExA(0, kClass, app->name.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr,

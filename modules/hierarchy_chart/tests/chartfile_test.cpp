@@ -189,10 +189,6 @@ TEST(ChartFile, QuotedFieldsHoldLineEnds) {
     ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
     ChartNode back;
     ASSERT_TRUE(LoadChart(path.c_str(), back).ok);
-    root.FirstChild()->FirstChild()->Entry().text2 = "";
-    root.FirstChild()->FirstChild()->Entry().text3 = "";
-    root.FirstChild()->Entry().text3 = "";
-    root.Entry().text2 = root.Entry().text3 = "";
     EXPECT_TRUE(SameTree(root, back));
 
     ChartNode bad;
@@ -348,11 +344,52 @@ TEST(ChartFile, SavesWriteElevenFourteenOrSeventeenFieldsWithCrLf) {
         counts.push_back(size_t(std::count(bytes.begin() + long(at), bytes.begin() + long(end), ',')) + 1);
     EXPECT_EQ(at, bytes.size());
     EXPECT_EQ(counts, (std::vector<size_t>{11, 11, 14, 17}));
-    // Empty columns 3 and 4 read back present: a second save writes 17 fields for them.
-    ChartNode back;
-    ASSERT_TRUE(LoadChart(path.c_str(), back).ok);
-    EXPECT_TRUE(back.FirstChild()->Entry().text2.has_value());
-    EXPECT_TRUE(back.FirstChild()->Entry().text3.has_value());
+    // Read back, each text is as it was saved: absent where the record has no style for it, present
+    // (also empty) where it has; so every later save writes the same bytes, adding no style columns.
+    std::string previous = bytes;
+    for (int round = 0; round < 3; ++round) {
+        ChartNode back;
+        ASSERT_TRUE(LoadChart(path.c_str(), back).ok);
+        const ChartNode* a = back.FirstChild();
+        const ChartNode* b = a->FirstChild();
+        const ChartNode* c = b->NextSibling();
+        EXPECT_FALSE(a->Entry().text2.has_value());
+        EXPECT_FALSE(a->Entry().text3.has_value());
+        EXPECT_EQ(b->Entry().text2, std::optional<std::string>("x"));
+        EXPECT_FALSE(b->Entry().text3.has_value());
+        EXPECT_EQ(c->Entry().text2, std::optional<std::string>(""));
+        EXPECT_EQ(c->Entry().text3, std::optional<std::string>(""));
+        ASSERT_TRUE(SaveChart(path.c_str(), back).ok);
+        EXPECT_EQ(ReadBytes(path), previous) << round;
+        previous = ReadBytes(path);
+    }
+}
+
+// Records of 11 and 14 fields: an empty text column there is an absent text, a filled one a present
+// text; shorter records keep every column they give.
+TEST(ChartFile, StyledRecordsKeepAbsentTextsAbsent) {
+    const std::string style = ",1,0,66049,Arial,0,786704";
+    struct Row {
+        std::string record;
+        std::optional<std::string> text2, text3;
+    } rows[] = {
+        {"1,0,A", std::nullopt, std::nullopt},
+        {"1,0,A,", "", std::nullopt},
+        {"1,0,A,,", "", ""},
+        {"1,0,A,,," + style.substr(1), std::nullopt, std::nullopt},
+        {"1,0,A,x,," + style.substr(1), "x", std::nullopt},
+        {"1,0,A,,y" + style, std::nullopt, "y"},
+        {"1,0,A,,," + style.substr(1) + ",Arial,0,786704", "", std::nullopt},
+        {"1,0,A,,," + style.substr(1) + ",Arial,0,786704,Arial,0,786704", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        ChartNode root;
+        ASSERT_TRUE(LoadText("0,0,T\n" + row.record + "\n", root).ok);
+        ASSERT_NE(root.FirstChild(), nullptr);
+        EXPECT_EQ(root.FirstChild()->Entry().text2, row.text2);
+        EXPECT_EQ(root.FirstChild()->Entry().text3, row.text3);
+    }
 }
 
 // A save that cannot be completed answers the system's reason and keeps the earlier file.
@@ -425,11 +462,6 @@ TEST(ChartFile, AChainAndAFanOfAMillionNodesLoadLayOutAndSave) {
         ASSERT_TRUE(SaveChart(path.c_str(), root).ok);
         ChartNode back;
         ASSERT_TRUE(LoadChart(path.c_str(), back).ok);
-        // Absent texts 2 and 3 come back present and empty.
-        for (ChartNode* n = &root; n; n = n->NextInPreorder(&root)) {
-            n->Entry().text2 = n->Entry().text2.value_or("");
-            n->Entry().text3 = n->Entry().text3.value_or("");
-        }
         EXPECT_TRUE(SameTree(root, back)) << chain;
     }
 }

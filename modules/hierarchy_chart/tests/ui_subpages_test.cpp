@@ -292,6 +292,21 @@ TEST_F(SubPages, TheTextPageShowsAStyle) {
     EXPECT_TRUE(g_sent.empty()); // showing a style tells the host nothing
 }
 
+// With only the faces the system has, a chart's own face (a new entry's, and the one chart files
+// name) is listed and shown.
+TEST_F(SubPages, TheChartsDefaultFaceIsListedBySystemFonts) {
+    gx::AddFontFace("", 0);
+    auto* page = static_cast<CTextSubPage*>(Open<CTextSubPage>());
+    const ChartEntry fresh;
+    ASSERT_EQ(fresh.style1.fontName, "Arial");
+    page->SetValues(&fresh.style1);
+    const int chosen = Selected(Page(), IDC_SUB_FONT);
+    ASSERT_GE(chosen, 0);
+    char face[LF_FACESIZE] = "";
+    SendDlgItemMessageA(Page(), IDC_SUB_FONT, CB_GETLBTEXT, WPARAM(chosen), reinterpret_cast<LPARAM>(face));
+    EXPECT_STREQ(face, "Arial");
+}
+
 TEST_F(SubPages, EveryTextChoiceSendsItsMessageToTheHost) {
     auto* page = static_cast<CTextSubPage*>(Open<CTextSubPage>());
     g_tab = kText2Tab;

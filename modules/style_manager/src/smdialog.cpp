@@ -203,6 +203,7 @@ ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &CSmDialog::OnToolTipText)
 ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFF, &CSmDialog::OnToolTipText)
 ON_MESSAGE(WM_CREATE, &CSmDialog::OnCreateMessage)
 ON_MESSAGE(WM_SIZE, &CSmDialog::OnSizeMessage)
+ON_MESSAGE(WM_GETMINMAXINFO, &CSmDialog::OnGetMinMaxInfoMessage)
 ON_MESSAGE(WM_SHOWWINDOW, &CSmDialog::OnShowWindowFrame)
 ON_MESSAGE(WM_TIMER, &CSmDialog::OnTimerMessage)
 ON_MESSAGE(WM_WINDOWPOSCHANGED, &CSmDialog::OnWindowPosChanged)
@@ -218,7 +219,7 @@ BOOL CSmDialog::CreatePalette(HWND parent) {
     const CString title = SmLoadString(IDS_SM_PALETTE_NAME);
     const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW),
                                           reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1)), nullptr);
-    const RECT rect{0, 0, 200, 300};
+    const RECT rect{0, 0, kFrameSize.cx, kFrameSize.cy};
     return CMiniFrameWnd::Create(cls, title, WS_CHILD | WS_SYSMENU, rect, CWnd::FromHandle(parent), 0);
 }
 
@@ -232,6 +233,14 @@ LRESULT CSmDialog::OnCreateMessage(WPARAM wParam, LPARAM lParam) {
     // The panel fills the client area from the start, as every later WM_SIZE has it.
     OnSizeMessage(0, 0);
     return 0;
+}
+
+// The toolbar, the tree, the property list and the preview all show at the frame's made size: a host
+// that docks the frame gives it that much room.
+LRESULT CSmDialog::OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProc(WM_GETMINMAXINFO, wParam, lParam);
+    if (auto* limits = reinterpret_cast<MINMAXINFO*>(lParam)) limits->ptMinTrackSize = POINT{kFrameSize.cx, kFrameSize.cy};
+    return result;
 }
 
 LRESULT CSmDialog::OnSizeMessage(WPARAM wParam, LPARAM lParam) {

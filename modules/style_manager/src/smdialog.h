@@ -46,6 +46,9 @@ public:
     static constexpr UINT kHideTimer = 1111;
     static constexpr UINT kShowTimer = 2222;
     static constexpr UINT kTimerDelay = 300;
+    // The frame's size when it is made, which it also asks a host that docks it for (its minimum
+    // tracking size).
+    static constexpr SIZE kFrameSize{200, 300};
     // The main window's question whether to keep waiting after a hide (WM_COMMAND).
     static constexpr WPARAM kKeepWaitingCommand = 50000;
 
@@ -81,6 +84,7 @@ public:
 protected:
     afx_msg LRESULT OnCreateMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSizeMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowWindowFrame(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTimerMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnWindowPosChanged(WPARAM wParam, LPARAM lParam);

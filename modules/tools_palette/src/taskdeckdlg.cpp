@@ -85,6 +85,7 @@ CTaskDeckResourceScope::~CTaskDeckResourceScope() {
 
 BEGIN_MESSAGE_MAP(CTaskDeckDlg, CDialog)
     ON_WM_SIZE()
+    ON_MESSAGE(WM_GETMINMAXINFO, &CTaskDeckDlg::OnGetMinMaxInfoMessage)
     ON_WM_PAINT()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_IDLEUPDATECMDUI, &CTaskDeckDlg::OnIdleUpdateCmdUI)
@@ -114,6 +115,9 @@ BOOL CTaskDeckDlg::Create(CWnd* pParent) {
 
 BOOL CTaskDeckDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    RECT made{};
+    GetWindowRect(&made);
+    m_madeSize = SIZE{made.right - made.left, made.bottom - made.top};
     CTaskDeckResourceScope resources;
     // The task panel.
     m_wndTaskPanel.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 0, 0}, this,
@@ -149,6 +153,14 @@ BOOL CTaskDeckDlg::OnInitDialog() {
     SetPaletteTheme(m_theme);
     SetPaletteMode(m_mode);
     return TRUE;
+}
+
+// A host that docks the palette gives it the size its template makes it, its minimum tracking size.
+LRESULT CTaskDeckDlg::OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = DefWindowProc(WM_GETMINMAXINFO, wParam, lParam);
+    auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (limits && m_madeSize.cx > 0 && m_madeSize.cy > 0) limits->ptMinTrackSize = POINT{m_madeSize.cx, m_madeSize.cy};
+    return result;
 }
 
 IHostSettings* CTaskDeckDlg::QuerySettingsObject() const {

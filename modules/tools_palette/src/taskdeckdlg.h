@@ -58,6 +58,7 @@ public:
     HWND m_hMainWnd = nullptr;
     std::vector<CTaskPanelGroupInfo> m_groupInfos;
     BOOL m_bStatesPending = TRUE;
+    SIZE m_madeSize{0, 0}; // the window's size from its template
 
     BOOL OnInitDialog() override;
 
@@ -67,6 +68,7 @@ protected:
     void PostNcDestroy() override;
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg LRESULT OnGetMinMaxInfoMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnPaint();
     afx_msg void OnDestroy();
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);

@@ -70,6 +70,8 @@ constexpr FontFace kFontFaces[] = {
     {"Sans", 2048, 1901, 483, kSansAdvances},
     // The dialog face: whole pixels at 8 points (an 11-pixel em), so its units are those pixels.
     {"MS Sans Serif", 11, 11, 2, kDialogAdvances.value},
+    // The face documents name most (a chart's boxes by default): it lays out as the default face.
+    {"Arial", 2048, 1901, 483, kSansAdvances},
 };
 // clang-format on
 

@@ -122,7 +122,7 @@ TEST(SysInfo, FontFamiliesByCharacterSet) {
         }
         return names;
     };
-    EXPECT_EQ(list(DEFAULT_CHARSET, ""), "Sans/0,MS Sans Serif/0,MS Gothic/128,");
+    EXPECT_EQ(list(DEFAULT_CHARSET, ""), "Sans/0,MS Sans Serif/0,Arial/0,MS Gothic/128,");
     EXPECT_EQ(list(SHIFTJIS_CHARSET, ""), "MS Gothic/128,");
     EXPECT_EQ(list(ANSI_CHARSET, "ms sans serif"), "MS Sans Serif/0,");
     EXPECT_EQ(list(HANGUL_CHARSET, ""), "");

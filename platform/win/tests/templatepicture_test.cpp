@@ -139,7 +139,7 @@ TEST(FontPitch, FacesListWithTheirPitchAndFamily) {
     std::string listed;
     for (const Face& f : faces)
         listed += f.name + "=" + std::to_string(f.pitchAndFamily) + ",";
-    EXPECT_EQ(listed, "Sans=34,MS Sans Serif=34,Plain Added=34,No Pitch=0,Typewriter=49,");
+    EXPECT_EQ(listed, "Sans=34,MS Sans Serif=34,Arial=34,Plain Added=34,No Pitch=0,Typewriter=49,");
 }
 
 } // namespace templatepicture_test

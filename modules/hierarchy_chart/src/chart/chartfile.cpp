@@ -139,9 +139,14 @@ void ChartVisitor(const CsvRecord* r, void* context) {
     ChartEntry& target = node ? node->Entry() : c->root->Entry();
     target.number = number;
     c->text->Read(*r, 2, target.text1.emplace());
+    // A save writes texts 2 and 3 as empty columns when they are absent and adds a style's three
+    // columns only for a present text: in a record of 11 or 14 fields an empty column 3 or 4 is an
+    // absent text (else a save and a load would add style columns each time). In shorter records
+    // every given column is a present text.
     const size_t n = r->Count();
-    if (n > 3) c->text->Read(*r, 3, target.text2.emplace());
-    if (n > 4) c->text->Read(*r, 4, target.text3.emplace());
+    const bool styled = n >= 11;
+    if (n > 3 && !(styled && n < 14 && r->Field(3).empty())) c->text->Read(*r, 3, target.text2.emplace());
+    if (n > 4 && !(styled && n < 17 && r->Field(4).empty())) c->text->Read(*r, 4, target.text3.emplace());
     if (n > 5) {
         target.box.border = Number32(*r, 5, Column::Signed);
         target.box.colour = uint32_t(Number32(*r, 6, Column::Unsigned));

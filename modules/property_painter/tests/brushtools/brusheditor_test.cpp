@@ -482,6 +482,11 @@ TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kWhite), 1000);
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kText), 50);
     EXPECT_GT(picture.Count(0, 0, left, picture.height, kWhite), 100000); // the view
+    // The frame's workspace below the view and beside the pane is grey, not black.
+    constexpr uint32_t kWorkspace = 0x808080;
+    EXPECT_EQ(picture.Count(0, 600, picture.width, picture.height, kText), 0);
+    EXPECT_EQ(picture.Count(0, 600, picture.width, picture.height, kWorkspace), int(picture.width * (picture.height - 600)));
+    EXPECT_EQ(picture.Count(800, 0, left, 250, kWorkspace), int(left - 800) * 250);
 
     if (!std::filesystem::exists("/usr/bin/pngcheck")) {
         if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
