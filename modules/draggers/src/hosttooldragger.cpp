@@ -9,9 +9,10 @@
 namespace {
 
 // The CHostToolDragger each dragger of this library holds as its interrupted tool.
+// An object of the module's own (a library unloads with nothing left allocated).
 std::vector<std::pair<EDBaseDragger*, std::unique_ptr<CHostToolDragger>>>& Kept() {
-    static auto* kept = new std::vector<std::pair<EDBaseDragger*, std::unique_ptr<CHostToolDragger>>>;
-    return *kept;
+    static std::vector<std::pair<EDBaseDragger*, std::unique_ptr<CHostToolDragger>>> kept;
+    return kept;
 }
 
 // Local-menu ids between this library's numbering and the host's.
