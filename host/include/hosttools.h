@@ -261,6 +261,17 @@ private:
     bool builtIn_ = false;
 };
 
+// The host's own tools are no dragger objects of a tool library: a library handed one as the tool
+// its tool interrupts (EDDSetPrevDragger) drives it through the built-in library's exports with the
+// host's pointer. True, with what the library needs of it, for a live tool of the built-in library.
+struct HostOwnTool {
+    const HostToolExports* exports = nullptr;
+    LONG firstCommandId = 0; // the library's base id, as EDDCDragger was given it
+    LONG commandId = 0;
+    DrawingStruct* drawing = nullptr; // the drawing it was reset to, null before
+};
+GX_API bool HostFindOwnTool(const EDBaseDragger* dragger, HostOwnTool* tool);
+
 struct ToolLibraryScan {
     std::vector<std::unique_ptr<HostToolLibrary>> libraries; // in file-name order
     struct Failure {

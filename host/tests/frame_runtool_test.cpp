@@ -135,6 +135,31 @@ TEST_F(RunToolStartTest, ARequestStartsItsToolWithTheValuesAndInterruptsTheRunni
     EXPECT_EQ(runner.Depth(), 1u);
 }
 
+// A tool library handed one of the host's tools finds it with its exports, ids and drawing while it
+// lives, and nothing for any other pointer.
+TEST_F(RunToolStartTest, TheHostsOwnToolsAreFoundWhileTheyLive) {
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(app_);
+    ASSERT_NE(builtIn, nullptr);
+    const LONG circle = Command("CMD_DRAW_CIRCLE_CP");
+    const HostToolExports& e = builtIn->Exports();
+    EDBaseDragger* tool = e.EDDCDragger(int(builtIn->BaseId()), int(circle), nullptr);
+    ASSERT_NE(tool, nullptr);
+    HostOwnTool found;
+    ASSERT_TRUE(HostFindOwnTool(tool, &found));
+    EXPECT_EQ(found.exports, &e);
+    EXPECT_EQ(found.firstCommandId, builtIn->BaseId());
+    EXPECT_EQ(found.commandId, circle);
+    EXPECT_EQ(found.drawing, nullptr);
+    e.EDDreset(tool, d_);
+    ASSERT_TRUE(HostFindOwnTool(tool, &found));
+    EXPECT_EQ(found.drawing, d_);
+    int other = 0;
+    EXPECT_FALSE(HostFindOwnTool(reinterpret_cast<EDBaseDragger*>(&other), &found));
+    EXPECT_FALSE(HostFindOwnTool(nullptr, &found));
+    e.EDDDDragger(tool, 0);
+    EXPECT_FALSE(HostFindOwnTool(tool, nullptr));
+}
+
 TEST_F(RunToolStartTest, WithNoToolRunningTheActiveDrawingTakesIt) {
     HostToolRunner& runner = HostToolRunner::Instance();
     AppRecSetActiveDrawing(AppGetCurrentApp(), d_); // the current application's active drawing

@@ -315,6 +315,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     }
     HostAddBuiltInCommands(app);
     HostAddDrawingToolbars(app);
+    std::unique_ptr<HostToolLibrary> tracker = LoadConsoleTracker(path, moduleDir, app, err);
     const PaletteTraces traces(out); // the run's trace lines, printed at its end
     // Boxes answer their default button; they are reported at the end.
     gx::MessageBoxResponder previousBoxes = gx::SetMessageBoxResponder(
@@ -327,6 +328,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                                                                                     : "cannot load the palette " + path)
             << "\n";
         gx::SetMessageBoxResponder(previousBoxes);
+        tracker.reset();
         HostResetApplication();
         appObject->Release();
         if (automation) FreeLibrary(automation);
@@ -490,6 +492,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     if (palette.terminate) palette.terminate();
     // The application ends: its drawings close (10 each), then 7, and the palette disconnects.
     CloseOpenDrawings(app);
+    tracker.reset();
     HostResetApplication();
     appObject->Release();
     // Palettes the module left are closed with their areas before it goes.

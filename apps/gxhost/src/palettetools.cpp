@@ -1,5 +1,7 @@
 #include "palettetools.h"
 
+#include <filesystem>
+
 #include <hosttools.h>
 
 bool IsPaletteFieldAssignment(const std::string& text) {
@@ -26,4 +28,17 @@ PaletteToolLog::PaletteToolLog(std::ostream& out) {
 
 PaletteToolLog::~PaletteToolLog() {
     HostToolRunner::Instance().SetLogSink(nullptr);
+}
+
+std::unique_ptr<HostToolLibrary> LoadConsoleTracker(const std::string& palettePath, const std::string& moduleDir,
+                                                    AppStruct* app, std::ostream& err) {
+    if (std::filesystem::path(palettePath).filename() != "CommandConsole.so") return nullptr;
+    const std::string path = (std::filesystem::path(moduleDir) / "ConsoleTracker.so").string();
+    if (!std::filesystem::exists(path)) return nullptr;
+    HostToolLibrary::LoadResult loaded = HostToolLibrary::Load(path, app);
+    if (loaded.status != HostToolLibrary::LoadStatus::Loaded) {
+        err << "gxhost: skipped the tool library " << path << ": " << loaded.message << "\n";
+        return nullptr;
+    }
+    return std::move(loaded.library);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <coredb.h>
+#include <hosttools.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -24,3 +26,10 @@ public:
     PaletteToolLog(const PaletteToolLog&) = delete;
     PaletteToolLog& operator=(const PaletteToolLog&) = delete;
 };
+
+// The command console hears what the user does with the running tool through its tracker, a tool
+// library of the module folder that a host with the console has loaded: for the console's palette
+// library the tracker is loaded into the application (after its built-in commands). Null for other
+// palettes, or when the module folder has no tracker (said on err).
+std::unique_ptr<HostToolLibrary> LoadConsoleTracker(const std::string& palettePath, const std::string& moduleDir,
+                                                    AppStruct* app, std::ostream& err);

@@ -1,12 +1,16 @@
 // gxhost tool --console: a test tool run through the host's runner with the command console and its
 // window loaded. The console starts its tracker in front of the tool, and its history shows the tool's
-// name, its points and the cancel, though nothing was typed into the console.
+// name, its points and the cancel, though nothing was typed into the console; the host's own line tool
+// is tracked the same way. The console's palette run has its tracker too: points typed into its line
+// reach its recent input.
 #include "test_util.h"
 
 #include <commandtest.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,87 @@ TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
                            "EDDcancel(#1) -> 4\n"});
     EXPECT_EQ(output.find("console"), std::string::npos) << output;
     EXPECT_EQ(output.find("#2"), std::string::npos) << "no tracker runs\n" << output;
+}
+
+TEST(ToolConsole, TheConsoleTracksTheHostsLineToolItsPointsAndItsCommand) {
+    TempDir home;
+    // The main frame with the lines drawn stays in the build's test-output/console folder.
+    const std::string folder = std::string(GXHOST_TEST_OUTPUT_DIR) + "/console";
+    std::filesystem::create_directories(folder);
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                " tool \"Draw|Line\" --console --point 0,0 --point 10,5 --point 10,20 --snapshot " + folder +
+                                    "/line_tool_console.png --key Escape --save lines.dgn",
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    ExpectInOrder(output, {
+                              "CMD_DRAW_LINE (Draw|Line)\n",
+                              "console window: made\n",
+                              // The tracker stands in front of the host's tool as it does of a library's.
+                              "EDDSetPrevDragger(#2, #1) -> 0\n",
+                              "runner Run(\"Tools|ZOZOzi\", no owner) -> S_OK\n",
+                              "> --point 0,0\n",
+                              "EDDnextpoint(#2, 0,0,0, 1) -> 0\n",
+                              "> --point 10,5\n",
+                              "EDDnextpoint(#2, 10,5,0, 1) -> 0\n",
+                              "prompt: Next point of the line\n",
+                              // The line tool's end answer ends the tracker in front of it.
+                              "> --key Escape\nEDDcancancel(#2) -> 1\nEDDcancel(#2) -> 16384\n",
+                              "EDDbyebye(#2) -> #1\n",
+                              "no tool runs\n",
+                              "console history:\n",
+                              "  Draw|Line\n",
+                              "  0,0,0\n",
+                              "  10,5,0\n",
+                              "  10,20,0\n",
+                              "  *Cancel*\n",
+                              "saved: lines.dgn\n",
+                          });
+    // The two lines the tool drew while tracked are in the saved drawing.
+    std::string info;
+    ASSERT_EQ(RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                         " info lines.dgn",
+                         info),
+              0)
+        << info;
+    EXPECT_NE(info.find("model space: 2 graphics\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("extents: (0, 0, 0) - (10, 20, 0)"), std::string::npos) << info;
+}
+
+// Typed points are clicks the console's tracker hears: the actions tree lists them under the command
+// and the toolbar's "Recent Input" button is enabled (the picture stays in the build's
+// test-output/console folder).
+TEST(ToolConsole, ThePaletteRunsTrackerPutsTypedPointsIntoTheRecentInput) {
+    TempDir home;
+    const std::filesystem::path dir = std::filesystem::path(GXHOST_TEST_OUTPUT_DIR) / "console";
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "console-recent-input.png").string();
+    std::filesystem::remove(png);
+    std::string output;
+    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
+                                " palette CommandConsole --input line --input 0,0 --input 100,50 --snapshot " + png +
+                                    " --save-as line.dgn",
+                                output);
+    ASSERT_EQ(exit, 0) << output;
+    ExpectInOrder(output, {"initialize: 1\n", "run ", " Tools|ZOZOzi\n", "input 0,0\n", "input 100,50\n", "saved: line.dgn\n"});
+    if (!translatortest::HavePythonModule("PIL")) GTEST_SKIP() << "python3 PIL is missing";
+    // Blue point entries in the tree (left of x 220, above the input row), and blue dots on the
+    // "Recent Input" button (x 110 to 160 in the bottom row; greyed it has none).
+    const std::string probe = "/usr/bin/python3 -c \"from PIL import Image\n"
+                              "im = Image.open('" + png + "').convert('RGB')\n"
+                              "w, h = im.size\n"
+                              "px = im.load()\n"
+                              "blue = lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80\n"
+                              "tree = sum(1 for y in range(h - 30) for x in range(220) if blue(px[x, y]))\n"
+                              "button = sum(1 for y in range(h - 30, h) for x in range(110, 160) if blue(px[x, y]))\n"
+                              "print(tree, button)\"";
+    std::string counts;
+    ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
+    std::istringstream in(counts);
+    int tree = 0, button = 0;
+    in >> tree >> button;
+    EXPECT_GT(tree, 0) << counts;
+    EXPECT_GT(button, 0) << counts;
 }
 
 } // namespace tool_console_test

@@ -17,6 +17,7 @@
 #include <afx.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,11 @@ EDBaseDragger* AsDragger(Tool* t) {
 }
 
 HostToolLibrary* g_library = nullptr;
+// The live tools, which other tool libraries may be handed (HostFindOwnTool).
+std::vector<Tool*>& LiveTools() {
+    static auto* tools = new std::vector<Tool*>;
+    return *tools;
+}
 
 // Adds a graphic to the model space as one step of the drawing's history, announced as added.
 void AddGraphic(DrawingStruct* drawing, GraphicStruct* g, const char* title) {
@@ -159,10 +165,13 @@ EDBaseDragger* CDragger(int, int commandId, void*) {
     auto* t = new Tool;
     t->kind = index == 0 ? Kind::Line : Kind::Circle;
     t->commandId = LONG(commandId);
+    LiveTools().push_back(t);
     return AsDragger(t);
 }
 
 void DDragger(EDBaseDragger* d, int) {
+    std::vector<Tool*>& live = LiveTools();
+    live.erase(std::remove(live.begin(), live.end(), Of(d)), live.end());
     delete Of(d);
 }
 
@@ -400,6 +409,21 @@ std::string HostToolLibrary::LoadText(int id) const {
     char buf[256] = "";
     const int n = module_ ? LoadStringA(module_, UINT(id), buf, int(sizeof buf)) : 0;
     return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+bool HostFindOwnTool(const EDBaseDragger* dragger, HostOwnTool* tool) {
+    using namespace builtintools;
+    if (!dragger || !g_library) return false;
+    const std::vector<Tool*>& live = LiveTools();
+    const auto it = std::find(live.begin(), live.end(), reinterpret_cast<const Tool*>(dragger));
+    if (it == live.end()) return false;
+    if (tool) {
+        tool->exports = &g_library->Exports();
+        tool->firstCommandId = g_library->BaseId();
+        tool->commandId = (*it)->commandId;
+        tool->drawing = (*it)->drawing;
+    }
+    return true;
 }
 
 HostToolLibrary* HostToolLibrary::BuiltIn(AppStruct* app) {

@@ -69,6 +69,11 @@ CZOZOziDragger::CZOZOziDragger() : EDBaseDragger(nullptr) {
     m_ownResource = DraggersResourceInstance();
 }
 
+CZOZOziDrag* CZOZOziDragger::Site() {
+    if (!m_site) m_site = FindDragSite();
+    return m_site;
+}
+
 CZOZOziDragger::~CZOZOziDragger() {
     if (g_current == this) g_current = nullptr;
     // The clean-up puts back the tree the wrapped tool installed.
@@ -206,7 +211,7 @@ int CZOZOziDragger::SetPrevDragger(EDBaseDragger* interrupted) {
         g_levelNegated = 1;
     }
     if (interrupted) {
-        if (m_site) m_site->SetPrevTool(UINT(interrupted->m_commandId));
+        if (Site()) Site()->SetPrevTool(UINT(interrupted->m_commandId));
         // Titles, prompts and local-menu texts come from the wrapped tool's module from now on.
         DraggersSetResourceInstance(interrupted->SetResourceInstance(nullptr));
     } else {
@@ -233,7 +238,7 @@ EDBaseDragger* CZOZOziDragger::Sleep() {
     if (!Forwarding()) return EDBaseDragger::Sleep();
     m_wrappedAsleep = 1;
     EDBaseDragger* answer = m_prevDragger->Sleep();
-    if (m_site) m_site->Sleep(UINT(m_prevDragger->GetCommandID()));
+    if (Site()) Site()->Sleep(UINT(m_prevDragger->GetCommandID()));
     return answer;
 }
 
@@ -241,7 +246,7 @@ int CZOZOziDragger::WakeUp(int value, int value2) {
     if (!Forwarding()) return EDBaseDragger::WakeUp(value, value2);
     m_wrappedAsleep = 0;
     const int answer = m_prevDragger->WakeUp(value, value2);
-    if (m_site) m_site->WakeUp(UINT(m_prevDragger->GetCommandID()));
+    if (Site()) Site()->WakeUp(UINT(m_prevDragger->GetCommandID()));
     return answer | kTrackerWakeUp;
 }
 
@@ -251,7 +256,7 @@ EDBaseDragger* CZOZOziDragger::ByeBye() {
         g_levelNegated = 0;
         if (g_level < 0) g_level = -g_level;
     }
-    if (m_site) m_site->SpyEnd();
+    if (Site()) Site()->SpyEnd();
     return EDBaseDragger::ByeBye();
 }
 
@@ -259,30 +264,30 @@ EDBaseDragger* CZOZOziDragger::ByeBye() {
 
 int CZOZOziDragger::NextPoint(VertexStruct* vertex, WORD flags) {
     const int answer = Forwarding() ? Marked(m_prevDragger->NextPoint(vertex, flags)) : EDBaseDragger::NextPoint(vertex, flags);
-    return m_site ? m_site->NextPoint(vertex, flags, answer) : answer;
+    return Site() ? Site()->NextPoint(vertex, flags, answer) : answer;
 }
 
 int CZOZOziDragger::Cancel() {
     if (!Forwarding()) return EDBaseDragger::Cancel();
-    if (m_site) m_site->Cancel();
+    if (Site()) Site()->Cancel();
     return Marked(m_prevDragger->Cancel());
 }
 
 int CZOZOziDragger::OnEditFieldLock(int fieldId, int lock) {
     if (!Forwarding()) return EDBaseDragger::OnEditFieldLock(fieldId, lock);
-    if (m_site) m_site->LockField(UINT(m_prevDragger->m_commandId), fieldId, lock);
+    if (Site()) Site()->LockField(UINT(m_prevDragger->m_commandId), fieldId, lock);
     return 0;
 }
 
 int CZOZOziDragger::OnEditFieldChange(int fieldId, const char* text) {
     if (!Forwarding()) return EDBaseDragger::OnEditFieldChange(fieldId, text);
-    if (m_site) m_site->EditFieldText(fieldId, text);
+    if (Site()) Site()->EditFieldText(fieldId, text);
     return 0;
 }
 
 int CZOZOziDragger::OnUCEditFieldChange(int fieldId, const OLECHAR* text) {
     if (!Forwarding()) return EDBaseDragger::OnUCEditFieldChange(fieldId, text);
-    if (!m_site) return 0;
+    if (!Site()) return 0;
     std::string narrow;
     if (text) {
         // The whole text, however long, in the thread's ANSI code page.
@@ -293,7 +298,7 @@ int CZOZOziDragger::OnUCEditFieldChange(int fieldId, const OLECHAR* text) {
             narrow.resize(size_t(n - 1));
         }
     }
-    m_site->EditFieldText(fieldId, narrow.c_str());
+    Site()->EditFieldText(fieldId, narrow.c_str());
     return 0;
 }
 
@@ -304,26 +309,26 @@ int CZOZOziDragger::OnEnter() {
 
 int CZOZOziDragger::OnCtrlEnter() {
     if (!Forwarding()) return EDBaseDragger::OnCtrlEnter();
-    if (m_site) m_site->CtrlEnter();
+    if (Site()) Site()->CtrlEnter();
     return Marked(m_prevDragger->OnCtrlEnter()) | kTrackerKey;
 }
 
 int CZOZOziDragger::OnDblClk() {
     if (!Forwarding()) return EDBaseDragger::OnDblClk();
-    if (m_site) m_site->DoubleClick();
+    if (Site()) Site()->DoubleClick();
     return Marked(m_prevDragger->OnDblClk());
 }
 
 int CZOZOziDragger::OnLocalMenu(int code, int moduleId, int value, int value2) {
     if (code == -1 && moduleId == 98) return kTrackerMenuClosed;
     if (!Forwarding()) return EDBaseDragger::OnLocalMenu(code, moduleId, value, value2);
-    if (m_site) m_site->LocalMenuCommand(code, UINT(moduleId + kConsoleMenuOffset), value);
+    if (Site()) Site()->LocalMenuCommand(code, UINT(moduleId + kConsoleMenuOffset), value);
     return Marked(m_prevDragger->OnLocalMenu(code, moduleId, value, value2)) | kTrackerKey;
 }
 
 int CZOZOziDragger::TakeThisChar(int value, int value2, int value3, int value4) {
     if (!Forwarding()) return EDBaseDragger::TakeThisChar(value, value2, value3, value4);
-    if (m_site) m_site->Char(value, value2, value3, value4);
+    if (Site()) Site()->Char(value, value2, value3, value4);
     return Marked(m_prevDragger->TakeThisChar(value, value2, value3, value4));
 }
 
@@ -345,12 +350,12 @@ int CZOZOziDragger::GetPromptID() {
         WrappedStringLine(id, 0, text, kTextSize);
     }
     text[kTextSize] = '\0';
-    if (m_site && text[0]) m_site->PromptText(text);
+    if (Site() && text[0]) Site()->PromptText(text);
     return id;
 }
 
 int CZOZOziDragger::ReportMenuItem(int id) {
-    if (!id || !m_site) return id;
+    if (!id || !Site()) return id;
     char text[kTextSize + 1] = "";
     const int moduleId = id & 0xFFFF;
     if (!m_prevDragger->LoadLMPromptString(text, moduleId, kTextSize)) {
@@ -358,13 +363,13 @@ int CZOZOziDragger::ReportMenuItem(int id) {
         WrappedStringLine(moduleId, 1, text, kTextSize);
     }
     text[kTextSize] = '\0';
-    m_site->LocalMenuInfo(id, text);
+    Site()->LocalMenuInfo(id, text);
     return id;
 }
 
 int CZOZOziDragger::GetFirstLMIDS() {
     if (!Forwarding()) return EDBaseDragger::GetFirstLMIDS();
-    if (m_site) m_site->LocalMenuInfo(0, nullptr);
+    if (Site()) Site()->LocalMenuInfo(0, nullptr);
     return ReportMenuItem(m_prevDragger->GetFirstLMIDS());
 }
 
@@ -377,7 +382,7 @@ int CZOZOziDragger::LoadTitleString(char* buffer, int id, int size) {
     if (!Forwarding()) return EDBaseDragger::LoadTitleString(buffer, id, size);
     if (const int answer = m_prevDragger->LoadTitleString(buffer, id, size)) return answer;
     if (!WrappedStringLine(id, 1, buffer, size)) return 0;
-    if (m_site) m_site->SetBarTitle(buffer);
+    if (Site()) Site()->SetBarTitle(buffer);
     return 1;
 }
 
@@ -393,17 +398,17 @@ void CZOZOziDragger::ReportInquiryItem(IUnknown* object, bool flags) {
     HRESULT hr = item->GetValue(&value);
     if (SUCCEEDED(hr)) hr = item->GetName(&name);
     if (SUCCEEDED(hr) && flags) hr = item->GetFlags(&word);
-    if (SUCCEEDED(hr) && m_site) {
+    if (SUCCEEDED(hr) && Site()) {
         const std::string nameText = gx::BstrToAnsi(name);
         if (flags) {
-            m_site->PropertyState(nameText.c_str(), int(word & 0x2), int(word & 0x4));
+            Site()->PropertyState(nameText.c_str(), int(word & 0x2), int(word & 0x4));
         } else {
             VARIANT shown;
             VariantInit(&shown);
             std::string valueText;
             if (SUCCEEDED(VariantChangeType(&shown, &value, 0, VT_BSTR))) valueText = gx::BstrToAnsi(shown.bstrVal);
             VariantClear(&shown);
-            m_site->PropertyText(nameText.c_str(), valueText.c_str());
+            Site()->PropertyText(nameText.c_str(), valueText.c_str());
         }
     }
     SysFreeString(name);
@@ -415,7 +420,7 @@ void CZOZOziDragger::ReportAutomationTool(IUnknown* object) {
     ::Tool* tool = nullptr;
     if (!object || FAILED(object->QueryInterface(IID_Tool, reinterpret_cast<void**>(&tool))) || !tool) return;
     LONG id = 0;
-    if (SUCCEEDED(tool->get_ID(&id)) && m_site) m_site->SetPrevTool(UINT(id));
+    if (SUCCEEDED(tool->get_ID(&id)) && Site()) Site()->SetPrevTool(UINT(id));
     tool->Release();
 }
 
@@ -423,10 +428,10 @@ int CZOZOziDragger::ExtInquiryData(int code, void* data, INT_PTR* out) {
     if (!Forwarding()) return EDBaseDragger::ExtInquiryData(code, data, out);
     switch (code) {
     case kInquiryTypedText:
-        if (!m_site) break;
+        if (!Site()) break;
         if (const auto* text = static_cast<const CString*>(data))
             for (const char* c = *text; *c; ++c)
-                m_site->Char(static_cast<unsigned char>(*c), 1, 0, 0);
+                Site()->Char(static_cast<unsigned char>(*c), 1, 0, 0);
         return m_prevDragger->ExtInquiryData(code, data, out);
     case kInquiryFirst:
         if (data != kAllValues || !m_firstInquiry) break;
@@ -434,7 +439,7 @@ int CZOZOziDragger::ExtInquiryData(int code, void* data, INT_PTR* out) {
         m_firstInquiry = 0;
         return EDBaseDragger::ExtInquiryData(code, data, out);
     case kInquiryMenuCommand:
-        if (!out && m_site) m_site->LocalMenuCommand(0, UINT(reinterpret_cast<INT_PTR>(data)), 0);
+        if (!out && Site()) Site()->LocalMenuCommand(0, UINT(reinterpret_cast<INT_PTR>(data)), 0);
         return EDBaseDragger::ExtInquiryData(code, data, out);
     case kInquiryItemText:
     case kInquiryItemFlags:

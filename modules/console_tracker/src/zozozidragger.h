@@ -32,8 +32,9 @@ public:
     CZOZOziDragger();
     ~CZOZOziDragger() override;
 
-    // The console's drag site found at construction (null without a console).
-    CZOZOziDrag* Site() const { return m_site; }
+    // The console's drag site: found at construction, or once the console has made it (a tracker
+    // started before the console's window hears the user from then on); null without a console.
+    CZOZOziDrag* Site();
     // The tool the tracker stands in front of, or null.
     EDBaseDragger* Wrapped() const { return m_prevDragger; }
     HINSTANCE OwnResourceInstance() const { return m_ownResource; }

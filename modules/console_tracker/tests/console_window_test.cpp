@@ -1,7 +1,7 @@
 // The tracker against the real command console: CommandConsole.so loaded as a palette with its window,
 // whose drag site the tracker finds at construction. What the tracker reports shows in the window's
 // history: the tracked tool's name, the clicks' points, its Cancel and Ctrl+Enter; without the window
-// there is no site.
+// there is no site. The host's own line tool is tracked as a library's tool is.
 #include "trackertest.h"
 
 #include <coredb.h>
@@ -10,6 +10,7 @@
 #include <hostcommands.h>
 #include <hostframe.h>
 #include <hostpalette.h>
+#include <hosttools.h>
 
 #include <sstream>
 #include <string>
@@ -162,6 +163,60 @@ TEST_F(TrackerAndConsoleWindow, TheWindowsHistoryFollowsTheTrackedTool) {
     std::vector<std::string> both = first;
     both.insert(both.end(), {"Draw|Line", "4,4,0"});
     EXPECT_EQ(History(), both);
+}
+
+TEST_F(TrackerAndConsoleWindow, TheHostsOwnLineToolIsTrackedLikeALibrarysTool) {
+    OpenWindow();
+    HostToolLibrary* builtIn = HostToolLibrary::BuiltIn(app_);
+    ASSERT_NE(builtIn, nullptr);
+    const int index = builtIn->FindTool("Draw|Line");
+    ASSERT_GE(index, 0);
+    const HostToolExports& host = builtIn->Exports();
+    EDBaseDragger* line = host.EDDCDragger(int(builtIn->BaseId()), int(builtIn->Tools()[size_t(index)].commandId), nullptr);
+    ASSERT_NE(line, nullptr);
+    host.EDDyourfirstIDis(line, 1000);
+    host.EDDreset(line, drawing_);
+    // The host's tool is no dragger object of a library: the tracker drives it through the host's
+    // exports, attached to its drawing from the start.
+    host.EDDsleep(line);
+    const int first = int(Tracker().First());
+    EDBaseDragger* tracker = E().EDDCDragger(first, first, nullptr);
+    ASSERT_NE(tracker, nullptr);
+    E().EDDSetPrevDragger(tracker, line);
+    EXPECT_EQ(E().EDDreset(tracker, drawing_), 0x600041);
+    EXPECT_EQ(E().EDDvarnumber(tracker), 2);
+    EXPECT_EQ(E().EDDgetfirstLMIDS(tracker), 1);
+    char text[64] = "";
+    EXPECT_EQ(E().EDDLoadLMString(tracker, text, 1, int(sizeof text)), 1);
+    EXPECT_STREQ(text, "Close");
+    for (const auto& [x, y] : {std::pair{2.0, 3.0}, std::pair{10.0, 5.0}}) {
+        Click(x, y);
+        VertexStruct v;
+        v.x = x, v.y = y, v.z = 0;
+        E().EDDnextpoint(tracker, &v, MK_LBUTTON);
+    }
+    EXPECT_EQ(E().EDDgetpromptID(tracker), 2);
+    EXPECT_EQ(E().EDDLoadPromptString(tracker, text, 2, int(sizeof text)), 1);
+    EXPECT_STREQ(text, "Next point of the line");
+    // The line tool drew the line between the two points.
+    GraphicStruct* root = DrawingGetModelRoot(drawing_);
+    ASSERT_EQ(GraphicCount(root), 1);
+    GraphicStruct* drawn = GraphicFirst(root, nullptr);
+    ASSERT_EQ(GraphicVertexCount(drawn), 2);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(drawn, 0)), 2.0);
+    EXPECT_EQ(VertexGetY(GraphicVertexAt(drawn, 1)), 5.0);
+    // Its Escape answer (the end) comes back through the tracker, which hands the host back its own
+    // pointer at the end.
+    EXPECT_EQ(E().EDDcancel(tracker), kToolAnswerEnd);
+    EXPECT_EQ(E().EDDbyebye(tracker), line);
+    E().EDDDDragger(tracker, 0);
+    host.EDDDDragger(line, 0);
+    // The history names the tool and its points (the echo of the cancel needs the console's tool
+    // runner, which this test does not make).
+    const std::vector<std::string> history = History();
+    ASSERT_GE(history.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(history.begin(), history.begin() + 3),
+              (std::vector<std::string>{"Draw|Line", "2,3,0", "10,5,0"}));
 }
 
 } // namespace console_window_test

@@ -6,6 +6,7 @@
 #include "draggers/toolhelpers.h"
 #include "draggers/toolstrings.h"
 #include "draggers/tooltable.h"
+#include "hosttooldragger.h"
 
 #include <cstring>
 #include <new>
@@ -90,6 +91,7 @@ EDD_EXPORT void EDDDDragger(EDBaseDragger* dragger, int deleteFlag) {
     if (!dragger) return;
     if (!dragger->PrevDragger()) dragger->SetDeleteFlag(deleteFlag);
     delete dragger;
+    DraggersForgetInterrupted(dragger);
 }
 
 namespace {
@@ -171,18 +173,23 @@ EDD_SHIM0(EDDCanEditSelect, CanEditSelect)
 EDD_SHIM1(EDDSetMainFrameWnd, SetMainFrameWnd, HWND)
 EDD_SHIM1(EDDAccessToGlyphDC, AccessToGlyphDC, GlyphDCAccessProc)
 EDD_EXPORT EDBaseDragger* EDDsleep(EDBaseDragger* d) {
-    return d ? d->Sleep() : nullptr;
+    return d ? DraggersHostPointer(d->Sleep()) : nullptr;
 }
 EDD_SHIM2(EDDwakeup, WakeUp, int, int)
 EDD_SHIM1(EDDSaveServerItemPointer, SaveServerItemPointer, void*)
-EDD_SHIM1(EDDSetPrevDragger, SetPrevDragger, EDBaseDragger*)
+// One of the host's own tools is chained to through a dragger of this library (hosttooldragger.h).
+EDD_EXPORT INT_PTR EDDSetPrevDragger(EDBaseDragger* d, EDBaseDragger* interrupted) {
+    if (!d) return 0;
+    std::unique_ptr<EDBaseDragger> released;
+    return d->SetPrevDragger(DraggersInterruptedFor(d, interrupted, released));
+}
 EDD_SHIM1(EDDreset, Reset, DrawingStruct*)
 EDD_SHIM2(EDDnextpoint, NextPoint, VertexStruct*, WORD)
 EDD_SHIM2(EDDdrag, Drag, VertexStruct*, WORD)
 EDD_SHIM0(EDDcancancel, CanCancel)
 EDD_SHIM0(EDDcancel, Cancel)
 EDD_EXPORT EDBaseDragger* EDDbyebye(EDBaseDragger* d) {
-    return d ? d->ByeBye() : nullptr;
+    return d ? DraggersHostPointer(d->ByeBye()) : nullptr;
 }
 EDD_SHIM1(EDDGetLastPoint, GetLastPoint, VertexStruct*)
 EDD_SHIM2(EDDOnEditFieldLock, OnEditFieldLock, int, int)

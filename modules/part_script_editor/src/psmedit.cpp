@@ -172,7 +172,13 @@ void CPsmEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
         PsmQuietEdit quiet(m_hWnd, false);
         DefWindowProc(WM_CHAR, nChar, MAKELPARAM(nRepCnt, nFlags));
     }
-    RecolourRequest();
+    // The typed change is told once, as the control tells any other (EN_CHANGE): the palette forgets
+    // the script's error entries before it recolours, so no stale error line stays listed or coloured.
+    CWnd* palette = GetParent();
+    if (palette && (GetEventMask() & ENM_CHANGE))
+        palette->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE), reinterpret_cast<LPARAM>(m_hWnd));
+    else
+        RecolourRequest();
     StopGroupTyping(); // each typed character is its own undo step
 }
 

@@ -379,6 +379,55 @@ TEST_F(EditorTest, ErrorsAreListedAndTheFirstMovesTheCaret) {
     EXPECT_EQ(ErrorEntries(), (std::vector<std::string>{"lib.ppm: 2"}));
 }
 
+// Typing into the script that ran forgets its error entries and their colouring, as any other change
+// does; the included file's entry stays.
+TEST_F(EditorTest, TypingForgetsTheScriptsErrorsAndTheirColouring) {
+    Write("lib.ppm", "\nbad = 1 / 0;\n");
+    Open(Write("bracket.ppm", std::string(kBracket) + "include \"lib.ppm\";\nq = 2 / 0;\n"));
+    palette_->OnPlay();
+    gx::PumpMessages();
+    ASSERT_EQ(ErrorEntries(), (std::vector<std::string>{"bracket.ppm: 8", "lib.ppm: 2"}));
+    const auto errorColour = [this] {
+        palette_->m_edit.SetSel(palette_->m_edit.LineIndex(7) + 1, palette_->m_edit.LineIndex(7) + 2);
+        CHARFORMATA f{};
+        f.cbSize = sizeof f;
+        palette_->m_edit.GetSelectionCharFormat(f);
+        return f.crTextColor == PsmColourOfWord(512) && (f.dwEffects & CFE_BOLD);
+    };
+    ASSERT_TRUE(errorColour());
+    // The palette before and after the typing stays in the build's test-output/part_script_editor folder.
+    const auto snapshot = [this](const char* name) {
+        fs::create_directories(PSM_TEST_OUTPUT_DIR);
+        ::InvalidateRect(palette_->m_hWnd, nullptr, TRUE);
+        gx::PumpMessages();
+        HBITMAP shot = gx::WindowSnapshot(palette_->m_hWnd);
+        ASSERT_TRUE(shot);
+        std::string error;
+        EXPECT_TRUE(gx::SavePng(shot, std::string(PSM_TEST_OUTPUT_DIR) + "/" + name, &error)) << error;
+        DeleteObject(shot);
+    };
+    snapshot("errors_before_typing.png");
+    // A character typed at the start of the script.
+    palette_->m_edit.SetSel(0, 0);
+    Type("x");
+    snapshot("errors_after_typing.png");
+    EXPECT_EQ(Text().substr(0, 3), "xw ");
+    EXPECT_EQ(ErrorEntries(), (std::vector<std::string>{"lib.ppm: 2"}));
+    EXPECT_TRUE(IsWindowVisible(palette_->m_errorList.m_hWnd)) << "the included file's entry is still listed";
+    EXPECT_FALSE(errorColour()) << "the line is no error of the script as it now reads";
+    EXPECT_TRUE(palette_->m_edit.GetModify());
+    // The last entry forgotten hides the list (the changes are not saved).
+    buttons_ = {IDNO};
+    Open(Write("one.ppm", "q = 2 / 0;\n"));
+    palette_->OnPlay();
+    gx::PumpMessages();
+    ASSERT_EQ(ErrorEntries(), (std::vector<std::string>{"one.ppm: 1"}));
+    palette_->m_edit.SetSel(0, 0);
+    Type("x");
+    EXPECT_TRUE(ErrorEntries().empty());
+    EXPECT_FALSE(IsWindowVisible(palette_->m_errorList.m_hWnd));
+}
+
 TEST_F(EditorTest, ANewModifiedScriptRunsFromTemporaryFileZero) {
     char previous[MAX_PATH] = "";
     GetCurrentDirectoryA(sizeof previous, previous);

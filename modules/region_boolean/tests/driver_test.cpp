@@ -8,6 +8,8 @@
 
 #include "moduletest.h"
 
+#include <hostapp.h>
+
 #include <atlbase.h>
 
 #include <gtest/gtest.h>
@@ -125,8 +127,10 @@ protected:
         EXPECT_EQ(PropertyOf(first_, u"PenStyle", penStyle), S_OK);
         figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(penStyle.p));
         if (fault == Fault::PenStyle) figure_.SavedPenStyle = CComVariant(static_cast<IDispatch*>(drawing_.p));
-        SetGraphicProperty(first_, u"PenColor", CComVariant(LONG(0xFF00FF)));
-        SetGraphicProperty(first_, u"BrushColor", CComVariant(LONG(0xFF00FF)));
+        if (highlighted_) {
+            SetGraphicProperty(first_, u"PenColor", CComVariant(LONG(0xFF00FF)));
+            SetGraphicProperty(first_, u"BrushColor", CComVariant(LONG(0xFF00FF)));
+        }
         tool_.ActiveDrawing = drawing_;
         tool_.DrawingGraphics = graphics_;
         tool_.Epsilon = 1e-7;
@@ -211,6 +215,9 @@ protected:
         return done;
     }
 
+    // The first graphic is still highlighted when the operation runs (the tool puts its colours back
+    // before).
+    bool highlighted_ = true;
     CComPtr<IDrawing> drawing_;
     CComPtr<Graphics> graphics_;
     CComPtr<Layer> layer_;
@@ -347,6 +354,25 @@ TEST_F(BooleanInDrawing, RefusalAndFailureLeaveTheDrawingAsItWas) {
         DrawingStruct* host = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
         EXPECT_EQ(UndoEngineGetCurrentRecord(host), nullptr);
         EXPECT_EQ(StepTitle().rfind("Boolean2D", 0), std::string::npos);
+    }
+}
+
+// The record that could not be filled is taken back and stays gone: also when nothing of the drawing
+// differs after it (the tool puts the first graphic's colours back before it runs the operation), Redo
+// finds no step of the run to bring the deletion of a source back.
+TEST_F(BooleanInDrawing, AFailedRecordIsNotLeftToRedo) {
+    highlighted_ = false;
+    LONG handle = 0;
+    ASSERT_EQ(drawing_->get__Handle(&handle), S_OK);
+    DrawingStruct* host = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
+    for (const int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        EXPECT_FALSE(Operate(mode, kLeftRing, kRightRing, Fault::SecondInGroup));
+        for (const std::string& step : HostGetUndoLists(host).redo)
+            EXPECT_EQ(step.rfind("Boolean2D", 0), std::string::npos) << step;
+        EXPECT_EQ(Undo(u"Redo"), VARIANT_FALSE);
+        EXPECT_FALSE(Deleted(first_));
+        EXPECT_FALSE(Deleted(second_));
     }
 }
 
