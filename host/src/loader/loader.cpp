@@ -8,6 +8,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,12 +83,20 @@ std::optional<bool> ExportsSymbol(const std::string& path, std::string_view name
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size < 0) return std::nullopt;
+    const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
+    // A table within the file: nothing is allocated for more bytes than the file holds.
+    auto inside = [fileSize](uint64_t offset, uint64_t size) {
+        return offset <= fileSize && size <= fileSize - offset;
+    };
     Elf64_Ehdr header{};
     if (!ReadAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
         header.e_type != ET_DYN || header.e_machine != EM_X86_64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
         header.e_shnum == 0 || header.e_shnum >= SHN_LORESERVE)
         return std::nullopt;
+    if (!inside(header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr))) return std::nullopt;
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     if (!ReadAt(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return std::nullopt;
     for (const Elf64_Shdr& symbols : sections) {
@@ -95,9 +104,9 @@ std::optional<bool> ExportsSymbol(const std::string& path, std::string_view name
         if (symbols.sh_entsize != sizeof(Elf64_Sym) || symbols.sh_link >= sections.size()) return std::nullopt;
         const Elf64_Shdr& strings = sections[symbols.sh_link];
         // Both tables are read whole: they hold the names the dynamic linker would read, a small
-        // part of the file. Sizes beyond the file's are refused by the reads.
-        constexpr uint64_t kLimit = uint64_t{1} << 28;
-        if (symbols.sh_size > kLimit || strings.sh_size > kLimit) return std::nullopt;
+        // part of the file.
+        if (!inside(symbols.sh_offset, symbols.sh_size) || !inside(strings.sh_offset, strings.sh_size))
+            return std::nullopt;
         std::vector<Elf64_Sym> table(symbols.sh_size / sizeof(Elf64_Sym));
         std::vector<char> names(strings.sh_size);
         if (!ReadAt(fd, symbols.sh_offset, table.data(), table.size() * sizeof(Elf64_Sym)) ||
