@@ -121,8 +121,9 @@ struct TranslatorScan {
     std::vector<Failure> failures; // libraries that failed to load or gave no usable descriptor
 };
 // Loads every "*.so" of the folder that exports FilterInit. Libraries beside the modules ("lib*.so",
-// which the modules find there) are not modules and are not loaded. A folder that does not exist
-// gives an empty scan.
+// which the modules find there) are not modules and are not loaded, nor is a library whose dynamic
+// symbol table shows no FilterInit (it is skipped unread by the dynamic linker). A folder that does
+// not exist gives an empty scan.
 GX_API TranslatorScan ScanTranslators(const std::string& folder);
 
 // ---- external-reference content -----------------------------------------------------------------
@@ -162,6 +163,41 @@ GX_API TranslatorChoice ChooseTranslator(const TranslatorScan& scan, const std::
 // The extension of a path's file name (the text after its last '.') in capitals, without the dot;
 // empty when there is none.
 GX_API std::string TranslatorFileExtension(const std::string& path);
+
+// The translators of a folder, each library loaded only when a request needs it: the same
+// translators, in the same order, with the same failures as ScanTranslators, and the same choices as
+// ChooseTranslator over that scan. A choice loads them in file-name order as far as the one chosen
+// (every one before it is asked first); All() loads the rest. A process that converts one file then
+// starts no module it does not ask.
+class GX_API TranslatorFolder {
+public:
+    explicit TranslatorFolder(const std::string& folder);
+    TranslatorFolder(const TranslatorFolder&) = delete;
+    TranslatorFolder& operator=(const TranslatorFolder&) = delete;
+    TranslatorFolder(TranslatorFolder&&) noexcept;
+    TranslatorFolder& operator=(TranslatorFolder&&) noexcept;
+    ~TranslatorFolder();
+
+    const std::string& Folder() const { return folder_; }
+    TranslatorChoice Choose(const std::string& file, bool import);
+    // Every translator loaded.
+    const TranslatorScan& All();
+    // Whether any library of the folder loads as a translator (loading as far as the first that does).
+    bool AnyTranslator();
+    // The failures met since the last call, in file-name order.
+    std::vector<TranslatorScan::Failure> TakeNewFailures();
+
+private:
+    friend TranslatorScan ScanTranslators(const std::string& folder);
+    // Loads the next library that may be a translator; false when none is left.
+    bool LoadNext();
+
+    std::string folder_;
+    std::vector<std::string> pending_; // libraries that may be translators, in file-name order
+    size_t next_ = 0;                  // the first of them not loaded yet
+    TranslatorScan scan_;
+    size_t reported_ = 0; // failures handed out by TakeNewFailures
+};
 
 // The translators of a folder, scanned on the first request and kept loaded for the process.
 GX_API const TranslatorScan& HostTranslatorsOf(const std::string& folder);

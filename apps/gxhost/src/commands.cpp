@@ -61,27 +61,49 @@ std::string FileName(const std::string& path) {
 }
 
 
-// The translators of the module folder.
+// The translators of the module folder, each loaded when a request first needs it (a conversion
+// starts only the translators it asks, not every module of the folder); libraries that fail to load
+// are warned of as they are met.
 struct Modules {
     std::string dir;
-    TranslatorScan scan;
+    mutable TranslatorFolder translators;
+    std::ostream* err;
+
+    void Warn() const {
+        for (const TranslatorScan::Failure& f : translators.TakeNewFailures())
+            *err << "gxhost: warning: " << f.path << ": " << f.message << "\n";
+    }
+    const TranslatorScan& All() const {
+        const TranslatorScan& scan = translators.All();
+        Warn();
+        return scan;
+    }
+    TranslatorChoice Choose(const std::string& file, bool import) const {
+        const TranslatorChoice choice = translators.Choose(file, import);
+        Warn();
+        return choice;
+    }
+    bool AnyTranslator() const {
+        const bool any = translators.AnyTranslator();
+        Warn();
+        return any;
+    }
 };
 
-// Scans the module folder and lets modules that load siblings by name find them there.
+// Opens the module folder (no module is loaded yet) and lets modules that load siblings by name find
+// them there.
 Modules OpenModules(const std::string& moduleDir, std::ostream& err) {
     gx::AddModuleSearchDir(moduleDir);
     // External references are read through the same folder's translators.
     InstallTranslatorXRefLoader(moduleDir);
-    Modules modules{moduleDir, ScanTranslators(moduleDir)};
-    for (const TranslatorScan::Failure& f : modules.scan.failures)
-        err << "gxhost: warning: " << f.path << ": " << f.message << "\n";
-    return modules;
+    return Modules{moduleDir, TranslatorFolder(moduleDir), &err};
 }
 
 std::string InstalledList(const Modules& modules) {
-    if (modules.scan.translators.empty()) return "none in " + modules.dir;
+    const TranslatorScan& scan = modules.All();
+    if (scan.translators.empty()) return "none in " + modules.dir;
     std::string list;
-    for (const auto& t : modules.scan.translators) {
+    for (const auto& t : scan.translators) {
         if (!list.empty()) list += ", ";
         list += t->Descriptor().extension.empty() ? t->Descriptor().stem : t->Descriptor().extension;
     }
@@ -94,7 +116,7 @@ enum class Direction { Import, Export };
 // there is none.
 const HostTranslator* FindTranslator(const Modules& modules, const std::string& file, Direction direction,
                                      std::ostream& err) {
-    const TranslatorChoice choice = ChooseTranslator(modules.scan, file, direction == Direction::Import);
+    const TranslatorChoice choice = modules.Choose(file, direction == Direction::Import);
     if (choice.translator != nullptr) return choice.translator;
     if (choice.claimant != nullptr) {
         err << "gxhost: translator " << choice.claimant->Descriptor().identifier << " claims '" << file
@@ -627,7 +649,7 @@ void PrintUsage(std::ostream& out) {
 namespace {
 
 int FormatsOf(const Modules& modules, std::ostream& out) {
-    const TranslatorScan& scan = modules.scan;
+    const TranslatorScan& scan = modules.All();
     if (scan.translators.empty()) {
         std::error_code ec;
         out << "no translator is installed in " << modules.dir
@@ -719,7 +741,7 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
 int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream& out, std::ostream& err) {
     // By its stem, or by the name formats lists it under.
     const HostTranslator* translator = nullptr;
-    for (const auto& t : modules.scan.translators)
+    for (const auto& t : modules.All().translators)
         if (EqualNoCase(t->Descriptor().stem, request.stem) || EqualNoCase(t->Descriptor().extension, request.stem)) {
             translator = t.get();
             break;
@@ -998,7 +1020,7 @@ std::string ModuleFolderProblem(const Modules& modules) {
     const fs::file_status status = fs::status(modules.dir, ec);
     if (ec) return ec.message();
     if (!fs::is_directory(status)) return std::strerror(ENOTDIR);
-    if (modules.scan.translators.empty()) return "no translator in this folder";
+    if (!modules.AnyTranslator()) return "no translator in this folder";
     return std::string();
 }
 

@@ -169,6 +169,56 @@ TEST(Scan, ReportsALibraryThatFailsToLoadAndGoesOn) {
     EXPECT_TRUE(none.failures.empty());
 }
 
+// A folder's translators are loaded as requests reach them: a library that exports no FilterInit is
+// never loaded, a choice loads the translators in file-name order only up to the one it takes, and
+// every choice is the one ChooseTranslator makes over the whole scan. Copies in a folder of their own
+// are new files to the dynamic linker, whatever other tests hold loaded.
+TEST(Scan, LoadsOnlyTheTranslatorsARequestReaches) {
+    TempDir dir;
+    const std::string xro = dir.File("A.so"), xyz = dir.File("B.so"), language = dir.File("C.so");
+    std::filesystem::copy_file(kXroPath, xro);
+    std::filesystem::copy_file(kXyzPath, xyz);
+    std::filesystem::copy_file(kLanguagePath, language);
+    auto loaded = [](const std::string& path) { return GetModuleHandleA(path.c_str()) != nullptr; };
+
+    TranslatorFolder folder(dir.Path());
+    EXPECT_FALSE(loaded(xro) || loaded(xyz) || loaded(language));
+    const TranslatorChoice first = folder.Choose("a.xro", true);
+    ASSERT_NE(first.translator, nullptr);
+    EXPECT_EQ(first.translator->Path(), xro);
+    EXPECT_TRUE(loaded(xro));
+    EXPECT_FALSE(loaded(xyz) || loaded(language));
+    EXPECT_TRUE(folder.TakeNewFailures().empty());
+
+    const TranslatorScan whole = ScanTranslators(dir.Path());
+    EXPECT_EQ(whole.skipped, std::vector<std::string>{language});
+    struct Case {
+        const char* file;
+        bool import;
+    };
+    for (const Case& c : {Case{"a.xro", false}, Case{"a.XYZ", true}, Case{"a.xyz", false}, Case{"a.txt", true},
+                          Case{"noextension", false}}) {
+        SCOPED_TRACE(c.file);
+        const TranslatorChoice lazy = folder.Choose(c.file, c.import), full = ChooseTranslator(whole, c.file, c.import);
+        EXPECT_EQ(lazy.translator ? lazy.translator->Path() : "", full.translator ? full.translator->Path() : "");
+        EXPECT_EQ(lazy.claimant ? lazy.claimant->Path() : "", full.claimant ? full.claimant->Path() : "");
+    }
+    EXPECT_EQ(folder.All().translators.size(), 2u);
+    EXPECT_EQ(folder.All().skipped, std::vector<std::string>{language});
+    // The library that is no translator was never loaded: its symbols were read from the file.
+    EXPECT_FALSE(loaded(language));
+
+    // A library that does not load is told once, when a request reaches it.
+    gxhost_test::WriteFile(dir.File("0Broken.so"), "not a shared library");
+    TranslatorFolder broken(dir.Path());
+    EXPECT_TRUE(broken.TakeNewFailures().empty());
+    EXPECT_NE(broken.Choose("a.xyz", true).translator, nullptr);
+    const std::vector<TranslatorScan::Failure> failures = broken.TakeNewFailures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, dir.File("0Broken.so"));
+    EXPECT_TRUE(broken.TakeNewFailures().empty());
+}
+
 // The host's loader of external references reads a referenced file through the translator that
 // claims it into a drawing of its own and copies that model space into the reference's block.
 TEST(XRefLoader, ReadsAReferencedFileThroughItsTranslatorIntoTheBlock) {

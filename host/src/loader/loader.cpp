@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -53,6 +58,72 @@ std::optional<std::string> DescriptorFromArray(SAFEARRAY* array, std::string& me
     const void* zero = std::memchr(bytes, 0, length);
     if (zero != nullptr) length = static_cast<UINT>(static_cast<const char*>(zero) - bytes);
     return std::string(bytes, length);
+}
+
+// Reads `size` bytes at `offset` of the file; false when the file is shorter.
+bool ReadAt(int fd, uint64_t offset, void* to, size_t size) {
+    auto* p = static_cast<char*>(to);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n <= 0) return false;
+        p += n;
+        offset += static_cast<uint64_t>(n);
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Whether the shared library at `path` defines and exports `name`, from its dynamic symbol table
+// (.dynsym and its string table), without loading it; nullopt when the file is no ELF shared object
+// of this machine's kind that this reader understands (the caller then loads it to find out).
+std::optional<bool> ExportsSymbol(const std::string& path, std::string_view name) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || status.st_size < 0) return std::nullopt;
+    const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
+    // A table within the file: nothing is allocated for more bytes than the file holds.
+    auto inside = [fileSize](uint64_t offset, uint64_t size) {
+        return offset <= fileSize && size <= fileSize - offset;
+    };
+    Elf64_Ehdr header{};
+    if (!ReadAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB ||
+        header.e_type != ET_DYN || header.e_machine != EM_X86_64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
+        header.e_shnum == 0 || header.e_shnum >= SHN_LORESERVE)
+        return std::nullopt;
+    if (!inside(header.e_shoff, uint64_t{header.e_shnum} * sizeof(Elf64_Shdr))) return std::nullopt;
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    if (!ReadAt(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return std::nullopt;
+    for (const Elf64_Shdr& symbols : sections) {
+        if (symbols.sh_type != SHT_DYNSYM) continue;
+        if (symbols.sh_entsize != sizeof(Elf64_Sym) || symbols.sh_link >= sections.size()) return std::nullopt;
+        const Elf64_Shdr& strings = sections[symbols.sh_link];
+        // Both tables are read whole: they hold the names the dynamic linker would read, a small
+        // part of the file.
+        if (!inside(symbols.sh_offset, symbols.sh_size) || !inside(strings.sh_offset, strings.sh_size))
+            return std::nullopt;
+        std::vector<Elf64_Sym> table(symbols.sh_size / sizeof(Elf64_Sym));
+        std::vector<char> names(strings.sh_size);
+        if (!ReadAt(fd, symbols.sh_offset, table.data(), table.size() * sizeof(Elf64_Sym)) ||
+            !ReadAt(fd, strings.sh_offset, names.data(), names.size()))
+            return std::nullopt;
+        for (const Elf64_Sym& symbol : table) {
+            const unsigned char binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+                ELF64_ST_VISIBILITY(symbol.st_other) == STV_HIDDEN || symbol.st_name >= names.size())
+                continue;
+            const char* text = names.data() + symbol.st_name;
+            const size_t length = strnlen(text, names.size() - symbol.st_name);
+            if (std::string_view(text, length) == name) return true;
+        }
+        return false;
+    }
+    return false; // no dynamic symbols: it exports nothing
 }
 
 template <typename Proc>
@@ -179,9 +250,12 @@ std::string HostTranslator::Explain(int code) const {
     return std::string(buffer, strnlen(buffer, kLength));
 }
 
-TranslatorScan ScanTranslators(const std::string& folder) {
+namespace {
+
+// The libraries of a folder that may be translators, in file-name order; those that cannot (they
+// export no FilterInit) go to `skipped` without being loaded.
+std::vector<std::string> TranslatorCandidates(const std::string& folder, std::vector<std::string>& skipped) {
     namespace fs = std::filesystem;
-    TranslatorScan scan;
     std::vector<std::string> libraries;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -192,19 +266,90 @@ TranslatorScan ScanTranslators(const std::string& folder) {
             libraries.push_back(entry.path().string());
     }
     std::sort(libraries.begin(), libraries.end());
-    for (const std::string& path : libraries) {
-        HostTranslator::LoadResult loaded = HostTranslator::Load(path);
-        switch (loaded.status) {
-        case HostTranslator::LoadStatus::Loaded:
-            scan.translators.push_back(std::move(loaded.translator));
-            break;
-        case HostTranslator::LoadStatus::NotTranslator:
-            scan.skipped.push_back(path);
-            break;
-        default:
-            scan.failures.push_back({path, loaded.message});
-            break;
-        }
+    std::vector<std::string> candidates;
+    for (std::string& path : libraries) {
+        // A library the process holds already answers from its exports, as loading it would.
+        if (GetModuleHandleA(path.c_str()) == nullptr && ExportsSymbol(path, "FilterInit") == false)
+            skipped.push_back(std::move(path));
+        else
+            candidates.push_back(std::move(path));
     }
-    return scan;
+    return candidates;
+}
+
+} // namespace
+
+TranslatorFolder::TranslatorFolder(const std::string& folder) : folder_(folder) {
+    pending_ = TranslatorCandidates(folder, scan_.skipped);
+}
+TranslatorFolder::TranslatorFolder(TranslatorFolder&&) noexcept = default;
+TranslatorFolder& TranslatorFolder::operator=(TranslatorFolder&&) noexcept = default;
+TranslatorFolder::~TranslatorFolder() = default;
+
+bool TranslatorFolder::LoadNext() {
+    if (next_ >= pending_.size()) return false;
+    const std::string& path = pending_[next_++];
+    HostTranslator::LoadResult loaded = HostTranslator::Load(path);
+    switch (loaded.status) {
+    case HostTranslator::LoadStatus::Loaded:
+        scan_.translators.push_back(std::move(loaded.translator));
+        break;
+    case HostTranslator::LoadStatus::NotTranslator:
+        scan_.skipped.push_back(path);
+        // The skipped libraries in file-name order, as a whole scan lists them.
+        std::sort(scan_.skipped.begin(), scan_.skipped.end());
+        break;
+    default:
+        scan_.failures.push_back({path, loaded.message});
+        break;
+    }
+    return true;
+}
+
+const TranslatorScan& TranslatorFolder::All() {
+    while (LoadNext()) {
+    }
+    return scan_;
+}
+
+bool TranslatorFolder::AnyTranslator() {
+    while (scan_.translators.empty() && LoadNext()) {
+    }
+    return !scan_.translators.empty();
+}
+
+TranslatorChoice TranslatorFolder::Choose(const std::string& file, bool import) {
+    // The first loop of ChooseTranslator, loading each translator as it is reached: the first that
+    // claims the file with the entry wins, and none after it is asked.
+    TranslatorChoice choice;
+    for (size_t i = 0;; ++i) {
+        while (i >= scan_.translators.size() && LoadNext()) {
+        }
+        if (i >= scan_.translators.size()) break;
+        const HostTranslator* t = scan_.translators[i].get();
+        if (t->Check(file.c_str(), 0) != 0) continue;
+        if (import ? t->CanImport() : t->CanExport()) {
+            choice.translator = t;
+            return choice;
+        }
+        if (!choice.claimant) choice.claimant = t;
+    }
+    if (choice.claimant) return choice;
+    // None claims it: every translator is loaded now, and the whole rule decides (its long-extension
+    // pass).
+    return ChooseTranslator(scan_, file, import);
+}
+
+std::vector<TranslatorScan::Failure> TranslatorFolder::TakeNewFailures() {
+    std::vector<TranslatorScan::Failure> failures(scan_.failures.begin() + static_cast<long>(reported_),
+                                                  scan_.failures.end());
+    reported_ = scan_.failures.size();
+    return failures;
+}
+
+TranslatorScan ScanTranslators(const std::string& folder) {
+    TranslatorFolder translators(folder);
+    translators.All();
+    // Moved out whole: the translators keep their modules loaded.
+    return std::move(translators.scan_);
 }
