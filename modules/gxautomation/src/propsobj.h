@@ -4,7 +4,7 @@
 // Property object per graphic, kept in the registry of the graphic's Properties collection.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb/dbstring.h>
 

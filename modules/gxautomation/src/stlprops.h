@@ -3,7 +3,7 @@
 // with a cache of the Property objects it handed out, by name.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb/dbstring.h>
 

@@ -3,8 +3,8 @@
 // host and is reached through IHostApplication.
 #pragma once
 
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 #include <gxsupport.h>
 
