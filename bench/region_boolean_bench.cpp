@@ -10,7 +10,7 @@
 // n = 10^3, 10^4, 10^5 vertices per outer contour; each run reports the complexity fitted over the
 // sizes. Run each filter in a process of its own (--benchmark_filter=Boolean/Add/Combs ...).
 #include "boolean.h"
-#include "figures.h"
+#include "regionfigures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 // n = 10^3, 10^4, 10^5; each run reports the complexity fitted over the sizes.
 #include "contour.h"
 #include "edgesearch.h"
-#include "figures.h"
 #include "pointtest.h"
+#include "regionfigures.h"
 #include "trace.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // by their host attachment, saved to a string array and a stream and loaded back.
 #include <uictrls.h>
 
-#include "../host/uictrls/tests/testkinds.h"
+#include "testkinds.h"
 
 #include <gxole.h>
 

@@ -50,6 +50,9 @@ inline Measure Measured(const ModelerBody* body) {
     return Measured(BodyShape(body));
 }
 
+// A new body of the modeller holding `shape` (built by a test), for a graphic's solid property.
+ModelerBody* NewBody(const TopoDS_Shape& shape);
+
 // Open CASCADE's IGES exchange set up as the modeller sets it before each read or write (its unit the
 // millimetre, its messages off the standard output), for a test that reads the modeller's files itself.
 void PrepareIgesExchange();

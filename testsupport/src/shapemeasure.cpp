@@ -9,6 +9,12 @@ const TopoDS_Shape& BodyShape(const ModelerBody* body) {
     return body->shape;
 }
 
+ModelerBody* NewBody(const TopoDS_Shape& shape) {
+    auto* body = new ModelerBody;
+    body->shape = shape;
+    return body;
+}
+
 void PrepareIgesExchange() {
     hostmodeler::PrepareIgesExchange();
 }

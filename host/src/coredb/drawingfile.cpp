@@ -13,6 +13,7 @@
 #include <coredb/properties.h>
 
 #include <coredb/blocks.h>
+#include <gxole.h>
 
 #include <cmath>
 #include <cstdint>
@@ -292,34 +293,6 @@ void ReadViewport(Reader& r, ViewportStruct& vp) {
 }
 
 // ---- property values ----------------------------------------------------------------------------
-// The bytes a scalar VARIANT type keeps in the value union (0: not a scalar the form holds).
-size_t ScalarSize(VARTYPE vt) {
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-    case VT_I8:
-    case VT_UI8:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 // Value kinds of a stored property.
 enum : BYTE { kValueNone = 0, kValueScalar = 1, kValueText = 2, kValueBlock = 3, kValueArray = 4 };
 
@@ -331,7 +304,7 @@ constexpr UINT kMaxArrayDimensions = 32;
 size_t LeastElementBytes(VARTYPE vt) {
     if (vt == VT_BSTR) return 4;
     if (vt == VT_VARIANT) return 3;
-    return ScalarSize(vt);
+    return gx::VariantScalarSize(vt);
 }
 
 bool WriteValue(Writer& w, const VARIANT& v, int depth, std::string& why);
@@ -356,9 +329,11 @@ bool WriteArray(Writer& w, VARTYPE vt, SAFEARRAY* a, int depth, std::string& why
         why = "cannot hold arrays nested deeper than " + std::to_string(kMaxArrayDepth);
         return false;
     }
+    const size_t elementBytes = element == VT_BSTR      ? sizeof(BSTR)
+                                : element == VT_VARIANT ? sizeof(VARIANT)
+                                                        : gx::VariantScalarSize(element);
     if (!a || dims == 0 || dims > kMaxArrayDimensions || !LeastElementBytes(element) ||
-        SafeArrayGetElemsize(a) != (element == VT_BSTR ? sizeof(BSTR) : element == VT_VARIANT ? sizeof(VARIANT)
-                                                                                                : ScalarSize(element))) {
+        SafeArrayGetElemsize(a) != elementBytes) {
         char type[16];
         std::snprintf(type, sizeof type, "0x%x", unsigned(vt));
         why = std::string("cannot hold an array value of type ") + type;
@@ -391,7 +366,7 @@ bool WriteArray(Writer& w, VARTYPE vt, SAFEARRAY* a, int depth, std::string& why
         for (size_t i = 0; i < count && ok; ++i)
             ok = WriteValue(w, static_cast<VARIANT*>(data)[i], depth + 1, why);
     } else {
-        w.Bytes(data, count * ScalarSize(element));
+        w.Bytes(data, count * gx::VariantScalarSize(element));
     }
     SafeArrayUnaccessData(a);
     return ok;
@@ -410,7 +385,7 @@ bool WriteValueBody(Writer& w, const VARIANT& v, int depth, std::string& why) {
         w.Bytes(v.bstrVal, size_t(units) * 2);
         return true;
     }
-    if (const size_t n = ScalarSize(vt)) {
+    if (const size_t n = gx::VariantScalarSize(vt)) {
         w.U8(kValueScalar);
         w.Bytes(&v.bVal, n);
         return true;
@@ -507,7 +482,7 @@ SAFEARRAY* ReadArray(Reader& r, VARTYPE vt, int depth) {
     } else {
         size_t bytes = 0;
         const BYTE* b = r.Run(bytes);
-        if (r.ok() && bytes != n * ScalarSize(element)) r.Fail("an array of the wrong size");
+        if (r.ok() && bytes != n * gx::VariantScalarSize(element)) r.Fail("an array of the wrong size");
         if (r.ok() && bytes) std::memcpy(data, b, bytes);
     }
     SafeArrayUnaccessData(a);
@@ -538,7 +513,7 @@ bool ReadValueBody(Reader& r, VARTYPE vt, BYTE kind, VARIANT& v, int depth) {
     }
     case kValueScalar: {
         const BYTE* b = r.Run(n);
-        if (!r.ok() || n == 0 || ScalarSize(vt) != n) return r.Fail("a property value of a type it cannot be");
+        if (!r.ok() || n == 0 || gx::VariantScalarSize(vt) != n) return r.Fail("a property value of a type it cannot be");
         std::memcpy(&v.bVal, b, n);
         v.vt = vt;
         return true;
@@ -571,7 +546,7 @@ bool ReadProperty(Reader& r, GraphicProperty& p, LONG baseId) {
     if (kind != kValueBlock) return ReadValueBody(r, vt, kind, p.value, 0);
     size_t n = 0;
     const BYTE* b = r.Run(n);
-    if (!r.ok() || ScalarSize(vt) != 4) return r.Fail("a property block of a type it cannot be");
+    if (!r.ok() || gx::VariantScalarSize(vt) != 4) return r.Fail("a property block of a type it cannot be");
     p.block = DBAPINewEx(n);
     if (!p.block) return r.Fail("out of memory");
     if (n) std::memcpy(p.block, b, n);

@@ -3,6 +3,7 @@
 // Drawing into itself (DwgHook with the object as owner), answers IHostDrawing (save, close) and
 // passes every other request to the Drawing. The drawing record holds one reference; the Drawing
 // holds another as its owner until the record goes and lets go of it.
+#include "hookedowner.h"
 #include "records.h"
 #include "regengeometry.h"
 
@@ -87,57 +88,14 @@ void CloseDrawing(DrawingStruct* d) {
     AppRecSetActiveDrawing(app, next);
 }
 
-class DrawingComObject final : public IHostDrawing {
+class DrawingComObject final
+    : public hostdb::HookedOwner<DrawingComObject, IHostDrawing, IID_IHostDrawing, DrawingStruct> {
 public:
-    explicit DrawingComObject(DrawingStruct* d) : m_drawing(d) {}
-
-    // Hooks the application module's Drawing; false when the module has the hook and it fails.
-    bool Hook() {
-        HINSTANCE module = m_drawing->app ? m_drawing->app->module : nullptr;
-        if (!module) return true;
-        using DwgHookFn = HRESULT (*)(DrawingStruct*, IUnknown*, IUnknown**);
-        auto hook = reinterpret_cast<DwgHookFn>(reinterpret_cast<void*>(GetProcAddress(module, "DwgHook")));
-        if (!hook) return true;
-        AddRef(); // the module's calls through the owner cannot end the object meanwhile
-        const HRESULT hr = hook(m_drawing, static_cast<IHostDrawing*>(this), &m_automation);
-        Release();
-        return SUCCEEDED(hr) && m_automation;
-    }
-
-    // The record is going: the Drawing is let go.
-    void Detach() {
-        m_drawing = nullptr;
-        if (IUnknown* automation = m_automation) {
-            m_automation = nullptr;
-            automation->Release();
-        }
-    }
-
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IHostDrawing)) {
-            *ppv = static_cast<IHostDrawing*>(this);
-            AddRef();
-            return S_OK;
-        }
-        // The Drawing passes what it does not answer back to its owner, this object: asked once.
-        if (!m_automation || m_forwarding) return E_NOINTERFACE;
-        m_forwarding = true;
-        const HRESULT hr = m_automation->QueryInterface(riid, ppv);
-        m_forwarding = false;
-        return hr;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(__atomic_add_fetch(&m_refs, 1, __ATOMIC_SEQ_CST)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG left = __atomic_sub_fetch(&m_refs, 1, __ATOMIC_SEQ_CST);
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
+    explicit DrawingComObject(DrawingStruct* d) : HookedOwner(d) {}
 
     // The sinks hear of the save before it (and may refuse it) and after it.
     STDMETHODIMP Save(char* path, char* filterDescription, INT makeCurrent, INT selectionOnly) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         if (!path || !*path) return E_INVALIDARG;
         const std::string file = path;
         AddRef(); // a sink may close the drawing meanwhile
@@ -146,89 +104,89 @@ public:
         return hr;
     }
     HRESULT SaveTo(const std::string& file, char* filterDescription, INT makeCurrent, INT selectionOnly) {
-        if (BeforeSaveCancelled(m_drawing, file != m_drawing->pathName))
+        if (BeforeSaveCancelled(m_record, file != m_record->pathName))
             return FailWithText("the save of " + file + " was cancelled", E_ABORT);
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         char error[512];
-        if (!GraphicFileSaveEx(nullptr, m_drawing, m_drawing->app, file.c_str(), 0, error, sizeof error,
+        if (!GraphicFileSaveEx(nullptr, m_record, m_record->app, file.c_str(), 0, error, sizeof error,
                                selectionOnly ? 37 : 33, 0, filterDescription))
             return FailWithText(error);
         if (makeCurrent) {
-            DrawingSetPathName(m_drawing, file.c_str());
-            DrawingSetTitle(m_drawing, nullptr);
-            m_drawing->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+            DrawingSetPathName(m_record, file.c_str());
+            DrawingSetTitle(m_record, nullptr);
+            m_record->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
         }
-        HostFireDrawingEvent(m_drawing, u"DrawingAfterSave", kEventDrawingAfterSave);
+        HostFireDrawingEvent(m_record, u"DrawingAfterSave", kEventDrawingAfterSave);
         return S_OK;
     }
 
     STDMETHODIMP Close(LONG saveChanges) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         AddRef(); // the record's reference goes with the drawing
         HRESULT hr = S_OK;
-        if (BeforeCloseCancelled(m_drawing)) {
+        if (BeforeCloseCancelled(m_record)) {
             hr = S_FALSE;
-        } else if (m_drawing && saveChanges && (m_drawing->flags & DRAWING_FLAG_MODIFIED) &&
-                   !m_drawing->pathName.empty()) {
-            const std::string path = m_drawing->pathName;
+        } else if (m_record && saveChanges && (m_record->flags & DRAWING_FLAG_MODIFIED) &&
+                   !m_record->pathName.empty()) {
+            const std::string path = m_record->pathName;
             hr = Save(const_cast<char*>(path.c_str()), nullptr, 1, 0);
         }
-        if (hr == S_OK && m_drawing) CloseDrawing(m_drawing);
+        if (hr == S_OK && m_record) CloseDrawing(m_record);
         Release();
         return hr;
     }
 
     STDMETHODIMP _slot5() override { return E_NOTIMPL; }
     STDMETHODIMP SetPageSetup(void* record) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         if (!record) return E_POINTER;
-        m_drawing->pageSetup = *static_cast<const PageSetupStruct*>(record);
-        m_drawing->pageSetupRecorded = true;
+        m_record->pageSetup = *static_cast<const PageSetupStruct*>(record);
+        m_record->pageSetupRecorded = true;
         return S_OK;
     }
     STDMETHODIMP _slot7() override { return E_NOTIMPL; }
     STDMETHODIMP GetRelativeOrigin(void* vertex) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         if (!vertex) return E_POINTER;
         VertexSet(static_cast<VertexStruct*>(vertex), m_origin[0], m_origin[1], m_origin[2]);
         return S_OK;
     }
     STDMETHODIMP _slot9() override { return E_NOTIMPL; }
     STDMETHODIMP NewCameraView(LONG graphicId) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         m_calls.push_back({10, nullptr, graphicId});
-        return hostdb::NewCameraView(m_drawing, graphicId);
+        return hostdb::NewCameraView(m_record, graphicId);
     }
     STDMETHODIMP ActivateCameraView(LONG graphicId) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         m_calls.push_back({11, nullptr, graphicId});
-        return hostdb::ActivateCameraView(m_drawing, graphicId);
+        return hostdb::ActivateCameraView(m_record, graphicId);
     }
     STDMETHODIMP _slot12() override { return E_NOTIMPL; }
     STDMETHODIMP _slot13() override { return E_NOTIMPL; }
     STDMETHODIMP GetSaved(INT* saved) override {
         if (!saved) return E_POINTER;
-        if (!m_drawing) return E_UNEXPECTED;
-        *saved = (m_drawing->flags & DRAWING_FLAG_MODIFIED) ? 0 : 1;
+        if (!m_record) return E_UNEXPECTED;
+        *saved = (m_record->flags & DRAWING_FLAG_MODIFIED) ? 0 : 1;
         return S_OK;
     }
     STDMETHODIMP SetSaved(SHORT saved) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         if (saved) {
-            m_drawing->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+            m_record->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
         } else {
-            m_drawing->flags |= DRAWING_FLAG_MODIFIED;
-            m_drawing->modTick = GetTickCount();
+            m_record->flags |= DRAWING_FLAG_MODIFIED;
+            m_record->modTick = GetTickCount();
         }
         return S_OK;
     }
     STDMETHODIMP RenderScenesGraphicsUpdate(IDispatch* graphic, LONG flag) override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         m_calls.push_back({16, graphic, flag});
         return S_OK;
     }
     STDMETHODIMP RenderScenesUpdateChanges() override {
-        if (!m_drawing) return E_UNEXPECTED;
+        if (!m_record) return E_UNEXPECTED;
         m_calls.push_back({17, nullptr, 0});
         return S_OK;
     }
@@ -241,15 +199,6 @@ public:
     const std::vector<HostDrawingSlotCall>& Calls() const { return m_calls; }
 
 private:
-    ~DrawingComObject() {
-        m_refs = 1; // the Drawing's last calls through its owner must not come back here
-        Detach();
-    }
-
-    DrawingStruct* m_drawing;
-    IUnknown* m_automation = nullptr; // the hooked Drawing
-    LONG m_refs = 1;                  // the record's
-    bool m_forwarding = false;
     double m_origin[3] = {0.0, 0.0, 0.0};    // the relative origin
     std::vector<HostDrawingSlotCall> m_calls; // the render-scene slots called
 };
@@ -288,15 +237,9 @@ namespace hostdb {
 IUnknown* NewDrawingComObject(DrawingStruct* d) {
     if (!d) return nullptr;
     if (d->comObject) return d->comObject;
-    auto* object = new DrawingComObject(d);
-    d->comObject = static_cast<IHostDrawing*>(object);
-    if (!object->Hook()) {
-        d->comObject = nullptr;
-        object->Detach();
-        object->Release();
-        return nullptr;
-    }
-    return d->comObject;
+    // A module without the hook leaves the object alone.
+    HINSTANCE module = d->app ? d->app->module : nullptr;
+    return DrawingComObject::Make(d, d->comObject, module, "DwgHook", true) ? d->comObject : nullptr;
 }
 
 void DetachDrawingComObject(IUnknown* object) {

@@ -1,5 +1,5 @@
 // What the fuzz targets share: the test kinds, registered once, and a string array read from the bytes.
-#include "../tests/testkinds.h"
+#include "testkinds.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // A template file from outside bytes, loaded by OnLoad of each test kind.
-#include "../tests/testkinds.h"
+#include "testkinds.h"
 
 #include <gx_fuzz.h>
 

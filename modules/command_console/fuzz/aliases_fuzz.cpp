@@ -2,7 +2,7 @@
 // even, the rest is cmdconsole.txt, loaded with the host's built-in commands, after which every alias
 // of every command's list must map back to its command; odd, the rest is the RCDATA table that the
 // lookup walks (a copy of exactly its size, so that a read past it is caught).
-#include "../tests/engine/aliascheck.h"
+#include "aliascheck.h"
 #include "kvlapi_settings.h"
 
 #include <gx_fuzz.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "extensions.h"
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 #include <gxsupport.h>
 

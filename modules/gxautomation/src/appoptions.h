@@ -2,7 +2,7 @@
 // is wired to the host (bits 0xF000 of its mode word); every other option reports Unimplemented.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 class CApplicationObject;
 

@@ -3,7 +3,7 @@
 // Unimplemented. No member hands out a Window: WindowObjectFromHost makes or finds one for a handle.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 class CApplicationObject;
 

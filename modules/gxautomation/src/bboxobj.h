@@ -3,7 +3,7 @@
 // every call, so a corner deleted through its object counts as a missing corner.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb.h>
 

@@ -5,8 +5,8 @@
 // answers the interfaces it does not), one per host camera while a client holds it.
 #pragma once
 
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 #include <coredb.h>
 

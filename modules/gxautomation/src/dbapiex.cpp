@@ -1,7 +1,7 @@
 // The drawing database helpers the automation objects share.
 #include "dbapiex.h"
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <appapi.h>
 #include <coredb/drawingdb.h>

@@ -2,7 +2,7 @@
 // id (the file) and by "library.coclass" in lower case (the class id).
 #include "extensions.h"
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <tracelib.h>
 

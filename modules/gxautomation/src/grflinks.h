@@ -2,8 +2,8 @@
 // Drawing object of a host drawing.
 #pragma once
 
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 class CApplicationObject;
 class CGraphicObject;

@@ -4,7 +4,7 @@
 // that `source` gives.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 namespace gxauto {
 // The class ids the Graphics collection and the sets report with.

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "extensions.h"
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 class CApplicationObject;
 class CGraphicsObject;

@@ -7,7 +7,7 @@
 //   HRESULT get_Drawing(IDrawing**);                         the drawing whose Blocks an insert names
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <appapi.h>
 

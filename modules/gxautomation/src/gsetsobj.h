@@ -2,7 +2,7 @@
 // (the states of a set are drawn in gsetobj.h).
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <unordered_set>
 #include <vector>

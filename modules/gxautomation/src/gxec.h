@@ -2,7 +2,7 @@
 // edits. The functions keep no state; they report with the Drawing's class.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 namespace gxauto {
 

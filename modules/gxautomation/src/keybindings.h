@@ -2,7 +2,7 @@
 // reports Unimplemented after writing its out value.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 class CApplicationObject;
 

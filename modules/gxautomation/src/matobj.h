@@ -4,7 +4,7 @@
 // array and argument readers here serve the coordinate-system matrix as well.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb/drawingdb.h>
 

@@ -1,7 +1,7 @@
 // The server module: process attach and detach, the object map and its class objects, registration
 // (the registry script, the type library, GxProxy and sdkaddon), the unload test and the running
 // Application's export.
-#include "module.h"
+#include "gxmodule.h"
 
 #include "application.h"
 #include "drawing.h"

@@ -1,6 +1,6 @@
 // NamedView: the rectangle a named view shows, as a BoundingBox.
 #include "bboxobj.h"
-#include "module.h"
+#include "gxmodule.h"
 #include "namedviewsobj.h"
 #include "vrtobj.h"
 

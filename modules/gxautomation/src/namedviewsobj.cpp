@@ -1,7 +1,7 @@
 // The NamedViews collection: Add makes a named view of a rectangle of the drawing.
 #include "namedviewsobj.h"
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <gxsupport.h>
 

@@ -1,6 +1,6 @@
 // The helpers of the object model that every server module built on its templates carries: the
 // module's instance, the text conversions and the object creation that tests can make fail.
-#include "module.h"
+#include "gxmodule.h"
 
 #include <gxwin.h>
 

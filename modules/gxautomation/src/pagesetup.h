@@ -4,7 +4,7 @@
 // into the host drawing directly.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 #include "pagelayout.h"
 
 #include <memory>

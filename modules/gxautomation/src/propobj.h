@@ -34,21 +34,7 @@ public:
     }
 
     // Property
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;
-    STDMETHODIMP get_ID(LONG* pVal) override;
-    STDMETHODIMP get_Index(LONG* pVal) override;
-    STDMETHODIMP get_Name(BSTR* pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;
-    STDMETHODIMP get_Type(SHORT* pVal) override;
-    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;
-    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;
-    STDMETHODIMP Delete() override;
-    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;
-    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+    GX_PROPERTY_MEMBERS
 
 private:
     // The property's ID on the graphic (0 for an attribute whose tag is found); a name that no longer

@@ -4,7 +4,8 @@
 // Property object per graphic, kept in the registry of the graphic's Properties collection.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
+#include "propertymembers.h"
 
 #include <coredb/dbstring.h>
 
@@ -66,14 +67,7 @@ public:
     }
 
     // Properties
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Count(LONG* pVal) override;
-    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
-    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override;
-    STDMETHODIMP Edit() override;
-    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+    GX_PROPERTIES_MEMBERS
 
 private:
     // Detaches the objects this collection made and drops their entries.

@@ -2,7 +2,7 @@
 // freed when the loader goes: Graphics.QuerySet and the Layer's query use it.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 class CSdkQueryLib {
 public:

@@ -5,7 +5,7 @@
 // graphic's reference point.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 #include "vrtobj.h"
 
 #include <coredb.h>

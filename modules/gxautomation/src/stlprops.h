@@ -3,7 +3,8 @@
 // with a cache of the Property objects it handed out, by name.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
+#include "propertymembers.h"
 
 #include <coredb/dbstring.h>
 
@@ -44,14 +45,7 @@ public:
     // Takes the entries of a name out of the cache; their objects lose the collection.
     void RemoveEntries(const CDbString& name);
 
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Count(LONG* pVal) override;
-    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
-    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override;
-    STDMETHODIMP Edit() override;
-    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+    GX_PROPERTIES_MEMBERS
 
 private:
     friend class CStlPropertyObject;
@@ -87,21 +81,7 @@ public:
     void ClearCollection() { m_collection = nullptr; }
     const CDbString& Name() const { return m_name; }
 
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;
-    STDMETHODIMP get_ID(LONG* pVal) override;
-    STDMETHODIMP get_Index(LONG* pVal) override;
-    STDMETHODIMP get_Name(BSTR* pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;
-    STDMETHODIMP get_Type(SHORT* pVal) override;
-    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;
-    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;
-    STDMETHODIMP Delete() override;
-    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;
-    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+    GX_PROPERTY_MEMBERS
 
 private:
     GraphicStruct* Tree() const { return m_collection ? m_collection->Tree() : nullptr; }

@@ -3,8 +3,9 @@
 // host and is reached through IHostApplication.
 #pragma once
 
+#include "gxmodule.h"
+#include "propertymembers.h"
 #include "gxobject.h"
-#include "module.h"
 
 #include <gxsupport.h>
 
@@ -29,14 +30,7 @@ public:
     // Drops the cache entry of a property (its Delete).
     void Forget(CToolPropertyObject* property);
 
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Count(LONG* pVal) override;
-    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;
-    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override;
-    STDMETHODIMP Edit() override;
-    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+    GX_PROPERTIES_MEMBERS
 
 private:
     // Makes a property of `name`, enters it in the cache and hands out its Property interface.
@@ -62,21 +56,7 @@ public:
     // The collection is gone.
     void ForgetCollection() { m_collection = nullptr; }
 
-    STDMETHODIMP get_Application(IApplication** pVal) override;
-    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;
-    STDMETHODIMP get_ID(LONG* pVal) override;
-    STDMETHODIMP get_Index(LONG* pVal) override;
-    STDMETHODIMP get_Name(BSTR* pVal) override;
-    STDMETHODIMP get_Parent(IDispatch** pVal) override;
-    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;
-    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;
-    STDMETHODIMP get_Type(SHORT* pVal) override;
-    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;
-    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;
-    STDMETHODIMP Delete() override;
-    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;
-    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+    GX_PROPERTY_MEMBERS
 
 private:
     // One host call with the property's name as a VT_BSTR VARIANT: Unexpected when the host is

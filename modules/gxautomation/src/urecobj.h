@@ -4,8 +4,8 @@
 // Drawing's interfaces.
 #pragma once
 
+#include "gxmodule.h"
 #include "gxobject.h"
-#include "module.h"
 
 class CDrawingObject;
 

@@ -4,7 +4,7 @@
 // vertex's graphic, or world coordinates while the graphic's Vertices collection has UseWorldCS set.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <gxsupport.h>
 

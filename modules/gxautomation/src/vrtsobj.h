@@ -3,7 +3,7 @@
 // vertex list; it decides whether the Vertex objects of the graphic show world coordinates.
 #pragma once
 
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb.h>
 

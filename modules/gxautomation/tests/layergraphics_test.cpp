@@ -2,7 +2,7 @@
 // selecting, moving, removing, clearing and querying the root's children on the layer, and the
 // members that draw one graphic onto the layer through the host's constructors.
 #include "drawscript.h"
-#include "module.h"
+#include "gxmodule.h"
 
 #include <coredb/notify.h>
 #include <coredb/text.h>

@@ -8,9 +8,9 @@
 #include "drawing.h"
 #include "grfobj.h"
 #include "grfsobj.h"
+#include "gxmodule.h"
 #include "layerobj.h"
 #include "matobj.h"
-#include "module.h"
 #include "rpntobj.h"
 #include "vrtobj.h"
 

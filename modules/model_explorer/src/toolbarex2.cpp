@@ -1,8 +1,6 @@
 // The palette's custom-drawn toolbar.
 #include "toolbarex2.h"
 
-#include "hosthelpers.h"
-
 #include <gxwin.h>
 #include <uictrls/controlregistry.h>
 

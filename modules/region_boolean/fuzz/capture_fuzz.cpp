@@ -4,8 +4,6 @@
 // goes through the pen-run chaining, the outline copies, the contour readers and the figure checks.
 // A capture must end, and either refuse or leave a figure of closed contours; a refused or failed
 // capture leaves the figure alone.
-#include "fuzzsession.h"
-
 #include "capture/capturesteps.h"
 
 #include <coredb/arcs.h>
@@ -13,8 +11,12 @@
 #include <hostapp.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+// GxAutomation's hook of the host's application record, as the host calls it.
+extern "C" HRESULT AppHook(AppStruct* application, IUnknown* outer, IUnknown** out);
 
 namespace {
 
@@ -31,8 +33,16 @@ struct Session {
     Session() {
         // The refusals' boxes are answered at once, without a word on the console.
         gx::SetMessageBoxResponder([](HWND, const std::string&, const std::string&, UINT) { return IDOK; });
-        CApplicationObject* object = gxfuzz::StartApplication("region-capture");
-        if (!object || FAILED(object->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app)))) std::abort();
+        // A home of the target's own, the meter and the call log quiet.
+        const auto home = std::filesystem::temp_directory_path() / "gx-fuzz-region-capture";
+        std::filesystem::create_directories(home);
+        HostSetHomeDir(home.string());
+        HostMeterSetQuiet(true);
+        HostSetDbCallLog(false);
+        CComPtr<IUnknown> hooked;
+        if (FAILED(AppHook(AppGetCurrentApp(), nullptr, &hooked)) || !hooked ||
+            FAILED(hooked->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&app))))
+            std::abort();
         CComPtr<Drawings> drawings;
         VARIANT m;
         VariantInit(&m);

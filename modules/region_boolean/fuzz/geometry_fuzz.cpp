@@ -5,8 +5,8 @@
 // every traced loop closed, and the same answers from plain loops over every edge as from the search.
 // Then the two contours, each with one or two holes from further bytes, go through the three boolean
 // operations: every loop of every result group closed.
-#include "answers.h"
 #include "boolean.h"
+#include "regionanswers.h"
 
 #include "gx_fuzz.h"
 

@@ -2,8 +2,8 @@
 // and intersection on random figures with holes and on a table of touching and overlapping pairs, and
 // the cases the operations treat on their own (figures inside others, islands, many pieces).
 #include "boolean.h"
-#include "figures.h"
 #include "geos_check.h"
+#include "regionfigures.h"
 
 #include <gtest/gtest.h>
 

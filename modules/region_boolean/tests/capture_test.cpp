@@ -3,7 +3,7 @@
 // chaining and outline copies that make the pieces.
 #include "capturefixture.h"
 
-#include "figures.h"
+#include "regionfigures.h"
 
 #include <algorithm>
 #include <cmath>

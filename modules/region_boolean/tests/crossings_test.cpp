@@ -1,7 +1,7 @@
 // Crossings and classification: list order, vertices, parallel edges, long lists; relations of shared
 // edges and nested, disjoint and broken contours.
 #include "crossings.h"
-#include "figures.h"
+#include "regionfigures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // operation's results read back through the object model as regions (loops split where the pen
 // rises) and islands, their undo step undone and redone, and the refusal and failure endings.
 #include "driver.h"
-#include "figures.h"
 #include "localtext.h"
+#include "regionfigures.h"
 #include "resultgraphic.h"
 
 #include "moduletest.h"

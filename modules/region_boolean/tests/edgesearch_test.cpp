@@ -1,7 +1,7 @@
 // The edge search against plain loops over every edge: the same relations, crossing lists, point
 // locations, traced loops and start points on random figures, degenerate ones included.
-#include "answers.h"
-#include "figures.h"
+#include "regionanswers.h"
+#include "regionfigures.h"
 
 #include <gtest/gtest.h>
 

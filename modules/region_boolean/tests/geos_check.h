@@ -5,7 +5,7 @@
 #include "contour.h"
 #include "crossings.h"
 #include "edgesearch.h"
-#include "figures.h"
+#include "regionfigures.h"
 
 #include "commandtest.h"
 

@@ -2,11 +2,11 @@
 // search against the rings of GEOS's union, difference and intersection, crossings against the
 // points where the boundaries meet, relations against GEOS's predicates, the point tests against
 // GEOSContains and GEOSCovers. Skipped without GEOS, failed under CI=true.
-#include "answers.h"
 #include "crossings.h"
-#include "figures.h"
 #include "geos_check.h"
 #include "pointtest.h"
+#include "regionanswers.h"
+#include "regionfigures.h"
 #include "startpoints.h"
 #include "trace.h"
 

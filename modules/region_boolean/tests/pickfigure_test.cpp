@@ -2,7 +2,7 @@
 // nearest of two graphics, the second pick of the first graphic, graphics on different planes, the
 // enlargement of an addition's second figure, which leaves the graphic alone, and the aperture.
 #include "capturefixture.h"
-#include "figures.h"
+#include "regionfigures.h"
 
 
 #include <algorithm>

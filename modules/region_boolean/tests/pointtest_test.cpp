@@ -1,6 +1,6 @@
 // The point tests: inside, on the boundary, outside; rays through vertices; combs; broken contours.
-#include "figures.h"
 #include "pointtest.h"
+#include "regionfigures.h"
 
 #include <gtest/gtest.h>
 

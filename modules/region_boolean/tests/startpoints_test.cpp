@@ -1,10 +1,10 @@
 // Start-point searches: probes around crossings, the edge middles after a nearly parallel crossing,
 // visited crossings, loops already traced, holes of the union.
-#include "answers.h"
 #include "crossings.h"
-#include "figures.h"
 #include "pointtest.h"
 #include "primitives.h"
+#include "regionanswers.h"
+#include "regionfigures.h"
 #include "startpoints.h"
 #include "trace.h"
 

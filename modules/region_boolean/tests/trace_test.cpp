@@ -1,7 +1,7 @@
 // Tracing: the start right of both figures, the first edge, the walk at crossings and along shared
 // edges, and loops of any length.
 #include "crossings.h"
-#include "figures.h"
+#include "regionfigures.h"
 #include "trace.h"
 
 #include <gtest/gtest.h>

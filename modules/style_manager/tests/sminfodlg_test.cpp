@@ -1,11 +1,10 @@
 // The information panel as a window: its controls after OnInitDialog, the layout in the template's
 // proportions and with stored heights, the toolbar's rows, the splitters, the settings and the keys.
 #include "resource.h"
+#include "shapemeasure.h"
 #include "sminfodlg.h"
 
 #include <uictrls/toolpalettes.h>
-
-#include "modeler/occtmodel.h"
 
 #include <coredb/redraw.h>
 #include <coredb/views.h>
@@ -266,8 +265,7 @@ TEST_F(Panel, ShowsABoxInThePreviewBelowTheList) {
     // A box solid of the modeller, drafted from Isometric SW in the panel's preview.
     GraphicStruct* box = GraphicNewEx(drawing, -1, GRAPHIC_KIND_CUSTOM);
     GraphicSetRegenMethod(box, RegenMethodFromName(app_, "KVW60ACISSOLID"));
-    auto* body = new ModelerBody;
-    body->shape = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, -10), gp_Pnt(20, 15, 10)).Shape();
+    ModelerBody* body = shapetest::NewBody(BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, -10), gp_Pnt(20, 15, 10)).Shape());
     GraphicSetAcisProperty(box, body);
     GraphicSetPenColor(box, static_cast<LONG>(RGB(0, 0, 255)));
     panel->m_wndPreview.SetGraphic(box, SM_VIEW_ISO_SW, SM_RENDER_DRAFT, FALSE);

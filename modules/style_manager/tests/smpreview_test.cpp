@@ -1,7 +1,7 @@
 // The style preview in a frame: a box solid of the host's modeller seen from the standard views, the
 // render modes told apart in pixels, and the mouse through the platform's input queue.
 #include "hostfixture.h"
-#include "modeler/occtmodel.h"
+#include "shapemeasure.h"
 #include "smpreview.h"
 
 #include <appapi.h>
@@ -106,8 +106,7 @@ protected:
     GraphicStruct* Box() {
         GraphicStruct* g = GraphicNewEx(drawing_, -1, GRAPHIC_KIND_CUSTOM);
         GraphicSetRegenMethod(g, RegenMethodFromName(app_, "KVW60ACISSOLID"));
-        auto* body = new ModelerBody;
-        body->shape = BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, -10), gp_Pnt(20, 15, 10)).Shape();
+        ModelerBody* body = shapetest::NewBody(BRepPrimAPI_MakeBox(gp_Pnt(-20, -15, -10), gp_Pnt(20, 15, 10)).Shape());
         GraphicSetAcisProperty(g, body);
         GraphicSetPenColor(g, static_cast<LONG>(kPen));
         return g;

@@ -21,4 +21,7 @@ GX_API std::string BstrToAnsi(BSTR text);
 GX_API std::string BstrToUtf8(BSTR text);
 GX_API std::u16string BstrToU16(BSTR text);
 
+// The bytes a scalar VARIANT type keeps in the value union (1, 2, 4 or 8); 0 for any other type.
+GX_API size_t VariantScalarSize(VARTYPE vt);
+
 } // namespace gx

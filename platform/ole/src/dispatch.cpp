@@ -212,33 +212,6 @@ void* ValueAddress(VARIANT& v) {
     return &v.llVal;
 }
 
-size_t ScalarSize(VARTYPE vt) {
-    switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
-    default:
-        return 0;
-    }
-}
-
 // Writes `value` (a VARIANT of the declared type) back through a by-reference argument of another
 // type, when the value fits there.
 void CopyBack(VARIANT* arg, const VARIANT& value) {
@@ -262,7 +235,7 @@ void CopyBack(VARIANT* arg, const VARIANT& value) {
         *arg->pbstrVal = converted.bstrVal;
         return;
     }
-    if (const size_t n = ScalarSize(target)) std::memcpy(arg->byref, ValueAddress(converted), n);
+    if (const size_t n = gx::VariantScalarSize(target)) std::memcpy(arg->byref, ValueAddress(converted), n);
     VariantClear(&converted);
 }
 

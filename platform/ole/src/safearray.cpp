@@ -7,6 +7,8 @@
 // Elements are laid out with indices[0] varying fastest.
 #include "oleimpl.h"
 
+#include "gxole.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -29,27 +31,8 @@ char* prefixOf(SAFEARRAY* array) {
 
 // Size of one element of type vt, or 0 when arrays of that type are not supported.
 ULONG elementSize(VARTYPE vt) {
+    if (const size_t scalar = gx::VariantScalarSize(vt)) return ULONG(scalar);
     switch (vt) {
-    case VT_I1:
-    case VT_UI1:
-        return 1;
-    case VT_I2:
-    case VT_UI2:
-    case VT_BOOL:
-        return 2;
-    case VT_I4:
-    case VT_UI4:
-    case VT_INT:
-    case VT_UINT:
-    case VT_R4:
-    case VT_ERROR:
-        return 4;
-    case VT_I8:
-    case VT_UI8:
-    case VT_R8:
-    case VT_CY:
-    case VT_DATE:
-        return 8;
     case VT_BSTR:
         return sizeof(BSTR);
     case VT_UNKNOWN:

@@ -1,6 +1,8 @@
 // VARIANT lifetime: initialise, clear, copy (deep) and copy with one level of reference resolved.
 #include "oleimpl.h"
 
+#include "gxole.h"
+
 namespace gx::ole {
 
 bool IsValidVariantType(VARTYPE vt) {
@@ -135,6 +137,37 @@ HRESULT Dereference(const VARIANT* src, VARIANT* view) {
 }
 
 } // namespace gx::ole
+
+namespace gx {
+
+size_t VariantScalarSize(VARTYPE vt) {
+    switch (vt) {
+    case VT_I1:
+    case VT_UI1:
+        return 1;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_R4:
+    case VT_ERROR:
+        return 4;
+    case VT_I8:
+    case VT_UI8:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+} // namespace gx
 
 namespace {
 

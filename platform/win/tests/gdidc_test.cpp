@@ -289,10 +289,10 @@ TEST(GdiContext, SaveAndRestoreTakeBackColoursModesAndClip) {
     ASSERT_EQ(SaveDC(dc), 2);
     EXPECT_EQ(IntersectClipRect(dc, 5, 0, 8, 4), NULLREGION); // nothing left
     EXPECT_TRUE(PatBlt(dc, 0, 0, 8, 4, BLACKNESS));
-    EXPECT_EQ(canvas.Ink(), (RECT{8, 4, 0, 0}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{8, 4, 0, 0}));
     ASSERT_TRUE(RestoreDC(dc, -1));
     EXPECT_TRUE(PatBlt(dc, 0, 0, 8, 4, BLACKNESS));
-    EXPECT_EQ(canvas.Ink(), (RECT{2, 1, 4, 3}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{2, 1, 4, 3}));
 
     ASSERT_TRUE(RestoreDC(dc, 1)); // back to before the clip
     EXPECT_EQ(SetTextColor(dc, 0), RGB(1, 2, 3));
@@ -300,7 +300,7 @@ TEST(GdiContext, SaveAndRestoreTakeBackColoursModesAndClip) {
     EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
     EXPECT_EQ(SetPolyFillMode(dc, ALTERNATE), ALTERNATE);
     EXPECT_TRUE(PatBlt(dc, 0, 0, 8, 4, BLACKNESS));
-    EXPECT_EQ(canvas.Ink(), (RECT{0, 0, 8, 4}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{0, 0, 8, 4}));
 
     // Levels that are not there.
     EXPECT_FALSE(RestoreDC(dc, 1));

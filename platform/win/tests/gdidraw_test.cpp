@@ -69,7 +69,7 @@ TEST(GdiPixelRules, LinesFarOutsideAreClippedWithoutWalkingThem) {
     // Two billion pixels long; only the forty in the image are set, on row 10.
     MoveToEx(canvas.dc(), -2000000000, 10, nullptr);
     ASSERT_TRUE(LineTo(canvas.dc(), 2000000000, 10));
-    EXPECT_EQ(canvas.Ink(), (RECT{0, 10, 40, 11}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{0, 10, 40, 11}));
     // A steep one crosses at its own slope.
     const POINT steep[2] = {{-1000000, -2000000000}, {1000000, 2000000000}};
     ASSERT_TRUE(Polyline(canvas.dc(), steep, 2));
@@ -113,7 +113,7 @@ TEST(GdiPixelRules, RectangleLeavesOutItsRightAndBottomEdges) {
     SelectObject(dc, GetStockObject(NULL_PEN));
     ASSERT_TRUE(PatBlt(dc, 0, 0, 8, 6, WHITENESS));
     ASSERT_TRUE(Rectangle(dc, 6, 5, 1, 1)); // corners in any order
-    EXPECT_EQ(canvas.Ink(), (RECT{1, 1, 6, 5}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{1, 1, 6, 5}));
     EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 255));
 }
 
@@ -174,18 +174,18 @@ TEST(GdiPatBlt, FillsTheSpanWithTheBrushOrAConstant) {
     HDC dc = canvas.dc();
     Selected brush(dc, CreateSolidBrush(kInk));
     ASSERT_TRUE(PatBlt(dc, 1, 1, 3, 2, PATCOPY));
-    EXPECT_EQ(canvas.Ink(), (RECT{1, 1, 4, 3}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{1, 1, 4, 3}));
     ASSERT_TRUE(PatBlt(dc, 7, 4, -2, -1, BLACKNESS)); // sizes counting back
     EXPECT_EQ(canvas.At(5, 3), RGB(0, 0, 0));
     EXPECT_EQ(canvas.At(6, 3), RGB(0, 0, 0));
     EXPECT_EQ(canvas.At(7, 3), kWhite);
     ASSERT_TRUE(PatBlt(dc, -100, -100, 1000, 1000, WHITENESS)); // beyond the image
-    EXPECT_EQ(canvas.Ink(), (RECT{8, 4, 0, 0}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{8, 4, 0, 0}));
     EXPECT_FALSE(PatBlt(dc, 0, 0, 8, 4, SRCCOPY)); // needs a source
     EXPECT_FALSE(PatBlt(nullptr, 0, 0, 8, 4, PATCOPY));
     SelectObject(dc, GetStockObject(NULL_BRUSH));
     ASSERT_TRUE(PatBlt(dc, 0, 0, 8, 4, PATCOPY));
-    EXPECT_EQ(canvas.Ink(), (RECT{8, 4, 0, 0}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{8, 4, 0, 0}));
 }
 
 TEST(GdiPatBlt, HatchesRepeatFromTheOriginOverTheBackground) {
@@ -329,7 +329,7 @@ TEST(GdiDashes, GapsFollowThePatternFromLineToLine) {
             row += p == kInk ? 'x' : p == RGB(0, 255, 0) ? 'o' : '.';
         }
         EXPECT_EQ(row, c.row);
-        const RECT ink = canvas.Ink(RGB(255, 255, 255));
+        const RECT ink = canvas.InkBox(RGB(255, 255, 255));
         EXPECT_EQ(ink.top, 1); // nothing off the line's row
         EXPECT_EQ(ink.bottom, 2);
     }
@@ -389,7 +389,7 @@ TEST(GdiClip, DrawingStaysInsideTheClipRectangle) {
     const POINT tri[3] = {{0, 0}, {20, 0}, {0, 10}};
     ASSERT_TRUE(Polygon(dc, tri, 3));
     ASSERT_TRUE(Rectangle(dc, 0, 0, 20, 10));
-    EXPECT_EQ(canvas.Ink(), (RECT{5, 2, 12, 8}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{5, 2, 12, 8}));
     ASSERT_TRUE(RestoreDC(dc, 1));
     ASSERT_TRUE(PatBlt(dc, 0, 0, 1, 1, PATCOPY));
     EXPECT_EQ(canvas.At(0, 0), kInk);
@@ -409,7 +409,7 @@ TEST(GdiBlit, BitBltCopiesPixelsWithinBothImages) {
     EXPECT_EQ(to.At(3, 2), kInk);
     EXPECT_EQ(to.At(4, 1), kWhite);
     EXPECT_EQ(to.At(7, 4), RGB(0, 0, 0));
-    EXPECT_EQ(to.Ink(), (RECT{2, 1, 8, 5})) << "black at (7, 4), red at the top left";
+    EXPECT_EQ(to.InkBox(), (RECT{2, 1, 8, 5})) << "black at (7, 4), red at the top left";
 
     // Within one image, overlapping: a copy one row down and one column right.
     ASSERT_TRUE(BitBlt(src, 1, 1, 5, 3, src, 0, 0, SRCCOPY));

@@ -62,7 +62,7 @@ TEST(GdiMix, AnEllipseIsFilledInsideItsOutline) {
     for (const POINT p : {POINT{1, 1}, POINT{9, 9}, POINT{0, 5}, POINT{10, 5}})
         EXPECT_EQ(c.At(p.x, p.y), RGB(255, 255, 255)) << p.x << "," << p.y;
     EXPECT_EQ(c.At(5, 5), RGB(255, 0, 0));
-    EXPECT_EQ(c.Ink(), (RECT{1, 1, 10, 10}));
+    EXPECT_EQ(c.InkBox(), (RECT{1, 1, 10, 10}));
     EXPECT_TRUE(Ellipse(c.dc(), 3, 3, 3, 8)) << "an empty box draws nothing";
     SelectObject(c.dc(), oldPen);
     SelectObject(c.dc(), oldBrush);

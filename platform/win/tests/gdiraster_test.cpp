@@ -48,7 +48,7 @@ TEST(GdiRaster, InvertRectAndFocusFrameUndoThemselvesWithinTheClip) {
     const std::vector<BYTE> before = Bytes(c);
     const RECT box{3, 2, 9, 6};
     ASSERT_TRUE(InvertRect(c.dc(), &box));
-    EXPECT_EQ(c.Ink(kGround), box);
+    EXPECT_EQ(c.InkBox(kGround), box);
     EXPECT_EQ(c.At(3, 2), RGB(63, 63, 63));
     InvertRect(c.dc(), &box);
     EXPECT_EQ(Bytes(c), before);
@@ -56,7 +56,7 @@ TEST(GdiRaster, InvertRectAndFocusFrameUndoThemselvesWithinTheClip) {
     const int saved = SaveDC(c.dc());
     IntersectClipRect(c.dc(), 0, 0, 6, 12);
     InvertRect(c.dc(), &box);
-    EXPECT_EQ(c.Ink(kGround), (RECT{3, 2, 6, 6}));
+    EXPECT_EQ(c.InkBox(kGround), (RECT{3, 2, 6, 6}));
     InvertRect(c.dc(), &box);
     EXPECT_EQ(Bytes(c), before);
     RestoreDC(c.dc(), saved);
@@ -75,7 +75,7 @@ TEST(GdiRaster, InvertRectAndFocusFrameUndoThemselvesWithinTheClip) {
                                "............",
                            }));
     DrawFocusRect(f.dc(), &frame);
-    EXPECT_EQ(f.Ink(), (RECT{12, 8, 0, 0}));
+    EXPECT_EQ(f.InkBox(), (RECT{12, 8, 0, 0}));
 }
 
 TEST(GdiRaster, DrawTextPlacesOneLineInItsBox) {
@@ -97,7 +97,7 @@ TEST(GdiRaster, DrawTextPlacesOneLineInItsBox) {
         RECT r = box;
         EXPECT_EQ(DrawTextA(c.dc(), "W&8", -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | k.format),
                   extent.cy);
-        const RECT ink = c.Ink();
+        const RECT ink = c.InkBox();
         SelectObject(c.dc(), old);
         ASSERT_LT(ink.left, ink.right) << k.name;
         // Ink lies in the text's cell, which the format places within the box (a glyph may overhang its
@@ -116,7 +116,7 @@ TEST(GdiRaster, DrawTextPlacesOneLineInItsBox) {
     HGDIOBJ old = SelectObject(c.dc(), font);
     RECT narrow{10, 4, 16, 30};
     DrawTextA(c.dc(), "WWWW", -1, &narrow, DT_SINGLELINE | DT_VCENTER);
-    EXPECT_LE(c.Ink().right, 16);
+    EXPECT_LE(c.InkBox().right, 16);
     RECT measure{0, 0, 0, 0};
     DrawTextA(c.dc(), "WWWW", 4, &measure, DT_SINGLELINE | DT_CALCRECT);
     GetTextExtentPoint32A(c.dc(), "WWWW", 4, &extent);

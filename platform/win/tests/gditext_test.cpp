@@ -82,7 +82,7 @@ TEST(GdiText, InkStaysInsideTheExtent) {
         ASSERT_TRUE(ExtTextOutA(dc, 10, 12, 0, nullptr, text, 11, nullptr));
         const RECT box{10, 12, 10 + size.cx, 12 + size.cy};
         EXPECT_FALSE(InkOutside(canvas, box));
-        const RECT ink = canvas.Ink();
+        const RECT ink = canvas.InkBox();
         EXPECT_GT(ink.right - ink.left, size.cx * 9 / 10); // the text fills its width
         EXPECT_GT(ink.bottom - ink.top, size.cy / 2);
         // Stems carry the text colour itself; without antialiasing every ink pixel does.
@@ -114,7 +114,7 @@ TEST(GdiText, AnOpaqueBackgroundFillsTheCellsBox) {
     SIZE size{};
     ASSERT_TRUE(GetTextExtentPoint32A(dc, "Hex", 3, &size));
     ASSERT_TRUE(ExtTextOutA(dc, 5, 6, 0, nullptr, "Hex", 3, nullptr)); // OPAQUE is the default mode
-    EXPECT_EQ(canvas.Ink(), (RECT{5, 6, 5 + size.cx, 6 + size.cy}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{5, 6, 5 + size.cx, 6 + size.cy}));
     EXPECT_EQ(canvas.At(5, 6), RGB(255, 255, 0));
     EXPECT_EQ(canvas.At(4 + size.cx, 5 + size.cy), RGB(255, 255, 0));
 
@@ -123,7 +123,7 @@ TEST(GdiText, AnOpaqueBackgroundFillsTheCellsBox) {
     ASSERT_TRUE(PatBlt(dc, 0, 0, 80, 40, WHITENESS));
     const RECT clip{0, 0, 12, 40};
     ASSERT_TRUE(ExtTextOutA(dc, 5, 6, ETO_OPAQUE | ETO_CLIPPED, &clip, "Hex", 3, nullptr));
-    EXPECT_EQ(canvas.Ink(), clip);
+    EXPECT_EQ(canvas.InkBox(), clip);
     EXPECT_EQ(canvas.At(0, 39), RGB(255, 255, 0));
     EXPECT_EQ(canvas.At(11, 0), RGB(255, 255, 0));
     int text = 0;
@@ -182,7 +182,7 @@ TEST(GdiText, TheEscapementTurnsTheTextAboutItsOrigin) {
     ASSERT_TRUE(ExtTextOutA(dc, 20, 150, 0, nullptr, "Hello", 5, nullptr));
     const RECT box{20, 150 - size.cx, 20 + size.cy, 150};
     EXPECT_FALSE(InkOutside(canvas, box));
-    const RECT ink = canvas.Ink();
+    const RECT ink = canvas.InkBox();
     EXPECT_GT(ink.bottom - ink.top, size.cx * 9 / 10);
     SelectObject(dc, old);
     EXPECT_TRUE(DeleteObject(font));

@@ -33,7 +33,7 @@ TEST(GradientFill, RectanglesShadeAcrossOrDown) {
         EXPECT_LE(Gap(canvas.At(across ? 109 : 30, across ? 30 : 109), kWhite), 3);
         // Along the other axis the colour stays.
         EXPECT_EQ(canvas.At(across ? 60 : 12, across ? 12 : 60), canvas.At(across ? 60 : 100, across ? 100 : 60));
-        EXPECT_EQ(canvas.Ink(), (RECT{10, 10, 110, 110})); // [left, right) x [top, bottom)
+        EXPECT_EQ(canvas.InkBox(), (RECT{10, 10, 110, 110})); // [left, right) x [top, bottom)
     }
 }
 
@@ -60,7 +60,7 @@ TEST(GradientFill, KeepsTheClipAndRefusesBadMeshes) {
                             Vertex(0, 1000000, kBlack)};
     const GRADIENT_TRIANGLE t{0, 1, 2};
     ASSERT_TRUE(GradientFill(canvas.dc(), v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
-    EXPECT_EQ(canvas.Ink(), (RECT{10, 10, 20, 20}));
+    EXPECT_EQ(canvas.InkBox(), (RECT{10, 10, 20, 20}));
 
     Canvas clean(20, 20);
     const GRADIENT_TRIANGLE past{0, 1, 3};
@@ -71,7 +71,7 @@ TEST(GradientFill, KeepsTheClipAndRefusesBadMeshes) {
     EXPECT_FALSE(GradientFill(clean.dc(), nullptr, 0, &t, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_FALSE(GradientFill(nullptr, v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
     EXPECT_TRUE(GradientFill(clean.dc(), v, 3, nullptr, 0, GRADIENT_FILL_TRIANGLE)); // nothing to fill
-    EXPECT_EQ(clean.Ink(), (RECT{20, 20, 0, 0}));
+    EXPECT_EQ(clean.InkBox(), (RECT{20, 20, 0, 0}));
 }
 
 } // namespace gradientfill_test

@@ -9,10 +9,10 @@
 // enumerator, so that a script that drops the collection while it iterates keeps it alive.
 #pragma once
 
-#include "application.h"
 #include "editscope.h"
-#include "module.h"
+#include "gxmodule.h"
 
+#include <coredb.h>
 #include <gxsupport.h>
 #include <gxwin.h>
 

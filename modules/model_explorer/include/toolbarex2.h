@@ -4,6 +4,10 @@
 
 #include <afxext.h>
 
+// The host's main window, which the module that takes the toolbar provides: the bar paints nothing
+// without it.
+HWND GetHostMainWindow();
+
 class CToolBarEx2 : public CToolBar {
 public:
     CToolBarEx2();

@@ -1,0 +1,30 @@
+// The members of the Properties and Property interfaces, which the property collections of graphics,
+// styles and tools and their Property objects declare alike.
+#pragma once
+
+#define GX_PROPERTIES_MEMBERS                                                                              \
+    STDMETHODIMP get_Application(IApplication** pVal) override;                                            \
+    STDMETHODIMP get_Count(LONG* pVal) override;                                                           \
+    STDMETHODIMP get_Item(VARIANT* Index, Property** pVal) override;                                       \
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;                                                    \
+    STDMETHODIMP get__NewEnum(IUnknown** pVal) override;                                                   \
+    STDMETHODIMP Add(BSTR Name, VARIANT* Value, VARIANT* ReadOnly, VARIANT* ID, Property** pVal) override; \
+    STDMETHODIMP Edit() override;                                                                          \
+    STDMETHODIMP Enumerate(VARIANT* IDs, VARIANT* Names, VARIANT* Types) override;
+
+#define GX_PROPERTY_MEMBERS                                                                                \
+    STDMETHODIMP get_Application(IApplication** pVal) override;                                            \
+    STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override;                                                    \
+    STDMETHODIMP get_Domain(ZemoDomain* pVal) override;                                                    \
+    STDMETHODIMP get_ID(LONG* pVal) override;                                                              \
+    STDMETHODIMP get_Index(LONG* pVal) override;                                                           \
+    STDMETHODIMP get_Name(BSTR* pVal) override;                                                            \
+    STDMETHODIMP get_Parent(IDispatch** pVal) override;                                                    \
+    STDMETHODIMP get_ReadOnly(ZEMO_BOOL* pVal) override;                                                   \
+    STDMETHODIMP put_ReadOnly(ZEMO_BOOL value) override;                                                   \
+    STDMETHODIMP get_Type(SHORT* pVal) override;                                                           \
+    STDMETHODIMP get_Value(LONG lcid, VARIANT* pVal) override;                                             \
+    STDMETHODIMP put_Value(LONG lcid, VARIANT* value) override;                                            \
+    STDMETHODIMP Delete() override;                                                                        \
+    STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;                                           \
+    STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
