@@ -643,17 +643,20 @@ void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, con
                 if (i < 0 || size_t(i) >= nv || !seen[size_t(i)].ok) {
                     m_facetPoints.resize(first);
                     m_facetEdges.resize(first);
+                    m_facetZ.resize(first);
                     return;
                 }
                 const Seen& s = seen[size_t(i)];
                 if (std::fabs(s.px) > kPixelReach || std::fabs(s.py) > kPixelReach) {
                     m_facetPoints.resize(first);
                     m_facetEdges.resize(first);
+                    m_facetZ.resize(first);
                     return;
                 }
                 depth += s.vz;
                 m_facetPoints.push_back(POINT{PixelOf(s.px), PixelOf(s.py)});
                 m_facetEdges.push_back(visible(k) ? 1 : 0);
+                m_facetZ.push_back(s.vz);
             }
             // The facet's normal (by Newell's method, so that any ring of corners serves), turned to the
             // viewer.
@@ -1043,41 +1046,6 @@ void Redrawer::DrawOutline(GraphicStruct* g, const MatrixStruct& frame, const At
         OutlineRuns(g, frame);
         StrokeRuns(attrs);
     }
-}
-
-void Redrawer::PaintFacets() {
-    std::vector<uint32_t> order(m_facets.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return m_facets[a].depth < m_facets[b].depth; });
-    if (m_pen != GetStockObject(NULL_PEN)) {
-        m_pen = GetStockObject(NULL_PEN);
-        SelectObject(m_dc, m_pen);
-        m_lastPenValid = false;
-    }
-    SetPolyFillMode(m_dc, WINDING);
-    for (uint32_t i : order) {
-        const Facet& f = m_facets[i];
-        SelectBrush(f.colour);
-        if (m_hiddenLine) SelectObject(m_dc, GetStockObject(NULL_PEN));
-        Polygon(m_dc, m_facetPoints.data() + f.first, static_cast<int>(f.count));
-        if (m_hiddenLine) {
-            Attrs edge;
-            edge.colour = static_cast<LONG>(OnBackground(f.edge));
-            if (SelectPen(edge))
-                for (uint32_t k = 0; k < f.count; ++k) {
-                    if (!m_facetEdges[f.first + k]) continue;
-                    const POINT ends[2] = {m_facetPoints[f.first + k], m_facetPoints[f.first + (k + 1) % f.count]};
-                    Polyline(m_dc, ends, 2);
-                }
-            m_pen = nullptr;
-            m_lastPenValid = false;
-        }
-    }
-    m_facets.clear();
-    m_facetPoints.clear();
-    m_facetEdges.clear();
 }
 
 void Redrawer::DrawSpace(const RECT& clip, Pass pass) {

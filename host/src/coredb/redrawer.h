@@ -42,7 +42,7 @@ bool MappingOf(const ViewportStruct* viewport, ViewMapping& mapping);
 class Redrawer {
 public:
     // What a walk draws: everything, only the facets of meshes, surfaces and solids (collected and
-    // then painted flat-shaded far to near), or everything else.
+    // then painted flat-shaded, each pixel showing the nearest facet there), or everything else.
     enum class Pass { All, Facets, NoFacets };
 
     Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, const ViewMapping& mapping);
@@ -56,7 +56,7 @@ public:
     // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
     void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr, Pass pass = Pass::All);
     // Hidden line: the facet pass fills facets in the background colour and draws their visible edges
-    // in the colour they are drawn in, far to near, so nearer facets hide what lies behind them.
+    // in the colour they are drawn in, where no nearer facet hides them.
     void SetHiddenLine(bool on) { m_hiddenLine = on; }
     // The ground drawn on, in place of the viewport's background (a render scene's own ground).
     void SetGround(COLORREF ground);
@@ -130,7 +130,13 @@ private:
     void DrawImage(const GraphicStruct* g, const MatrixStruct& frame);
     void DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
     void DrawSolid(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    // Paints the facets collected and forgets them: through a depth buffer on a device with pixels,
+    // far to near on one without (a metafile).
     void PaintFacets();
+    // The depth-buffered paint, a band of rows at a time (redrawdepth.cpp); false when the device's
+    // pixels cannot be read.
+    bool PaintFacetsByDepth();
+    void PaintFacetsFarToNear();
 
     bool SelectPen(const Attrs& attrs);
     void SelectBrush(COLORREF colour);
@@ -171,6 +177,7 @@ private:
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;
     std::vector<uint8_t> m_facetEdges; // per facet point: the edge to the next corner is visible
+    std::vector<double> m_facetZ;      // per facet point: its view z (larger is nearer)
     bool m_hiddenLine = false;
 
     // GDI objects made for this walk, by what they draw.
