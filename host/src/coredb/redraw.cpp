@@ -233,30 +233,38 @@ bool Redrawer::ToPixel(const MatrixStruct& frame, double x, double y, double z, 
     return std::isfinite(px) && std::isfinite(py);
 }
 
+POINT Redrawer::PixelPoint(double px, double py) const {
+    POINT p{PixelOf(px), PixelOf(py)};
+    if (m_fillRuns) return p;
+    if (p.x == m_viewport->rect.right && std::fabs(px - p.x) <= kPixelSnap) --p.x;
+    if (p.y == m_viewport->rect.bottom && std::fabs(py - p.y) <= kPixelSnap) --p.y;
+    return p;
+}
+
 // Points join the open run while `drawn` holds. A segment with an end far outside the device is
 // clipped in doubles and becomes a run of its own; a near end after it starts the next run.
 void Redrawer::AddPoint(double px, double py, bool drawn) {
     const bool near = std::fabs(px) < kPixelReach && std::fabs(py) < kPixelReach;
     if (drawn && m_runOpen) {
         if (near && m_lastNear) {
-            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+            m_points.push_back(PixelPoint(px, py));
             ++m_runs.back();
         } else {
             double x0 = m_lastX, y0 = m_lastY, x1 = px, y1 = py;
             if (ClipSegment(x0, y0, x1, y1, -kPixelReach + 1, kPixelReach - 1)) {
-                m_points.push_back(POINT{PixelOf(x0), PixelOf(y0)});
-                m_points.push_back(POINT{PixelOf(x1), PixelOf(y1)});
+                m_points.push_back(PixelPoint(x0, y0));
+                m_points.push_back(PixelPoint(x1, y1));
                 m_runs.push_back(2);
             }
             if (near) {
-                m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+                m_points.push_back(PixelPoint(px, py));
                 m_runs.push_back(1);
             }
         }
     } else {
         m_runOpen = true;
         if (near) {
-            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+            m_points.push_back(PixelPoint(px, py));
             m_runs.push_back(1);
         }
     }
@@ -498,10 +506,12 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles && !gradient) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
+    m_fillRuns = true;
     if (g->arc)
         ArcRuns(*g->arc, frame);
     else
         OutlineRuns(g, frame, true);
+    m_fillRuns = false;
     const int fillMode = g->brushWinding == 2 ? WINDING : ALTERNATE;
     const int transparency = g->rare ? hostdb::Rare(g).brushTransparency : 0;
     if ((gradient || transparency > 0) &&
@@ -995,7 +1005,8 @@ void Redrawer::Dot(double px, double py, int side, const Attrs& attrs) {
     if (attrs.colour == HOST_COLOR_NONE || !std::isfinite(px) || !std::isfinite(py) ||
         std::fabs(px) > kPixelReach || std::fabs(py) > kPixelReach)
         return;
-    const LONG x = PixelOf(px) - (side - 1) / 2, y = PixelOf(py) - (side - 1) / 2;
+    const POINT at = PixelPoint(px, py);
+    const LONG x = at.x - (side - 1) / 2, y = at.y - (side - 1) / 2;
     const RECT r{x, y, x + side, y + side};
     SelectBrush(static_cast<COLORREF>(attrs.colour));
     FillRect(m_dc, &r, static_cast<HBRUSH>(m_brush));
