@@ -233,11 +233,14 @@ bool Redrawer::ToPixel(const MatrixStruct& frame, double x, double y, double z, 
     return std::isfinite(px) && std::isfinite(py);
 }
 
+bool Redrawer::OnFarEdge(double v, bool vertical) const {
+    return std::fabs(v - (vertical ? m_viewport->rect.bottom : m_viewport->rect.right)) <= kPixelSnap;
+}
+
 POINT Redrawer::PixelPoint(double px, double py) const {
     POINT p{PixelOf(px), PixelOf(py)};
-    if (m_fillRuns) return p;
-    if (p.x == m_viewport->rect.right && std::fabs(px - p.x) <= kPixelSnap) --p.x;
-    if (p.y == m_viewport->rect.bottom && std::fabs(py - p.y) <= kPixelSnap) --p.y;
+    if (OnFarEdge(px, false)) p.x = m_viewport->rect.right - 1;
+    if (OnFarEdge(py, true)) p.y = m_viewport->rect.bottom - 1;
     return p;
 }
 
@@ -247,24 +250,32 @@ void Redrawer::AddPoint(double px, double py, bool drawn) {
     const bool near = std::fabs(px) < kPixelReach && std::fabs(py) < kPixelReach;
     if (drawn && m_runOpen) {
         if (near && m_lastNear) {
-            m_points.push_back(PixelPoint(px, py));
+            POINT p{PixelOf(px), PixelOf(py)};
+            // A stroke along the right or bottom edge runs in the last column or row; a stroke that only
+            // ends on it keeps its end, which is left out, so that it reaches the last pixel.
+            if (!m_fillRuns) {
+                POINT& last = m_points.back();
+                if (OnFarEdge(px, false) && OnFarEdge(m_lastX, false)) last.x = p.x = m_viewport->rect.right - 1;
+                if (OnFarEdge(py, true) && OnFarEdge(m_lastY, true)) last.y = p.y = m_viewport->rect.bottom - 1;
+            }
+            m_points.push_back(p);
             ++m_runs.back();
         } else {
             double x0 = m_lastX, y0 = m_lastY, x1 = px, y1 = py;
             if (ClipSegment(x0, y0, x1, y1, -kPixelReach + 1, kPixelReach - 1)) {
-                m_points.push_back(PixelPoint(x0, y0));
-                m_points.push_back(PixelPoint(x1, y1));
+                m_points.push_back(POINT{PixelOf(x0), PixelOf(y0)});
+                m_points.push_back(POINT{PixelOf(x1), PixelOf(y1)});
                 m_runs.push_back(2);
             }
             if (near) {
-                m_points.push_back(PixelPoint(px, py));
+                m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
                 m_runs.push_back(1);
             }
         }
     } else {
         m_runOpen = true;
         if (near) {
-            m_points.push_back(PixelPoint(px, py));
+            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
             m_runs.push_back(1);
         }
     }

@@ -267,7 +267,23 @@ bool Redrawer::PaintFacetsByDepth() {
                     const int64_t across = xMajor ? (dy < 0 ? -dy : dy) : (dx < 0 ? -dx : dx);
                     const int64_t majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
                     const int64_t minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
-                    for (int64_t s = 0; s < steps; ++s) {
+                    // The steps whose major coordinate lies in the band's box, and (a step of slack each
+                    // way) whose minor one may.
+                    const int64_t major0 = xMajor ? a.x : a.y, minor0 = xMajor ? a.y : a.x;
+                    const int64_t majorLo = xMajor ? box.left : y0, majorHi = (xMajor ? box.right : y1) - 1;
+                    const int64_t minorLo = xMajor ? y0 : box.left, minorHi = (xMajor ? y1 : box.right) - 1;
+                    int64_t first = majorStep > 0 ? majorLo - major0 : major0 - majorHi;
+                    int64_t last = majorStep > 0 ? majorHi - major0 : major0 - majorLo;
+                    if (across > 0) {
+                        const int64_t qLo = minorStep > 0 ? minorLo - minor0 : minor0 - minorHi;
+                        const int64_t qHi = minorStep > 0 ? minorHi - minor0 : minor0 - minorLo;
+                        const double ratio = double(steps) / double(across);
+                        first = std::max(first, int64_t(std::floor(double(qLo - 1) * ratio)));
+                        last = std::min(last, int64_t(std::ceil(double(qHi + 1) * ratio)));
+                    }
+                    first = std::max<int64_t>(first, 0);
+                    last = std::min<int64_t>(last, steps - 1);
+                    for (int64_t s = first; s <= last; ++s) {
                         const int64_t q = (2 * s * across + steps) / (2 * steps);
                         const int64_t x = xMajor ? a.x + majorStep * s : a.x + minorStep * q;
                         const int64_t y = xMajor ? a.y + minorStep * q : a.y + majorStep * s;

@@ -113,9 +113,11 @@ private:
     void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bool fill = false);
     void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
     void AddPoint(double px, double py, bool drawn);
-    // The pixel a point falls in. Lines and marks on the rectangle's right or bottom edge (which the
-    // rectangle holds, as ViewToScreen counts it) fall in its last column or row, so that what lies
-    // along the far edges of the extents shows; a fill's outline keeps the edge, to cover that pixel.
+    // Whether a pixel coordinate lies on the rectangle's right (or, `vertical`, bottom) edge. The
+    // rectangle holds its edges (ViewToScreen counts them in it): what lies along the far ones, as the
+    // sides of extents the view is zoomed to, is drawn in its last column or row.
+    bool OnFarEdge(double v, bool vertical) const;
+    // The pixel a mark at a point takes: one on a far edge takes the last column or row.
     POINT PixelPoint(double px, double py) const;
     void StrokeRuns(const Attrs& attrs);
     // Fills the runs' rings with a solid brush of the colour, or with `tiles` when given.
@@ -161,7 +163,7 @@ private:
     std::vector<POINT> m_points; // the runs of the outline being drawn, one after the other
     std::vector<INT> m_runs;     // their point counts
     bool m_runOpen = false;
-    bool m_fillRuns = false; // the runs being made outline a fill
+    bool m_fillRuns = false; // the runs being made outline a fill (which covers the edge's pixels)
     double m_lastX = 0.0, m_lastY = 0.0; // the point added last
     bool m_lastNear = false;
     bool m_inViewport = false; // drawing what a viewport graphic shows

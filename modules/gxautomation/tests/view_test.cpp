@@ -640,11 +640,12 @@ TEST_F(ViewTest, ZoomToExtentsThenABitmapShowsTheLinesAlongEverySideOfTheExtents
                     n += DibPixel(dib, x, y) == colour;
             return n;
         };
-        // Each side is drawn along all but the pixels of its ends that the crossing sides take.
-        EXPECT_GE(count(kRed, l, t, r, t), r - l - 2) << "top";
-        EXPECT_GE(count(kBlue, l, b, r, b), r - l - 2) << "bottom";
-        EXPECT_GE(count(kGreen, l, t, l, b), b - t - 2) << "left";
-        EXPECT_GE(count(kBlack, r, t, r, b), b - t - 2) << "right";
+        // Each side is drawn along all its pixels but those of its ends that the crossing sides take
+        // (or, of a side from the bottom up, the pixel its end leaves out).
+        EXPECT_GE(count(kRed, l, t, r, t), r - l - 1) << "top";
+        EXPECT_GE(count(kBlue, l, b, r, b), r - l - 1) << "bottom";
+        EXPECT_GE(count(kGreen, l, t, l, b), b - t - 1) << "left";
+        EXPECT_GE(count(kBlack, r, t, r, b), b - t - 1) << "right";
         for (GraphicStruct* g : sides)
             GraphicDispose(&g);
     }
