@@ -435,7 +435,7 @@ TEST_F(RedrawTest, ViewportNewExFailsOnRequest) {
     ViewportDispose(&third);
 }
 
-TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd) {
+TEST_F(RedrawTest, RenderScenesPaintTheNearerFacetAndABackgroundRenderByItsEnd) {
     // A red square in front of a blue one that overlaps it, the blue one made last.
     auto square = [&](double x, double y, double z, COLORREF colour) {
         GraphicStruct* s = NewGraphic(GRAPHIC_KIND_SURFACE);
@@ -502,6 +502,88 @@ TEST_F(RedrawTest, RenderScenesPaintFacetsFarToNearAndABackgroundRenderByItsEnd)
     VertexDispose(&target);
     CameraDispose(&camera);
     RenderSceneDispose(&scene);
+}
+
+// Three bars, each tilted along its length, overlap in a cycle: the first over the second at one
+// crossing, the second over the third, the third over the first. No order of whole facets draws them;
+// each pixel must show the bar nearest there.
+TEST_F(RedrawTest, RenderScenesShowTheNearestFacetAtEachPixelOfFacesOverlappingInACycle) {
+    struct Bar {
+        double corners[4][2]; // x, y in view units
+        COLORREF colour;
+        double z0, zx, zy; // z = z0 + zx x + zy y: each bar is flat
+        double Z(double x, double y) const { return z0 + zx * x + zy * y; }
+    };
+    // Across, rising rightwards; down from the top left, rising downwards; down from the top right,
+    // falling downwards.
+    const Bar bars[] = {
+        {{{10, 36}, {90, 36}, {90, 42}, {10, 42}}, RGB(255, 0, 0), -10, 0.2, 0},
+        {{{17, 46}, {23, 46}, {58, 4}, {52, 4}}, RGB(0, 255, 0), -10 + 20.0 * 46 / 42, 0, -20.0 / 42},
+        {{{77, 46}, {83, 46}, {48, 4}, {42, 4}}, RGB(0, 0, 255), 10 - 20.0 * 46 / 42, 0, 20.0 / 42},
+    };
+    for (const Bar& b : bars) {
+        GraphicStruct* s = NewGraphic(GRAPHIC_KIND_SURFACE);
+        for (const auto& c : b.corners)
+            AddPoint(s, c[0], c[1], b.Z(c[0], c[1]));
+        const int quad[] = {0, 1, 2, 3};
+        FacetSet(SurfaceFacetAdd(s, nullptr), quad, 4);
+        GraphicSetPenColor(s, static_cast<LONG>(b.colour));
+        GraphicAdd(DrawingGetModelRoot(d_), s);
+    }
+    Show(0, 0, 100, 50, 300, 100);
+    RenderSceneStruct* scene = RenderSceneNew();
+    RenderSetAllowBkRender(scene, 0);
+    ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
+    ASSERT_EQ(RenderSceneDoRender(scene), 1);
+    RenderSceneEndRender(scene);
+    RenderSceneDispose(&scene);
+
+    // Each pixel whose centre lies a pixel or more from every bar's outline, where the nearest two bars
+    // there are not about level: the nearest bar's colour in a shade, or white where none is.
+    int checked = 0, wrong = 0, shown[3] = {0, 0, 0};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const double vx = (x + 0.5 - 50) / 2, vy = (100 - (y + 0.5)) / 2; // the centre in view units
+            int nearest = -1;
+            double best = -HUGE_VAL, second = -HUGE_VAL;
+            bool unsure = false;
+            for (int i = 0; i < 3; ++i) {
+                const bool in = NearQuad(bars[i].corners, vx, vy, -0.5),
+                           near = NearQuad(bars[i].corners, vx, vy, 0.5);
+                if (in != near) unsure = true; // within a pixel of its outline
+                if (!in) continue;
+                const double z = bars[i].Z(vx, vy);
+                if (z > best) {
+                    second = best, best = z, nearest = i;
+                } else {
+                    second = std::max(second, z);
+                }
+            }
+            if (unsure || best - second < 0.1) continue;
+            ++checked;
+            const COLORREF got = canvas_->At(x, y);
+            bool right = false;
+            if (nearest < 0) {
+                right = got == kWhite;
+            } else {
+                // A shade of a pure colour keeps only its channel.
+                const COLORREF want = bars[nearest].colour;
+                right = got != 0 && (got & ~want) == 0;
+                shown[nearest] += right;
+            }
+            if (!right && ++wrong < 5)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << got << " for bar "
+                              << nearest;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(checked, 25000);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(shown[i], 500) << "bar " << i;
+    // Where each pair crosses, the one above there.
+    auto at = [&](double x, double y) { return canvas_->At(Col(x), Row(y)); };
+    EXPECT_EQ(at(24, 39) & 0xFFFF00, 0u) << "the first bar (red) over the second";
+    EXPECT_EQ(at(50, 10) & 0xFF00FF, 0u) << "the second (green) over the third";
+    EXPECT_EQ(at(76, 39) & 0x00FFFF, 0u) << "the third (blue) over the first";
 }
 
 TEST_F(RedrawTest, DibFromBitmapPacksTheRowsBottomUp) {

@@ -379,6 +379,28 @@ TEST_F(RenderRuns, WhatIsDrawnIsFittedWithItsMarginsInTheSpaceWhereTheDrawingIsA
     }
 }
 
+// A block with slots seen from above a corner: each pixel of its left face shows that face, though a
+// face behind it (which reaches from behind the block to in front of a slot's end) lies nearer by its
+// middle. The picture stays in the test output.
+TEST_F(RenderRuns, AShadedPartShowsItsNearestFaceAtEachPixel) {
+    const std::string input = std::string(GX_SAMPLES_DIR) + "/iges/RLF_12545.igs";
+    REQUIRE_SAMPLE(input);
+    const fs::path pictures = fs::path(GXHOST_TEST_OUTPUT_DIR) / "render";
+    fs::create_directories(pictures);
+    const std::string output = (pictures / "RLF_12545.igs.iso-shaded-800x600.png").string();
+    std::string err;
+    ASSERT_EQ(Gxhost({"render", "--size", "800x600", "--view", "iso", "--shaded", input, output}, err), 0) << err;
+    Image image;
+    ASSERT_TRUE(ReadPng(output, image));
+    // The left face spans x 30 to 400, from its top edge (30, 220) - (400, 430) down to its bottom edge
+    // (30, 380) - (400, 590); its lower part is where the face behind showed through.
+    const uint32_t face = image.At(100, 300);
+    const uint32_t background = image.At(0, 0);
+    EXPECT_NE(face, background);
+    for (const auto& [x, y] : {std::pair{60u, 300u}, {200u, 440u}, {300u, 500u}, {350u, 540u}, {150u, 380u}})
+        EXPECT_EQ(image.At(x, y), face) << x << ", " << y;
+}
+
 TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
     // A drawing read through the DGN import's DXF reading, of blocks nested past what the walks follow

@@ -233,13 +233,32 @@ bool Redrawer::ToPixel(const MatrixStruct& frame, double x, double y, double z, 
     return std::isfinite(px) && std::isfinite(py);
 }
 
+bool Redrawer::OnFarEdge(double v, bool vertical) const {
+    return std::fabs(v - (vertical ? m_viewport->rect.bottom : m_viewport->rect.right)) <= kPixelSnap;
+}
+
+POINT Redrawer::PixelPoint(double px, double py) const {
+    POINT p{PixelOf(px), PixelOf(py)};
+    if (OnFarEdge(px, false)) p.x = m_viewport->rect.right - 1;
+    if (OnFarEdge(py, true)) p.y = m_viewport->rect.bottom - 1;
+    return p;
+}
+
 // Points join the open run while `drawn` holds. A segment with an end far outside the device is
 // clipped in doubles and becomes a run of its own; a near end after it starts the next run.
 void Redrawer::AddPoint(double px, double py, bool drawn) {
     const bool near = std::fabs(px) < kPixelReach && std::fabs(py) < kPixelReach;
     if (drawn && m_runOpen) {
         if (near && m_lastNear) {
-            m_points.push_back(POINT{PixelOf(px), PixelOf(py)});
+            POINT p{PixelOf(px), PixelOf(py)};
+            // A stroke along the right or bottom edge runs in the last column or row; a stroke that only
+            // ends on it keeps its end, which is left out, so that it reaches the last pixel.
+            if (!m_fillRuns) {
+                POINT& last = m_points.back();
+                if (OnFarEdge(px, false) && OnFarEdge(m_lastX, false)) last.x = p.x = m_viewport->rect.right - 1;
+                if (OnFarEdge(py, true) && OnFarEdge(m_lastY, true)) last.y = p.y = m_viewport->rect.bottom - 1;
+            }
+            m_points.push_back(p);
             ++m_runs.back();
         } else {
             double x0 = m_lastX, y0 = m_lastY, x1 = px, y1 = py;
@@ -498,10 +517,12 @@ void Redrawer::DrawFill(GraphicStruct* g, const MatrixStruct& frameIn, const Att
     if (fill == static_cast<COLORREF>(HOST_COLOR_NONE) && !tiles && !gradient) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m);
+    m_fillRuns = true;
     if (g->arc)
         ArcRuns(*g->arc, frame);
     else
         OutlineRuns(g, frame, true);
+    m_fillRuns = false;
     const int fillMode = g->brushWinding == 2 ? WINDING : ALTERNATE;
     const int transparency = g->rare ? hostdb::Rare(g).brushTransparency : 0;
     if ((gradient || transparency > 0) &&
@@ -643,17 +664,20 @@ void Redrawer::DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, con
                 if (i < 0 || size_t(i) >= nv || !seen[size_t(i)].ok) {
                     m_facetPoints.resize(first);
                     m_facetEdges.resize(first);
+                    m_facetZ.resize(first);
                     return;
                 }
                 const Seen& s = seen[size_t(i)];
                 if (std::fabs(s.px) > kPixelReach || std::fabs(s.py) > kPixelReach) {
                     m_facetPoints.resize(first);
                     m_facetEdges.resize(first);
+                    m_facetZ.resize(first);
                     return;
                 }
                 depth += s.vz;
                 m_facetPoints.push_back(POINT{PixelOf(s.px), PixelOf(s.py)});
                 m_facetEdges.push_back(visible(k) ? 1 : 0);
+                m_facetZ.push_back(s.vz);
             }
             // The facet's normal (by Newell's method, so that any ring of corners serves), turned to the
             // viewer.
@@ -992,7 +1016,8 @@ void Redrawer::Dot(double px, double py, int side, const Attrs& attrs) {
     if (attrs.colour == HOST_COLOR_NONE || !std::isfinite(px) || !std::isfinite(py) ||
         std::fabs(px) > kPixelReach || std::fabs(py) > kPixelReach)
         return;
-    const LONG x = PixelOf(px) - (side - 1) / 2, y = PixelOf(py) - (side - 1) / 2;
+    const POINT at = PixelPoint(px, py);
+    const LONG x = at.x - (side - 1) / 2, y = at.y - (side - 1) / 2;
     const RECT r{x, y, x + side, y + side};
     SelectBrush(static_cast<COLORREF>(attrs.colour));
     FillRect(m_dc, &r, static_cast<HBRUSH>(m_brush));
@@ -1043,41 +1068,6 @@ void Redrawer::DrawOutline(GraphicStruct* g, const MatrixStruct& frame, const At
         OutlineRuns(g, frame);
         StrokeRuns(attrs);
     }
-}
-
-void Redrawer::PaintFacets() {
-    std::vector<uint32_t> order(m_facets.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return m_facets[a].depth < m_facets[b].depth; });
-    if (m_pen != GetStockObject(NULL_PEN)) {
-        m_pen = GetStockObject(NULL_PEN);
-        SelectObject(m_dc, m_pen);
-        m_lastPenValid = false;
-    }
-    SetPolyFillMode(m_dc, WINDING);
-    for (uint32_t i : order) {
-        const Facet& f = m_facets[i];
-        SelectBrush(f.colour);
-        if (m_hiddenLine) SelectObject(m_dc, GetStockObject(NULL_PEN));
-        Polygon(m_dc, m_facetPoints.data() + f.first, static_cast<int>(f.count));
-        if (m_hiddenLine) {
-            Attrs edge;
-            edge.colour = static_cast<LONG>(OnBackground(f.edge));
-            if (SelectPen(edge))
-                for (uint32_t k = 0; k < f.count; ++k) {
-                    if (!m_facetEdges[f.first + k]) continue;
-                    const POINT ends[2] = {m_facetPoints[f.first + k], m_facetPoints[f.first + (k + 1) % f.count]};
-                    Polyline(m_dc, ends, 2);
-                }
-            m_pen = nullptr;
-            m_lastPenValid = false;
-        }
-    }
-    m_facets.clear();
-    m_facetPoints.clear();
-    m_facetEdges.clear();
 }
 
 void Redrawer::DrawSpace(const RECT& clip, Pass pass) {

@@ -42,7 +42,7 @@ bool MappingOf(const ViewportStruct* viewport, ViewMapping& mapping);
 class Redrawer {
 public:
     // What a walk draws: everything, only the facets of meshes, surfaces and solids (collected and
-    // then painted flat-shaded far to near), or everything else.
+    // then painted flat-shaded, each pixel showing the nearest facet there), or everything else.
     enum class Pass { All, Facets, NoFacets };
 
     Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, const ViewMapping& mapping);
@@ -56,7 +56,7 @@ public:
     // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
     void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr, Pass pass = Pass::All);
     // Hidden line: the facet pass fills facets in the background colour and draws their visible edges
-    // in the colour they are drawn in, far to near, so nearer facets hide what lies behind them.
+    // in the colour they are drawn in, where no nearer facet hides them.
     void SetHiddenLine(bool on) { m_hiddenLine = on; }
     // The ground drawn on, in place of the viewport's background (a render scene's own ground).
     void SetGround(COLORREF ground);
@@ -113,6 +113,12 @@ private:
     void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bool fill = false);
     void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
     void AddPoint(double px, double py, bool drawn);
+    // Whether a pixel coordinate lies on the rectangle's right (or, `vertical`, bottom) edge. The
+    // rectangle holds its edges (ViewToScreen counts them in it): what lies along the far ones, as the
+    // sides of extents the view is zoomed to, is drawn in its last column or row.
+    bool OnFarEdge(double v, bool vertical) const;
+    // The pixel a mark at a point takes: one on a far edge takes the last column or row.
+    POINT PixelPoint(double px, double py) const;
     void StrokeRuns(const Attrs& attrs);
     // Fills the runs' rings with a solid brush of the colour, or with `tiles` when given.
     void FillRuns(COLORREF colour, int fillMode, HBRUSH tiles = nullptr);
@@ -130,7 +136,13 @@ private:
     void DrawImage(const GraphicStruct* g, const MatrixStruct& frame);
     void DrawFacets(const GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
     void DrawSolid(GraphicStruct* g, const MatrixStruct& frame, const Attrs& attrs);
+    // Paints the facets collected and forgets them: through a depth buffer on a device with pixels,
+    // far to near on one without (a metafile).
     void PaintFacets();
+    // The depth-buffered paint, a band of rows at a time (redrawdepth.cpp); false when the device's
+    // pixels cannot be read.
+    bool PaintFacetsByDepth();
+    void PaintFacetsFarToNear();
 
     bool SelectPen(const Attrs& attrs);
     void SelectBrush(COLORREF colour);
@@ -151,6 +163,7 @@ private:
     std::vector<POINT> m_points; // the runs of the outline being drawn, one after the other
     std::vector<INT> m_runs;     // their point counts
     bool m_runOpen = false;
+    bool m_fillRuns = false; // the runs being made outline a fill (which covers the edge's pixels)
     double m_lastX = 0.0, m_lastY = 0.0; // the point added last
     bool m_lastNear = false;
     bool m_inViewport = false; // drawing what a viewport graphic shows
@@ -171,6 +184,7 @@ private:
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;
     std::vector<uint8_t> m_facetEdges; // per facet point: the edge to the next corner is visible
+    std::vector<double> m_facetZ;      // per facet point: its view z (larger is nearer)
     bool m_hiddenLine = false;
 
     // GDI objects made for this walk, by what they draw.

@@ -1,4 +1,4 @@
-// Render scenes: a viewport's space with its facets painted flat-shaded, far to near.
+// Render scenes: a viewport's space with its facets painted flat-shaded, the nearest at each pixel.
 #include "redrawer.h"
 #include "coredb/layouts.h"
 

@@ -599,6 +599,58 @@ TEST_F(ViewPixels, PicturesOfTheBitmapAndTheMetafile) {
     picture->Release();
 }
 
+// After ZoomToExtents the lines along the four sides of the extents all show in the bitmap: the right
+// and bottom sides land on the viewport's far edges, which are drawn in its last column and row.
+TEST_F(ViewTest, ZoomToExtentsThenABitmapShowsTheLinesAlongEverySideOfTheExtents) {
+    struct Case {
+        const char* what;
+        double x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {"the rectangle's shape", 2, 1, 18, 9},
+        {"wider: fitted across", 2, 1, 22, 6},
+        {"taller: fitted down", 2, 1, 6, 9},
+    };
+    constexpr COLORREF kGreen = RGB(0, 128, 0), kBlack = RGB(0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicStruct* sides[] = {Line(c.x1, c.y2, c.x2, c.y2, kRed), Line(c.x1, c.y1, c.x2, c.y1, kBlue),
+                                  Line(c.x1, c.y1, c.x1, c.y2, kGreen), Line(c.x2, c.y1, c.x2, c.y2, kBlack)};
+        ASSERT_EQ(Code(Call(u"ZoomToExtents")), S_OK);
+        LONG dc = 0;
+        ASSERT_EQ(view_->OpenBitmapDC(&dc), S_OK);
+        ASSERT_EQ(view_->Refresh(), S_OK);
+        VARIANT bits;
+        VariantInit(&bits);
+        ASSERT_EQ(view_->CloseBitmapBitsDC(&bits), S_OK);
+        const std::vector<BYTE> dib = Bytes(bits);
+        VariantClear(&bits);
+        ASSERT_GE(dib.size(), sizeof(BITMAPINFOHEADER));
+        // Where the corners land, by ViewToScreen; a side on the far edge is drawn just inside it.
+        double left = 0, top = 0, right = 0, bottom = 0;
+        view_->ViewToScreen(c.x1, c.y2, &left, &top, nullptr);
+        view_->ViewToScreen(c.x2, c.y1, &right, &bottom, nullptr);
+        const int l = int(std::floor(left + 1e-6)), t = int(std::floor(top + 1e-6));
+        const int r = std::min(int(std::floor(right + 1e-6)), 199), b = std::min(int(std::floor(bottom + 1e-6)), 99);
+        ASSERT_TRUE(r == 199 || b == 99) << "the extents reach a far edge";
+        auto count = [&](COLORREF colour, int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    n += DibPixel(dib, x, y) == colour;
+            return n;
+        };
+        // Each side is drawn along all its pixels but those of its ends that the crossing sides take
+        // (or, of a side from the bottom up, the pixel its end leaves out).
+        EXPECT_GE(count(kRed, l, t, r, t), r - l - 1) << "top";
+        EXPECT_GE(count(kBlue, l, b, r, b), r - l - 1) << "bottom";
+        EXPECT_GE(count(kGreen, l, t, l, b), b - t - 1) << "left";
+        EXPECT_GE(count(kBlack, r, t, r, b), b - t - 1) << "right";
+        for (GraphicStruct* g : sides)
+            GraphicDispose(&g);
+    }
+}
+
 TEST_F(ViewPixels, MetafileBitsRecordEverySegment) {
     LONG dc = 0;
     ASSERT_EQ(view_->OpenMetafileDC(&dc), S_OK);
