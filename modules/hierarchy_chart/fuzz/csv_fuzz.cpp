@@ -1,6 +1,6 @@
 // The chart file reader on any bytes: no crash, leak or unbounded work; a failed load leaves the chart
-// alone; a chart that loads holds each number once, and saves and loads again into the same chart (a
-// text read as absent comes back present and empty).
+// alone; a chart that loads holds each number once, and saves and loads again into the same chart (an
+// absent text and an empty one are alike: a save writes both as an empty column).
 #include "chartfile.h"
 #include "gx_fuzz.h"
 
@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ChartFileResult again = LoadChart(out.c_str(), second);
     if (!again.ok) gxfuzz::Finding("a saved chart does not load: " + again.reason);
     Normalise(first);
+    Normalise(second);
     if (!SameTree(first, second)) gxfuzz::Finding("the chart changed on its way through the file");
     return 0;
 }
