@@ -817,13 +817,11 @@ int SetupWith(const Modules& modules, const SetupRequest& request, std::ostream&
 
 int InfoWith(const Modules& modules, const std::string& file, bool dump, std::ostream& out,
              std::ostream& err) {
-    const bool own = HostIsOwnDrawingFile(file.c_str());
-    const HostTranslator* importer = own ? nullptr : FindTranslator(modules, file, Direction::Import, err);
-    if (importer == nullptr && !own) return kExitUsage;
-    if (!CanRead(file, err)) return kExitFailed;
+    DrawingEnds ends;
+    if (const int found = FindDrawingEnds(modules, &file, nullptr, ends, err); found != kExitOk) return found;
     Drawing drawing;
-    if (!(own ? ReadOwnFile(drawing, file, err) : ReadInto(drawing, *importer, file, err))) return kExitFailed;
-    out << file << " (" << (own ? kOwnFileKind : importer->Descriptor().identifier) << ")\n";
+    if (!ReadDrawingInput(drawing, ends, file, err)) return kExitFailed;
+    out << file << " (" << ends.InputKind() << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
     if (dump) out << HostDumpDrawing(drawing.Get());
     // What lies deeper than the walks follow is not in the extents: said, not passed over.
@@ -999,17 +997,17 @@ int RenderFileWith(const Modules& modules, const RenderRequest& request, std::os
         return kExitUsage;
     }
     if (const int problem = RenderNameProblem(request, err); problem != kExitOk) return problem;
-    const HostTranslator* importer = FindTranslator(modules, input, Direction::Import, err);
-    if (importer == nullptr) return kExitUsage;
+    // IN is read as `info` and `convert` read it (the host's own file among them); OUT is a picture.
+    DrawingEnds ends;
+    if (const int found = FindDrawingEnds(modules, &input, nullptr, ends, err); found != kExitOk) return found;
     if (const int problem = RenderSizeProblem(request, err); problem != kExitOk) return problem;
-    if (!CanRead(input, err)) return kExitFailed;
     if (!CanWrite(output, err)) return kExitFailed;
     Drawing drawing;
-    if (!ReadInto(drawing, *importer, input, err)) return kExitFailed;
+    if (!ReadDrawingInput(drawing, ends, input, err)) return kExitFailed;
     if (const int rendered = RenderWith(drawing.App(), drawing.Get(), request, err); rendered != kExitOk)
         return rendered;
-    out << input << " (" << importer->Descriptor().identifier << ") -> " << output << " (" << request.width
-        << " x " << request.height << ")\n";
+    out << input << " (" << ends.InputKind() << ") -> " << output << " (" << request.width << " x "
+        << request.height << ")\n";
     return kExitOk;
 }
 

@@ -576,4 +576,31 @@ TEST_F(RenderRuns, AnEmptySpaceGivesTheBackgroundAndJpegAndGifAreWritten) {
     EXPECT_NE(err.find("must end in .png, .bmp, .jpg, .jpeg or .gif"), std::string::npos) << err;
 }
 
+// The host's own drawing file is read as `info` and `convert` read it: the pyramid saved as ".gxd"
+// draws the picture the STL file draws.
+TEST_F(RenderRuns, TheHostsOwnDrawingFileIsDrawnAsItsSource) {
+    const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
+    const std::string own = work_.Path() + "/pyramid.gxd";
+    std::string err;
+    ASSERT_EQ(Gxhost({"convert", pyramid, own}, err), 0) << err;
+    Image pictures[2];
+    const std::string inputs[2] = {pyramid, own};
+    for (int i = 0; i < 2; ++i) {
+        const std::string out = work_.Path() + "/pyramid" + std::to_string(i) + ".png";
+        ASSERT_EQ(Gxhost({"render", "--size", "160x120", "--view", "iso", "--shaded", inputs[i], out}, err), 0)
+            << inputs[i] << ": " << err;
+        ASSERT_TRUE(ReadPng(out, pictures[i]));
+    }
+    ASSERT_EQ(pictures[1].width, pictures[0].width);
+    ASSERT_EQ(pictures[1].height, pictures[0].height);
+    size_t differ = 0, ink = 0;
+    for (uint32_t y = 0; y < pictures[0].height; ++y)
+        for (uint32_t x = 0; x < pictures[0].width; ++x) {
+            differ += pictures[0].At(x, y) != pictures[1].At(x, y);
+            ink += pictures[0].At(x, y) != pictures[0].At(0, 0);
+        }
+    EXPECT_GT(ink, 1000u);
+    EXPECT_EQ(differ, 0u);
+}
+
 } // namespace render_test
