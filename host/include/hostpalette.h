@@ -4,6 +4,7 @@
 #pragma once
 
 #include "coredb.h"
+#include "gxole.h"
 #include "olectl.h"
 #include "oleauto.h"
 #include "pltapi.h" // the entry points
@@ -86,7 +87,21 @@ struct PaletteScan {
 // not exist adds nothing.
 GX_API PaletteScan ScanPalettes(const std::string& moduleFolder);
 
-// The palette's side: the picture PltGetPicture answers, a picture object that owns the bitmap
+// The palette's side: the version PltQuery answers, whatever is asked.
+inline VARIANT PaletteVersion(float version) {
+    VARIANT answer;
+    VariantInit(&answer);
+    answer.vt = VT_R4;
+    answer.fltVal = version;
+    return answer;
+}
+
+// The name PltGetName answers: the palette's name, "#" and its command.
+inline BSTR PaletteNameAndCommand(const char* name, const char* command) {
+    return gx::BstrFromAnsi(std::string(name) + "#" + command);
+}
+
+// The picture PltGetPicture answers, a picture object that owns the bitmap
 // resource `id` of `module`; null when the module lacks it or no picture can be made.
 inline IDispatch* PaletteBitmapPicture(HINSTANCE module, UINT id) {
     HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));

@@ -3,6 +3,7 @@
 // installed language module the answer is null and the module uses its own resources.
 #pragma once
 
+#include "windows.h"
 #include "wintypes.h"
 
 #include <string>
@@ -13,6 +14,19 @@ extern "C" {
 // when none is installed, when the module is unknown, or when the installed library fails to load.
 // The argument (0 from most modules, 1 from the file translators) does not change the answer.
 GX_API HINSTANCE LoadResExtDLL(HINSTANCE module, int argument);
+}
+
+// A module's side of that request: the language resource module of `module`, or `module` itself
+// when the library, its entry or a language module is missing. The library is freed again at once.
+inline HINSTANCE LanguageResourceModule(HINSTANCE module, int argument) {
+    HINSTANCE resources = nullptr;
+    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
+        using LoadResExtDLLProc = HINSTANCE (*)(HINSTANCE, int);
+        if (FARPROC proc = GetProcAddress(langpack, "LoadResExtDLL"))
+            resources = reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void*>(proc))(module, argument);
+        FreeLibrary(langpack);
+    }
+    return resources ? resources : module;
 }
 
 // ---- the stand-in host's own controls -----------------------------------------------------------

@@ -1,13 +1,12 @@
 #include "filtermodule.h"
 
 #include <gxwin.h>
+#include <langpack.h>
 
 namespace {
 
 HINSTANCE g_filterInstance = nullptr;
 HINSTANCE g_resourceInstance = nullptr;
-
-typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE module, int argument);
 
 } // namespace
 
@@ -22,14 +21,7 @@ HINSTANCE GetResourceInstance() {
 }
 
 HINSTANCE LoadResourceModule(HINSTANCE instance, int argument) {
-    HINSTANCE resources = nullptr;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        if (FARPROC proc = GetProcAddress(langpack, "LoadResExtDLL"))
-            resources =
-                reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void*>(proc))(instance, argument);
-        FreeLibrary(langpack);
-    }
-    return resources ? resources : instance;
+    return LanguageResourceModule(instance, argument);
 }
 
 void FilterModuleAttach(HINSTANCE instance) {

@@ -7,6 +7,7 @@
 
 #include <gxole.h>
 #include <hostpalette.h>
+#include <langpack.h>
 #include <windows.h>
 
 #include <string>
@@ -28,15 +29,8 @@ PartScriptEditorApp::~PartScriptEditorApp() {
 }
 
 BOOL PartScriptEditorApp::InitInstance() {
-    HINSTANCE resources = m_hInstance;
     // The language library's resource module, when it has one for this module.
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0); answer && answer != m_hInstance) resources = answer;
-        FreeLibrary(langpack);
-    }
+    const HINSTANCE resources = LanguageResourceModule(m_hInstance, 0);
     PsmSetResourceModule(resources);
     AfxSetResourceHandle(resources);
     // The template's editor is a "RichEdit20A" control.
@@ -64,17 +58,13 @@ extern "C" {
 
 // The protocol version, whatever was asked.
 GX_EXPORT VARIANT PltQuery(VARIANT) {
-    VARIANT answer;
-    VariantInit(&answer);
-    answer.vt = VT_R4;
-    answer.fltVal = 7.1f;
-    return answer;
+    return PaletteVersion(7.1f);
 }
 
 GX_EXPORT BSTR PltGetName() {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const CString name = PsmLoadString(IDS_PPM_NAME);
-    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_PLTPARTSCRIPTEDITOR");
+    return PaletteNameAndCommand(name, "CMD_PLTPARTSCRIPTEDITOR");
 }
 
 GX_EXPORT BSTR PltGetDescription() {

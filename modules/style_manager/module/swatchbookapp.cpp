@@ -8,6 +8,7 @@
 #include <afxdisp.h>
 #include <gxole.h>
 #include <hostpalette.h>
+#include <langpack.h>
 #include <windows.h>
 
 #include <string>
@@ -23,14 +24,7 @@ CSwatchbookApp::CSwatchbookApp() : CWinApp("Swatchbook") {}
 CSwatchbookApp::~CSwatchbookApp() = default;
 
 BOOL CSwatchbookApp::InitInstance() {
-    m_hResources = m_hInstance;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0)) m_hResources = answer;
-        FreeLibrary(langpack);
-    }
+    m_hResources = LanguageResourceModule(m_hInstance, 0);
     AfxSetResourceHandle(m_hResources);
     SwatchbookSetResourceModule(m_hResources);
     return CWinApp::InitInstance();
@@ -50,17 +44,13 @@ extern "C" {
 
 // The palette's version whatever is asked.
 GX_EXPORT VARIANT PltQuery(VARIANT) {
-    VARIANT answer;
-    VariantInit(&answer);
-    answer.vt = VT_R4;
-    answer.fltVal = 7.1f;
-    return answer;
+    return PaletteVersion(7.1f);
 }
 
 GX_EXPORT BSTR PltGetName() {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const CString name = SmLoadString(IDS_SM_PALETTE_NAME);
-    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_PLTSTYLEMANAGER");
+    return PaletteNameAndCommand(name, "CMD_PLTSTYLEMANAGER");
 }
 
 GX_EXPORT BSTR PltGetDescription() {

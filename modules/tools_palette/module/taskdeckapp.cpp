@@ -7,6 +7,7 @@
 #include <afxdisp.h>
 #include <gxole.h>
 #include <hostpalette.h>
+#include <langpack.h>
 #include <objbase.h>
 #include <windows.h>
 
@@ -42,14 +43,7 @@ CTaskDeckApp::CTaskDeckApp() : CWinApp("TaskDeck") {}
 CTaskDeckApp::~CTaskDeckApp() = default;
 
 BOOL CTaskDeckApp::InitInstance() {
-    m_hResources = m_hInstance;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0)) m_hResources = answer;
-        FreeLibrary(langpack);
-    }
+    m_hResources = LanguageResourceModule(m_hInstance, 0);
     TaskDeckSetResourceModule(m_hResources);
     if (!CWinApp::InitInstance()) return FALSE;
     // One more reference on the module, freed automatically with the unused libraries.
@@ -74,17 +68,13 @@ int CTaskDeckApp::ExitInstance() {
 extern "C" {
 
 GX_EXPORT VARIANT PltQuery(VARIANT) {
-    VARIANT answer;
-    VariantInit(&answer);
-    answer.vt = VT_R4;
-    answer.fltVal = 11.0f;
-    return answer;
+    return PaletteVersion(11.0f);
 }
 
 GX_EXPORT BSTR PltGetName() {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     const CString name = LoadText(IDS_TOOLSPALETTE_NAME);
-    return gx::BstrFromAnsi(std::string(static_cast<LPCSTR>(name)) + "#CMD_PLTTools");
+    return PaletteNameAndCommand(name, "CMD_PLTTools");
 }
 
 GX_EXPORT BSTR PltGetDescription() {
