@@ -1,5 +1,7 @@
 #include "reader.h"
 
+#include <cctype>
+
 #include <afx.h>
 
 #include <array>
@@ -16,6 +18,9 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
+constexpr int kMostSectionLines = IGES_MOST_SECTION_LINES;
+// How far the read goes between givings back of the pages it has passed.
+constexpr size_t kDropBytes = size_t{32} << 20;
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -270,7 +275,16 @@ std::string_view CIgesReader::ReadRecord() {
     }
     m_pos += length;
     ++m_line;
+    // What lies well behind is read no more: a large file's pages are given back as the read goes.
+    if (m_pos - m_dropped >= kDropBytes) {
+        m_view.DropBefore(m_pos - kRecord * 2);
+        m_dropped = m_pos;
+    }
     return {start, length};
+}
+
+void CIgesReader::CountLines(int section, int n) {
+    m_lines[section] += n;
 }
 
 void CIgesReader::PutBack(std::string_view record) {
@@ -288,13 +302,16 @@ std::string_view CIgesReader::GetField(std::string_view record, int n) {
 
 int CIgesReader::GetSequenceNumber(std::string_view record) {
     if (record.size() <= 73) return 0;
-    return LeadingInt(record.substr(73, 7));
+    // Seven columns, or every digit of a number that outgrew them (past 9 999 999 records).
+    return LeadingInt(record.substr(73));
 }
 
 char CIgesReader::SectionLetter(std::string_view record) const {
     if (record.empty()) return kEnd;
     if (record.size() <= 72)
         FailRead({EIgesReadFailure::Invalid, EIgesReadCause::LineWidth, m_line, -1, 0, static_cast<int>(record.size())});
+    // A Terminate record whose counts outgrew their columns, written so before they kept to 72.
+    if (record.size() > kRecord && record[72] == ' ' && record[record.size() - 8] == 'T') return 'T';
     return record[72];
 }
 
@@ -327,7 +344,7 @@ void CIgesReader::ReadStartSection() {
     }
     std::string text;
     for (; SectionLetter(r) == 'S'; r = ReadRecord()) {
-        ++m_lines[0];
+        CountLines(0, 1);
         text += TrimRight(r.substr(0, 72));
     }
     EndSection(r, 0);
@@ -339,7 +356,7 @@ void CIgesReader::ReadGlobalSection() {
     std::string_view r = ReadRecord();
     if (SectionLetter(r) != 'G') FailAt(r, 0);
     for (; SectionLetter(r) == 'G'; r = ReadRecord()) {
-        ++m_lines[1];
+        CountLines(1, 1);
         text.append(r.substr(0, 72));
     }
     EndSection(r, 1);
@@ -439,7 +456,7 @@ void CIgesReader::ReadDirectorySection() {
         // An entry is two records.
         std::string_view second = ReadRecord();
         if (SectionLetter(second) != 'D') FailAt(second, 2);
-        m_lines[2] += 2;
+        CountLines(2, 2);
         const int type = LeadingInt(GetField(first, 1));
         const std::string_view formText = GetField(second, 5);
         ++m_db->m_census[{type, LeadingInt(formText)}];
@@ -467,7 +484,7 @@ void CIgesReader::ReadParameterSection() {
     std::string_view r = ReadRecord();
     auto pointer = [](std::string_view record) { return LeadingInt(record.substr(64, 8)); };
     while (SectionLetter(r) == 'P') {
-        ++m_lines[3];
+        CountLines(3, 1);
         const int p = pointer(r);
         if (p <= 0 || p % 2 == 0 || (p - 1) / 2 >= slots) {
             r = ReadRecord();
@@ -477,7 +494,7 @@ void CIgesReader::ReadParameterSection() {
         const int first = m_line;
         m_text.assign(r.substr(0, 64));
         for (r = ReadRecord(); SectionLetter(r) == 'P' && pointer(r) == p; r = ReadRecord()) {
-            ++m_lines[3];
+            CountLines(3, 1);
             m_text.append(r.substr(0, 64));
         }
         const size_t slot = static_cast<size_t>((p - 1) / 2);
@@ -492,16 +509,29 @@ void CIgesReader::ReadParameterSection() {
 }
 
 void CIgesReader::ReadTerminateSection() {
-    // Four fields of a letter and seven columns: the records of the sections S, G, D and P.
-    const std::string_view r = ReadRecord();
+    // Four fields of a letter and seven columns: the records of the sections S, G, D and P. A count
+    // past 9 999 999 takes more columns, and the fields after it move right; files whose Terminate
+    // record grew past 80 columns so (its section letter 8 columns from its end) read too.
+    std::string_view r = ReadRecord();
     if (SectionLetter(r) != 'T') FailAt(r, 3);
+    if (r[72] != 'T') {
+        r.remove_suffix(8);
+        r = r.substr(0, std::max(r.find_last_not_of(' ') + 1, size_t{kRecord - 8}));
+    } else {
+        r = r.substr(0, kRecord - 8);
+    }
+    size_t at = 0;
     for (size_t k = 0; k < 4; ++k) {
-        const std::string_view field = r.substr(8 * k, 8);
+        size_t end = std::min(at + 8, r.size());
+        while (end < r.size() && std::isdigit(static_cast<unsigned char>(r[end])))
+            ++end;
+        const std::string_view field = at < r.size() ? r.substr(at, end - at) : std::string_view();
         int count = 0;
-        const bool number = field[0] == kSections[k] && ParseInt(field.substr(1), count);
+        const bool number = field.size() >= 2 && field[0] == kSections[k] && ParseInt(field.substr(1), count);
         if (!number || count != m_lines[k])
             FailRead({EIgesReadFailure::Truncated, EIgesReadCause::LineCount, m_line, static_cast<int>(k), 0,
                       number ? count : -1, m_lines[k]});
+        at = end;
     }
 }
 

@@ -100,6 +100,9 @@ private:
     void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
+    // Counts n more records of a section (0 to 3); a section of more records than seven columns
+    // number is no IGES file's, and fails the read there.
+    void CountLines(int section, int n);
     void FeedEntity(CIgesEntityImpl* entity, size_t slot, std::string_view text);
     // FeedEntity, its failures told as the entity's (its data starting at line `line`).
     void FeedEntityAt(CIgesEntityImpl* entity, size_t slot, std::string_view text, int line);
@@ -110,6 +113,7 @@ private:
     size_t m_size;
     size_t m_pos = 0;  // start of the look-ahead buffer
     size_t m_fill = 0; // end of what has been read into it
+    size_t m_dropped = 0; // where the pages behind the read were last given back
     std::string_view m_putBack;
     bool m_hasPutBack = false;
     // The line of the record last read (counting from 1).
