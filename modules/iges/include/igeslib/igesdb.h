@@ -70,12 +70,7 @@ enum class EIgesReadCause {
     EntityData,    // the data of entry `entry` (type `value`, from line `line`) cannot be taken
     TooDeep,       // the entities below entry `entry` refer to one another more than `limit` levels deep
     BytesLost,     // the file's bytes could not be read to their end
-    TooManyLines,  // section `section` goes on past line `limit` of its own (at line `line` of the
-                   // file), more than the seven columns of a sequence number count
 };
-
-// The most records a section of an IGES file holds: their sequence numbers have seven columns.
-inline constexpr int IGES_MOST_SECTION_LINES = 9999999;
 struct SIgesReadProblem {
     EIgesReadFailure failure = EIgesReadFailure::None;
     EIgesReadCause cause = EIgesReadCause::None;

@@ -59,11 +59,6 @@ CString DescribeIgesReadProblem(const SIgesReadProblem& p) {
         words.Format("an IGES file whose entities nest deeper than %d levels (from directory entry %d)",
                      p.limit + 1, p.entry);
         break;
-    case EIgesReadCause::TooManyLines:
-        words.Format("an IGES file of more than %d %s lines (at line %d), more than its seven-column sequence "
-                     "numbers can count: no IGES file can hold that many",
-                     p.limit, SectionName(p.section), p.line);
-        break;
     case EIgesReadCause::BytesLost:
         words = "the file's bytes could not be read to its end";
         break;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
-constexpr int kMostSectionLines = IGES_MOST_SECTION_LINES;
 // How far the read goes between givings back of the pages it has passed.
 constexpr size_t kDropBytes = size_t{32} << 20;
 
@@ -283,10 +282,6 @@ std::string_view CIgesReader::ReadRecord() {
     return {start, length};
 }
 
-void CIgesReader::CountLines(int section, int n) {
-    m_lines[section] += n;
-}
-
 void CIgesReader::PutBack(std::string_view record) {
     m_putBack = record;
     m_hasPutBack = true;
@@ -344,7 +339,7 @@ void CIgesReader::ReadStartSection() {
     }
     std::string text;
     for (; SectionLetter(r) == 'S'; r = ReadRecord()) {
-        CountLines(0, 1);
+        ++m_lines[0];
         text += TrimRight(r.substr(0, 72));
     }
     EndSection(r, 0);
@@ -356,7 +351,7 @@ void CIgesReader::ReadGlobalSection() {
     std::string_view r = ReadRecord();
     if (SectionLetter(r) != 'G') FailAt(r, 0);
     for (; SectionLetter(r) == 'G'; r = ReadRecord()) {
-        CountLines(1, 1);
+        ++m_lines[1];
         text.append(r.substr(0, 72));
     }
     EndSection(r, 1);
@@ -456,7 +451,7 @@ void CIgesReader::ReadDirectorySection() {
         // An entry is two records.
         std::string_view second = ReadRecord();
         if (SectionLetter(second) != 'D') FailAt(second, 2);
-        CountLines(2, 2);
+        m_lines[2] += 2;
         const int type = LeadingInt(GetField(first, 1));
         const std::string_view formText = GetField(second, 5);
         ++m_db->m_census[{type, LeadingInt(formText)}];
@@ -484,7 +479,7 @@ void CIgesReader::ReadParameterSection() {
     std::string_view r = ReadRecord();
     auto pointer = [](std::string_view record) { return LeadingInt(record.substr(64, 8)); };
     while (SectionLetter(r) == 'P') {
-        CountLines(3, 1);
+        ++m_lines[3];
         const int p = pointer(r);
         if (p <= 0 || p % 2 == 0 || (p - 1) / 2 >= slots) {
             r = ReadRecord();
@@ -494,7 +489,7 @@ void CIgesReader::ReadParameterSection() {
         const int first = m_line;
         m_text.assign(r.substr(0, 64));
         for (r = ReadRecord(); SectionLetter(r) == 'P' && pointer(r) == p; r = ReadRecord()) {
-            CountLines(3, 1);
+            ++m_lines[3];
             m_text.append(r.substr(0, 64));
         }
         const size_t slot = static_cast<size_t>((p - 1) / 2);

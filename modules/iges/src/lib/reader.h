@@ -100,9 +100,6 @@ private:
     void EndSection(std::string_view next, int section);
     static void KeepDelimitersApart(SGlobalSection& global);
     size_t NextLineEnd(size_t from) const;
-    // Counts n more records of a section (0 to 3); a section of more records than seven columns
-    // number is no IGES file's, and fails the read there.
-    void CountLines(int section, int n);
     void FeedEntity(CIgesEntityImpl* entity, size_t slot, std::string_view text);
     // FeedEntity, its failures told as the entity's (its data starting at line `line`).
     void FeedEntityAt(CIgesEntityImpl* entity, size_t slot, std::string_view text, int line);
