@@ -75,7 +75,8 @@ std::string FacetFile(int count) {
     db->GetGlobal()->nUnitsFlag = 2;
     std::strcpy(db->GetGlobal()->szUnitsName, "MM");
     const int segments = std::max(4, static_cast<int>(std::sqrt(count / 2.0)));
-    const int rings = count / (2 * segments) + 1;
+    // Two facets a segment between rings, one at each pole: enough rings for `count`.
+    const int rings = (count + 2 * segments - 1) / (2 * segments) + 1;
     auto at = [&](int i, int j) {
         const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
         return Point{100 * std::sin(theta) * std::cos(phi), 100 * std::sin(theta) * std::sin(phi),
