@@ -1,6 +1,7 @@
 // The modeller's IGES road over Open CASCADE's IGES exchange: the reader turns each top-level shape
 // of a file (and each top-level CSG primitive, which the exchange does not transfer) into a body in
-// millimetres and hands the bodies out as solid graphics; the writer puts bodies into one file, solids
+// millimetres and hands the bodies out as solid graphics, in the file's order (trimmed planes bounded
+// by lines built as the transfer builds them, without its cost); the writer puts bodies into one file, solids
 // as manifold solid B-rep objects and other bodies as trimmed faces, all on B-spline geometry.
 #include "occtmodel.h"
 
@@ -10,6 +11,8 @@
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Reader.hxx>
 #include <IGESControl_Writer.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -82,17 +85,34 @@ public:
                 PrepareIgesExchange();
                 IGESControl_Reader reader;
                 if (reader.ReadFile(path) != IFSelect_RetDone) return false;
-                reader.TransferRoots();
                 auto add = [&](const TopoDS_Shape& shape) {
-                    if (shape.IsNull() || !IsFinite(shape)) return;
                     BodyPtr body(new ModelerBody);
                     body->shape = shape;
                     read.push_back(std::move(body));
                 };
-                for (int i = 1; i <= reader.NbShapes(); ++i)
-                    add(reader.Shape(i));
+                const IGESData_GlobalSection& global = reader.IGESModel()->GlobalSection();
+                const double unit = global.UnitValue();
+                const double precision = global.Resolution() * unit;
+                // Root by root, in the file's order: a trimmed plane bounded by lines is built
+                // straight away, anything else transferred on its own, so that one the kernel
+                // fails on costs no other its body.
+                const int roots = reader.NbRootsForTransfer();
+                for (int i = 1; i <= roots; ++i) {
+                    const Handle(Standard_Transient) root = reader.RootForTransfer(i);
+                    TopoDS_Shape face;
+                    if (DirectIgesFace(root, unit, precision, face)) {
+                        add(face);
+                        continue;
+                    }
+                    const int before = reader.NbShapes();
+                    if (!Guard([&] { return static_cast<bool>(reader.TransferEntity(root)); }, false)) continue;
+                    for (int k = before + 1; k <= reader.NbShapes(); ++k) {
+                        const TopoDS_Shape& shape = reader.Shape(k);
+                        if (!shape.IsNull() && IsFinite(shape)) add(shape);
+                    }
+                }
                 for (const TopoDS_Shape& shape : TransferIgesPrimitives(reader))
-                    add(shape);
+                    if (!shape.IsNull() && IsFinite(shape)) add(shape);
                 return true;
             },
             false);

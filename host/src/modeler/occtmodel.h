@@ -123,6 +123,15 @@ void PrepareIgesExchange();
 // primitive whose parameters are refused gives none.
 std::vector<TopoDS_Shape> TransferIgesPrimitives(IGESControl_Reader& reader);
 
+// The face Open CASCADE's IGES transfer makes of a trimmed surface (144) on a tabulated cylinder swept
+// square to a line (a plane), bounded by one loop of straight lines (a line or a composite curve of
+// them, in model space only), built straight from the entities: the same surface, edges, parameter
+// curves and placement, in millimetres (`unit`: the file's unit in millimetres; `precision`: the
+// transfer's, in millimetres). False, with nothing built, for any other entity or a face the
+// transfer would heal (a loop running clockwise or crossing itself, a side near `precision` long),
+// which goes the transfer's way.
+bool DirectIgesFace(const Handle(Standard_Transient) & entity, double unit, double precision, TopoDS_Shape& out);
+
 // Twice the signed area that the curves of the coedges (edges oriented as a loop runs them) enclose in
 // the surface's parameters (positive: counter-clockwise), from points along each; `gap` (when given)
 // receives the distance from the loop's end back to its start there.

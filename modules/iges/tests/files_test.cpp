@@ -106,6 +106,54 @@ TEST(IgesFiles, DirectoryRecordsPastSevenDigitNumbers) {
     }
 }
 
+// Read back, records numbered past 9 999 999: a sequence number of eight digits (its record grown to
+// 81 columns) is the entry's DE number whole, which the references of other entries name; the
+// Terminate record's counts of more than seven digits are read in 80 columns (as the writer keeps
+// them) and in a record grown past 80 (as it wrote them before), and still checked.
+TEST(IgesFiles, NumbersPastSevenDigitsReadBack) {
+    FileBuilder f;
+    f.Add(124, "124,1.,0.,0.,5.,0.,1.,0.,0.,0.,0.,1.,0.;");
+    f.Add(110, "110,0.,0.,0.,1.,0.,0.;");
+    f.Last().matrix = 10000001;
+    const std::vector<std::string> lines = Records(f.Build());
+    // S, G x3, D x4, P x2, T.
+    ASSERT_EQ(lines.size(), 11u);
+    std::vector<std::string> r = lines;
+    r[4] = r[4].substr(0, 73) + "10000001"; // the matrix's first directory record
+    auto join = [](const std::vector<std::string>& records) {
+        std::string out;
+        for (const std::string& s : records)
+            out += s + "\r\n";
+        return out;
+    };
+    auto terminate = [](const std::string& counts, size_t pad) { return counts + std::string(pad, ' ') + "T      1"; };
+    const struct {
+        const char* what;
+        std::string record;
+        int rc;
+    } cases[] = {
+        {"seven-column counts", lines[10], 0},
+        {"wider counts in 80 columns", terminate("S      1G      3D00000004P00000002", 38), 0},
+        {"wider counts grown past 80 columns", terminate("S      1G      3D00000004P00000002", 40), 0},
+        {"a wider count that is wrong", terminate("S      1G      3D00000006P00000002", 38), -1},
+    };
+    for (const auto& c : cases) {
+        r[10] = c.record;
+        int rc = 1;
+        CIgesDB* db = ReadText(join(r), &rc);
+        EXPECT_EQ(rc, c.rc) << c.what;
+        if (rc == 0) {
+            ASSERT_EQ(db->GetEntityCount(), 1) << c.what;
+            const CIgesMatrix m = db->GetEntity(0)->GetMatrix();
+            EXPECT_FALSE(m.IsIdentity()) << c.what;
+        } else {
+            EXPECT_EQ(db->GetReadProblem().cause, EIgesReadCause::LineCount) << c.what;
+            EXPECT_EQ(db->GetReadProblem().value, 6) << c.what;
+        }
+        db->Destroy();
+    }
+}
+
 TEST(IgesFiles, ParameterRecordsFold) {
     DbHolder db;
     auto* layer = db->AddEntity(402);

@@ -205,6 +205,9 @@ public:
     size_t Size() const { return m_size; }
     std::string_view Text() const { return {m_data, m_size}; }
     bool Truncated() const;
+    // The bytes before `offset` (counted from Data()) will not be read soon: a mapping gives their
+    // pages back, to be read from the file again if they are; a copy keeps them.
+    void DropBefore(size_t offset) const;
 
 private:
     void Load(int fd, long offset);

@@ -195,6 +195,14 @@ bool FileView::Truncated() const {
     return fstat(m_fd, &info) != 0 || static_cast<size_t>(info.st_size) < m_mapSize;
 }
 
+void FileView::DropBefore(size_t offset) const {
+    if (m_map == nullptr) return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t from = static_cast<size_t>(m_data - static_cast<const char*>(m_map));
+    const size_t end = (from + std::min(offset, m_size)) / page * page;
+    if (end > 0) madvise(m_map, end, MADV_DONTNEED);
+}
+
 void FileView::Release() {
     if (m_map != nullptr) {
         Unguard(m_guard);

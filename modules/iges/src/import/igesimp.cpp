@@ -150,9 +150,14 @@ CCommonGr* CIgesImp::ReadGraphic() {
     meter->Start(static_cast<UINT>(count));
     GraphicStruct* parent = ImportToPaperSpace() ? GetPaperRoot() : GetModelRoot();
     for (int i = 0; i < count; ++i) {
-        ConvertEntity(parent, m_db->GetEntity(i));
+        CIgesEntity* e = m_db->GetEntity(i);
+        if (!BatchForModeller(parent, e)) {
+            ConvertModellerBatch(parent);
+            ConvertEntity(parent, e);
+        }
         meter->SetPos(static_cast<UINT>(i));
     }
+    ConvertModellerBatch(parent);
     meter->Kill();
     if (m_nonFinite > 0) IGES_TRACE("%d objects holding numbers that are not finite were skipped.", m_nonFinite);
     return nullptr;

@@ -89,6 +89,18 @@ private:
     bool ConvertPoint(GraphicStruct* parent, IgesLib::CIgesPoint* point);
     bool ConvertBSplineCurve(GraphicStruct* parent, IgesLib::CIgesRationalBSplineCurve* curve);
     bool ConvertThroughModeller(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    // Top-level surfaces and solids go to the modeller in batches: consecutive entities that take the
+    // same colour, line weight and layer (up to a thousand), written into one file that one reader
+    // reads; what comes back is placed with their attributes, in the file's order. True when the
+    // entity was taken into the batch (converting the batch before it under `parent` when the
+    // attributes change or the batch is full), or left out for a number that is not finite as a
+    // conversion of its own would; false when it is to be converted on its own, after the batch.
+    bool BatchForModeller(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
+    // Converts the batch under `parent` and empties it.
+    void ConvertModellerBatch(GraphicStruct* parent);
+    // The road of ConvertThroughModeller for entities of the same attributes: true when anything
+    // came back.
+    bool ConvertThroughModeller(GraphicStruct* parent, const std::vector<IgesLib::CIgesEntity*>& entities);
     bool ConvertAnnotation(GraphicStruct* parent, IgesLib::CIgesEntity* entity);
     bool ConvertAngularDimension(GraphicStruct* parent, IgesLib::CIgesAngularDimension* dimension);
     bool ConvertNote(GraphicStruct* parent, IgesLib::CIgesGeneralNote* note);
@@ -123,6 +135,7 @@ private:
     // unit, and its reader's flag (1 when the application's variable APP_VAR_IGES_READ_FLAG is set).
     CHMatrix m_fromMillimetres;
     int m_modellerFlag = 0;
+    std::vector<IgesLib::CIgesEntity*> m_modellerBatch;
     // Entity to the name of the block made from it, empty when its conversion made nothing: subfigure
     // definitions (by definition, not by name: two definitions of one name are two blocks) and shared
     // entities. The block names in use, and the next counter to try for a name that is taken.

@@ -1,5 +1,7 @@
 #include "reader.h"
 
+#include <cctype>
+
 #include <afx.h>
 
 #include <array>
@@ -16,6 +18,8 @@ namespace {
 
 constexpr size_t kRecord = 80;
 constexpr size_t kMaxLine = 99;
+// How far the read goes between givings back of the pages it has passed.
+constexpr size_t kDropBytes = size_t{32} << 20;
 
 bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
@@ -270,6 +274,11 @@ std::string_view CIgesReader::ReadRecord() {
     }
     m_pos += length;
     ++m_line;
+    // What lies well behind is read no more: a large file's pages are given back as the read goes.
+    if (m_pos - m_dropped >= kDropBytes) {
+        m_view.DropBefore(m_pos - kRecord * 2);
+        m_dropped = m_pos;
+    }
     return {start, length};
 }
 
@@ -288,13 +297,16 @@ std::string_view CIgesReader::GetField(std::string_view record, int n) {
 
 int CIgesReader::GetSequenceNumber(std::string_view record) {
     if (record.size() <= 73) return 0;
-    return LeadingInt(record.substr(73, 7));
+    // Seven columns, or every digit of a number that outgrew them (past 9 999 999 records).
+    return LeadingInt(record.substr(73));
 }
 
 char CIgesReader::SectionLetter(std::string_view record) const {
     if (record.empty()) return kEnd;
     if (record.size() <= 72)
         FailRead({EIgesReadFailure::Invalid, EIgesReadCause::LineWidth, m_line, -1, 0, static_cast<int>(record.size())});
+    // A Terminate record whose counts outgrew their columns, written so before they kept to 72.
+    if (record.size() > kRecord && record[72] == ' ' && record[record.size() - 8] == 'T') return 'T';
     return record[72];
 }
 
@@ -492,16 +504,29 @@ void CIgesReader::ReadParameterSection() {
 }
 
 void CIgesReader::ReadTerminateSection() {
-    // Four fields of a letter and seven columns: the records of the sections S, G, D and P.
-    const std::string_view r = ReadRecord();
+    // Four fields of a letter and seven columns: the records of the sections S, G, D and P. A count
+    // past 9 999 999 takes more columns, and the fields after it move right; files whose Terminate
+    // record grew past 80 columns so (its section letter 8 columns from its end) read too.
+    std::string_view r = ReadRecord();
     if (SectionLetter(r) != 'T') FailAt(r, 3);
+    if (r[72] != 'T') {
+        r.remove_suffix(8);
+        r = r.substr(0, std::max(r.find_last_not_of(' ') + 1, size_t{kRecord - 8}));
+    } else {
+        r = r.substr(0, kRecord - 8);
+    }
+    size_t at = 0;
     for (size_t k = 0; k < 4; ++k) {
-        const std::string_view field = r.substr(8 * k, 8);
+        size_t end = std::min(at + 8, r.size());
+        while (end < r.size() && std::isdigit(static_cast<unsigned char>(r[end])))
+            ++end;
+        const std::string_view field = at < r.size() ? r.substr(at, end - at) : std::string_view();
         int count = 0;
-        const bool number = field[0] == kSections[k] && ParseInt(field.substr(1), count);
+        const bool number = field.size() >= 2 && field[0] == kSections[k] && ParseInt(field.substr(1), count);
         if (!number || count != m_lines[k])
             FailRead({EIgesReadFailure::Truncated, EIgesReadCause::LineCount, m_line, static_cast<int>(k), 0,
                       number ? count : -1, m_lines[k]});
+        at = end;
     }
 }
 

@@ -110,6 +110,7 @@ private:
     size_t m_size;
     size_t m_pos = 0;  // start of the look-ahead buffer
     size_t m_fill = 0; // end of what has been read into it
+    size_t m_dropped = 0; // where the pages behind the read were last given back
     std::string_view m_putBack;
     bool m_hasPutBack = false;
     // The line of the record last read (counting from 1).

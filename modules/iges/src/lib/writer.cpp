@@ -305,11 +305,15 @@ void CIgesWriter::WriteParameterSection() {
 }
 
 void CIgesWriter::WriteTerminateSection() {
+    const size_t start = m_out.size();
     AppendSequence('S', m_nS);
     AppendSequence('G', m_nG);
     AppendSequence('D', m_nD);
     AppendSequence('P', m_nP);
-    m_out.append(40, ' ');
+    // The counts take 32 columns, more when one is wider than 7 digits: the section letter stays in
+    // column 73 all the same.
+    const size_t used = m_out.size() - start;
+    if (used < kDataColumns) m_out.append(kDataColumns - used, ' ');
     AppendSequence('T', 1);
     m_out += "\r\n";
 }

@@ -24,6 +24,7 @@ public:
     // parameter line.
     static constexpr size_t kDirectoryColumns = 72;
     static constexpr size_t kParameterColumns = 64;
+    static constexpr size_t kDataColumns = 72;
 
     explicit CIgesWriter(CIgesDBImpl* db);
 

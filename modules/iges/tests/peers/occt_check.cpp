@@ -16,8 +16,9 @@
 //   distance <d>                        for each --point x y z: its distance to the shape
 //   each <de> <type> <xmin> ... <zmax>  with --each: every surface and solid entity of the file
 //                                       transferred alone, and the tight box of what it gave (the
-//                                       word none in place of the box when it gave nothing)
-// Usage: iges_occt_check [--colors] [--each] [--point x y z]... file.igs
+//                                       word none in place of the box when it gave nothing); with
+//                                       --roots: those no other entity references only
+// Usage: iges_occt_check [--colors] [--each | --roots] [--point x y z]... file.igs
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -32,6 +33,8 @@
 #include <IGESData_IGESModel.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -51,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 #include <map>
 #include <string>
@@ -99,10 +103,10 @@ bool IsSurfaceOrSolid(int type) {
 
 // Each entity through a reader of its own: a reader keeps what it transferred, and an entity met again
 // as another's part would come back as it came the first time.
-void ReportEach(const char* path, const Handle(IGESData_IGESModel)& model) {
+void ReportEach(const char* path, const Handle(IGESData_IGESModel)& model, const std::set<int>* roots) {
     for (int i = 1; i <= model->NbEntities(); ++i) {
         const int type = model->Entity(i)->TypeNumber();
-        if (!IsSurfaceOrSolid(type)) continue;
+        if (!IsSurfaceOrSolid(type) || (roots && !roots->count(i))) continue;
         std::printf("each %d %d", 2 * i - 1, type);
         IGESControl_Reader reader;
         TopoDS_Shape shape;
@@ -126,7 +130,7 @@ void ReportEach(const char* path, const Handle(IGESData_IGESModel)& model) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool colors = false, each = false;
+    bool colors = false, each = false, rootsOnly = false;
     const char* path = nullptr;
     std::vector<gp_Pnt> points;
     for (int i = 1; i < argc; ++i) {
@@ -134,6 +138,8 @@ int main(int argc, char** argv) {
             colors = true;
         } else if (!std::strcmp(argv[i], "--each")) {
             each = true;
+        } else if (!std::strcmp(argv[i], "--roots")) {
+            each = rootsOnly = true;
         } else if (!std::strcmp(argv[i], "--point") && i + 3 < argc) {
             points.emplace_back(std::atof(argv[i + 1]), std::atof(argv[i + 2]), std::atof(argv[i + 3]));
             i += 3;
@@ -170,7 +176,14 @@ int main(int argc, char** argv) {
         std::printf("entity %d %d %d\n", key.first, key.second, count);
 
     reader.SetReadVisible(false);
-    if (each) ReportEach(path, model);
+    if (each) {
+        // The entities no other entity of the file references.
+        std::set<int> roots;
+        const Interface_Graph graph(model);
+        for (int i = 1; i <= model->NbEntities(); ++i)
+            if (graph.Sharings(model->Entity(i)).NbEntities() == 0) roots.insert(i);
+        ReportEach(path, model, rootsOnly ? &roots : nullptr);
+    }
     const int roots = reader.TransferRoots();
     std::printf("roots %d\n", roots);
     TopoDS_Shape shape = reader.OneShape();

@@ -1,6 +1,6 @@
 // IGESREAD of surfaces and solids through the host's own 3D modeller (Open CASCADE's IGES reader):
 // every temporary file the import hands it is kept and loaded by Open CASCADE on its own, which must
-// find there what it finds of the same entity in the original file.
+// find there, entity by entity, what it finds of the same entity in the original file.
 #include "commandtest.h"
 #include "igesocct.h"
 #include "importfixture.h"
@@ -49,9 +49,10 @@ protected:
     int copies_ = 0;
 };
 
-// Open CASCADE on every temporary file: no fail message, and what it gives is what it gives of the
-// same entity transferred alone from the original file (a valid shape of the same tight box, or
-// nothing where it makes nothing of that entity). Each file's refusals by the modeller are listed.
+// Open CASCADE on every temporary file: no fail message, each entity of it a root of the transfer,
+// and what each gives is what it gives of the same entity transferred alone from the original file
+// (a valid shape of the same tight box, or nothing where it makes nothing of that entity). Each
+// file's refusals by the modeller are listed.
 TEST_F(OcctModellerTest, EveryTemporaryFileHoldsTheEntityAsTheOriginalDoes) {
     GX_REQUIRE_OCCT();
     const std::string data = std::string(GX_TEST_DATA_DIR) + "/";
@@ -71,61 +72,67 @@ TEST_F(OcctModellerTest, EveryTemporaryFileHoldsTheEntityAsTheOriginalDoes) {
         ASSERT_EQ(Read(file), 1) << name;
         const OcctReport original = RunOcct(file, "--each");
         std::vector<bool> used(original.each.size(), false);
-        int shapes = 0;
+        int shapes = 0, handed = 0;
         for (const std::string& copy : kept_) {
             DbHolder db;
             ASSERT_EQ(db->Read(copy.c_str()), 0) << name;
-            ASSERT_EQ(db->GetEntityCount(), 1) << name;
-            const int type = db->GetEntity(0)->GetType();
-            const OcctReport r = RunOcct(copy);
-            const std::string what = name + " " + std::to_string(type) + " " + copy;
-            EXPECT_EQ(r.status, 0) << what;
-            EXPECT_TRUE(UnexpectedFails(r).empty()) << what << ": " << r.fails[0];
-            // The entity of the same type in the original that gives the same (or nothing alike).
-            size_t match = original.each.size();
-            for (size_t i = 0; i < original.each.size() && match == original.each.size(); ++i) {
-                const OcctReport::Each& e = original.each[i];
-                if (used[i] || e.type != type || e.hasBox != r.hasBox) continue;
-                bool same = true;
-                if (r.hasBox) {
-                    double diagonal = 0;
-                    for (int k = 0; k < 3; ++k)
-                        diagonal += std::pow(e.box[3 + k] - e.box[k], 2);
-                    const double tolerance = 1e-6 * std::max(1.0, std::sqrt(diagonal));
-                    for (int k = 0; k < 6; ++k)
-                        same = same && std::fabs(r.box[k] - e.box[k]) <= tolerance;
+            const OcctReport whole = RunOcct(copy, "--roots");
+            EXPECT_EQ(whole.status, 0) << copy;
+            EXPECT_TRUE(UnexpectedFails(whole).empty()) << copy << ": " << whole.fails[0];
+            ASSERT_EQ(static_cast<int>(whole.each.size()), db->GetEntityCount()) << copy;
+            handed += db->GetEntityCount();
+            for (const OcctReport::Each& r : whole.each) {
+                const int type = r.type;
+                const std::string what =
+                    name + " " + std::to_string(type) + " " + copy + " " + std::to_string(r.de);
+                // The entity of the same type in the original that gives the same (or nothing alike).
+                size_t match = original.each.size();
+                for (size_t i = 0; i < original.each.size() && match == original.each.size(); ++i) {
+                    const OcctReport::Each& e = original.each[i];
+                    if (used[i] || e.type != type || e.hasBox != r.hasBox) continue;
+                    bool same = true;
+                    if (r.hasBox) {
+                        double diagonal = 0;
+                        for (int k = 0; k < 3; ++k)
+                            diagonal += std::pow(e.box[3 + k] - e.box[k], 2);
+                        const double tolerance = 1e-6 * std::max(1.0, std::sqrt(diagonal));
+                        for (int k = 0; k < 6; ++k)
+                            same = same && std::fabs(r.box[k] - e.box[k]) <= tolerance;
+                    }
+                    if (same) match = i;
                 }
-                if (same) match = i;
-            }
-            if (match == original.each.size()) {
-                std::string boxes;
-                for (const OcctReport::Each& e : original.each) {
-                    if (e.type != type) continue;
-                    boxes += "\n  " + std::to_string(e.de) + ":";
-                    for (double v : e.box)
-                        boxes += " " + std::to_string(v);
+                if (match == original.each.size()) {
+                    std::string boxes;
+                    for (const OcctReport::Each& e : original.each) {
+                        if (e.type != type) continue;
+                        boxes += "\n  " + std::to_string(e.de) + ":";
+                        for (double v : e.box)
+                            boxes += " " + std::to_string(v);
+                    }
+                    std::string ours;
+                    for (double v : r.box)
+                        ours += " " + std::to_string(v);
+                    FAIL() << what << ": no entity of the original gives" << ours
+                           << "; those of its type:" << boxes;
                 }
-                std::string ours;
-                for (double v : r.box)
-                    ours += " " + std::to_string(v);
-                FAIL() << what << ": no entity of the original gives" << ours << "; those of its type:" << boxes;
+                used[match] = true;
+                if (r.hasBox) ++shapes;
             }
-            used[match] = true;
-            if (r.hasBox) {
-                ++shapes;
-                EXPECT_EQ(r.valid, 1) << what;
+            // The file whole: a valid shape where its entities give any.
+            if (whole.hasBox) {
+                EXPECT_EQ(whole.valid, 1) << copy;
             }
         }
-        // One temporary file per entity handed over, each giving a body or a refusal; a body at least
-        // for each that Open CASCADE makes a shape of.
+        // Every entity handed over gives a body or nothing; a body at least for each that Open
+        // CASCADE makes a shape of.
         const int bodies = Solids(Model());
-        EXPECT_EQ(bodies + static_cast<int>(Refused().size()), static_cast<int>(kept_.size())) << name;
+        EXPECT_LE(bodies, handed) << name;
         EXPECT_GE(bodies, shapes) << name;
         std::string refused;
         for (int type : Refused())
             refused += " " + std::to_string(type);
-        std::cout << name << ": " << kept_.size() << " entities to the modeller, " << bodies << " bodies"
-                  << (refused.empty() ? "" : ", refused:" + refused) << "\n";
+        std::cout << name << ": " << handed << " entities to the modeller in " << kept_.size() << " files, "
+                  << bodies << " bodies" << (refused.empty() ? "" : ", refused:" + refused) << "\n";
     }
 }
 
@@ -147,7 +154,13 @@ TEST_F(OcctModellerTest, TheSamplesImportOneBodyPerEntity) {
         kept_.clear();
         ASSERT_EQ(Read(SamplePath(s.name)), 1) << s.name;
         EXPECT_EQ(Solids(Model()), s.bodies) << s.name;
-        EXPECT_EQ(static_cast<int>(kept_.size()), s.bodies) << s.name;
+        int handed = 0;
+        for (const std::string& copy : kept_) {
+            DbHolder db;
+            ASSERT_EQ(db->Read(copy.c_str()), 0) << s.name;
+            handed += db->GetEntityCount();
+        }
+        EXPECT_EQ(handed, s.bodies) << s.name;
         EXPECT_EQ(ModelGraphics(GRAPHIC_KIND_GROUP).size(), static_cast<size_t>(s.groups)) << s.name;
         EXPECT_TRUE(Refused().empty()) << s.name;
     }
@@ -182,7 +195,8 @@ TEST_F(OcctModellerTest, ASphereArrivesInTheFilesUnit) {
                                ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
         ExtentsDispose(&e);
         const double expected[6] = {8, -2, -2, 12, 2, 2};
-        for (int i = 0; i < 6; ++i) EXPECT_NEAR(box[i], expected[i], 0.02) << flag << " " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(box[i], expected[i], 0.02) << flag << " " << i;
     }
 }
 

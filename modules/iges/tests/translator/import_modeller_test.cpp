@@ -200,9 +200,9 @@ TEST_F(ModellerImportTest, ScaledFromMillimetresIntoTheFilesUnit) {
     }
 }
 
-// Each entity goes into a file of its own (unique, in the temporary folder, standing alone), and
-// its graphic lands on the layer of its view with the entity's pen, complemented against the
-// background; the reader's flag is whether the application's variable is set.
+// Entities of different attributes go into files of their own (unique, in the temporary folder,
+// standing alone), and each graphic lands on the layer of its entity's view with the entity's pen,
+// complemented against the background; the reader's flag is whether the application's variable is set.
 TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
     DrawingSetModelBackground(d_, 0x00FFFF);
     TableSetIntVar(AppGetTableEx(app_, APP_TABLE_VARIABLES), APP_VAR_IGES_READ_FLAG, 7);
@@ -245,6 +245,46 @@ TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
     EXPECT_TRUE(TempFiles().empty());
 }
 
+// Consecutive top-level surfaces and solids of the same colour, line weight and view share one file
+// and one read, a thousand at most; an entity converted otherwise or a change of attributes begins
+// another file. What comes back keeps the order of the file.
+TEST_F(ModellerImportTest, ConsecutiveEntitiesOfTheSameAttributesShareOneFile) {
+    ASSERT_EQ(Import([](CIgesDB* db) {
+                  AddTrimmedPatch(db, 0, 0);
+                  AddSphere(db, 1, {5, 0, 0});
+                  AddTrimmedPatch(db, 10, 0);
+                  static_cast<CIgesLine*>(db->AddEntity(110))->SetEnd({1, 1, 0});
+                  AddSphere(db, 1, {20, 0, 0});
+                  AddSphere(db, 1, {30, 0, 0})->SetColor(0x336699);
+                  AddSphere(db, 1, {40, 0, 0})->SetColor(0x336699);
+                  AddSphere(db, 1, {50, 0, 0})->SetLineWeight(2);
+                  for (int i = 0; i < 1001; ++i)
+                      AddSphere(db, 1, {100.0 + 10 * i, 0, 0});
+              }),
+              1);
+    std::vector<std::vector<int>> files;
+    for (const ReadRecord& r : log_.reads)
+        files.push_back(r.types);
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_EQ(files[0], (std::vector<int>{144, 158, 144}));
+    EXPECT_EQ(files[1], std::vector<int>{158});
+    EXPECT_EQ(files[2], (std::vector<int>{158, 158}));
+    EXPECT_EQ(files[3], std::vector<int>{158});
+    EXPECT_EQ(files[4].size(), 1000u);
+    EXPECT_EQ(files[5], std::vector<int>{158});
+    EXPECT_TRUE(TempFiles().empty());
+
+    const auto graphics = Children(Model());
+    ASSERT_EQ(graphics.size(), 1009u);
+    const double lows[] = {0, 4, 10, 0, 19, 29, 39, 49};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(Extents(graphics[i])[0], lows[i], 1e-9) << i;
+    EXPECT_EQ(GraphicGetPenColor(graphics[5]), 0x336699);
+    EXPECT_EQ(GraphicGetPenColor(graphics[6]), 0x336699);
+    for (size_t i = 8; i < graphics.size(); ++i)
+        EXPECT_NEAR(Extents(graphics[i])[0], 99 + 10.0 * static_cast<double>(i - 8), 1e-9) << i;
+}
+
 // Without a modeller, or one without an IGES reader, surfaces and solids are skipped and the import
 // succeeds.
 TEST_F(ModellerImportTest, WithoutAModellerNothingIsImported) {
@@ -264,8 +304,9 @@ TEST_F(ModellerImportTest, WithoutAModellerNothingIsImported) {
 }
 
 // The temporary file is deleted however the conversion ends: a read answering false or answering no
-// graphic (a trace line names the type; the import goes on), a write that fails after making the
-// file, no temporary folder to write in (both end the import with "Illegal Value").
+// graphic (a trace line names the type of each entity the file held; the import goes on), a write
+// that fails after making the file, no temporary folder to write in (both end the import with
+// "Illegal Value"). The sphere and the patch, of the same attributes, go in one file.
 TEST_F(ModellerImportTest, NoTemporaryFileIsLeftBehind) {
     const auto build = [](CIgesDB* db) {
         AddSphere(db, 1, {0, 0, 0});
@@ -276,9 +317,9 @@ TEST_F(ModellerImportTest, NoTemporaryFileIsLeftBehind) {
         bool answer, results;
         int rc;
         size_t reads, graphics;
-    } cases[] = {{"read false", false, true, 1, 2, 0},
-                 {"no graphic", true, false, 1, 2, 0},
-                 {"both read", true, true, 1, 2, 2}};
+    } cases[] = {{"read false", false, true, 1, 1, 0},
+                 {"no graphic", true, false, 1, 1, 0},
+                 {"both read", true, true, 1, 1, 2}};
     for (const Case& c : cases) {
         HostDrawingClose(&d_);
         d_ = HostDrawingNew(app_);
