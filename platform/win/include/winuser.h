@@ -406,8 +406,8 @@ GX_API BOOL KillTimer(HWND window, UINT_PTR id);
 
 // ---- window geometry and painting ---------------------------------------------------------------
 // A window's rectangle is kept in its parent's client coordinates (a top-level window's on the
-// screen). A window has no frame, so its client area is the whole of it, except a list box's: inside
-// its border (WS_BORDER, 1 pixel) and the scroll bars it shows (16 pixels each).
+// screen). Its client area is the window less its non-client parts: a tool window's small caption, a
+// list box's or tree view's border (WS_BORDER, 1 pixel) and the scroll bars it shows (see below).
 GX_API BOOL GetWindowRect(HWND window, LPRECT rect);
 GX_API BOOL GetClientRect(HWND window, LPRECT rect);
 // Moves and sizes the window (WM_MOVE, WM_SIZE); with `repaint` the window is invalidated whole, and
@@ -460,8 +460,28 @@ GX_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // ---- scroll bars --------------------------------------------------------------------------------
 // Each window keeps a range and a position per bar (0 .. 0 and 0 to begin with); the list box sets its
 // vertical range from its items and its horizontal range from its extent.
+// The bars a window shows lie in its non-client area, the vertical one (SM_CXVSCROLL wide) right of
+// the client area, the horizontal one (SM_CYHSCROLL high) below it, a face-coloured square in the
+// corner when both show. A window shows a bar while its style has WS_VSCROLL (WS_HSCROLL), which
+// ShowScrollBar sets and clears; a combo box's WS_VSCROLL is its list's, and the list box, the tree
+// view and the rich edit show a bar only while their content does not fit (the list box always with
+// LBS_DISABLENOSCROLL). A bar is drawn with the window's painting (and at once by the calls that
+// change it with `redraw`): an arrow button at each end, between them the track and, while the range
+// lets the bar scroll, the thumb, as long as the page is against the range (SM_CYVTHUMB when there
+// is no page, 8 pixels at least) and placed by the position; without a range the arrows are grey
+// and there is no thumb. The mouse on a bar (hit code HTVSCROLL or HTHSCROLL) sends WM_NCLBUTTONDOWN,
+// whose default handling sends the window WM_VSCROLL (WM_HSCROLL) with lParam 0: SB_LINEUP or
+// SB_LINEDOWN on an arrow, SB_PAGEUP or SB_PAGEDOWN on the track before or after the thumb, and on
+// the thumb it follows the mouse (the window has the capture) with SB_THUMBTRACK and the position
+// under it (also kept as the tracking position), then SB_THUMBPOSITION where the button is let go;
+// every click ends with SB_ENDSCROLL once the button is up (or the input runs out).
 #define SB_HORZ 0
 #define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+// Shows or hides the window's bar(s) (SB_HORZ, SB_VERT or SB_BOTH): the style bits change, the
+// client area with them (WM_SIZE when its size changed) and the window is repainted.
+GX_API BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // The position clamped into the range; answers the previous position, 0 for a bad window or bar.
 GX_API int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
 GX_API int GetScrollPos(HWND window, int bar);
@@ -625,6 +645,7 @@ GX_API BOOL ShowCaret(HWND window);
 GX_API BOOL HideCaret(HWND window);
 
 // ---- system colours -----------------------------------------------------------------------------
+#define COLOR_SCROLLBAR 0 // the track of a scroll bar: light grey (224, 224, 224)
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWFRAME 6 // the frame around windows and the default button: black
 #define COLOR_WINDOWTEXT 8
@@ -1043,9 +1064,17 @@ typedef struct tagSTYLESTRUCT {
 } STYLESTRUCT, *LPSTYLESTRUCT;
 
 // ---- system metrics -----------------------------------------------------------------------------
-// The screen's width and height in pixels (gx::SetScreenSize); 0 for other indexes.
+// The screen's width and height in pixels (gx::SetScreenSize), the sizes of a window's scroll bars
+// (16: the width of the vertical bar, the height of the horizontal one, the arrows' sides and the
+// thumb's side across); 0 for other indexes.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
 GX_API int GetSystemMetrics(int index);
 
 // ---- system commands and window ancestry ------------------------------------------------------------

@@ -125,12 +125,13 @@ GdiDc* DcLookup(HDC hdc) {
 
 namespace {
 
-// A window's context, placed on its top-level window's surface and clipped to `area` when given.
-HDC NewWindowDc(HWND window, const RECT* area) {
+// A window's context, placed on its top-level window's surface and clipped to `area` when given; with
+// `whole` it draws on the whole window, not only its client area.
+HDC NewWindowDc(HWND window, const RECT* area, bool whole = false) {
     HWND top = nullptr;
     POINT origin{};
     RECT visible{};
-    if (!gx::win::SurfacePlace(window, &top, &origin, &visible)) return nullptr;
+    if (!gx::win::PlaceOnSurface(window, whole, &top, &origin, &visible)) return nullptr;
     HDC hdc = NewDc(GdiDc::Kind::Window, window);
     GdiDc* dc = hdc ? DcLookup(hdc) : nullptr;
     if (!dc) return nullptr;
@@ -166,6 +167,11 @@ namespace gx::detail {
 HDC MakePaintDc(HWND window, const RECT& area) {
     std::lock_guard lock(GdiMutex());
     return NewWindowDc(window, &area);
+}
+
+HDC MakeFrameDc(HWND window) {
+    std::lock_guard lock(GdiMutex());
+    return NewWindowDc(window, nullptr, true);
 }
 
 bool FreePaintDc(HDC hdc) {

@@ -70,7 +70,7 @@ bool KeepsValues(const Window& w) {
     return (w.style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(w.style & LBS_HASSTRINGS);
 }
 
-constexpr int kBarSize = 16;
+constexpr int kBarSize = kScrollBarSize;
 
 // The frame: the border, and the bars the list shows (WS_VSCROLL when the items from the top one
 // do not fit, WS_HSCROLL when the extent passes the width; always with LBS_DISABLENOSCROLL). The
@@ -87,14 +87,11 @@ void UpdateBars(Window& w, const ListModel& m) {
         vertical = (w.style & WS_VSCROLL) && (always || itemsHeight > height - (horizontal ? kBarSize : 0));
         horizontal = (w.style & WS_HSCROLL) && (always || m.extent > width - (vertical ? kBarSize : 0));
     }
-    const RECT frame{border, border, border + (vertical ? kBarSize : 0), border + (horizontal ? kBarSize : 0)};
-    if (std::memcmp(&frame, &w.frame, sizeof frame) != 0) {
-        w.frame = frame;
-        Invalidate(w, nullptr, true);
-    }
+    SetControlFrame(w, border, vertical, horizontal);
     RECT client{};
     GetClientRect(w.handle, &client);
     SetScrollRange(w.handle, SB_VERT, 0, std::max(0, static_cast<int>(m.items.size()) - 1), FALSE);
+    SetScrollPos(w.handle, SB_VERT, m.top, FALSE);
     SetScrollRange(w.handle, SB_HORZ, 0, std::max(0, m.extent - client.right), FALSE);
 }
 
@@ -358,6 +355,31 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         m.extent = static_cast<int>(wParam);
         Changed(*w, m);
         return 0;
+    case WM_VSCROLL: {
+        // The bar's requests: a row, the rows of a page, or the row under the thumb; the last page
+        // stays full.
+        RECT client{};
+        GetClientRect(window, &client);
+        const int page = std::max(1, static_cast<int>(client.bottom) / std::max(1, m.itemHeight));
+        int top = m.top;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: top -= 1; break;
+        case SB_LINEDOWN: top += 1; break;
+        case SB_PAGEUP: top -= page; break;
+        case SB_PAGEDOWN: top += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = HIWORD(wParam); break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = count; break;
+        default: return 0;
+        }
+        top = std::clamp(top, 0, std::max(0, count - page));
+        if (top != m.top) {
+            m.top = top;
+            Changed(*w, m);
+        }
+        return 0;
+    }
     case WM_CREATE:
     case WM_SIZE:
         UpdateBars(*w, m);

@@ -112,10 +112,18 @@ HWND NextPaint(HWND only) {
 }
 
 bool SurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible) {
+    return PlaceOnSurface(window, false, top, origin, visible);
+}
+
+bool FrameSurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible) {
+    return PlaceOnSurface(window, true, top, origin, visible);
+}
+
+bool PlaceOnSurface(HWND window, bool whole, HWND* top, POINT* origin, RECT* visible) {
     Window* w = Find(window);
     if (!w) return false;
-    const POINT client = ClientOrigin(*w);
-    RECT shown = ClientRect(*w);
+    const POINT client = whole ? ScreenOrigin(*w) : ClientOrigin(*w);
+    RECT shown = whole ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top} : ClientRect(*w);
     Window* at = w;
     while ((at->style & WS_CHILD) && at->parent) {
         Window* parent = Find(at->parent);
@@ -201,6 +209,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     gx::win::Validate(*w);
     // Children made or shown after the area became invalid are painted over too: they paint again.
     gx::win::InvalidateCovered(*w, area, erase);
+    gx::win::PaintScrollBars(window);
     *paint = PAINTSTRUCT{};
     paint->rcPaint = area;
     paint->hdc = gx::detail::MakePaintDc(window, area);

@@ -119,8 +119,12 @@ bool Covers(const Window& w, POINT p) {
 }
 
 // The topmost visible, enabled window at a screen point among a window's children (the first child
-// is the topmost), else the window itself. Static controls let the mouse through.
+// is the topmost), else the window itself. Static controls let the mouse through; children show only
+// in the client area, so the window's non-client parts (caption, border, bars) are its own.
 HWND ChildAt(Window& w, POINT p) {
+    const POINT o = gx::win::ClientOrigin(w);
+    const SIZE size = gx::win::ClientSize(w);
+    if (p.x < o.x || p.y < o.y || p.x >= o.x + size.cx || p.y >= o.y + size.cy) return w.handle;
     for (HWND handle : w.children) {
         Window* c = Find(handle);
         if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED) || !Covers(*c, p)) continue;
@@ -147,8 +151,7 @@ UINT HitCode(const Window& w, POINT p) {
     const SIZE size = gx::win::ClientSize(w);
     const LONG x = p.x - o.x, y = p.y - o.y;
     if (x >= 0 && y >= 0 && x < size.cx && y < size.cy) return HTCLIENT;
-    if (w.frame.right > w.frame.left && x >= size.cx && y >= 0 && y < size.cy) return HTVSCROLL;
-    if (w.frame.bottom > w.frame.top && y >= size.cy && x >= 0 && x < size.cx) return HTHSCROLL;
+    if (const UINT bar = gx::win::ScrollBarHitCode(w, p)) return bar;
     return HTBORDER;
 }
 
@@ -568,11 +571,12 @@ BOOL ScreenToClient(HWND window, LPPOINT point) {
     return TRUE;
 }
 
-int SetScrollPos(HWND window, int bar, int pos, BOOL) {
+int SetScrollPos(HWND window, int bar, int pos, BOOL redraw) {
     Window* w = Find(window);
     if (!w || (bar != SB_HORZ && bar != SB_VERT)) return 0;
     const int previous = w->scrollPos[bar];
     w->scrollPos[bar] = std::clamp(pos, w->scrollMin[bar], std::max(w->scrollMin[bar], w->scrollMax[bar]));
+    if (redraw && w->barShown[bar] && gx::win::IsShown(*w)) gx::win::PaintScrollBars(window);
     return previous;
 }
 
@@ -679,6 +683,8 @@ BOOL IsCharAlphaNumericA(CHAR ch) {
 
 DWORD GetSysColor(int index) {
     switch (index) {
+    case COLOR_SCROLLBAR:
+        return RGB(224, 224, 224);
     case COLOR_WINDOW:
     case COLOR_HIGHLIGHTTEXT:
         return RGB(255, 255, 255);

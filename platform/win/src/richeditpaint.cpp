@@ -162,6 +162,8 @@ void UpdateScrollBar(HWND window, Model& m) {
     info.nPage = static_cast<UINT>(VisibleLines(window));
     info.nPos = m.firstLine;
     SetScrollInfo(window, SB_VERT, &info, FALSE);
+    // The bar shows while the lines do not fit.
+    if (Window* w = Find(window)) SetControlFrame(*w, 0, lines > static_cast<int>(info.nPage), false);
 }
 
 void ScrollToCaret(HWND window, Model& m) {

@@ -1,5 +1,6 @@
 // The screen's size, which device contexts and the system metrics report.
 #include "internal.h"
+#include "window.h"
 
 #include <gxwin.h>
 #include <windows.h>
@@ -31,6 +32,13 @@ int GetSystemMetrics(int index) {
         return gx::detail::ScreenWidth();
     case SM_CYSCREEN:
         return gx::detail::ScreenHeight();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return gx::win::kScrollBarSize;
     default:
         return 0;
     }

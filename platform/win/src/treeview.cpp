@@ -1274,11 +1274,7 @@ void Sync(HWND window, TreeModel& m) {
     // The border and the vertical bar, shown while the rows do not fit.
     const int border = (w->style & WS_BORDER) ? 1 : 0;
     const bool bar = !(w->style & TVS_NOSCROLL) && m.rows > static_cast<uint32_t>(std::max(page, 0));
-    const RECT frame{border, border, border + (bar ? 16 : 0), border};
-    if (std::memcmp(&frame, &w->frame, sizeof frame) != 0) {
-        w->frame = frame;
-        Invalidate(*w, nullptr, true);
-    }
+    SetControlFrame(*w, border, bar, false);
     SCROLLINFO si{sizeof si,
                   SIF_RANGE | SIF_PAGE | SIF_POS,
                   0,

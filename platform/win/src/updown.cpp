@@ -107,9 +107,11 @@ void Edge(HDC dc, const RECT& r, bool pressed) {
     DeleteObject(darkPen);
 }
 
-// An arrow button: its face, a frame raised or pressed, and a small triangle pointing `arrow` (+1 up or
-// right, -1 down or left) in the text colour (grey when disabled).
-void Button(HDC dc, const RECT& r, bool horizontal, int arrow, bool pressed, bool enabled) {
+} // namespace
+} // namespace gx::win::updown
+
+void gx::win::PaintArrowButton(HDC dc, const RECT& r, bool horizontal, int arrow, bool pressed, bool enabled) {
+    using namespace gx::win::updown;
     FillRect3(dc, r, GetSysColor(COLOR_BTNFACE));
     Edge(dc, r, pressed);
     const int cx = (r.left + r.right) / 2 + (pressed ? 1 : 0), cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
@@ -133,6 +135,13 @@ void Button(HDC dc, const RECT& r, bool horizontal, int arrow, bool pressed, boo
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
+}
+
+namespace gx::win::updown {
+namespace {
+
+void Button(HDC dc, const RECT& r, bool horizontal, int arrow, bool pressed, bool enabled) {
+    PaintArrowButton(dc, r, horizontal, arrow, pressed, enabled);
 }
 
 void Paint(HWND control, Window& w) {

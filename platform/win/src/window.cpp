@@ -149,6 +149,7 @@ HWND Create(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, con
     w->rect = rect;
     w->extra.assign(static_cast<size_t>(std::max(cls->windowExtra, 0)), 0);
     PlaceSmallCaption(*w);
+    PlaceStyleBars(*w);
     if (style & WS_CHILD) {
         w->parent = parent;
         w->id = id;
@@ -319,6 +320,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_SYSCOMMAND:
         return gx::win::DefSysCommand(window, wParam, lParam);
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            gx::win::TrackScrollBar(window, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                    POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        return 0;
     case WM_SETFONT:
         w->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
@@ -425,6 +431,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
         if (!w) return 0;
         (index == GWL_STYLE ? w->style : w->exStyle) = change.styleNew;
         gx::win::PlaceSmallCaption(*w);
+        if (gx::win::PlaceStyleBars(*w)) gx::win::Invalidate(*w, nullptr, true);
         SendMessageA(window, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
         break;
     }

@@ -49,9 +49,10 @@ struct Window {
     int scrollMin[2] = {0, 0}, scrollMax[2] = {0, 0}, scrollPos[2] = {0, 0}; // SB_HORZ, SB_VERT
     int scrollPage[2] = {0, 0}, scrollTrack[2] = {0, 0};
     bool lastErase = false;
-    // The non-client part (a list box's border and shown bars): the client area lies this far inside
-    // the window on each side.
+    // The non-client part (a small caption, a control's border, the bars shown): the client area lies
+    // this far inside the window on each side.
     RECT frame{};
+    bool barShown[2] = {false, false}; // SB_HORZ, SB_VERT: the bars that take their share of the frame
     // Painting: the update area (one bounding rectangle in client coordinates, empty when there is
     // none), whether it asks for the background to be erased, whether WM_PAINT was handed out for it
     // and nothing has changed since, and WM_SETREDRAW's suspension.
@@ -107,6 +108,9 @@ SIZE ClientSize(const Window& w);
 // ---- the standard controls' faces (controlpaint.cpp) ----
 // The WM_PAINT of each kind of control, with what its model holds.
 void PaintButton(HWND window, UINT check);
+// An arrow button (updown.cpp; also the scroll bars' ends): its face, a frame raised or pressed, and a
+// small triangle pointing `arrow` (+1 up or right, -1 down or left), grey when disabled.
+void PaintArrowButton(HDC dc, const RECT& r, bool horizontal, int arrow, bool pressed, bool enabled);
 void PaintStatic(HWND window);
 void PaintEdit(HWND window, int selectionStart, int selectionEnd);
 // A multi-line edit: its lines (split at CR LF) from line `first` down, each its font's height, the
@@ -133,6 +137,9 @@ HWND NextPaint(HWND filter);
 // origin on its surface, and the part of the client area (client coordinates) that shows within the
 // client areas of all its ancestors. False for a window that is no window.
 bool SurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible);
+// The same for the whole window, its non-client parts included (the origin is its top-left corner).
+bool FrameSurfacePlace(HWND window, HWND* top, POINT* origin, RECT* visible);
+bool PlaceOnSurface(HWND window, bool whole, HWND* top, POINT* origin, RECT* visible);
 // Whether the window and every parent up to its top-level window have WS_VISIBLE.
 bool IsShown(const Window& w);
 
@@ -143,9 +150,32 @@ bool HasHooks(int kind);
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 } // namespace gx::win
 
+namespace gx::win {
+// A window's own scroll bars (scrollbar.cpp). Their side across (SM_CXVSCROLL ...).
+constexpr int kScrollBarSize = 16;
+// Whether the class shows its bars by its content (list box, tree view, list view, rich edit) or
+// never on itself (the combo box, whose WS_VSCROLL is its list's), rather than by the style bits.
+bool ClassPlacesItsBars(const Window& w);
+// Such a control's frame: its border (pixels on each side) and the bars it shows now; the window is
+// repainted whole when the frame changes.
+void SetControlFrame(Window& w, int border, bool vertical, bool horizontal);
+// Any other window: the bars its style asks for take their share of the frame (after its creation
+// and each change of its style); answers whether the client area changed.
+bool PlaceStyleBars(Window& w);
+// Draws the bars the window shows (and their corner) on its surface.
+void PaintScrollBars(HWND window);
+// Where a screen point lies on the window's bars: HTVSCROLL, HTHSCROLL, or 0 off them.
+UINT ScrollBarHitCode(const Window& w, POINT screen);
+// WM_NCLBUTTONDOWN's default handling on a bar: the click's WM_VSCROLL / WM_HSCROLL requests.
+void TrackScrollBar(HWND window, int bar, POINT screen);
+} // namespace gx::win
+
 namespace gx::detail {
 // Frees the drawing surface of a top-level window that is being destroyed (gdiwindow.cpp).
 void DropWindowSurface(HWND window);
+// A context that draws on the whole window (its top-left corner the origin), clipped to the client
+// areas of its parents; freed with ReleaseDC (gdidc.cpp).
+HDC MakeFrameDc(HWND window);
 // The device context of BeginPaint: the window's, also clipped to `area` (client coordinates); freed
 // with FreePaintDc, which answers false for a context that is no such one (gdidc.cpp).
 HDC MakePaintDc(HWND window, const RECT& area);
