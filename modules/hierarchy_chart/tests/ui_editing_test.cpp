@@ -879,6 +879,56 @@ TEST_F(EditingPage, PictureButtonsLooks) {
 
 // ---- large charts ----------------------------------------------------------------------------------------
 
+// The tree shows its vertical bar only while the chart's rows do not fit, and a click on the bar's
+// down arrow scrolls it a row; the page's picture shows the bar.
+TEST_F(EditingPage, ATallChartsTreeScrollsWithItsBar) {
+    struct Case {
+        const char* name;
+        int extra; // nodes added under the board's, 0 for the board alone
+        bool bar;
+    };
+    for (const Case& c : {Case{"board", 0, false}, Case{"tall", 40, true}}) {
+        SCOPED_TRACE(c.name);
+        auto chart = BoardChart();
+        for (int i = 0; i < c.extra; ++i)
+            chart->AddChild(Entry(("Office " + std::to_string(i)).c_str()))->Entry().number = 100 + i;
+        CHierarchyChartDlg page(chart.get());
+        Run(page, [&](HWND d) {
+            const HWND tree = page.Tree().m_hWnd;
+            const int border = (GetWindowLongA(tree, GWL_STYLE) & WS_BORDER) ? 1 : 0;
+            RECT outer{}, client{};
+            GetWindowRect(tree, &outer);
+            GetClientRect(tree, &client);
+            EXPECT_EQ(client.right, outer.right - outer.left - 2 * border - (c.bar ? 16 : 0));
+            // The bar's column in the page's picture: the track's light grey between the arrows.
+            POINT corner{outer.right - border - 8, outer.top};
+            ScreenToClient(d, &corner);
+            const Shot shot = Snapshot(d);
+            int track = 0;
+            for (int y = corner.y + 16; y < corner.y + (outer.bottom - outer.top) - 16; ++y)
+                track += shot.At(corner.x, y) == 0xE0E0E0u;
+            EXPECT_EQ(track > 0, c.bar) << track;
+            if (c.bar) {
+                const std::string path = (OutputDir() / "editing-tall.png").string();
+                HBITMAP picture = gx::WindowSnapshot(d);
+                std::string error;
+                EXPECT_TRUE(gx::SavePng(picture, path, &error)) << error;
+                DeleteObject(picture);
+                CheckPng(path);
+                const HTREEITEM first = page.Tree().GetFirstVisibleItem();
+                const POINT down{outer.right - border - 8, outer.bottom - border - 8};
+                gx::MouseDown(gx::MouseButton::Left, down);
+                gx::MouseUp(gx::MouseButton::Left, down);
+                gx::PumpMessages();
+                EXPECT_EQ(page.Tree().GetFirstVisibleItem(), page.Tree().GetNextVisibleItem(first));
+                EXPECT_EQ(GetScrollPos(tree, SB_VERT), 1);
+                EXPECT_NE(Snapshot(d), shot);
+            }
+            gx::ClickDlgItem(d, IDCANCEL);
+        });
+    }
+}
+
 TEST_F(EditingPage, LargeChartsFillTheTreeAndComeBackInPreorder) {
     struct Case {
         const char* name;

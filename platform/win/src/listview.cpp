@@ -55,9 +55,6 @@ struct ListViewModel : ControlModel {
     UINT pressKeys = 0;
     bool selectOnRelease = false; // pressed on a selected item: the others are let go at the release
     bool rightPressing = false;
-    // The vertical bar's thumb held by the left button: the pixel offset of the press within it.
-    bool thumbDragging = false;
-    int thumbOffset = 0;
     bool pressOnBox = false;          // the press toggled a check box: no selection, no drag
     HIMAGELIST checkImages = nullptr; // the boxes of LVS_EX_CHECKBOXES, the list's own
     int scrollX = 0;                  // the report view's horizontal origin in pixels
@@ -92,10 +89,9 @@ struct Layout {
     int cellWidth = kIconCellWidth; // list and small-icon columns, icon cells
     int cellHeight = 16;
     RECT client{}; // the rows' area: the client area less the vertical bar
-    RECT bar{};    // the painted vertical bar along the right edge (empty: none)
 };
 
-constexpr int kBarWidth = 16; // the vertical bar's width and the height of its arrow buttons
+constexpr int kBarWidth = kScrollBarSize; // the window's vertical bar
 
 int TextWidth(HDC dc, const std::string& s) {
     SIZE size{0, 0};
@@ -145,18 +141,21 @@ Layout MakeLayout(HWND window, const ListViewModel& m, HDC dc) {
         l.cellWidth = std::max<int>(kIconCellWidth, l.normal.cx + 2 * kMargin);
         l.cellHeight = kMargin + l.normal.cy + kMargin + l.lineHeight + kMargin;
     }
-    // A vertical bar when the rows do not fit (the report and icon views scroll vertically); the
-    // icon views lay out their cells again in the narrower area.
+    // The window's vertical bar while the rows do not fit (the report and icon views scroll
+    // vertically): it takes its room out of the client area, and the icon views lay out their cells
+    // again in the narrower area.
+    Window* w = Find(window);
+    if (w && w->barShown[SB_VERT]) l.client.right += kBarWidth; // the width without the bar
+    bool bar = false;
     if (l.view != LVS_LIST && l.client.right > kBarWidth) {
         const int count = static_cast<int>(m.items.size());
         const int rowH = l.view == LVS_REPORT ? l.rowHeight : l.cellHeight;
         const int perRow = l.view == LVS_REPORT ? 1 : std::max(1, static_cast<int>(l.client.right) / l.cellWidth);
         const int page = std::max(0, static_cast<int>(l.client.bottom) - l.headerHeight) / std::max(rowH, 1);
-        if ((count + perRow - 1) / perRow > page) {
-            l.bar = RECT{l.client.right - kBarWidth, 0, l.client.right, l.client.bottom};
-            l.client.right -= kBarWidth;
-        }
+        bar = (count + perRow - 1) / perRow > page;
     }
+    if (bar) l.client.right -= kBarWidth;
+    if (w) SetControlFrame(*w, 0, bar, false);
     return l;
 }
 
@@ -267,7 +266,7 @@ void ScrollTo(HWND window, ListViewModel& m, const Layout& l, int row) {
 
 // The item under a client point (-1: none), found from the layout without visiting the items.
 int ItemAt(const Layout& l, const ListViewModel& m, POINT pt) {
-    if (pt.x < 0 || pt.y < l.headerHeight || PtInRect(&l.bar, pt)) return -1;
+    if (pt.x < 0 || pt.y < l.headerHeight || pt.x >= l.client.right) return -1;
     int64_t i = -1;
     switch (l.view) {
     case LVS_REPORT:
@@ -421,48 +420,6 @@ void PaintItems(HWND window, HDC dc, const Layout& l, const ListViewModel& m) {
     }
 }
 
-// The thumb of the vertical bar for the first row shown: its track between the arrow buttons, its
-// length the page's share of the rows (at least one button's height).
-RECT ThumbRect(const Layout& l, const ListViewModel& m) {
-    const int rows = std::max(RowCount(l, m), 1), page = std::max(PageRows(l), 1);
-    const int trackTop = l.bar.top + kBarWidth, track = std::max(0, static_cast<int>(l.bar.bottom) - kBarWidth - trackTop);
-    const int length = std::min(track, std::max(kBarWidth, static_cast<int>(int64_t{track} * page / rows)));
-    const int range = std::max(rows - page, 1);
-    const int offset = static_cast<int>(int64_t{track - length} * std::min(m.top, range) / range);
-    return RECT{l.bar.left, trackTop + offset, l.bar.right, trackTop + offset + length};
-}
-
-// A raised button face with its edges.
-void RaisedBox(HDC dc, const RECT& r) {
-    FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
-    SolidLine(dc, r.left, r.bottom - 1, r.left, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
-    SolidLine(dc, r.left, r.top, r.right - 1, r.top, GetSysColor(COLOR_BTNHIGHLIGHT));
-    SolidLine(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
-    SolidLine(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, GetSysColor(COLOR_BTNSHADOW));
-}
-
-// An arrow button: a small triangle pointing up or down in the button's middle.
-void ArrowButton(HDC dc, const RECT& r, bool up) {
-    RaisedBox(dc, r);
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    for (int k = 0; k < 4; ++k) {
-        const int y = up ? cy - 2 + k : cy + 1 - k;
-        SolidLine(dc, cx - k, y, cx + k + 1, y, GetSysColor(COLOR_BTNTEXT));
-    }
-}
-
-void PaintBar(HDC dc, const Layout& l, const ListViewModel& m) {
-    if (l.bar.right <= l.bar.left) return;
-    // The track: halfway between the button face and its highlight.
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    FillSolid(dc, l.bar,
-              RGB((GetRValue(face) + GetRValue(light)) / 2, (GetGValue(face) + GetGValue(light)) / 2,
-                  (GetBValue(face) + GetBValue(light)) / 2));
-    ArrowButton(dc, RECT{l.bar.left, l.bar.top, l.bar.right, l.bar.top + kBarWidth}, true);
-    ArrowButton(dc, RECT{l.bar.left, l.bar.bottom - kBarWidth, l.bar.right, l.bar.bottom}, false);
-    RaisedBox(dc, ThumbRect(l, m));
-}
-
 void Paint(HWND window, ListViewModel& m) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -473,7 +430,6 @@ void Paint(HWND window, ListViewModel& m) {
         Sync(window, m, l);
         PaintItems(window, dc, l, m);
         if (l.headerHeight) PaintHeader(dc, l, m);
-        PaintBar(dc, l, m);
     }
     EndPaint(window, &ps);
 }
@@ -763,45 +719,9 @@ void SelectRange(HWND window, ListViewModel& m, int i, bool keepOthers) {
 
 // A left press: on the header band it waits for the release over the same column; on an item it
 // selects (Ctrl toggles, Shift takes the range from the selection mark) and may start a drag.
-// A press on the vertical bar: the arrows scroll a row, the track beside the thumb a page, the thumb
-// follows the mouse until the button goes up.
-void BarDown(HWND window, ListViewModel& m, const Layout& l, POINT pt) {
-    const RECT thumb = ThumbRect(l, m);
-    const int page = std::max(PageRows(l), 1);
-    if (pt.y < l.bar.top + kBarWidth)
-        ScrollTo(window, m, l, m.top - 1);
-    else if (pt.y >= l.bar.bottom - kBarWidth)
-        ScrollTo(window, m, l, m.top + 1);
-    else if (pt.y < thumb.top)
-        ScrollTo(window, m, l, m.top - page);
-    else if (pt.y >= thumb.bottom)
-        ScrollTo(window, m, l, m.top + page);
-    else {
-        m.thumbDragging = true;
-        m.thumbOffset = pt.y - thumb.top;
-        SetCapture(window);
-    }
-}
-
-// The thumb held at a client y: the first row whose thumb would start there.
-void ThumbTo(HWND window, ListViewModel& m, int y) {
-    const Layout l = Measure(window, m);
-    if (l.bar.right <= l.bar.left) return;
-    const RECT thumb = ThumbRect(l, m);
-    const int trackTop = l.bar.top + kBarWidth;
-    const int free = std::max(1, static_cast<int>(l.bar.bottom) - kBarWidth - trackTop - (thumb.bottom - thumb.top));
-    const int range = std::max(RowCount(l, m) - std::max(PageRows(l), 1), 0);
-    const int offset = std::clamp(y - m.thumbOffset - trackTop, 0, free);
-    ScrollTo(window, m, l, static_cast<int>((int64_t{offset} * range + free / 2) / free));
-}
-
 void LeftDown(HWND window, ListViewModel& m, POINT pt, UINT keys) {
     if (GetFocus() != window) SetFocus(window);
     const Layout l = Measure(window, m);
-    if (PtInRect(&l.bar, pt)) {
-        BarDown(window, m, l, pt);
-        return;
-    }
     m.pressing = true;
     m.pressPoint = pt;
     m.pressKeys = keys;
@@ -1269,10 +1189,6 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_MOUSEMOVE: {
         const POINT pt = PointOf(lParam);
-        if (m->thumbDragging) {
-            if (wParam & MK_LBUTTON) ThumbTo(window, *m, pt.y);
-            return 0;
-        }
         if (!m->pressing || m->pressItem < 0 || m->pressOnBox || !(wParam & MK_LBUTTON)) return 0;
         if (std::abs(pt.x - m->pressPoint.x) < kDragDistance && std::abs(pt.y - m->pressPoint.y) < kDragDistance)
             return 0;
@@ -1284,15 +1200,9 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     case WM_LBUTTONUP:
-        if (m->thumbDragging) {
-            m->thumbDragging = false;
-            if (GetCapture() == window) ReleaseCapture();
-            return 0;
-        }
         LeftUp(window, *m, PointOf(lParam));
         return 0;
     case WM_CAPTURECHANGED:
-        m->thumbDragging = false;
         m->pressing = false;
         m->rightPressing = false;
         return 0;

@@ -209,8 +209,11 @@ TEST_F(ListViewCheckTest, GeometryAndSidewaysScrolling) {
     EXPECT_EQ(SendMessageA(list_, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
     EXPECT_EQ(hit.iSubItem, 2);
     EXPECT_TRUE(SendMessageA(list_, LVM_SCROLL, 1000, 0));
-    // The rows do not fit: the vertical bar takes 16 pixels of the client area.
-    EXPECT_EQ(ItemRect(0).left, -(total - (static_cast<int>(client.right) - 16)));
+    // The rows do not fit: the window's vertical bar has taken 16 pixels of the client area.
+    RECT outer{};
+    GetWindowRect(list_, &outer);
+    EXPECT_EQ(client.right, outer.right - outer.left - 16);
+    EXPECT_EQ(ItemRect(0).left, -(total - static_cast<int>(client.right)));
     EXPECT_TRUE(SendMessageA(list_, LVM_SCROLL, static_cast<WPARAM>(-5000), 0));
     EXPECT_EQ(ItemRect(0).left, 0);
 }

@@ -527,8 +527,9 @@ TEST_F(ListViewInputTest, TheKeyboardMovesTheFocusAndTheSelection) {
     EXPECT_EQ(Mark(), 99);
 }
 
-// A list longer than its window paints a vertical bar along its right edge: its arrows scroll a row,
+// A list longer than its window shows its vertical bar along its right edge: its arrows scroll a row,
 // its track a page, its thumb follows the mouse; clicks on it select nothing. A short list has none.
+// (The list lies at the frame's top-left corner: the frame's picture shows the bar where it is.)
 TEST_F(ListViewInputTest, APaintedVerticalBarScrollsTheRows) {
     MakeList(LVS_REPORT | LVS_SHOWSELALWAYS, 5);
     gx::PumpMessages();
@@ -538,8 +539,11 @@ TEST_F(ListViewInputTest, APaintedVerticalBarScrollsTheRows) {
     const int page = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
     auto top = [&] { return static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)); };
     // The arrow buttons are raised faces at both ends.
-    EXPECT_EQ(PixelOf(list_, POINT{226, 4}), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(PixelOf(list_, POINT{226, 150}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelOf(frame_, POINT{226, 4}), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(PixelOf(frame_, POINT{226, 150}), GetSysColor(COLOR_BTNFACE));
+    RECT client{};
+    GetClientRect(list_, &client);
+    EXPECT_EQ(client.right, 240 - 16);
     struct Step {
         POINT at;
         int top;
@@ -557,7 +561,7 @@ TEST_F(ListViewInputTest, APaintedVerticalBarScrollsTheRows) {
     EXPECT_TRUE(Selected().empty());
     EXPECT_TRUE(NotesOf(NM_CLICK).empty());
     // The thumb (at the top of the track) dragged to the bottom: the last page.
-    gx::MouseDown(gx::MouseButton::Left, Screen(POINT{232, 24}));
+    gx::MouseDown(gx::MouseButton::Left, Screen(POINT{232, 19}));
     gx::MouseMove(Screen(POINT{232, 300}), MK_LBUTTON);
     gx::MouseUp(gx::MouseButton::Left, Screen(POINT{232, 300}));
     gx::PumpMessages();

@@ -9,7 +9,7 @@
 
 namespace taskpanel_impl {
 
-constexpr int kBarWidth = 16;      // the vertical scroll bar drawn at the right
+constexpr int kBarWidth = 16;      // the window's vertical scroll bar (WS_VSCROLL), at the right
 constexpr int kLineStep = 20;      // a line of the scroll bar and a wheel notch
 constexpr int kScrollButton = 12;  // a group's scroll button
 constexpr const char* kPanelClass = "XTPTaskPanel";
@@ -385,10 +385,12 @@ void CXTPTaskPanel::Reposition(BOOL bRecalcOnly) {
     ::GetClientRect(m_hWnd, &client);
     const int captionHeight = m_paint.m_nCaptionHeight;
     if (m_nBehaviour == TPB_EXPLORER) {
-        // Laid out without the bar first; again with it when the groups do not fit.
+        // Laid out without the bar first; again with it when the groups do not fit. The bar, while
+        // shown, has taken its room out of the client area.
+        const int width = Width(client) + ((GetStyle() & WS_VSCROLL) ? kBarWidth : 0);
         for (int pass = 0; pass < 2; ++pass) {
             m_bScrollBar = pass == 1;
-            const int right = Width(client) - BarWidth() - m_rcMargins.right;
+            const int right = width - BarWidth() - m_rcMargins.right;
             int y = m_rcMargins.top;
             for (size_t g = 0; g < m_groups.size(); ++g) {
                 CXTPTaskPanelGroup& group = *m_groups[g];
@@ -497,11 +499,6 @@ CXTPTaskPanelGroup* CXTPTaskPanel::HitTestCaption(CPoint point) const {
 
 CXTPTaskPanelGroupItem* CXTPTaskPanel::HitTestItem(CPoint point, CXTPTaskPanelGroup** pGroup) const {
     if (pGroup) *pGroup = nullptr;
-    if (m_bScrollBar && m_hWnd) {
-        RECT client{};
-        ::GetClientRect(m_hWnd, &client);
-        if (point.x >= client.right - kBarWidth) return nullptr;
-    }
     for (const auto& group : m_groups) {
         if (!Contains(group->m_rc, point) && !Contains(group->m_rcBody, point)) continue;
         if (pGroup) *pGroup = group.get();
@@ -548,26 +545,6 @@ void CXTPTaskPanel::ToggleGroup(CXTPTaskPanelGroup* pGroup) {
 // ---- input --------------------------------------------------------------------------------------
 void CXTPTaskPanel::OnLButtonDown(UINT nFlags, CPoint point) {
     if (::GetFocus() != m_hWnd) SetFocus();
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    if (m_bScrollBar && point.x >= client.right - kBarWidth) {
-        // The bar: its arrows move a line, the track either side of the thumb a page.
-        const int limit = GetScrollLimit();
-        const int track = std::max(Height(client) - 2 * kBarWidth, 1);
-        const int thumbTop = kBarWidth + (limit > 0 ? track * m_nScrollOffset / (m_nTotalHeight) : 0);
-        const int thumbHeight = std::max(track * Height(client) / std::max(m_nTotalHeight, 1), 8);
-        int code = SB_ENDSCROLL;
-        if (point.y < kBarWidth)
-            code = SB_LINEUP;
-        else if (point.y >= client.bottom - kBarWidth)
-            code = SB_LINEDOWN;
-        else if (point.y < thumbTop)
-            code = SB_PAGEUP;
-        else if (point.y >= thumbTop + thumbHeight)
-            code = SB_PAGEDOWN;
-        if (code != SB_ENDSCROLL) SendMessage(WM_VSCROLL, MAKEWPARAM(code, 0), 0);
-        return;
-    }
     if (CXTPTaskPanelGroup* group = HitTestCaption(point)) {
         ToggleGroup(group);
         return;
@@ -691,7 +668,6 @@ void CXTPTaskPanel::OnPaint() {
     dc.SetBkMode(TRANSPARENT);
     for (auto& group : m_groups)
         DrawGroup(dc, *group);
-    if (m_bScrollBar) DrawScrollBar(dc);
 }
 
 void CXTPTaskPanel::DrawGroup(CDC& dc, CXTPTaskPanelGroup& group) {
@@ -761,21 +737,3 @@ void CXTPTaskPanel::DrawItem(CDC& dc, CXTPTaskPanelGroupItem& item) {
     }
 }
 
-void CXTPTaskPanel::DrawScrollBar(CDC& dc) {
-    const TASKPANEL_COLORS& c = m_paint.m_colors;
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const RECT bar{client.right - kBarWidth, 0, client.right, client.bottom};
-    Fill(dc, bar, RGB(224, 224, 224));
-    const RECT up{bar.left, 0, bar.right, kBarWidth}, dn{bar.left, bar.bottom - kBarWidth, bar.right, bar.bottom};
-    Fill(dc, up, RGB(200, 200, 200));
-    Fill(dc, dn, RGB(200, 200, 200));
-    Arrow(dc, up, true, RGB(0, 0, 0));
-    Arrow(dc, dn, false, RGB(0, 0, 0));
-    const int track = std::max(Height(client) - 2 * kBarWidth, 1);
-    const int total = std::max(m_nTotalHeight, 1);
-    const int thumbTop = kBarWidth + track * m_nScrollOffset / total;
-    const int thumbHeight = std::max(track * Height(client) / total, 8);
-    Fill(dc, RECT{bar.left + 1, thumbTop, bar.right - 1, std::min<LONG>(thumbTop + thumbHeight, dn.top)},
-         c.captionBack);
-}

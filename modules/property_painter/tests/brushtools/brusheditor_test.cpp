@@ -411,6 +411,78 @@ TEST_F(BrushEditorToolTest, InquiryThirtySixCommitsOnlyForAWholeRecord) {
 
 namespace brusheditortooltest {
 
+// The pane docked at 150 x 250 is smaller than its template (225 x 682): it shows both scroll bars,
+// and their arrows bring the controls it cuts off into view, in the frame's picture too.
+TEST_F(BrushEditorToolTest, TheDockedPaneScrollsItsControlsIntoView) {
+    BrushEditorDragger* tool = Start(drawing_);
+    ASSERT_NE(tool->Editor(), nullptr);
+    gx::PumpMessages();
+    const HWND pane = tool->Editor()->m_hWnd;
+    RECT outer{}, client{};
+    GetWindowRect(pane, &outer);
+    GetClientRect(pane, &client);
+    EXPECT_EQ(outer.right - outer.left, 150);
+    EXPECT_EQ(client.right, 150 - 16);
+    EXPECT_EQ(client.bottom, 250 - 16);
+    // A control's rectangle in the coordinates of a window's client area.
+    auto place = [](HWND control, HWND in) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(in, &a);
+        ScreenToClient(in, &b);
+        return RECT{a.x, a.y, b.x, b.y};
+    };
+    const HWND dashes = GetDlgItem(tool->Editor()->m_hatch->m_hWnd, IDC_HP_PICKDASHES); // the page's last button
+    const HWND close = GetDlgItem(pane, IDC_BS_CLOSE);
+    ASSERT_TRUE(dashes && close);
+    EXPECT_GT(place(dashes, pane).bottom, client.bottom);
+    EXPECT_GT(place(close, pane).right, client.right);
+    // Clicks on the bars' far arrows, as a user makes them, until the button shows whole.
+    struct Case {
+        const char* what;
+        HWND control;
+        POINT arrow;
+        int bar;
+    };
+    const Case cases[] = {
+        {"down", dashes, POINT{outer.right - 8, outer.bottom - 16 - 8}, SB_VERT},
+        {"right", close, POINT{outer.right - 16 - 8, outer.bottom - 8}, SB_HORZ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        auto shown = [&] {
+            const RECT r = place(c.control, pane);
+            return c.bar == SB_VERT ? r.top >= 0 && r.bottom <= client.bottom : r.left >= 0 && r.right <= client.right;
+        };
+        for (; clicks < 10 && !shown(); ++clicks) {
+            gx::MouseDown(gx::MouseButton::Left, c.arrow);
+            gx::MouseUp(gx::MouseButton::Left, c.arrow);
+            gx::PumpMessages();
+        }
+        EXPECT_TRUE(shown());
+        EXPECT_GT(clicks, 0);
+        EXPECT_EQ(GetScrollPos(pane, c.bar), clicks);
+    }
+    // The frame's picture shows the page's last button in the pane: its face and its dark text.
+    propertytreetest::SavePicture(frame_, "brush-scrolled.png", "brush_tools");
+    HBITMAP shot = gx::WindowSnapshot(frame_);
+    DIBSECTION ds{};
+    ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+    const RECT r = place(dashes, frame_);
+    int face = 0, dark = 0;
+    for (LONG y = std::max<LONG>(r.top, 0); y < r.bottom; ++y)
+        for (LONG x = std::max<LONG>(r.left, 0); x < r.right; ++x) {
+            const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + (ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + x * 3;
+            face += p[0] == 192 && p[1] == 192 && p[2] == 192;
+            dark += p[0] + p[1] + p[2] < 100;
+        }
+    DeleteObject(shot);
+    EXPECT_GT(face, (r.right - r.left) * (r.bottom - r.top) / 2);
+    EXPECT_GT(dark, 20);
+}
+
 // A PNG file's pixels as 0xRRGGBB words.
 struct Picture {
     uint32_t width = 0, height = 0;

@@ -314,7 +314,6 @@ protected:
     void DrawGroup(CDC& dc, CXTPTaskPanelGroup& group);
     void DrawItem(CDC& dc, CXTPTaskPanelGroupItem& item);
     int LayoutGroupItems(CXTPTaskPanelGroup& group, const RECT& body);
-    void DrawScrollBar(CDC& dc);
     int BarWidth() const;
     void UpdateScrollBar();
     void SelectItem(CXTPTaskPanelGroupItem* pItem);
