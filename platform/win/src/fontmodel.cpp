@@ -15,29 +15,28 @@ namespace gx::detail {
 
 namespace {
 
-// The dialog face: the advances of the font file its glyphs come from at 8 points (an 11-pixel em),
-// rounded to whole pixels, byte by byte of Windows-1252 (bytes without a character, and control
-// characters, take the missing-glyph advance). Its glyphs, drawn at their own size and set at their own
-// advances, keep to their cells.
+// The dialog face: the advances of the font file its glyphs come from (a 1000-unit em), byte by byte of
+// Windows-1252 (bytes without a character, and control characters, take the missing-glyph advance).
+// Its glyphs, drawn at their own size and set at their own advances, keep to their cells.
 // clang-format off
 constexpr uint16_t kDialogAdvances[256] = {
         // 16 bytes a row, from 0x00
-         3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,
-         3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3,
-         3,  3,  4,  6,  6, 10,  7,  2,  4,  4,  4,  6,  3,  4,  3,  3,
-         6,  6,  6,  6,  6,  6,  6,  6,  6,  6,  3,  3,  6,  6,  6,  6,
-        11,  7,  7,  8,  8,  7,  7,  9,  8,  3,  6,  7,  6,  9,  8,  9,
-         7,  9,  8,  7,  7,  8,  7, 10,  7,  7,  7,  3,  3,  3,  5,  6,
-         4,  6,  6,  6,  6,  6,  3,  6,  6,  2,  2,  6,  2,  9,  6,  6,
-         6,  6,  4,  6,  3,  6,  6,  8,  6,  6,  6,  4,  3,  4,  6,  3,
-         6,  3,  2,  6,  4, 11,  6,  6,  4, 11,  7,  4, 11,  3,  7,  3,
-         3,  2,  2,  4,  4,  4,  6, 11,  4, 11,  6,  4, 10,  3,  6,  7,
-         3,  4,  6,  6,  6,  6,  3,  6,  4,  8,  4,  6,  6,  4,  8,  4,
-         4,  6,  4,  4,  4,  6,  6,  3,  4,  4,  4,  6,  9,  9,  9,  7,
-         7,  7,  7,  7,  7,  7, 11,  8,  7,  7,  7,  7,  3,  3,  3,  3,
-         8,  8,  9,  9,  9,  9,  9,  6,  9,  8,  8,  8,  8,  7,  7,  7,
-         6,  6,  6,  6,  6,  6, 10,  6,  6,  6,  6,  6,  3,  3,  3,  3,
-         6,  6,  6,  6,  6,  6,  6,  6,  7,  6,  6,  6,  6,  6,  6,  6,
+         278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,
+         278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,
+         278,  278,  355,  556,  556,  889,  667,  191,  333,  333,  389,  584,  278,  333,  278,  278,
+         556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  278,  278,  584,  584,  584,  556,
+        1015,  667,  667,  722,  722,  667,  611,  778,  722,  278,  500,  667,  556,  833,  722,  778,
+         667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  278,  278,  278,  469,  556,
+         333,  556,  556,  500,  556,  556,  278,  556,  556,  222,  222,  500,  222,  833,  556,  556,
+         556,  556,  333,  500,  278,  556,  500,  722,  500,  500,  500,  334,  260,  334,  584,  278,
+         556,  278,  222,  556,  333, 1000,  556,  556,  333, 1000,  667,  333, 1000,  278,  611,  278,
+         278,  222,  222,  333,  333,  350,  556, 1000,  333, 1000,  500,  333,  944,  278,  500,  667,
+         278,  333,  556,  556,  556,  556,  260,  556,  333,  737,  370,  556,  584,  333,  737,  333,
+         400,  584,  333,  333,  333,  556,  537,  278,  333,  333,  365,  556,  834,  834,  834,  611,
+         667,  667,  667,  667,  667,  667, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,
+         722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,
+         556,  556,  556,  556,  556,  556,  889,  500,  556,  556,  556,  556,  278,  278,  278,  278,
+         556,  556,  556,  556,  556,  556,  556,  584,  611,  556,  556,  556,  556,  500,  556,  500,
 };
 // clang-format on
 
@@ -65,8 +64,8 @@ constexpr uint16_t kSansAdvances[256] = {
 };
 constexpr FontFace kFontFaces[] = {
     {"Sans", 2048, 1901, 483, kSansAdvances, GlyphFile::Sans},
-    // The dialog face: whole pixels at 8 points (an 11-pixel em), so its units are those pixels.
-    {"MS Sans Serif", 11, 11, 2, kDialogAdvances, GlyphFile::Dialog},
+    // The dialog face: at 8 points (an 11-pixel em) a 13-pixel cell, 11 pixels of it above the baseline.
+    {"MS Sans Serif", 1000, 1000, 181, kDialogAdvances, GlyphFile::Dialog},
     // The face documents name most (a chart's boxes by default): it lays out as the default face.
     {"Arial", 2048, 1901, 483, kSansAdvances, GlyphFile::Sans},
 };
