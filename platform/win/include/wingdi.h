@@ -366,10 +366,10 @@ GX_API HBRUSH CreatePatternBrush(HBITMAP hbm);
 // ---- fonts --------------------------------------------------------------------------------------
 
 // A font of the platform's deterministic font model: per-face advance tables at 96 pixels per inch (a
-// default face for a name it does not know), glyphs of the default face at the model's advances. The
-// model's faces: "Sans" (the default, whose glyphs are drawn) and the dialog face "MS Sans Serif",
-// whose advances at 8 points (lfHeight -11) are whole pixels: a 13-pixel cell (ascent 11, descent 2),
-// no external leading. A name the model does not know ("MS Shell Dlg" ...) takes the default face.
+// default face for a name it does not know), each face's glyphs from its own font file at the model's
+// advances. The model's faces: "Sans" (the default) and the dialog face "MS Sans Serif", a narrower
+// sans at its own advances, with a 13-pixel cell at 8 points (lfHeight -11; ascent 11, descent 2), no
+// external leading. A name the model does not know ("MS Shell Dlg" ...) takes the default face.
 GX_API HFONT CreateFontIndirectA(const LOGFONTA* lplf);
 // The same font from its fields one by one (the face name cut to LF_FACESIZE - 1 characters).
 GX_API HFONT CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,

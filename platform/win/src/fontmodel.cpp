@@ -1,4 +1,4 @@
-// The font model's faces and metrics, and the glyphs of its default face through FreeType and cairo.
+// The font model's faces and metrics, and the glyphs of its faces through FreeType and cairo.
 #include "fontmodel.h"
 
 #include "internal.h"
@@ -9,40 +9,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gx::detail {
 
 namespace {
 
-// Advances of the dialog face in pixels at its 8-point size: printable ASCII from a table, the
-// accented capitals and small letters of the upper half as wide as typical letters, the rest as the
-// missing-glyph box.
-struct AdvanceTable {
-    uint16_t value[256];
+// The dialog face: the advances of the font file its glyphs come from (a 1000-unit em), byte by byte of
+// Windows-1252 (bytes without a character, and control characters, take the missing-glyph advance).
+// Its glyphs, drawn at their own size and set at their own advances, keep to their cells.
+// clang-format off
+constexpr uint16_t kDialogAdvances[256] = {
+        // 16 bytes a row, from 0x00
+         278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,
+         278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,  278,
+         278,  278,  355,  556,  556,  889,  667,  191,  333,  333,  389,  584,  278,  333,  278,  278,
+         556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  278,  278,  584,  584,  584,  556,
+        1015,  667,  667,  722,  722,  667,  611,  778,  722,  278,  500,  667,  556,  833,  722,  778,
+         667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  278,  278,  278,  469,  556,
+         333,  556,  556,  500,  556,  556,  278,  556,  556,  222,  222,  500,  222,  833,  556,  556,
+         556,  556,  333,  500,  278,  556,  500,  722,  500,  500,  500,  334,  260,  334,  584,  278,
+         556,  278,  222,  556,  333, 1000,  556,  556,  333, 1000,  667,  333, 1000,  278,  611,  278,
+         278,  222,  222,  333,  333,  350,  556, 1000,  333, 1000,  500,  333,  944,  278,  500,  667,
+         278,  333,  556,  556,  556,  556,  260,  556,  333,  737,  370,  556,  584,  333,  737,  333,
+         400,  584,  333,  333,  333,  556,  537,  278,  333,  333,  365,  556,  834,  834,  834,  611,
+         667,  667,  667,  667,  667,  667, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,
+         722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,
+         556,  556,  556,  556,  556,  556,  889,  500,  556,  556,  556,  556,  278,  278,  278,  278,
+         556,  556,  556,  556,  556,  556,  556,  584,  611,  556,  556,  556,  556,  500,  556,  500,
 };
-constexpr AdvanceTable DialogAdvanceTable() {
-    // 0x20 to 0x7E.
-    constexpr uint8_t kAscii[95] = {
-        3, 3, 4, 6, 6, 9, 7, 2, 3, 3, 4, 6, 3, 3, 3, 3,  // blank to /
-        6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 3, 3, 6, 6, 6, 6,  // 0 to ?
-        11, 7, 7, 8, 8, 7, 6, 8, 8, 2, 5, 7, 6, 9, 8, 8, // @ to O
-        7, 8, 8, 7, 6, 8, 7, 11, 7, 7, 6, 3, 3, 3, 4, 6, // P to _
-        3, 6, 6, 5, 6, 6, 3, 6, 6, 2, 2, 5, 2, 8, 6, 6,  // ` to o
-        6, 6, 3, 5, 3, 6, 5, 9, 5, 5, 5, 3, 2, 3, 6,     // p to ~
-    };
-    AdvanceTable t{};
-    for (int c = 0; c < 256; ++c)
-        t.value[c] = 5;
-    for (int c = 0x20; c < 0x7F; ++c)
-        t.value[c] = kAscii[c - 0x20];
-    for (int c = 0xC0; c < 0xE0; ++c)
-        t.value[c] = 7;
-    for (int c = 0xE0; c < 0x100; ++c)
-        t.value[c] = 6;
-    t.value[0xA0] = 3;
-    return t;
-}
-constexpr AdvanceTable kDialogAdvances = DialogAdvanceTable();
+// clang-format on
 
 // The default face: the metrics and advances of the font file its glyphs come from, byte by byte of
 // Windows-1252 (bytes without a character, and control characters, take the missing-glyph advance).
@@ -67,11 +63,11 @@ constexpr uint16_t kSansAdvances[256] = {
         1253, 1298, 1253, 1253, 1253, 1253, 1253, 1716, 1253, 1298, 1298, 1298, 1298, 1212, 1300, 1212,
 };
 constexpr FontFace kFontFaces[] = {
-    {"Sans", 2048, 1901, 483, kSansAdvances},
-    // The dialog face: whole pixels at 8 points (an 11-pixel em), so its units are those pixels.
-    {"MS Sans Serif", 11, 11, 2, kDialogAdvances.value},
+    {"Sans", 2048, 1901, 483, kSansAdvances, GlyphFile::Sans},
+    // The dialog face: at 8 points (an 11-pixel em) a 13-pixel cell, 11 pixels of it above the baseline.
+    {"MS Sans Serif", 1000, 1000, 181, kDialogAdvances, GlyphFile::Dialog},
     // The face documents name most (a chart's boxes by default): it lays out as the default face.
-    {"Arial", 2048, 1901, 483, kSansAdvances},
+    {"Arial", 2048, 1901, 483, kSansAdvances, GlyphFile::Sans},
 };
 // clang-format on
 
@@ -106,44 +102,45 @@ FontSize MeasureFontSize(const FontFace& face, LONG lfHeight) {
     return size;
 }
 
-const GlyphSource* DefaultGlyphs() {
-    static GlyphSource* source = nullptr;
-    static bool tried = false;
-    if (tried) {
-        if (!source) SetLastError(ERROR_FILE_NOT_FOUND);
-        return source;
+const GlyphSource* FaceGlyphs(const FontFace& face) {
+    constexpr const char* kFiles[] = {GX_DEFAULT_FONT_FILE, GX_DIALOG_FONT_FILE};
+    static GlyphSource* sources[std::size(kFiles)] = {};
+    static bool tried[std::size(kFiles)] = {};
+    static FT_Library library = nullptr;
+    const auto file = static_cast<size_t>(face.glyphs);
+    if (tried[file]) {
+        if (!sources[file]) SetLastError(ERROR_FILE_NOT_FOUND);
+        return sources[file];
     }
-    tried = true;
-    // The library, the face and the cairo face live as long as the process: cairo keeps the face.
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
+    tried[file] = true;
+    // The library, the faces and the cairo faces live as long as the process: cairo keeps the faces.
+    if (!library && FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    if (FT_New_Face(library, GX_DEFAULT_FONT_FILE, 0, &face) != 0) {
-        FT_Done_FreeType(library);
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(library, kFiles[file], 0, &ftFace) != 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
     auto* glyphs = new GlyphSource;
-    glyphs->face = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+    glyphs->face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
     if (cairo_font_face_status(glyphs->face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(glyphs->face);
         delete glyphs;
-        FT_Done_Face(face);
-        FT_Done_FreeType(library);
+        FT_Done_Face(ftFace);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     for (int c = 0x20; c < 256; ++c) {
         const char16_t u = gx::Cp1252ToWide(static_cast<unsigned char>(c));
         if (u >= 0x80 && u < 0xA0) continue; // a byte the page leaves undefined
-        glyphs->index[c] = FT_Get_Char_Index(face, u);
+        glyphs->index[c] = FT_Get_Char_Index(ftFace, u);
     }
     glyphs->index[0x7F] = 0;
-    source = glyphs;
-    return source;
+    sources[file] = glyphs;
+    return glyphs;
 }
 
 } // namespace gx::detail

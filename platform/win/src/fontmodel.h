@@ -1,6 +1,6 @@
 // The platform's deterministic font model (not exported): faces with advance tables, and the metrics
 // of a font description in pixels at 96 pixels per inch. Layout comes from the tables alone, so text
-// measures the same on every machine; the glyphs drawn come from the default face's font file.
+// measures the same on every machine; the glyphs drawn come from the font file each face names.
 #pragma once
 
 #include "gxwin.h"
@@ -13,13 +13,19 @@
 
 namespace gx::detail {
 
-// A face: its vertical metrics and the advance of each Windows-1252 byte, in font units.
+// The font files whose glyphs the faces draw: the default face's, and the dialog face's (a narrower
+// sans whose own advances are the dialog face's).
+enum class GlyphFile { Sans, Dialog };
+
+// A face: its vertical metrics and the advance of each Windows-1252 byte, in font units, and the file
+// its glyphs come from.
 struct FontFace {
     const char* name;
     int unitsPerEm;
     int ascent;  // above the baseline
     int descent; // below the baseline, positive
     const uint16_t* advance; // 256 entries
+    GlyphFile glyphs;
 };
 
 // The face of a name (compared case-insensitively); the default face for a name the model does not
@@ -38,13 +44,13 @@ struct FontSize {
 // is lfHeight pixels; 0: a 16-pixel em. Heights beyond 16384 pixels count as 16384.
 FontSize MeasureFontSize(const FontFace& face, LONG lfHeight);
 
-// The glyphs drawn for the model's characters: a cairo face of the default face's font file and the
-// glyph index of each Windows-1252 byte (0 for a byte without a glyph). Null when the font file cannot
-// be read (the last error is set). Made on first use; GdiMutex() held.
+// The glyphs drawn for a face's characters: a cairo face of its font file and the glyph index of each
+// Windows-1252 byte (0 for a byte without a glyph). Null when the font file cannot be read (the last
+// error is set). Made on first use, one per font file; GdiMutex() held.
 struct GlyphSource {
     cairo_font_face_t* face = nullptr;
     uint32_t index[256] = {};
 };
-const GlyphSource* DefaultGlyphs();
+const GlyphSource* FaceGlyphs(const FontFace& face);
 
 } // namespace gx::detail

@@ -129,7 +129,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* lprc, LPCSTR l
     const GdiFont& font = *state.font;
     if (lprc && (options & ETO_OPAQUE)) FillPixels(canvas, Normalized(*lprc), PixelOf(state.bkColor));
     if (c == 0) return TRUE;
-    const GlyphSource* glyphs = DefaultGlyphs();
+    const GlyphSource* glyphs = FaceGlyphs(*font.face);
     if (!glyphs) return FALSE;
 
     // Each character's origin on the baseline: along the escapement from (x, y), one ascent down.

@@ -410,7 +410,7 @@ TEST(TextMetrics, DialogFaceSystemFontAndUnknownFaces) {
     EXPECT_EQ(dialog.tmDescent, 2);
     EXPECT_EQ(dialog.tmInternalLeading, 2);
     EXPECT_EQ(dialog.tmExternalLeading, 0);
-    EXPECT_EQ(dialog.tmAveCharWidth, 5);
+    EXPECT_EQ(dialog.tmAveCharWidth, 6);
     EXPECT_EQ(dialog.tmMaxCharWidth, 11);
     EXPECT_EQ(dialog.tmWeight, FW_NORMAL);
 
@@ -421,7 +421,7 @@ TEST(TextMetrics, DialogFaceSystemFontAndUnknownFaces) {
     HGDIOBJ previous = SelectObject(dc, font);
     SIZE size{};
     EXPECT_TRUE(GetTextExtentPoint32A(dc, "Width", 5, &size));
-    EXPECT_EQ(size.cx, 11 + 2 + 6 + 3 + 6);
+    EXPECT_EQ(size.cx, 10 + 2 + 6 + 3 + 6);
     EXPECT_EQ(size.cy, 13);
     SelectObject(dc, previous);
     DeleteObject(font);
@@ -459,7 +459,7 @@ TEST_F(ControlsTest, TheTemplatesFontGoesToEveryControl) {
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     EXPECT_EQ(tm.tmHeight, 13);
-    EXPECT_EQ(tm.tmAveCharWidth, 5);
+    EXPECT_EQ(tm.tmAveCharWidth, 6);
     SelectObject(dc, previous);
     ReleaseDC(dialog_, dc);
 }

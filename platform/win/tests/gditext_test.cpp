@@ -2,7 +2,11 @@
 // model's advances or a spacing array's, turned by the escapement.
 #include "gdicanvas.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace gditext_test {
 
@@ -186,6 +190,93 @@ TEST(GdiText, TheEscapementTurnsTheTextAboutItsOrigin) {
     EXPECT_GT(ink.bottom - ink.top, size.cx * 9 / 10);
     SelectObject(dc, old);
     EXPECT_TRUE(DeleteObject(font));
+}
+
+// How much a pixel of black text on white is covered, 0 to 255.
+int Coverage(COLORREF c) {
+    return 255 - std::min({GetRValue(c), GetGValue(c), GetBValue(c)});
+}
+
+// The columns where a glyph leaves ink covering more than a quarter of a pixel.
+constexpr int kInked = 64;
+
+TEST(GdiText, DialogTextGlyphsKeepToTheirCells) {
+    // Dialog texts, and runs of the letters whose glyphs are widest for their cells.
+    const char* const texts[] = {
+        "Position tolerance", "mmmm", "rwrw", "Wrapped text: Typewriter", "Kerning, kTkTk & 'quotes'",
+        "The quick brown fox jumps over the lazy dog", "ANSWER 1/2 = 0.5 (50%)", "j\\y/f_g{q}|",
+        "Caf\xE9 \xC6\xD8 \xA9\xAE\x85",
+    };
+    // The dialogs' 8 points, the property panes' 12-pixel em and the cell grid's 16-pixel cell.
+    const LONG heights[] = {-11, -12, 16};
+    const int rows = static_cast<int>(std::size(texts) * std::size(heights));
+    Canvas picture(360, 20 * rows + 4);
+    HDC dc = picture.dc();
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    int row = 0;
+    for (LONG height : heights) {
+        HFONT font = MakeFont(height, "MS Sans Serif");
+        HGDIOBJ old = SelectObject(dc, font);
+        for (const char* t : texts) {
+            const std::string text = t;
+            const int n = static_cast<int>(text.size());
+            SCOPED_TRACE(testing::Message() << height << " " << text);
+            const int x0 = 4, y0 = 2 + 20 * row++;
+            ASSERT_TRUE(ExtTextOutA(dc, x0, y0, 0, nullptr, text.c_str(), static_cast<UINT>(n), nullptr));
+            // Each character's cell from the extents of the text before it.
+            std::vector<int> cell(n + 1, x0);
+            for (int i = 1; i <= n; ++i) {
+                SIZE size{};
+                ASSERT_TRUE(GetTextExtentPoint32A(dc, text.c_str(), i, &size));
+                cell[i] = x0 + size.cx;
+            }
+            // Each glyph alone, drawn where the text puts it: its inked columns stay in its own cell.
+            int first = INT32_MAX, last = INT32_MIN;
+            for (int i = 0; i < n; ++i) {
+                Canvas alone(picture.width(), 20);
+                HGDIOBJ was = SelectObject(alone.dc(), font);
+                SetBkMode(alone.dc(), TRANSPARENT);
+                SetTextColor(alone.dc(), RGB(0, 0, 0));
+                ASSERT_TRUE(ExtTextOutA(alone.dc(), cell[i], 2, 0, nullptr, text.c_str() + i, 1, nullptr));
+                SelectObject(alone.dc(), was);
+                for (int x = 0; x < alone.width(); ++x) {
+                    int coverage = 0;
+                    for (int y = 0; y < alone.height(); ++y)
+                        coverage = std::max(coverage, Coverage(alone.At(x, y)));
+                    if (coverage < kInked) continue;
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    EXPECT_TRUE(x >= cell[i] && x < cell[i + 1])
+                        << "'" << text[i] << "' (" << i << ") inks column " << x << " outside [" << cell[i] << ", "
+                        << cell[i + 1] << ")";
+                }
+            }
+            // The glyphs fill the text's extent: its side bearings are all that is left blank.
+            const int extent = cell[n] - x0;
+            ASSERT_LE(first, last);
+            EXPECT_GE(last + 1 - first, extent - 2 - extent / 25) << "extent " << extent;
+        }
+        SelectObject(dc, old);
+        EXPECT_TRUE(DeleteObject(font));
+    }
+    const std::filesystem::path out = std::filesystem::path(GXWIN_TEST_OUTPUT_DIR) / "platform";
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(gx::SavePng(picture.bitmap(), (out / "dialog_text.png").string()));
+}
+
+TEST(GdiText, TheDialogFacesAverageLetterIsTheDialogBaseUnit) {
+    // Dialogs are laid out in units of the dialog face's average letter width and its cell height.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = MakeFont(-11, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, font);
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, letters, 52, &size));
+    EXPECT_EQ(MAKELONG((size.cx / 26 + 1) / 2, size.cy), GetDialogBaseUnits()) << size.cx << " x " << size.cy;
+    SelectObject(dc, old);
+    EXPECT_TRUE(DeleteObject(font));
+    DeleteDC(dc);
 }
 
 } // namespace gditext_test

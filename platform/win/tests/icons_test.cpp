@@ -217,11 +217,14 @@ TEST_F(IconDialogTest, MultiLineEditsTakeEnterWhenTheyWantReturns) {
     // The lines are painted one below the other.
     SetWindowTextA(Item(702), "W\r\nW");
     gx::PumpMessages();
+    // Pixels the glyphs' stems cover (nearly) whole.
     auto dark = [&](int y0, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 2; x < 20; ++x)
-                n += gxtest::WindowPixel(Item(702), POINT{x, y}) == RGB(0, 0, 0);
+            for (int x = 2; x < 20; ++x) {
+                const COLORREF p = gxtest::WindowPixel(Item(702), POINT{x, y});
+                n += GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 64;
+            }
         return n;
     };
     HDC dc = GetDC(Item(702));
