@@ -49,6 +49,15 @@ BOOL CDrawingKind::GetPropValue(UINT id, VARIANT* value) {
     return TRUE;
 }
 
+bool CDrawingKind::FindNumber(UINT id, std::initializer_list<std::pair<UINT, int>> numbers, LONG* out) {
+    for (const auto& [number, value] : numbers) {
+        if (number != id) continue;
+        *out = value;
+        return true;
+    }
+    return false;
+}
+
 void CDrawingKind::AddNumbers(std::initializer_list<UINT> ids) {
     for (UINT id : ids) {
         LONG number = 0;
@@ -68,6 +77,13 @@ void CDrawingKind::ShowNumbers(std::initializer_list<UINT> ids) {
     }
 }
 
+BOOL CDrawingKind::AnswerAttachment(DWORD ownId, void** handle, DWORD* id) {
+    if (!CheckAttachment()) return FALSE;
+    if (handle) *handle = m_drawing;
+    if (id) *id = ownId;
+    return TRUE;
+}
+
 BOOL CDrawingKind::ZoomThenActivate(UINT zoomId) {
     VARIANT zoom;
     VariantInit(&zoom);
@@ -80,9 +96,7 @@ BOOL CDrawingKind::ZoomThenActivate(UINT zoomId) {
 // ---- CShownKind ----------------------------------------------------------------------------------
 
 bool CShownKind::NumberOf(UINT id, LONG* out) const {
-    if (id != NOBJ_PROP_VISIBLE && id != NOBJ_PROP_COLOR) return false;
-    *out = id == NOBJ_PROP_VISIBLE ? m_visible : m_colour;
-    return true;
+    return FindNumber(id, {{NOBJ_PROP_VISIBLE, m_visible}, {NOBJ_PROP_COLOR, m_colour}}, out);
 }
 
 BOOL CShownKind::CopyTo(CNamedObject* target, DWORD flags) {
@@ -101,13 +115,6 @@ BOOL CShownKind::CopyTo(CNamedObject* target, DWORD flags) {
 GraphicStruct* CGraphicKind::GetGraphic() {
     m_graphic = CheckAttachment() ? DrawingGetGraphicFromID(m_drawing, m_graphicId) : nullptr;
     return m_graphic;
-}
-
-BOOL CGraphicKind::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_graphicId);
-    return TRUE;
 }
 
 BOOL CGraphicKind::CheckAttachment() {
@@ -199,5 +206,3 @@ BOOL CNamedSwitchesSet::GetPropValue(UINT id, VARIANT* value) {
     *value = I4Value(*source);
     return TRUE;
 }
-
-

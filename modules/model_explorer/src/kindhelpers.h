@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The visibility and colour properties of the kinds that show them.
@@ -62,6 +63,8 @@ public:
 protected:
     // The 32-bit value of a property the kind keeps in a member; false for another property.
     virtual bool NumberOf(UINT, LONG*) const { return false; }
+    // The number of the property among (id, number) pairs; false when it is none of them.
+    static bool FindNumber(UINT id, std::initializer_list<std::pair<UINT, int>> numbers, LONG* out);
     // Adds the properties with their current numbers, in this order.
     void AddNumbers(std::initializer_list<UINT> ids);
     // Puts the current numbers of these properties into the property collection.
@@ -76,6 +79,8 @@ protected:
         if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, id);
         return copy;
     }
+    // The drawing and the host object's id, when CheckAttachment answers TRUE.
+    BOOL AnswerAttachment(DWORD ownId, void** handle, DWORD* id);
     // Sets the zoom-to action (the host's own true, as the palette passes it), then the framework's
     // activation.
     BOOL ZoomThenActivate(UINT zoomId);
@@ -110,13 +115,17 @@ protected:
 // A kind bound to one graphic of a drawing by the graphic's ID.
 class CGraphicKind : public CShownKind {
 public:
-    using CShownKind::CShownKind;
     using CDrawingKind::IsAttached;
+    using CShownKind::CShownKind;
 
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_graphicId), handle, id);
+    }
     BOOL CheckAttachment() override;
     BOOL IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind);
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override { return IsAttached(drawing, graphic, 0); }
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override {
+        return IsAttached(drawing, graphic, 0);
+    }
     using CDrawingKind::IsKind;
 
     LONG GetGraphicId() const { return m_graphicId; }

@@ -200,13 +200,6 @@ BOOL CNamedCamera::OnDelete() {
     return TRUE;
 }
 
-BOOL CNamedCamera::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_graphicId);
-    return TRUE;
-}
-
 BOOL CNamedCamera::CanCreateFromSelection() {
     DrawingStruct* drawing = AppRecActiveDrawing(AppGetCurrentApp());
     return drawing && !(DrawingRecFlags(drawing) & (0x08 | 0x10 | 0x20));

@@ -57,7 +57,9 @@ public:
     // only.
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_graphicId), handle, id);
+    }
     BOOL CanRename() override { return TRUE; }
     BOOL CanDelete() override { return TRUE; }
     BOOL CanEditProperties() override { return TRUE; }
@@ -69,7 +71,9 @@ public:
     BOOL IsAttached() override { return m_drawing && m_graphicId; }
     BOOL IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind);
     using CNamedView::IsKind;
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override { return IsAttached(drawing, graphic, 0); }
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override {
+        return IsAttached(drawing, graphic, 0);
+    }
     BOOL CheckAttachment() override;
     using CNamedView::InitFromAttachment;
     BOOL InitFromAttachment(BOOL notify) override;

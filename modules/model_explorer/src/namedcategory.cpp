@@ -45,12 +45,13 @@ void CNamedCategory::InitProps() {
 }
 
 bool CNamedCategory::NumberOf(UINT id, LONG* out) const {
-    switch (id) {
-    case NOBJ_PROP_ZOOMTO: *out = m_zoomTo; return true;
-    case NOBJ_PROP_ADD_TO_CATEGORY:
-    case NOBJ_PROP_REMOVE_FROM_CATEGORY: *out = 0; return true; // actions: nothing to keep
-    default: return CShownKind::NumberOf(id, out);
-    }
+    // The two actions keep nothing: they read 0.
+    return FindNumber(id,
+                      {{NOBJ_PROP_ZOOMTO, m_zoomTo},
+                       {NOBJ_PROP_ADD_TO_CATEGORY, 0},
+                       {NOBJ_PROP_REMOVE_FROM_CATEGORY, 0}},
+                      out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 BOOL CNamedCategory::OnSetPropValue(UINT id, const VARIANT& value) {
@@ -166,13 +167,6 @@ BOOL CNamedCategory::OnDelete() {
         });
     }
     CNamedObject::OnDelete();
-    return TRUE;
-}
-
-BOOL CNamedCategory::GetAttachment(void** handle, DWORD* id) {
-    if (!m_drawing) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = 0;
     return TRUE;
 }
 

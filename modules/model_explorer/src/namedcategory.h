@@ -32,7 +32,7 @@ public:
     BOOL OnActivate() override { return ZoomThenActivate(NOBJ_PROP_ZOOMTO); }
     // The graphics lose the category (no undo), then the framework's deletion.
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override { return AnswerAttachment(0, handle, id); }
     DWORD GetExtPropInfo(UINT id, DWORD mask) override;
     BOOL CanCreateFromSelection() override;
     BOOL CanSave() override { return FALSE; }
@@ -43,7 +43,9 @@ public:
     // Whether the graphic of the drawing carries the category.
     BOOL IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind);
     using CDrawingKind::IsKind;
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override { return IsAttached(drawing, graphic, 0); }
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override {
+        return IsAttached(drawing, graphic, 0);
+    }
     using CDrawingKind::InitFromAttachment;
     BOOL InitFromAttachment(BOOL fire) override;
     BOOL UpdateAttachment() override;

@@ -24,7 +24,8 @@ void SetGraphicVisibleFlags(GraphicStruct* graphic, BOOL visible) {
     GraphicSetUnlimited(graphic, visible ? 0 : 1);
 }
 
-CNamedGraphic::CNamedGraphic(LPCSTR name, LONG, int kind) : CGraphicKind(kind ? kind : NOBJ_KIND_GRAPHIC, name) {
+CNamedGraphic::CNamedGraphic(LPCSTR name, LONG, int kind)
+    : CGraphicKind(kind ? kind : NOBJ_KIND_GRAPHIC, name) {
     CNamedGraphic::CommonConstruct();
     CNamedGraphic::InitProps();
 }
@@ -46,12 +47,12 @@ void CNamedGraphic::InitProps() {
 }
 
 bool CNamedGraphic::NumberOf(UINT id, LONG* out) const {
-    switch (id) {
-    case NOBJ_PROP_ZOOMTO: *out = m_zoomTo; return true;
-    case NOBJ_PROP_GET_WORKPLANE: *out = m_getWorkPlane; return true;
-    case NOBJ_PROP_VIEW_BY_WORKPLANE: *out = m_viewByWorkPlane; return true;
-    default: return CShownKind::NumberOf(id, out);
-    }
+    return FindNumber(id,
+                      {{NOBJ_PROP_ZOOMTO, m_zoomTo},
+                       {NOBJ_PROP_GET_WORKPLANE, m_getWorkPlane},
+                       {NOBJ_PROP_VIEW_BY_WORKPLANE, m_viewByWorkPlane}},
+                      out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 BOOL CNamedGraphic::OnSetPropValue(UINT id, const VARIANT& value) {

@@ -44,7 +44,8 @@ void CNamedLayer::CommonConstruct() {
 
 void CNamedLayer::InitProps() {
     CNamedObject::InitProps();
-    AddNumbers({NOBJ_PROP_VISIBLE, NOBJ_PROP_LOCK, NOBJ_PROP_COLOR, NOBJ_PROP_ORDER}); // the list's column order
+    // The order the list's columns follow.
+    AddNumbers({NOBJ_PROP_VISIBLE, NOBJ_PROP_LOCK, NOBJ_PROP_COLOR, NOBJ_PROP_ORDER});
 }
 
 BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
@@ -70,11 +71,8 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
 }
 
 bool CNamedLayer::NumberOf(UINT id, LONG* out) const {
-    switch (id) {
-    case NOBJ_PROP_LOCK: *out = m_lock; return true;
-    case NOBJ_PROP_ORDER: *out = m_order; return true;
-    default: return CShownKind::NumberOf(id, out);
-    }
+    return FindNumber(id, {{NOBJ_PROP_LOCK, m_lock}, {NOBJ_PROP_ORDER, m_order}}, out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 CNamedLayer* CNamedLayer::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) {
@@ -139,13 +137,6 @@ BOOL CNamedLayer::OnActivate() {
 
 BOOL CNamedLayer::OnDelete() {
     DeleteAttachment();
-    return TRUE;
-}
-
-BOOL CNamedLayer::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_layerId);
     return TRUE;
 }
 
@@ -268,7 +259,8 @@ BOOL CNamedLayer::DeleteAttachment() {
 // ---- CNamedLayersSet ----------------------------------------------------------------------------
 
 // The switches in the order the property list shows them.
-constexpr UINT kLayerSetSwitches[] = {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER};
+constexpr UINT kLayerSetSwitches[] = {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR,
+                                      NOBJ_PROP_SET_ORDER};
 
 CNamedLayersSet::CNamedLayersSet(LPCSTR name, LONG, int kind)
     : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LAYERSET, name, kLayerSetSwitches) {}

@@ -31,7 +31,9 @@ public:
     BOOL OnChangeName(LPCSTR name) override;
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_layerId), handle, id);
+    }
     // The framework's answer; the active flag also answers bit 2 when the mask asks for it.
     DWORD GetExtPropInfo(UINT id, DWORD mask) override {
         return CNamedObject::GetExtPropInfo(id, mask) | (id == NOBJ_PROP_ACTIVE ? mask & 2 : 0);

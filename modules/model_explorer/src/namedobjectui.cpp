@@ -109,7 +109,8 @@ public:
         if (!object) return false;
         if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return Ask(object, m_byLayer, layer->GetLayerId());
         if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return Ask(object, m_byId, camera->GetGraphicId());
-        if (auto* bound = dynamic_cast<CGraphicKind*>(object)) return Ask(object, m_byId, bound->GetGraphicId());
+        if (auto* bound = dynamic_cast<CGraphicKind*>(object))
+            return Ask(object, m_byId, bound->GetGraphicId());
         for (INT_PTR i = 0; i < m_graphics.GetSize(); ++i)
             if (ObjectIsKind(object, m_drawing, static_cast<GraphicStruct*>(m_graphics[i]))) return true;
         return false;

@@ -344,13 +344,6 @@ BOOL CNamedView::OnDelete() {
     return TRUE;
 }
 
-BOOL CNamedView::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_viewId);
-    return TRUE;
-}
-
 BOOL CNamedView::Attach(void* drawing, DWORD id) {
     m_drawing = static_cast<DrawingStruct*>(drawing);
     m_viewId = static_cast<TableEntry>(id);

@@ -59,7 +59,9 @@ public:
     // Asks the host's main window to show the view in the active viewport.
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_viewId), handle, id);
+    }
     BOOL CanRename() override { return !m_readOnly; }
     BOOL CanDelete() override { return !m_readOnly; }
     BOOL CanSave() override { return TRUE; }

@@ -43,7 +43,8 @@ VARIANT ArrayValue(SAFEARRAY* array) {
 
 } // namespace wplane
 
-CNamedWPlane::CNamedWPlane(LPCSTR name, LONG, int kind) : CDrawingKind(kind ? kind : NOBJ_KIND_WORKPLANE, name) {
+CNamedWPlane::CNamedWPlane(LPCSTR name, LONG, int kind)
+    : CDrawingKind(kind ? kind : NOBJ_KIND_WORKPLANE, name) {
     Clear();
     CNamedWPlane::CommonConstruct();
     CNamedWPlane::InitProps();
