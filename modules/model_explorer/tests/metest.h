@@ -4,6 +4,7 @@
 #pragma once
 
 #include "nobjmanager.h"
+#include "notifysinks.h"
 #include "registration.h"
 
 #include <gtest/gtest.h>
