@@ -343,6 +343,10 @@ protected:
     void* m_pAttachHandle = nullptr;
     DWORD m_nAttachId = 0;
 
+private:
+    // Takes the name, shows it as the name property's value and tells the change.
+    void StoreName(const CString& name);
+
     friend class CNamedObjectsArray;
 };
 

@@ -523,20 +523,18 @@ BOOL CNamedObject::SetName(LPCSTR lpszName) {
     const CString name(lpszName ? lpszName : "");
     if (name == m_strName) return TRUE;
     if (!OnChangeName(name)) return FALSE;
-    m_strName = name;
-    VARIANT v;
-    v.vt = VT_BSTR;
-    v.bstrVal = gx::BstrFromAnsi(static_cast<LPCSTR>(name));
-    if (m_pProps) m_pProps->SetValue(NOBJ_PROP_NAME, v);
-    VariantClear(&v);
-    FireChangeValue(NOBJ_PROP_NAME);
+    StoreName(name);
     return TRUE;
 }
 
 BOOL CNamedObject::GiveName(LPCSTR lpszName) {
     if (IsAttached()) return SetName(lpszName);
     const CString name(lpszName ? lpszName : "");
-    if (name == m_strName) return TRUE;
+    if (name != m_strName) StoreName(name);
+    return TRUE;
+}
+
+void CNamedObject::StoreName(const CString& name) {
     m_strName = name;
     VARIANT v;
     v.vt = VT_BSTR;
@@ -544,7 +542,6 @@ BOOL CNamedObject::GiveName(LPCSTR lpszName) {
     if (m_pProps) m_pProps->SetValue(NOBJ_PROP_NAME, v);
     VariantClear(&v);
     FireChangeValue(NOBJ_PROP_NAME);
-    return TRUE;
 }
 
 BOOL CNamedObject::SetActive(BOOL bActive) {

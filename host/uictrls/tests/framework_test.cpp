@@ -84,6 +84,72 @@ TEST_F(Framework, TemplateNamesAndUniqueNames) {
     EXPECT_TRUE(IsNameUnique(&objects, kMemberKind, "Doors"));
 }
 
+// A member kind whose host object may refuse a new name; it counts the times it is asked.
+class CRenamingMember : public CTestMember {
+public:
+    using CTestMember::CTestMember;
+    BOOL OnChangeName(LPCSTR) override {
+        ++asked;
+        return allow;
+    }
+    int asked = 0;
+    BOOL allow = TRUE;
+};
+
+// SetName asks the kind; GiveName asks it only while the object is attached (a loose copy just takes
+// the name). A name taken is the Name property's value and is told once; the same name or a refused
+// one changes nothing and tells nothing.
+TEST_F(Framework, SetNameAndGiveNameStoreShowAndTellTheName) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NoteProc;
+    wc.lpszClassName = "UictrlsNameNotes";
+    RegisterClassA(&wc);
+    HWND notes =
+        CreateWindowExA(0, "UictrlsNameNotes", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        bool give;
+        bool attached;
+        BOOL allow;
+        const char* name;
+        const char* expected;
+        int asked;
+    } cases[] = {
+        {"set, allowed", false, false, TRUE, "B", "B", 1},
+        {"set, refused", false, false, FALSE, "B", "A", 1},
+        {"set, the same name", false, false, FALSE, "A", "A", 0},
+        {"give to a loose copy", true, false, FALSE, "B", "B", 0},
+        {"give the same name", true, false, TRUE, "A", "A", 0},
+        {"give while attached, refused", true, true, FALSE, "B", "A", 1},
+        {"give while attached, allowed", true, true, TRUE, "B", "B", 1},
+    };
+    for (const Case& c : cases) {
+        CNamedObjectsArray objects(1);
+        objects.SetNotifyWindow(notes);
+        auto* object = new CRenamingMember("A");
+        objects.Add(object);
+        int handle = 0;
+        if (c.attached) object->Attach(&handle, 1);
+        object->allow = c.allow;
+        g_notes.clear();
+        const BOOL ok = c.give ? object->GiveName(c.name) : object->SetName(c.name);
+        const bool taken = std::string(c.expected) != "A";
+        EXPECT_EQ(ok, c.asked && !c.allow ? FALSE : TRUE) << c.what;
+        EXPECT_EQ(object->asked, c.asked) << c.what;
+        EXPECT_STREQ(object->GetName(), c.expected) << c.what;
+        const VARIANT* shown = object->Props()->Find(NOBJ_PROP_NAME);
+        ASSERT_TRUE(shown && shown->vt == VT_BSTR) << c.what;
+        EXPECT_EQ(gx::BstrToAnsi(shown->bstrVal), c.expected) << c.what;
+        ASSERT_EQ(g_notes.size(), taken ? 1u : 0u) << c.what;
+        if (taken) {
+            EXPECT_EQ(g_notes[0], std::make_pair(reinterpret_cast<WPARAM>(object), LPARAM(1))) << c.what;
+        }
+        objects.SetNotifyWindow(nullptr);
+    }
+    DestroyWindow(notes);
+    UnregisterClassA("UictrlsNameNotes", nullptr);
+}
+
 TEST_F(Framework, CollectionsKeepKindsInOrderWithIndexAndNotifications) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = NoteProc;

@@ -70,11 +70,6 @@ void AnnounceGraphic(const CDbnfDrawingNotifyRecord& record, GraphicStruct* grap
 
 // ---- CNamedCamera -------------------------------------------------------------------------------
 
-CNamedCamera::CNamedCamera() : CNamedView("", 0, NOBJ_KIND_CAMERA) {
-    CNamedCamera::CommonConstruct();
-    CNamedCamera::InitProps();
-}
-
 CNamedCamera::CNamedCamera(LPCSTR name, LONG value, int kind) : CNamedView(name, value, kind ? kind : NOBJ_KIND_CAMERA) {
     CNamedCamera::CommonConstruct();
     CNamedCamera::InitProps();
@@ -141,7 +136,7 @@ BOOL CNamedCamera::OnSetPropValue(UINT id, const VARIANT& value) {
 }
 
 CNamedCamera* CNamedCamera::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD) {
-    auto* copy = new CNamedCamera(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
+    auto* copy = new CNamedCamera(CopyName(this, name), 0, m_nKind);
     copy->DisableNotify();
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH); // the copy makes its own camera graphic below
     if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(m_drawing ? m_drawing : drawing, 0);
@@ -150,7 +145,7 @@ CNamedCamera* CNamedCamera::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* 
 }
 
 CNamedCamera* CNamedCamera::CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD) {
-    auto* copy = new CNamedCamera(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
+    auto* copy = new CNamedCamera(CopyName(this, name), 0, m_nKind);
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
     ViewportStruct* active = GetActiveViewport();
     if (CameraStruct* camera = active ? ViewportGetCamera(active) : nullptr) {
@@ -202,13 +197,6 @@ BOOL CNamedCamera::OnActivate() {
 
 BOOL CNamedCamera::OnDelete() {
     DeleteAttachment();
-    return TRUE;
-}
-
-BOOL CNamedCamera::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_graphicId);
     return TRUE;
 }
 
@@ -345,71 +333,18 @@ BOOL CNamedCamera::DeleteAttachment() {
 
 // ---- CNamedCamerasSet ---------------------------------------------------------------------------
 
-CNamedCamerasSet::CNamedCamerasSet() : CNamedSwitchesSet(NOBJ_KIND_CAMERASET, "") {
-    CNamedCamerasSet::CommonConstruct();
-    CNamedCamerasSet::InitProps();
-    CNamedObject::InitNObjects();
-}
-
-CNamedCamerasSet::CNamedCamerasSet(LPCSTR name, LONG, int kind) : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_CAMERASET, name) {
-    CNamedCamerasSet::CommonConstruct();
-    CNamedCamerasSet::InitProps();
-    CNamedObject::InitNObjects();
-}
+CNamedCamerasSet::CNamedCamerasSet(LPCSTR name, LONG, int kind)
+    : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_CAMERASET, name, namedcamera::kSwitches) {}
 
 CNamedCamerasSet::~CNamedCamerasSet() {
     m_pMembers.reset();
 }
 
-void CNamedCamerasSet::CommonConstruct() {
-    CNamedObject::CommonConstruct();
-    for (int& s : m_switches)
-        s = 1;
-}
-
-std::span<const UINT> CNamedCamerasSet::SwitchIds() const {
-    return namedcamera::kSwitches;
-}
-
-int* CNamedCamerasSet::SwitchOf(UINT id) {
-    for (size_t i = 0; i < std::size(namedcamera::kSwitches); ++i)
-        if (namedcamera::kSwitches[i] == id) return &m_switches[i];
-    return nullptr;
-}
-
 CNamedCamerasSet* CNamedCamerasSet::CreateCopy(LPCSTR name, DWORD flags) {
-    auto* copy = new CNamedCamerasSet(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    std::memcpy(copy->m_switches, m_switches, sizeof m_switches);
-    return copy;
-}
-
-BOOL CNamedCamerasSet::OnChangeName(LPCSTR name) {
-    return CNamedObject::CheckAttachment() ? CNamedObject::OnChangeName(name) : FALSE;
-}
-
-BOOL CNamedCamerasSet::OnActivate() {
-    CNamedObjectsArray* owner = GetOwner();
-    if (!owner) return FALSE;
-    CObjXDBPropColl* props = GetProps();
-    CopyNObjCollectionTo(owner, props, 1);
-    ReleaseProps(props);
-    return TRUE;
-}
-
-BOOL CNamedCamerasSet::OnDelete() {
-    CNamedObject::OnDelete();
-    return TRUE;
+    return CopySet<CNamedCamerasSet>(name, flags);
 }
 
 void CNamedCamerasSet::InitNObjects() {
     m_pMembers.reset();
     CNamedObject::InitNObjects();
-}
-
-BOOL CNamedCamerasSet::GetAttachment(void** handle, DWORD* id) {
-    if (!CNamedObject::CheckAttachment()) return FALSE;
-    if (handle) *handle = nullptr;
-    if (id) *id = 0;
-    return TRUE;
 }

@@ -31,12 +31,11 @@
 
 class CNamedCamera : public CNamedView {
 public:
-    CNamedCamera();
+    CNamedCamera() : CNamedCamera("", 0, 0) {}
     CNamedCamera(LPCSTR name, LONG value, int kind);
     // The view's, then visible 1, attached 0, detached.
     void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
     // Visible and Attached, then the view's properties without Extents (which GetPropValue still
     // answers).
     void InitProps() override;
@@ -44,37 +43,40 @@ public:
     // Visible writes the graphic's visible property with undo; Attached (switched on only in model
     // space) and the view's properties rewrite the camera graphic.
     BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags, nullptr, 0); }
-    CNamedObject* CreateNew() override { return CreateNew(nullptr, 0, nullptr, 0); }
+    using CNamedView::CreateCopy;
+    using CNamedView::CreateNew;
     // A new camera with this one's values, its notifications off while it is copied and attached
     // (to this camera's drawing when it has one, else to `drawing`) unless flags has
     // NOBJ_COPY_NOATTACH.
-    CNamedCamera* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    CNamedCamera* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     // As CreateCopy, the new camera taking the active viewport's camera first (and Attached when that
     // viewport looks through no camera).
-    CNamedCamera* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    CNamedCamera* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     BOOL OnChangeName(LPCSTR name) override;
     // Makes a view look through the camera (the active one when it looks through none); model space
     // only.
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_graphicId), handle, id);
+    }
     BOOL CanRename() override { return TRUE; }
     BOOL CanDelete() override { return TRUE; }
     BOOL CanEditProperties() override { return TRUE; }
     BOOL CanSelectBy() override { return TRUE; }
     // An active drawing whose status bits 0x08, 0x10 and 0x20 are all clear.
     BOOL CanCreateFromSelection() override;
-    void InitNObjects() override {}
     // `id` is the camera graphic's id (GraphicGetID).
     BOOL Attach(void* drawing, DWORD id) override;
     BOOL IsAttached() override { return m_drawing && m_graphicId; }
     BOOL IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind);
-    BOOL IsKind(int kind) override { return CNamedObject::IsKind(kind); }
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) { return IsAttached(drawing, graphic, 0); }
+    using CNamedView::IsKind;
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override {
+        return IsAttached(drawing, graphic, 0);
+    }
     BOOL CheckAttachment() override;
-    BOOL InitFromAttachment() override { return InitFromAttachment(TRUE); }
-    BOOL InitFromAttachment(BOOL notify);
+    using CNamedView::InitFromAttachment;
+    BOOL InitFromAttachment(BOOL notify) override;
     // With a value for Active: TRUE at once. Otherwise the camera graphic takes the record.
     BOOL UpdateAttachment(const VARIANT* value, UINT id) override;
     // Adds a camera graphic to the drawing as one undo step "Camera".
@@ -94,39 +96,15 @@ private:
     LONG m_graphicId = 0;
 };
 
+// Its activation applies the members' values to the owning collection's cameras through eleven
+// switches.
 class CNamedCamerasSet : public CNamedSwitchesSet {
 public:
-    CNamedCamerasSet();
+    CNamedCamerasSet() : CNamedCamerasSet("", 0, 0) {}
     CNamedCamerasSet(LPCSTR name, LONG value, int kind);
     ~CNamedCamerasSet() override;
-    // The framework's, then the eleven switches 1.
-    void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags); }
-    CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0); }
-    CNamedCamerasSet* CreateCopy(LPCSTR name, DWORD flags);
-    BOOL OnChangeName(LPCSTR name) override;
-    // Applies the members' values to the owning collection's cameras through the switches; FALSE
-    // (nothing copied) without an owning collection.
-    BOOL OnActivate() override;
-    BOOL OnDeactivate() override { return TRUE; }
-    BOOL OnDelete() override;
+    using CNamedSwitchesSet::CreateCopy;
+    CNamedCamerasSet* CreateCopy(LPCSTR name, DWORD flags) override;
     void InitNObjects() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL CanCreateFromSelection() override { return TRUE; }
-    BOOL CanActivate() override { return TRUE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanSave() override { return TRUE; }
-    BOOL CanLoad() override { return TRUE; }
-    BOOL CanEditProperties() override { return FALSE; }
-    BOOL CanSelectBy() override { return FALSE; }
-
-    // The switch of a property id (null for another id).
-    std::span<const UINT> SwitchIds() const override;
-    int* SwitchOf(UINT id) override;
-
-private:
-    int m_switches[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 };

@@ -24,13 +24,8 @@ void WalkGraphics(DrawingStruct* drawing, Visit visit) {
 
 } // namespace categorykind
 
-CNamedCategory::CNamedCategory() : CNamedObject(NOBJ_KIND_CATEGORY, "") {
-    CNamedCategory::CommonConstruct();
-    CNamedCategory::InitProps();
-}
-
 CNamedCategory::CNamedCategory(LPCSTR name, LONG, int kind)
-    : CNamedObject(kind ? kind : NOBJ_KIND_CATEGORY, name) {
+    : CShownKind(kind ? kind : NOBJ_KIND_CATEGORY, name) {
     CNamedCategory::CommonConstruct();
     CNamedCategory::InitProps();
 }
@@ -45,22 +40,18 @@ void CNamedCategory::CommonConstruct() {
 
 void CNamedCategory::InitProps() {
     CNamedObject::InitProps();
-    for (UINT id : {NOBJ_PROP_ZOOMTO, NOBJ_PROP_VISIBLE, NOBJ_PROP_COLOR, NOBJ_PROP_ADD_TO_CATEGORY,
-                    NOBJ_PROP_REMOVE_FROM_CATEGORY}) {
-        VARIANT v = I4Value(0);
-        AddProperty(id, v);
-    }
-    ShowProps();
+    AddNumbers({NOBJ_PROP_ZOOMTO, NOBJ_PROP_VISIBLE, NOBJ_PROP_COLOR, NOBJ_PROP_ADD_TO_CATEGORY,
+                NOBJ_PROP_REMOVE_FROM_CATEGORY});
 }
 
-void CNamedCategory::ShowProps() {
-    if (!m_pProps) return;
-    for (const auto& [id, number] : {std::pair<UINT, LONG>{NOBJ_PROP_ZOOMTO, m_zoomTo},
-                                     {NOBJ_PROP_VISIBLE, m_visible},
-                                     {NOBJ_PROP_COLOR, m_colour}}) {
-        VARIANT v = I4Value(number);
-        m_pProps->SetValue(id, v);
-    }
+bool CNamedCategory::NumberOf(UINT id, LONG* out) const {
+    // The two actions keep nothing: they read 0.
+    return FindNumber(id,
+                      {{NOBJ_PROP_ZOOMTO, m_zoomTo},
+                       {NOBJ_PROP_ADD_TO_CATEGORY, 0},
+                       {NOBJ_PROP_REMOVE_FROM_CATEGORY, 0}},
+                      out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 BOOL CNamedCategory::OnSetPropValue(UINT id, const VARIANT& value) {
@@ -141,31 +132,6 @@ void CNamedCategory::SetGraphicsVisible() {
     RefreshAllViews();
 }
 
-BOOL CNamedCategory::GetPropValue(UINT id, VARIANT* value) {
-    if (!value) return FALSE;
-    LONG number = 0;
-    switch (id) {
-    case NOBJ_PROP_VISIBLE:
-        number = m_visible;
-        break;
-    case NOBJ_PROP_COLOR:
-        number = m_colour;
-        break;
-    case NOBJ_PROP_ZOOMTO:
-        number = m_zoomTo;
-        break;
-    case NOBJ_PROP_ADD_TO_CATEGORY:
-    case NOBJ_PROP_REMOVE_FROM_CATEGORY:
-        number = 0;
-        break;
-    default:
-        return CNamedObject::GetPropValue(id, value);
-    }
-    VariantClear(value);
-    *value = I4Value(number);
-    return TRUE;
-}
-
 DWORD CNamedCategory::GetExtPropInfo(UINT id, DWORD mask) {
     DWORD info = CNamedObject::GetExtPropInfo(id, mask);
     if (mask & 1) {
@@ -179,22 +145,7 @@ DWORD CNamedCategory::GetExtPropInfo(UINT id, DWORD mask) {
 }
 
 CNamedCategory* CNamedCategory::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD) {
-    auto* copy = new CNamedCategory(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    if (m_drawing) drawing = m_drawing;
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, 0);
-    return copy;
-}
-
-BOOL CNamedCategory::CopyTo(CNamedObject* target, DWORD flags) {
-    if (!CNamedObject::CopyTo(target, flags)) return FALSE;
-    auto* category = dynamic_cast<CNamedCategory*>(target);
-    if (category && (flags & NOBJ_COPY_VALUES)) {
-        category->m_visible = m_visible;
-        category->m_colour = m_colour;
-        category->ShowProps();
-    }
-    return TRUE;
+    return NewCopy<CNamedCategory>(name, flags, m_drawing ? m_drawing : drawing, 0);
 }
 
 BOOL CNamedCategory::OnChangeName(LPCSTR name) {
@@ -207,15 +158,6 @@ BOOL CNamedCategory::OnChangeName(LPCSTR name) {
     return TRUE;
 }
 
-BOOL CNamedCategory::OnActivate() {
-    VARIANT zoom;
-    VariantInit(&zoom);
-    zoom.vt = VT_BOOL;
-    zoom.boolVal = 1; // the host's own true, as the palette passes it
-    SetPropValue(NOBJ_PROP_ZOOMTO, zoom);
-    return CNamedObject::OnActivate();
-}
-
 BOOL CNamedCategory::OnDelete() {
     if (m_drawing) {
         const CString name = m_strName;
@@ -225,13 +167,6 @@ BOOL CNamedCategory::OnDelete() {
         });
     }
     CNamedObject::OnDelete();
-    return TRUE;
-}
-
-BOOL CNamedCategory::GetAttachment(void** handle, DWORD* id) {
-    if (!m_drawing) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = 0;
     return TRUE;
 }
 

@@ -24,13 +24,8 @@ void SetGraphicVisibleFlags(GraphicStruct* graphic, BOOL visible) {
     GraphicSetUnlimited(graphic, visible ? 0 : 1);
 }
 
-CNamedGraphic::CNamedGraphic() : CNamedObject(NOBJ_KIND_GRAPHIC, "") {
-    CNamedGraphic::CommonConstruct();
-    CNamedGraphic::InitProps();
-}
-
 CNamedGraphic::CNamedGraphic(LPCSTR name, LONG, int kind)
-    : CNamedObject(kind ? kind : NOBJ_KIND_GRAPHIC, name) {
+    : CGraphicKind(kind ? kind : NOBJ_KIND_GRAPHIC, name) {
     CNamedGraphic::CommonConstruct();
     CNamedGraphic::InitProps();
 }
@@ -47,29 +42,17 @@ void CNamedGraphic::CommonConstruct() {
 
 void CNamedGraphic::InitProps() {
     CNamedObject::InitProps();
-    for (UINT id : {NOBJ_PROP_ZOOMTO, NOBJ_PROP_VISIBLE, NOBJ_PROP_COLOR, NOBJ_PROP_VIEW_BY_WORKPLANE,
-                    NOBJ_PROP_GET_WORKPLANE}) {
-        VARIANT v = I4Value(0);
-        AddProperty(id, v);
-    }
-    ShowProps();
+    AddNumbers({NOBJ_PROP_ZOOMTO, NOBJ_PROP_VISIBLE, NOBJ_PROP_COLOR, NOBJ_PROP_VIEW_BY_WORKPLANE,
+                NOBJ_PROP_GET_WORKPLANE});
 }
 
-void CNamedGraphic::ShowProps() {
-    if (!m_pProps) return;
-    for (const auto& [id, number] : {std::pair<UINT, LONG>{NOBJ_PROP_ZOOMTO, m_zoomTo},
-                                     {NOBJ_PROP_VISIBLE, m_visible},
-                                     {NOBJ_PROP_COLOR, m_colour},
-                                     {NOBJ_PROP_VIEW_BY_WORKPLANE, m_viewByWorkPlane},
-                                     {NOBJ_PROP_GET_WORKPLANE, m_getWorkPlane}}) {
-        VARIANT v = I4Value(number);
-        m_pProps->SetValue(id, v);
-    }
-}
-
-GraphicStruct* CNamedGraphic::GetGraphic() {
-    m_graphic = CheckAttachment() ? DrawingGetGraphicFromID(m_drawing, m_graphicId) : nullptr;
-    return m_graphic;
+bool CNamedGraphic::NumberOf(UINT id, LONG* out) const {
+    return FindNumber(id,
+                      {{NOBJ_PROP_ZOOMTO, m_zoomTo},
+                       {NOBJ_PROP_GET_WORKPLANE, m_getWorkPlane},
+                       {NOBJ_PROP_VIEW_BY_WORKPLANE, m_viewByWorkPlane}},
+                      out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 BOOL CNamedGraphic::OnSetPropValue(UINT id, const VARIANT& value) {
@@ -125,33 +108,6 @@ BOOL CNamedGraphic::OnSetPropValue(UINT id, const VARIANT& value) {
     return TRUE;
 }
 
-BOOL CNamedGraphic::GetPropValue(UINT id, VARIANT* value) {
-    if (!value) return FALSE;
-    LONG number = 0;
-    switch (id) {
-    case NOBJ_PROP_VISIBLE:
-        number = m_visible;
-        break;
-    case NOBJ_PROP_COLOR:
-        number = m_colour;
-        break;
-    case NOBJ_PROP_ZOOMTO:
-        number = m_zoomTo;
-        break;
-    case NOBJ_PROP_GET_WORKPLANE:
-        number = m_getWorkPlane;
-        break;
-    case NOBJ_PROP_VIEW_BY_WORKPLANE:
-        number = m_viewByWorkPlane;
-        break;
-    default:
-        return CNamedObject::GetPropValue(id, value);
-    }
-    VariantClear(value);
-    *value = I4Value(number);
-    return TRUE;
-}
-
 DWORD CNamedGraphic::GetExtPropInfo(UINT id, DWORD mask) {
     DWORD info = CNamedObject::GetExtPropInfo(id, mask) | (mask & 1);
     const bool action = id == NOBJ_PROP_ZOOMTO || id == NOBJ_PROP_GET_WORKPLANE ||
@@ -161,47 +117,16 @@ DWORD CNamedGraphic::GetExtPropInfo(UINT id, DWORD mask) {
 }
 
 CNamedGraphic* CNamedGraphic::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD) {
-    auto* copy = new CNamedGraphic(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    if (m_drawing) drawing = m_drawing;
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, 0);
-    return copy;
-}
-
-BOOL CNamedGraphic::CopyTo(CNamedObject* target, DWORD flags) {
-    if (!CNamedObject::CopyTo(target, flags)) return FALSE;
-    auto* graphic = dynamic_cast<CNamedGraphic*>(target);
-    if (graphic && (flags & NOBJ_COPY_VALUES)) {
-        graphic->m_visible = m_visible;
-        graphic->m_colour = m_colour;
-        graphic->ShowProps();
-    }
-    return TRUE;
+    return NewCopy<CNamedGraphic>(name, flags, m_drawing ? m_drawing : drawing, 0);
 }
 
 BOOL CNamedGraphic::OnChangeName(LPCSTR name) {
     return CheckAttachment() ? CNamedObject::OnChangeName(name) : FALSE;
 }
 
-BOOL CNamedGraphic::OnActivate() {
-    VARIANT zoom;
-    VariantInit(&zoom);
-    zoom.vt = VT_BOOL;
-    zoom.boolVal = 1; // the host's own true, as the palette passes it
-    SetPropValue(NOBJ_PROP_ZOOMTO, zoom);
-    return CNamedObject::OnActivate();
-}
-
 BOOL CNamedGraphic::OnDelete() {
     DeleteAttachment();
     CNamedObject::OnDelete();
-    return TRUE;
-}
-
-BOOL CNamedGraphic::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_graphicId);
     return TRUE;
 }
 
@@ -212,27 +137,10 @@ BOOL CNamedGraphic::CanCreateFromSelection() {
     return GetGraphicAuxName(static_cast<GraphicStruct*>(selected[0])).IsEmpty();
 }
 
-void CNamedGraphic::AttachGraphic(DrawingStruct* drawing, GraphicStruct* graphic) {
-    Attach(drawing, static_cast<DWORD>(GraphicGetID(graphic)));
-}
-
 BOOL CNamedGraphic::Attach(void* drawing, DWORD id) {
-    m_drawing = static_cast<DrawingStruct*>(drawing);
-    m_graphicId = static_cast<LONG>(id);
-    m_graphic = DrawingGetGraphicFromID(m_drawing, m_graphicId);
-    CNamedObject::Attach(drawing, id); // the collection finds it by its attachment
+    BindGraphic(drawing, id);
     InitFromAttachment(TRUE);
     return TRUE;
-}
-
-BOOL CNamedGraphic::IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind) {
-    const int k = kind & 0xFFFF;
-    return (k == 0 || k == m_nKind) && drawing && drawing == m_drawing && graphic &&
-           GraphicGetID(graphic) == m_graphicId;
-}
-
-BOOL CNamedGraphic::CheckAttachment() {
-    return m_drawing && m_graphicId && DrawingGetGraphicFromID(m_drawing, m_graphicId) != nullptr;
 }
 
 BOOL CNamedGraphic::InitFromAttachment(BOOL fire) {
@@ -301,7 +209,7 @@ BOOL CNamedGraphic::CreateAttachment(void* drawing, DWORD) {
     CDbnfGraphicVariant argument(static_cast<ULONG>(IDS_MODIFY));
     CDbnfDrawingNotifyRecord record(d, &argument);
     SetGraphicAuxNameUndo(graphic, m_strName);
-    AttachGraphic(d, graphic);
+    Attach(d, static_cast<DWORD>(GraphicGetID(graphic)));
     return TRUE;
 }
 

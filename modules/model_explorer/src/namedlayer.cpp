@@ -26,12 +26,7 @@ constexpr DWORD kDeleteBlockingBits = 0x08 | 0x10 | 0x20;
 
 // ---- CNamedLayer --------------------------------------------------------------------------------
 
-CNamedLayer::CNamedLayer() : CNamedObject(NOBJ_KIND_LAYER, "") {
-    CNamedLayer::CommonConstruct();
-    CNamedLayer::InitProps();
-}
-
-CNamedLayer::CNamedLayer(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_LAYER, name) {
+CNamedLayer::CNamedLayer(LPCSTR name, LONG, int kind) : CShownKind(kind ? kind : NOBJ_KIND_LAYER, name) {
     CNamedLayer::CommonConstruct();
     CNamedLayer::InitProps();
 }
@@ -50,12 +45,7 @@ void CNamedLayer::CommonConstruct() {
 void CNamedLayer::InitProps() {
     CNamedObject::InitProps();
     // The order the list's columns follow.
-    const std::pair<UINT, LONG> props[] = {
-        {NOBJ_PROP_VISIBLE, m_visible}, {NOBJ_PROP_LOCK, m_lock}, {NOBJ_PROP_COLOR, m_colour}, {NOBJ_PROP_ORDER, m_order}};
-    for (const auto& [id, value] : props) {
-        VARIANT v = I4Value(value);
-        AddProperty(id, v);
-    }
+    AddNumbers({NOBJ_PROP_VISIBLE, NOBJ_PROP_LOCK, NOBJ_PROP_COLOR, NOBJ_PROP_ORDER});
 }
 
 BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
@@ -80,42 +70,24 @@ BOOL CNamedLayer::OnSetPropValue(UINT id, const VARIANT& value) {
     return answer;
 }
 
-BOOL CNamedLayer::GetPropValue(UINT id, VARIANT* value) {
-    if (!value) return FALSE;
-    LONG number = 0;
-    switch (id) {
-    case NOBJ_PROP_VISIBLE: number = m_visible; break;
-    case NOBJ_PROP_COLOR: number = m_colour; break;
-    case NOBJ_PROP_LOCK: number = m_lock; break;
-    case NOBJ_PROP_ORDER: number = m_order; break;
-    default: return CNamedObject::GetPropValue(id, value);
-    }
-    VariantClear(value);
-    *value = I4Value(number);
-    return TRUE;
+bool CNamedLayer::NumberOf(UINT id, LONG* out) const {
+    return FindNumber(id, {{NOBJ_PROP_LOCK, m_lock}, {NOBJ_PROP_ORDER, m_order}}, out) ||
+           CShownKind::NumberOf(id, out);
 }
 
 CNamedLayer* CNamedLayer::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) {
-    auto* copy = new CNamedLayer(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    // The copy makes its own host layer below, never shares this one's.
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
     if (m_drawing && m_layerId != -1) {
         drawing = m_drawing;
         id = static_cast<DWORD>(m_layerId);
     }
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, id);
-    return copy;
+    // The copy makes its own host layer, never shares this one's.
+    return NewCopy<CNamedLayer>(name, flags, drawing, id);
 }
 
-BOOL CNamedLayer::CopyTo(CNamedObject* target, DWORD flags) {
-    if (!CNamedObject::CopyTo(target, flags)) return FALSE;
-    if (auto* layer = dynamic_cast<CNamedLayer*>(target); layer && (flags & NOBJ_COPY_VALUES)) {
-        layer->m_visible = m_visible;
-        layer->m_colour = m_colour;
-        layer->m_lock = m_lock;
-        layer->m_order = m_order;
-    }
-    return TRUE;
+void CNamedLayer::CopyValuesTo(CShownKind* target) const {
+    auto* layer = static_cast<CNamedLayer*>(target);
+    layer->m_lock = m_lock;
+    layer->m_order = m_order;
 }
 
 BOOL CNamedLayer::OnChangeName(LPCSTR name) {
@@ -165,13 +137,6 @@ BOOL CNamedLayer::OnActivate() {
 
 BOOL CNamedLayer::OnDelete() {
     DeleteAttachment();
-    return TRUE;
-}
-
-BOOL CNamedLayer::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_layerId);
     return TRUE;
 }
 
@@ -237,15 +202,7 @@ BOOL CNamedLayer::InitFromAttachment(BOOL fire) {
     m_order = order;
     m_bActive = active;
     ShowNameProperty(this, name);
-    if (m_pProps) {
-        for (const auto& [id, value] : {std::pair<UINT, LONG>{NOBJ_PROP_VISIBLE, m_visible},
-                                        {NOBJ_PROP_LOCK, m_lock},
-                                        {NOBJ_PROP_COLOR, m_colour},
-                                        {NOBJ_PROP_ORDER, m_order}}) {
-            VARIANT number = I4Value(value);
-            m_pProps->SetValue(id, number);
-        }
-    }
+    ShowNumbers({NOBJ_PROP_VISIBLE, NOBJ_PROP_LOCK, NOBJ_PROP_COLOR, NOBJ_PROP_ORDER});
     if (fire && changed) FireChangeValue(0);
     return TRUE;
 }
@@ -301,68 +258,13 @@ BOOL CNamedLayer::DeleteAttachment() {
 
 // ---- CNamedLayersSet ----------------------------------------------------------------------------
 
-CNamedLayersSet::CNamedLayersSet() : CNamedSwitchesSet(NOBJ_KIND_LAYERSET, "") {
-    CNamedLayersSet::CommonConstruct();
-    CNamedLayersSet::InitProps();
-    CNamedObject::InitNObjects();
-}
+// The switches in the order the property list shows them.
+constexpr UINT kLayerSetSwitches[] = {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR,
+                                      NOBJ_PROP_SET_ORDER};
 
-CNamedLayersSet::CNamedLayersSet(LPCSTR name, LONG, int kind) : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LAYERSET, name) {
-    CNamedLayersSet::CommonConstruct();
-    CNamedLayersSet::InitProps();
-    CNamedObject::InitNObjects();
-}
-
-void CNamedLayersSet::CommonConstruct() {
-    CNamedObject::CommonConstruct();
-    for (int& s : m_switches)
-        s = 1;
-    m_drawing = nullptr;
-}
-
-std::span<const UINT> CNamedLayersSet::SwitchIds() const {
-    static constexpr UINT kIds[] = {NOBJ_PROP_SET_VISIBLE, NOBJ_PROP_SET_LOCK, NOBJ_PROP_SET_COLOR, NOBJ_PROP_SET_ORDER};
-    return kIds;
-}
-
-int* CNamedLayersSet::SwitchOf(UINT id) {
-    switch (id) {
-    case NOBJ_PROP_SET_VISIBLE: return &m_switches[0];
-    case NOBJ_PROP_SET_COLOR: return &m_switches[1];
-    case NOBJ_PROP_SET_LOCK: return &m_switches[2];
-    case NOBJ_PROP_SET_ORDER: return &m_switches[3];
-    default: return nullptr;
-    }
-}
+CNamedLayersSet::CNamedLayersSet(LPCSTR name, LONG, int kind)
+    : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LAYERSET, name, kLayerSetSwitches) {}
 
 CNamedLayersSet* CNamedLayersSet::CreateCopy(LPCSTR name, DWORD flags) {
-    auto* copy = new CNamedLayersSet(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    CopySwitchesTo(copy);
-    return copy;
-}
-
-BOOL CNamedLayersSet::OnChangeName(LPCSTR name) {
-    return CNamedObject::CheckAttachment() ? CNamedObject::OnChangeName(name) : FALSE;
-}
-
-BOOL CNamedLayersSet::OnActivate() {
-    if (!GetOwner()) return FALSE;
-    CNamedObjectsArray* owner = GetOwner();
-    CObjXDBPropColl* props = GetProps();
-    CopyNObjCollectionTo(owner, props, 1);
-    ReleaseProps(props);
-    return TRUE;
-}
-
-BOOL CNamedLayersSet::OnDelete() {
-    CNamedObject::OnDelete();
-    return TRUE;
-}
-
-BOOL CNamedLayersSet::GetAttachment(void** handle, DWORD* id) {
-    if (!CNamedObject::CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = 0;
-    return TRUE;
+    return CopySet<CNamedLayersSet>(name, flags);
 }

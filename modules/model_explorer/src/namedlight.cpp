@@ -161,12 +161,7 @@ GraphicStruct* ReplaceGraphicByCopy(DrawingStruct* drawing, GraphicStruct* graph
 
 // ---- CNamedLight --------------------------------------------------------------------------------------
 
-CNamedLight::CNamedLight() : CNamedObject(NOBJ_KIND_LIGHT, "") {
-    CNamedLight::CommonConstruct();
-    CNamedLight::InitProps();
-}
-
-CNamedLight::CNamedLight(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_LIGHT, name) {
+CNamedLight::CNamedLight(LPCSTR name, LONG, int kind) : CGraphicKind(kind ? kind : NOBJ_KIND_LIGHT, name) {
     CNamedLight::CommonConstruct();
     CNamedLight::InitProps();
 }
@@ -247,11 +242,6 @@ void CNamedLight::GetPosition(double out[3]) const {
 void CNamedLight::GetDirection(double out[3]) const {
     for (int i = 0; i < 3; ++i)
         out[i] = lightkind::Coordinate(m_target, i);
-}
-
-GraphicStruct* CNamedLight::GetGraphic() {
-    m_graphic = CheckAttachment() ? DrawingGetGraphicFromID(m_drawing, m_graphicId) : nullptr;
-    return m_graphic;
 }
 
 BOOL CNamedLight::WriteLightProperty(GraphicStruct* light, LONG offset, VARTYPE type, const void* value) {
@@ -354,29 +344,18 @@ BOOL CNamedLight::GetPropValue(UINT id, VARIANT* value) {
 }
 
 CNamedLight* CNamedLight::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD) {
-    auto* copy = new CNamedLight(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    // The copy makes its own light graphic below, never shares this one's.
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    if (CheckAttachment()) drawing = m_drawing;
-    if (!(flags & NOBJ_COPY_NOATTACH)) copy->CreateAttachment(drawing, 0);
-    return copy;
+    // The copy makes its own light graphic, never shares this one's.
+    return NewCopy<CNamedLight>(name, flags, CheckAttachment() ? m_drawing : drawing, 0);
 }
 
-BOOL CNamedLight::CopyTo(CNamedObject* target, DWORD flags) {
-    if (!CNamedObject::CopyTo(target, flags)) return FALSE;
-    auto* light = dynamic_cast<CNamedLight*>(target);
-    if (light && (flags & NOBJ_COPY_VALUES)) {
-        light->m_visible = m_visible;
-        light->m_colour = m_colour;
-        light->m_bActive = m_bActive;
-        light->m_recordOn = m_recordOn;
-        light->m_unlistedType = m_unlistedType;
-        lightkind::CopyArray(m_position, light->m_position);
-        lightkind::CopyArray(m_target, light->m_target);
-        lightkind::CopyArray(m_types, light->m_types);
-        light->ShowProps();
-    }
-    return TRUE;
+void CNamedLight::CopyValuesTo(CShownKind* target) const {
+    auto* light = static_cast<CNamedLight*>(target);
+    light->m_bActive = m_bActive;
+    light->m_recordOn = m_recordOn;
+    light->m_unlistedType = m_unlistedType;
+    lightkind::CopyArray(m_position, light->m_position);
+    lightkind::CopyArray(m_target, light->m_target);
+    lightkind::CopyArray(m_types, light->m_types);
 }
 
 BOOL CNamedLight::OnChangeName(LPCSTR name) {
@@ -402,30 +381,10 @@ BOOL CNamedLight::OnDelete() {
     return TRUE;
 }
 
-BOOL CNamedLight::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_graphicId);
-    return TRUE;
-}
-
 BOOL CNamedLight::Attach(void* drawing, DWORD id) {
-    m_drawing = static_cast<DrawingStruct*>(drawing);
-    m_graphicId = static_cast<LONG>(id);
-    m_graphic = DrawingGetGraphicFromID(m_drawing, m_graphicId);
-    CNamedObject::Attach(drawing, id); // the collection finds it by its attachment
+    BindGraphic(drawing, id);
     InitFromAttachment(FALSE);
     return TRUE;
-}
-
-BOOL CNamedLight::IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind) {
-    const int k = kind & 0xFFFF;
-    return (k == 0 || k == m_nKind) && drawing && drawing == m_drawing && graphic &&
-           GraphicGetID(graphic) == m_graphicId;
-}
-
-BOOL CNamedLight::CheckAttachment() {
-    return m_drawing && m_graphicId && DrawingGetGraphicFromID(m_drawing, m_graphicId) != nullptr;
 }
 
 BOOL CNamedLight::InitFromAttachment(BOOL fire) {
@@ -561,78 +520,13 @@ BOOL CNamedLight::DeleteAttachment() {
 
 // ---- CNamedLightsSet ----------------------------------------------------------------------------------
 
-CNamedLightsSet::CNamedLightsSet() : CNamedSwitchesSet(NOBJ_KIND_LIGHTSET, "") {
-    CNamedLightsSet::CommonConstruct();
-    CNamedLightsSet::InitProps();
-    CNamedObject::InitNObjects();
-}
+// The switches in the order the property list shows them.
+constexpr UINT kLightSetSwitches[] = {NOBJ_PROP_SET_ON,         NOBJ_PROP_SET_VISIBLE,  NOBJ_PROP_SET_COLOR,
+                                      NOBJ_PROP_SET_LIGHT_TYPE, NOBJ_PROP_SET_POSITION, NOBJ_PROP_SET_TARGET};
 
 CNamedLightsSet::CNamedLightsSet(LPCSTR name, LONG, int kind)
-    : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LIGHTSET, name) {
-    CNamedLightsSet::CommonConstruct();
-    CNamedLightsSet::InitProps();
-    CNamedObject::InitNObjects();
-}
-
-void CNamedLightsSet::CommonConstruct() {
-    CNamedObject::CommonConstruct();
-    for (int& s : m_switches)
-        s = 1;
-    m_drawing = nullptr;
-    m_reserved[0] = m_reserved[1] = 0;
-}
-
-std::span<const UINT> CNamedLightsSet::SwitchIds() const {
-    static constexpr UINT kIds[] = {NOBJ_PROP_SET_ON,         NOBJ_PROP_SET_VISIBLE,  NOBJ_PROP_SET_COLOR,
-                                    NOBJ_PROP_SET_LIGHT_TYPE, NOBJ_PROP_SET_POSITION, NOBJ_PROP_SET_TARGET};
-    return kIds;
-}
-
-int* CNamedLightsSet::SwitchOf(UINT id) {
-    switch (id) {
-    case NOBJ_PROP_SET_VISIBLE:
-        return &m_switches[0];
-    case NOBJ_PROP_SET_COLOR:
-        return &m_switches[1];
-    case NOBJ_PROP_SET_ON:
-        return &m_switches[2];
-    case NOBJ_PROP_SET_LIGHT_TYPE:
-        return &m_switches[3];
-    case NOBJ_PROP_SET_POSITION:
-        return &m_switches[4];
-    case NOBJ_PROP_SET_TARGET:
-        return &m_switches[5];
-    default:
-        return nullptr;
-    }
-}
+    : CNamedSwitchesSet(kind ? kind : NOBJ_KIND_LIGHTSET, name, kLightSetSwitches) {}
 
 CNamedLightsSet* CNamedLightsSet::CreateCopy(LPCSTR name, DWORD flags) {
-    auto* copy = new CNamedLightsSet(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
-    CopyTo(copy, flags | NOBJ_COPY_NOATTACH);
-    CopySwitchesTo(copy);
-    return copy;
-}
-
-BOOL CNamedLightsSet::OnChangeName(LPCSTR name) {
-    return CNamedObject::CheckAttachment() ? CNamedObject::OnChangeName(name) : FALSE;
-}
-
-BOOL CNamedLightsSet::OnActivate() {
-    if (!GetOwner()) return FALSE;
-    CObjXDBPropColl* props = GetProps();
-    CopyNObjCollectionTo(GetOwner(), props, 1);
-    ReleaseProps(props);
-    return CNamedObject::OnActivate();
-}
-
-BOOL CNamedLightsSet::OnDelete() {
-    CNamedObject::OnDelete();
-    return TRUE;
-}
-
-BOOL CNamedLightsSet::GetAttachment(void** handle, DWORD* id) {
-    if (handle) *handle = m_drawing;
-    if (id) *id = 0;
-    return TRUE;
+    return CopySet<CNamedLightsSet>(name, flags);
 }

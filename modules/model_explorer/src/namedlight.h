@@ -65,58 +65,38 @@ BOOL ReadLightRecord(GraphicStruct* light, RegenLightRecord* record);
 GraphicStruct* ReplaceGraphicByCopy(DrawingStruct* drawing, GraphicStruct* graphic);
 
 // ---- CNamedLight ------------------------------------------------------------------------------------
-class CNamedLight : public CNamedObject {
+class CNamedLight : public CGraphicKind {
 public:
-    CNamedLight();
+    CNamedLight() : CNamedLight("", 0, 0) {}
     CNamedLight(LPCSTR name, LONG value, int kind);
     ~CNamedLight() override;
     void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
     BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
     BOOL GetPropValue(UINT id, VARIANT* value) override;
     void InitProps() override;
-    void InitNObjects() override {}
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags, nullptr, 0); }
-    CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0, nullptr, 0); }
-    // A copy named `name` (null: this one's name) that makes its own light graphic unless flags hold
-    // 0x100; an attached light hands its own drawing.
-    CNamedLight* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
-    BOOL CopyTo(CNamedObject* target, DWORD flags) override;
+    using CGraphicKind::CreateCopy;
+    // The copy makes its own light graphic unless flags hold 0x100; an attached light hands its own
+    // drawing.
+    CNamedLight* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     BOOL OnChangeName(LPCSTR name) override;
     BOOL OnActivate() override;
     BOOL OnDeactivate() override;
     BOOL OnDelete() override;
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL GetAttachment(void** handle, DWORD* id) override;
     DWORD GetExtPropInfo(UINT id, DWORD mask) override {
         return CNamedObject::GetExtPropInfo(id, mask) | (mask & 1);
     }
     BOOL CanCreateFromSelection() override { return TRUE; }
-    BOOL CanActivate() override { return TRUE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanEditProperties() override { return TRUE; }
     BOOL CanSave() override { return TRUE; }
     BOOL CanLoad() override { return TRUE; }
     // Binds the object to the light graphic of that ID in the drawing and reads it (no change fired).
     BOOL Attach(void* drawing, DWORD id) override;
-    BOOL IsAttached() override { return CheckAttachment(); }
-    BOOL IsAttached(DrawingStruct* drawing, GraphicStruct* graphic, int kind);
-    BOOL IsKind(int kind) override { return CNamedObject::IsKind(kind); }
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) { return IsAttached(drawing, graphic, 0); }
-    BOOL InitFromAttachment() override { return InitFromAttachment(TRUE); }
-    BOOL InitFromAttachment(BOOL fire);
+    using CGraphicKind::InitFromAttachment;
+    BOOL InitFromAttachment(BOOL fire) override;
     BOOL UpdateAttachment() override;
-    BOOL CheckAttachment() override;
     BOOL CreateAttachment(void* drawing, DWORD id) override;
     BOOL DeleteAttachment() override;
 
-    DrawingStruct* GetDrawing() const { return m_drawing; }
-    LONG GetGraphicId() const { return m_graphicId; }
-    // The live light graphic, or null when not attached.
-    GraphicStruct* GetGraphic();
-    int GetVisible() const { return m_visible; }
-    int GetColor() const { return m_colour; }
     // The type code the object stands for: the list's chosen entry, else the code read from a light
     // whose type the list lacks.
     WORD GetLightType() const;
@@ -129,52 +109,24 @@ public:
 private:
     // Writes one property of the light graphic with undo; FALSE without a graphic or on failure.
     BOOL WriteLightProperty(GraphicStruct* light, LONG offset, VARTYPE type, const void* value);
-    void ShowProps();
+    void CopyValuesTo(CShownKind* target) const override;
+    void ShowProps() override;
 
-    int m_visible = 1;
-    int m_colour = 0xC0C0C0;
     int m_recordOn = 1;
     SAFEARRAY* m_position = nullptr;
     SAFEARRAY* m_target = nullptr;
     SAFEARRAY* m_types = nullptr;
     // The code read from a light whose type the list has no entry for (kept while nothing is chosen).
     WORD m_unlistedType = LIGHT_TYPE_POINT;
-    DrawingStruct* m_drawing = nullptr;
-    GraphicStruct* m_graphic = nullptr;
-    LONG m_graphicId = 0;
 };
 
 // ---- CNamedLightsSet --------------------------------------------------------------------------------
+// Its activation carries the members' recorded states over to the drawing's lights.
 class CNamedLightsSet : public CNamedSwitchesSet {
 public:
-    CNamedLightsSet();
+    CNamedLightsSet() : CNamedLightsSet("", 0, 0) {}
     CNamedLightsSet(LPCSTR name, LONG value, int kind);
-    void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags); }
-    CNamedObject* CreateNew() override { return CreateCopy(nullptr, 0); }
-    CNamedLightsSet* CreateCopy(LPCSTR name, DWORD flags);
-    BOOL OnChangeName(LPCSTR name) override;
-    // Carries the members' recorded states over to the drawing's lights through the switches.
-    BOOL OnActivate() override;
-    BOOL OnDelete() override;
-    BOOL CanUpdate() override { return TRUE; }
-    BOOL GetAttachment(void** handle, DWORD* id) override;
-    BOOL CanCreateFromSelection() override { return TRUE; }
-    BOOL CanActivate() override { return TRUE; }
-    BOOL CanDelete() override { return TRUE; }
-    BOOL CanEditProperties() override { return FALSE; }
-    BOOL CanSave() override { return TRUE; }
-    BOOL CanLoad() override { return TRUE; }
-    BOOL CanSelectBy() override { return FALSE; }
-
-private:
-    std::span<const UINT> SwitchIds() const override;
-    int* SwitchOf(UINT id) override;
-
-    // 10200 visible, 10201 colour, 10204 on, 10213 type, 10206 position, 10207 target
-    int m_switches[6] = {1, 1, 1, 1, 1, 1};
-    DrawingStruct* m_drawing = nullptr;
-    int m_reserved[2] = {0, 0};
+    using CNamedSwitchesSet::CreateCopy;
+    CNamedLightsSet* CreateCopy(LPCSTR name, DWORD flags) override;
 };

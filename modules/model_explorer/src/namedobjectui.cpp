@@ -52,15 +52,9 @@ SPendingContextMenu& PendingContextMenu() {
 
 BOOL ObjectIsKind(CNamedObject* object, DrawingStruct* drawing, GraphicStruct* graphic) {
     if (!object || !graphic) return FALSE;
-    // Each kind compares in its own way; the most derived kind first (a camera is a view).
-    if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return camera->IsKind(drawing, graphic);
-    if (auto* view = dynamic_cast<CNamedView*>(object)) return view->IsKind(drawing, graphic);
-    if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return layer->IsKind(drawing, graphic);
-    if (auto* plane = dynamic_cast<CNamedWPlane*>(object)) return plane->IsKind(drawing, graphic);
-    if (auto* light = dynamic_cast<CNamedLight*>(object)) return light->IsKind(drawing, graphic);
-    if (auto* named = dynamic_cast<CNamedGraphic*>(object)) return named->IsKind(drawing, graphic);
-    if (auto* category = dynamic_cast<CNamedCategory*>(object)) return category->IsKind(drawing, graphic);
-    return FALSE;
+    // Each kind compares in its own way; sets stand for nothing of a drawing.
+    auto* kind = dynamic_cast<CDrawingKind*>(object);
+    return kind && kind->IsKind(drawing, graphic);
 }
 
 // ---- the list for the tree's selection ----------------------------------------------------------
@@ -115,8 +109,8 @@ public:
         if (!object) return false;
         if (auto* layer = dynamic_cast<CNamedLayer*>(object)) return Ask(object, m_byLayer, layer->GetLayerId());
         if (auto* camera = dynamic_cast<CNamedCamera*>(object)) return Ask(object, m_byId, camera->GetGraphicId());
-        if (auto* light = dynamic_cast<CNamedLight*>(object)) return Ask(object, m_byId, light->GetGraphicId());
-        if (auto* named = dynamic_cast<CNamedGraphic*>(object)) return Ask(object, m_byId, named->GetGraphicId());
+        if (auto* bound = dynamic_cast<CGraphicKind*>(object))
+            return Ask(object, m_byId, bound->GetGraphicId());
         for (INT_PTR i = 0; i < m_graphics.GetSize(); ++i)
             if (ObjectIsKind(object, m_drawing, static_cast<GraphicStruct*>(m_graphics[i]))) return true;
         return false;

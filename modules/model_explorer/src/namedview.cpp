@@ -106,12 +106,7 @@ int ExpectedCount(UINT id, SAFEARRAY* member) {
 
 } // namespace namedview
 
-CNamedView::CNamedView() : CNamedObject(NOBJ_KIND_VIEW, "") {
-    CNamedView::CommonConstruct();
-    CNamedView::InitProps();
-}
-
-CNamedView::CNamedView(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_VIEW, name) {
+CNamedView::CNamedView(LPCSTR name, LONG, int kind) : CDrawingKind(kind ? kind : NOBJ_KIND_VIEW, name) {
     CNamedView::CommonConstruct();
     CNamedView::InitProps();
 }
@@ -277,7 +272,7 @@ BOOL CNamedView::OnSetPropValue(UINT id, const VARIANT& value) {
 }
 
 CNamedView* CNamedView::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) {
-    auto* copy = new CNamedView(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
+    auto* copy = new CNamedView(CopyName(this, name), 0, m_nKind);
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH); // the attachment is made in the host, by AttachCopy
     AttachCopy(copy, flags, drawing, id);
     return copy;
@@ -346,13 +341,6 @@ BOOL CNamedView::OnActivate() {
 BOOL CNamedView::OnDelete() {
     if (m_readOnly) return FALSE; // the protected view stays
     DeleteAttachment();
-    return TRUE;
-}
-
-BOOL CNamedView::GetAttachment(void** handle, DWORD* id) {
-    if (!CheckAttachment()) return FALSE;
-    if (handle) *handle = m_drawing;
-    if (id) *id = static_cast<DWORD>(m_viewId);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cameraparams.h"
+#include "kindhelpers.h"
 
 #include <coredb.h>
 #include <uictrls.h>
@@ -26,16 +27,15 @@
 #define VIEW_CHOICES_DRAFT 1024
 #define VIEW_CHOICES_QUALITY 2048
 
-class CNamedView : public CNamedObject {
+class CNamedView : public CDrawingKind {
 public:
-    CNamedView();
+    CNamedView() : CNamedView("", 0, 0) {}
     CNamedView(LPCSTR name, LONG value, int kind);
     ~CNamedView() override;
     // Detached, the coordinate arrays at their initial texts, each choice list filled for its use
     // with element 0 chosen, and the record brought up to date from the arrays.
     void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
     // Perspective, Angle, the four choice lists and the four coordinate arrays after the framework's
     // own; earlier properties are released first.
     void InitProps() override;
@@ -47,37 +47,34 @@ public:
     DWORD GetExtPropInfo(UINT id, DWORD mask) override {
         return CNamedObject::GetExtPropInfo(id, mask) | (id == NOBJ_PROP_ACTIVE ? mask & 2 : 0);
     }
-    void InitNObjects() override {}
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags, nullptr, 0); }
-    CNamedObject* CreateNew() override { return CreateNew(nullptr, 0, nullptr, 0); }
+    using CDrawingKind::CreateCopy;
+    using CDrawingKind::CreateNew;
     // A new view with this one's values (named `name`, this one's name when null), made in this
     // view's drawing when it has one, else in `drawing`, unless flags has NOBJ_COPY_NOATTACH.
-    CNamedView* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    CNamedView* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     // As CreateCopy, the new view taking the active viewport's camera first.
-    CNamedView* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    CNamedView* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     BOOL CopyTo(CNamedObject* target, DWORD flags) override;
     BOOL OnChangeName(LPCSTR name) override;
     // Asks the host's main window to show the view in the active viewport.
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL GetAttachment(void** handle, DWORD* id) override;
+    BOOL GetAttachment(void** handle, DWORD* id) override {
+        return AnswerAttachment(static_cast<DWORD>(m_viewId), handle, id);
+    }
     BOOL CanRename() override { return !m_readOnly; }
     BOOL CanDelete() override { return !m_readOnly; }
-    BOOL CanActivate() override { return TRUE; }
     BOOL CanSave() override { return TRUE; }
     BOOL CanLoad() override { return TRUE; }
-    BOOL CanUpdate() override { return TRUE; }
     BOOL CanCreateFromSelection() override { return TRUE; }
     BOOL CanEditProperties() override { return FALSE; }
     BOOL CanSelectBy() override { return FALSE; }
-    BOOL IsKind(int kind) override { return CNamedObject::IsKind(kind); }
-    BOOL IsKind(DrawingStruct*, GraphicStruct*) { return FALSE; }
     BOOL Attach(void* drawing, DWORD id) override;
     BOOL IsAttached() override { return m_drawing && m_viewId != -1; }
     BOOL IsAttached(DrawingStruct* drawing, DWORD id, int kind);
     BOOL CheckAttachment() override;
-    BOOL InitFromAttachment() override { return InitFromAttachment(TRUE); }
-    BOOL InitFromAttachment(BOOL notify);
+    using CDrawingKind::InitFromAttachment;
+    BOOL InitFromAttachment(BOOL notify) override;
     BOOL UpdateAttachment() override { return UpdateAttachment(nullptr, 0); }
     // The view ignores both arguments; a kind that derives may look at the property that was set.
     virtual BOOL UpdateAttachment(const VARIANT* value, UINT id);
@@ -95,7 +92,6 @@ public:
     // The member array of a property id (borrowed; null for another id or a missing array).
     SAFEARRAY* GetArray(UINT id) const;
     SCameraParams& CameraParams() { return m_cameraParams; }
-    DrawingStruct* GetDrawing() const { return m_drawing; }
     TableEntry GetViewId() const { return m_viewId; }
     void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly ? 1 : 0; }
     BOOL IsReadOnly() const { return m_readOnly; }
@@ -117,7 +113,6 @@ protected:
     SAFEARRAY* m_hiddenLine = nullptr;
     SAFEARRAY* m_draftRendering = nullptr;
     SAFEARRAY* m_qualityRendering = nullptr;
-    DrawingStruct* m_drawing = nullptr;
     TableEntry m_viewId = -1;
     SCameraParams m_cameraParams;
     int m_readOnly = 0;

@@ -43,13 +43,8 @@ VARIANT ArrayValue(SAFEARRAY* array) {
 
 } // namespace wplane
 
-CNamedWPlane::CNamedWPlane() : CNamedObject(NOBJ_KIND_WORKPLANE, "") {
-    Clear();
-    CNamedWPlane::CommonConstruct();
-    CNamedWPlane::InitProps();
-}
-
-CNamedWPlane::CNamedWPlane(LPCSTR name, LONG, int kind) : CNamedObject(kind ? kind : NOBJ_KIND_WORKPLANE, name) {
+CNamedWPlane::CNamedWPlane(LPCSTR name, LONG, int kind)
+    : CDrawingKind(kind ? kind : NOBJ_KIND_WORKPLANE, name) {
     Clear();
     CNamedWPlane::CommonConstruct();
     CNamedWPlane::InitProps();
@@ -164,7 +159,7 @@ BOOL CNamedWPlane::GetPropValue(UINT id, VARIANT* value) {
 }
 
 CNamedWPlane* CNamedWPlane::CreateCopy(LPCSTR name, DWORD flags, DrawingStruct*, DWORD) {
-    auto* copy = new CNamedWPlane(name ? name : static_cast<LPCSTR>(m_strName), 0, m_nKind);
+    auto* copy = new CNamedWPlane(CopyName(this, name), 0, m_nKind);
     CopyTo(copy, flags | NOBJ_COPY_NOATTACH); // a copy never attaches
     return copy;
 }

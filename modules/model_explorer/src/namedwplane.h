@@ -2,6 +2,8 @@
 // Z axis in text, from which the plane's matrix is built when it is written, compared or activated.
 #pragma once
 
+#include "kindhelpers.h"
+
 #include <coredb.h>
 #include <uictrls.h>
 
@@ -11,28 +13,25 @@
 #define NOBJ_PROP_X_VECTOR 10110
 #define NOBJ_PROP_VIEW_BY_WORKPLANE 10116
 
-class CNamedWPlane : public CNamedObject {
+class CNamedWPlane : public CDrawingKind {
 public:
-    CNamedWPlane();
+    CNamedWPlane() : CNamedWPlane("", 0, 0) {}
     CNamedWPlane(LPCSTR name, LONG value, int kind);
     ~CNamedWPlane() override;
     void CommonConstruct() override;
 
-    void DeleteThis() override { delete this; }
     BOOL OnSetPropValue(UINT id, const VARIANT& value) override;
     BOOL GetPropValue(UINT id, VARIANT* value) override;
     void InitProps() override;
-    void InitNObjects() override {}
-    CNamedObject* CreateCopy(DWORD flags) override { return CreateCopy(nullptr, flags, nullptr, 0); }
-    CNamedObject* CreateNew() override { return CreateNew(nullptr, 0, nullptr, 0); }
-    CNamedWPlane* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    using CDrawingKind::CreateCopy;
+    using CDrawingKind::CreateNew;
+    CNamedWPlane* CreateCopy(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     // A copy that takes the drawing's current work plane when a drawing is given.
-    CNamedWPlane* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id);
+    CNamedWPlane* CreateNew(LPCSTR name, DWORD flags, DrawingStruct* drawing, DWORD id) override;
     BOOL CopyTo(CNamedObject* target, DWORD flags) override;
     BOOL OnChangeName(LPCSTR name) override;
     BOOL OnActivate() override;
     BOOL OnDelete() override;
-    BOOL CanUpdate() override { return TRUE; }
     BOOL GetAttachment(void** handle, DWORD* id) override;
     // The framework's answer; the active flag also answers bit 2 when the mask asks for it.
     DWORD GetExtPropInfo(UINT id, DWORD mask) override {
@@ -40,18 +39,17 @@ public:
     }
     BOOL CanRename() override { return CanDelete(); }
     BOOL CanCreateFromSelection() override { return TRUE; }
-    BOOL CanActivate() override { return TRUE; }
     BOOL CanDelete() override;
-    BOOL CanEditProperties() override { return TRUE; }
     BOOL CanSave() override { return TRUE; }
     BOOL CanLoad() override { return TRUE; }
     BOOL Attach(void* drawing, DWORD id) override;
     BOOL IsAttached() override { return m_drawing && m_ucsId; }
     BOOL IsAttached(DrawingStruct* drawing, DWORD id, int kind);
-    BOOL IsKind(int kind) override { return CNamedObject::IsKind(kind); }
-    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic);
-    BOOL InitFromAttachment() override { return InitFromAttachment(TRUE); }
-    BOOL InitFromAttachment(BOOL fire);
+    using CDrawingKind::IsKind;
+    // Whether the graphic's plane is this one.
+    BOOL IsKind(DrawingStruct* drawing, GraphicStruct* graphic) override;
+    using CDrawingKind::InitFromAttachment;
+    BOOL InitFromAttachment(BOOL fire) override;
     BOOL UpdateAttachment() override;
     BOOL CheckAttachment() override;
     BOOL CreateAttachment(void* drawing, DWORD id) override;
@@ -65,7 +63,6 @@ public:
     // a + (b - a) x (c - a).
     static VertexStruct CrossPoint(const VertexStruct& a, const VertexStruct& b, const VertexStruct& c);
 
-    DrawingStruct* GetDrawing() const { return m_drawing; }
     TableEntry GetUcsId() const { return m_ucsId; }
 
 private:
@@ -77,7 +74,6 @@ private:
     SAFEARRAY* m_xVector = nullptr;
     SAFEARRAY* m_upVector = nullptr;
     int m_viewByWorkPlane = 0;
-    DrawingStruct* m_drawing = nullptr;
     TableEntry m_ucsId = 0;
     int m_xChanged = 0;
     int m_upChanged = 0;

@@ -41,17 +41,9 @@ CString PathExtension(LPCSTR path) {
 
 CNamedObject* CreateNewNamedObject(CNamedObject* source, LPCSTR name, DWORD flags, DrawingStruct* drawing) {
     if (!source) return nullptr;
-    // The kinds that take the drawing's current view or work plane first; a camera is a view too.
-    if (auto* camera = dynamic_cast<CNamedCamera*>(source)) return camera->CreateNew(name, flags, drawing, 0);
-    if (auto* view = dynamic_cast<CNamedView*>(source)) return view->CreateNew(name, flags, drawing, 0);
-    if (auto* plane = dynamic_cast<CNamedWPlane*>(source)) return plane->CreateNew(name, flags, drawing, 0);
-    if (auto* layer = dynamic_cast<CNamedLayer*>(source)) return layer->CreateCopy(name, flags, drawing, 0);
-    if (auto* light = dynamic_cast<CNamedLight*>(source)) return light->CreateCopy(name, flags, drawing, 0);
-    if (auto* graphic = dynamic_cast<CNamedGraphic*>(source)) return graphic->CreateCopy(name, flags, drawing, 0);
-    if (auto* category = dynamic_cast<CNamedCategory*>(source)) return category->CreateCopy(name, flags, drawing, 0);
-    if (auto* set = dynamic_cast<CNamedLayersSet*>(source)) return set->CreateCopy(name, flags);
-    if (auto* set = dynamic_cast<CNamedCamerasSet*>(source)) return set->CreateCopy(name, flags);
-    if (auto* set = dynamic_cast<CNamedLightsSet*>(source)) return set->CreateCopy(name, flags);
+    // The views, cameras and work planes take the drawing's current view or work plane first.
+    if (auto* kind = dynamic_cast<CDrawingKind*>(source)) return kind->CreateNew(name, flags, drawing, 0);
+    if (auto* set = dynamic_cast<CNamedSwitchesSet*>(source)) return set->CreateCopy(name, flags);
     CNamedObject* copy = source->CreateCopy(flags);
     if (copy && name) copy->SetName(name);
     return copy;

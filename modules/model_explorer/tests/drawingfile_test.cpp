@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,12 @@ class PaletteInDrawingFile : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        AfxSetResourceHandle(metest::TestModule());
-        RegisterModelExplorerKinds(&properties_, &templates_);
+        kinds_.emplace();
         Start();
     }
     void TearDown() override {
         End();
-        UnregisterModelExplorerKinds(&properties_, &templates_);
-        AfxSetResourceHandle(nullptr);
+        kinds_.reset();
         HostTest::TearDown();
     }
     // The palette started in the current application, following one new drawing.
@@ -75,11 +74,28 @@ protected:
     // The drawing closed and the palette gone.
     void End() {
         if (!drawing_) return;
-        AdviseDrawingTablesNotify(drawing_, FALSE, &CNamedObjectsManager::DbNotifyCallback);
-        AdviseDrawingNotify(drawing_, FALSE, &CNamedObjectsManager::DbNotifyCallback);
-        manager_->RemoveDrawing(drawing_);
+        metest::Unhook(*manager_, drawing_);
         HostDrawingClose(&drawing_);
         manager_.reset();
+    }
+    // The drawing saved in the host's own file.
+    testing::AssertionResult Save(const std::string& path) {
+        char error[1024] = "";
+        if (GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33,
+                              0, nullptr) == 1)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "saving " << path << ": " << error;
+    }
+    // The palette and application ended, then a fresh application whose new drawing opens the file.
+    testing::AssertionResult Reopen(const std::string& path) {
+        End();
+        HostResetApplication();
+        Start();
+        char error[1024] = "";
+        if (GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error,
+                              35) == 1)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "opening " << path << ": " << error;
     }
     std::vector<std::string> Names(int kind) {
         CNObjDwg* collection = manager_->GetCollection(drawing_);
@@ -89,8 +105,7 @@ protected:
         return names;
     }
 
-    CPropertiesInfo properties_;
-    CNamedObjectsArray templates_{1};
+    std::optional<metest::RegisteredKinds> kinds_;
     std::unique_ptr<CNamedObjectsManager> manager_;
     DrawingStruct* drawing_ = nullptr;
 };
@@ -101,11 +116,7 @@ TEST_F(PaletteInDrawingFile, SetsComeBackInAFreshApplication) {
     CNObjDwg* collection = manager_->GetCollection(drawing_);
     collection->Add(new CNamedLayersSet("Ground floor", 0, NOBJ_KIND_LAYERSET));
     collection->Add(new CNamedCamerasSet("Tour", 0, NOBJ_KIND_CAMERASET));
-    char error[1024] = "";
-    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33, 0,
-                                nullptr),
-              1)
-        << error;
+    ASSERT_TRUE(Save(path));
     if (translatortest::HavePythonModule("olefile")) {
         // The peer finds the palette's elements beside "Contents", the info stream's bytes as written
         // and a set's section as INI text.
@@ -130,11 +141,7 @@ TEST_F(PaletteInDrawingFile, SetsComeBackInAFreshApplication) {
             << out;
         EXPECT_NE(out.find("Ground floor"), std::string::npos) << out;
     }
-    End();
-    HostResetApplication();
-    Start();
-    ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
-        << error;
+    ASSERT_TRUE(Reopen(path));
     EXPECT_EQ(Names(NOBJ_KIND_LAYERSET), std::vector<std::string>{"Ground floor"});
     EXPECT_EQ(Names(NOBJ_KIND_CAMERASET), std::vector<std::string>{"Tour"});
     EXPECT_EQ(Names(NOBJ_KIND_LAYER), (std::vector<std::string>{"0", "Walls"}));
@@ -153,19 +160,6 @@ VARIANT Vector(double x, double y, double z) {
     return v;
 }
 
-// The values of a named-value array property, "name=value" joined by ";".
-std::string Values(CNamedObject* object, UINT id) {
-    const VARIANT* value = object && object->Props() ? object->Props()->Find(id) : nullptr;
-    if (!value || value->vt != (VT_ARRAY | VT_BSTR)) return "(none)";
-    std::string out;
-    for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
-        CString name, text;
-        NArrayGetElement(value->parray, i, &name, &text);
-        out += (i ? ";" : "") + std::string(name) + "=" + std::string(text);
-    }
-    return out;
-}
-
 // Sets come back with their members: each member keeps its own name (not its kind's template name)
 // and its values, arrays of texts among them, and activating the set reaches the layer it names.
 TEST_F(PaletteInDrawingFile, SetsComeBackWithTheirMembersNamesAndValues) {
@@ -182,21 +176,13 @@ TEST_F(PaletteInDrawingFile, SetsComeBackWithTheirMembersNamesAndValues) {
     VARIANT position = Vector(1.5, -2, 30);
     ASSERT_TRUE(camera.SetPropValue(NOBJ_PROP_POSITION, position));
     VariantClear(&position);
-    const std::string positionText = Values(&camera, NOBJ_PROP_POSITION);
+    const std::string positionText = metest::ArrayText(&camera, NOBJ_PROP_POSITION);
     ASSERT_NE(positionText.find("1.5"), std::string::npos) << positionText;
     auto* tour = new CNamedCamerasSet("Tour", 0, NOBJ_KIND_CAMERASET);
     tour->GetMembers()->Add(camera.CreateCopy(0x105));
     collection->Add(tour);
-    char error[1024] = "";
-    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33, 0,
-                                nullptr),
-              1)
-        << error;
-    End();
-    HostResetApplication();
-    Start();
-    ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
-        << error;
+    ASSERT_TRUE(Save(path));
+    ASSERT_TRUE(Reopen(path));
     collection = manager_->GetCollection(drawing_);
     CNamedObject* set = collection->FindByName(NOBJ_KIND_LAYERSET, "Ground floor");
     ASSERT_NE(set, nullptr);
@@ -211,7 +197,7 @@ TEST_F(PaletteInDrawingFile, SetsComeBackWithTheirMembersNamesAndValues) {
     ASSERT_NE(cameras, nullptr);
     ASSERT_EQ(cameras->GetMembers()->GetSize(), 1);
     EXPECT_EQ(std::string(cameras->GetMembers()->GetAt(0)->GetName()), "Entrance");
-    EXPECT_EQ(Values(cameras->GetMembers()->GetAt(0), NOBJ_PROP_POSITION), positionText);
+    EXPECT_EQ(metest::ArrayText(cameras->GetMembers()->GetAt(0), NOBJ_PROP_POSITION), positionText);
 
     // Activating the set gives the layer the colour its member keeps.
     const TableEntry reopened = LayerGetID(drawing_, "Walls");
@@ -250,16 +236,8 @@ TEST_F(PaletteInDrawingFile, NamedObjectsOfADrawingWithTextsAndInsertsComeBack) 
     NamedViewNew(drawing_, "Plan", settings);
     ViewportDispose(&settings);
     manager_->GetCollection(drawing_)->Add(new CNamedLayersSet("Ground floor", 0, NOBJ_KIND_LAYERSET));
-    char error[1024] = "";
-    ASSERT_EQ(GraphicFileSaveEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 33, 0,
-                                nullptr),
-              1)
-        << error;
-    End();
-    HostResetApplication();
-    Start();
-    ASSERT_EQ(GraphicFileOpenEx(nullptr, drawing_, AppGetCurrentApp(), path.c_str(), 0, error, sizeof error, 35), 1)
-        << error;
+    ASSERT_TRUE(Save(path));
+    ASSERT_TRUE(Reopen(path));
     // As the palette reads the drawing when it is shown.
     manager_->GetCollection(drawing_)->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
     std::vector<std::string> graphics = Names(NOBJ_KIND_GRAPHIC);

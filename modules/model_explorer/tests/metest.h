@@ -1,11 +1,17 @@
 // What the palette's kind tests share: the test program's resources, property values and names set
-// through the property list, and the pictures they leave in test-output/model_explorer.
+// through the property list, the palette's kinds registered and its drawing let go, and the pictures
+// they leave in test-output/model_explorer.
 #pragma once
+
+#include "nobjmanager.h"
+#include "notifysinks.h"
+#include "registration.h"
 
 #include <gtest/gtest.h>
 #include <gxole.h>
 #include <gxwin.h>
 #include <uictrls.h>
+#include <uictrls/narray.h>
 
 #include <coredb.h>
 
@@ -25,6 +31,47 @@ inline VARIANT I4(LONG value) {
     v.vt = VT_I4;
     v.lVal = value;
     return v;
+}
+
+// The palette's kinds and properties registered, with the test program's resources, for as long as
+// the object lives.
+class RegisteredKinds {
+public:
+    RegisteredKinds() {
+        AfxSetResourceHandle(TestModule());
+        RegisterModelExplorerKinds(&properties_, &templates_);
+    }
+    ~RegisteredKinds() {
+        UnregisterModelExplorerKinds(&properties_, &templates_);
+        AfxSetResourceHandle(nullptr);
+    }
+    RegisteredKinds(const RegisteredKinds&) = delete;
+    RegisteredKinds& operator=(const RegisteredKinds&) = delete;
+
+private:
+    CPropertiesInfo properties_;
+    CNamedObjectsArray templates_{1};
+};
+
+// The palette stops hearing the drawing and forgets it.
+inline void Unhook(CNamedObjectsManager& manager, DrawingStruct* drawing) {
+    AdviseDrawingTablesNotify(drawing, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+    AdviseDrawingNotify(drawing, FALSE, &CNamedObjectsManager::DbNotifyCallback);
+    manager.RemoveDrawing(drawing);
+}
+
+// The elements of a named-value array property as "name=value" joined by ";" ("(none)" for another
+// value).
+inline std::string ArrayText(CNamedObject* object, UINT id) {
+    const VARIANT* value = object && object->Props() ? object->Props()->Find(id) : nullptr;
+    if (!value || value->vt != (VT_ARRAY | VT_BSTR)) return "(none)";
+    std::string out;
+    for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
+        CString name, text;
+        NArrayGetElement(value->parray, i, &name, &text);
+        out += (i ? ";" : "") + std::string(name) + "=" + std::string(text);
+    }
+    return out;
 }
 
 // The name written as the property list writes it.

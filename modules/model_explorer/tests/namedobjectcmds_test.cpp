@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -35,8 +36,7 @@ class PaletteCommands : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        AfxSetResourceHandle(metest::TestModule());
-        RegisterModelExplorerKinds(&properties_, &templates_);
+        kinds_.emplace();
         AppRecSetActiveDrawing(app_, drawing_);
         for (const char* name : {"Walls", "Doors", "Roof"})
             layers_.push_back(LayerNew(drawing_, name, 1, 0, 0, 0, 1, 0, 0.0, 0, -1));
@@ -63,11 +63,8 @@ protected:
         gx::SetFileDialogResponder(nullptr);
         DestroyPaletteWindows();
         DestroyWindow(area_);
-        AdviseDrawingTablesNotify(drawing_, FALSE, &CNamedObjectsManager::DbNotifyCallback);
-        AdviseDrawingNotify(drawing_, FALSE, &CNamedObjectsManager::DbNotifyCallback);
-        manager_.RemoveDrawing(drawing_);
-        UnregisterModelExplorerKinds(&properties_, &templates_);
-        AfxSetResourceHandle(nullptr);
+        metest::Unhook(manager_, drawing_);
+        kinds_.reset();
         DrawingTest::TearDown();
     }
     CNObjDwg* Collection() { return manager_.GetCollection(drawing_); }
@@ -102,8 +99,7 @@ protected:
     std::string File(const char* name) const { return (dir_ / name).string(); }
     std::string LayerTemplateName() { return static_cast<LPCSTR>(GetNamedObjectTypeTemplate(1)->GetName()); }
 
-    CPropertiesInfo properties_;
-    CNamedObjectsArray templates_{1};
+    std::optional<metest::RegisteredKinds> kinds_;
     CNamedObjectsManager manager_;
     std::vector<TableEntry> layers_;
     HWND area_ = nullptr;
@@ -403,19 +399,6 @@ TEST_F(PaletteCommands, ThreeLayersSavedDeletedAndLoadedAsASet) {
     }
 }
 
-// The text of a named-value array property, "name=value" joined by ";".
-std::string Values(CNamedObject* object, UINT id) {
-    const VARIANT* value = object && object->Props() ? object->Props()->Find(id) : nullptr;
-    if (!value || value->vt != (VT_ARRAY | VT_BSTR)) return "(none)";
-    std::string out;
-    for (int i = 0; i < NArrayGetCount(value->parray); ++i) {
-        CString name, text;
-        NArrayGetElement(value->parray, i, &name, &text);
-        out += (i ? ";" : "") + std::string(name) + "=" + std::string(text);
-    }
-    return out;
-}
-
 // A layer set and a named view through their template files: the set made from the file holds its
 // member under the member's own name with its values, and the view made from its file keeps the
 // camera (its vectors and extents are arrays of texts).
@@ -456,7 +439,8 @@ TEST_F(PaletteCommands, ASetAndAViewThroughTheirTemplateFiles) {
         NArrayPutElement(position.parray, i, i == 0 ? "x" : i == 1 ? "y" : "z", i == 0 ? "12.5" : i == 1 ? "-4" : "30");
     ASSERT_TRUE(north->SetPropValue(NOBJ_PROP_POSITION, position));
     VariantClear(&position);
-    const std::string saved = Values(north, NOBJ_PROP_POSITION), extents = Values(north, NOBJ_PROP_EXTENTS);
+    const std::string saved = metest::ArrayText(north, NOBJ_PROP_POSITION);
+    const std::string extents = metest::ArrayText(north, NOBJ_PROP_EXTENTS);
     ASSERT_NE(saved.find("12.5"), std::string::npos) << saved;
     SelectObject(north);
     const std::string viewPath = File("north.vw");
@@ -472,8 +456,8 @@ TEST_F(PaletteCommands, ASetAndAViewThroughTheirTemplateFiles) {
         if (Collection()->GetAt(i) != north && Collection()->GetAt(i)->GetName() != "Full View")
             copy = Collection()->GetAt(i);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(Values(copy, NOBJ_PROP_POSITION), saved);
-    EXPECT_EQ(Values(copy, NOBJ_PROP_EXTENTS), extents);
+    EXPECT_EQ(metest::ArrayText(copy, NOBJ_PROP_POSITION), saved);
+    EXPECT_EQ(metest::ArrayText(copy, NOBJ_PROP_EXTENTS), extents);
 }
 
 // Deleting a layer and a layer set (two kinds) leaves neither behind, and nothing leaks.
