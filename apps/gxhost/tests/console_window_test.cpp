@@ -2,6 +2,7 @@
 // input line, the palette area written as a picture (kept in the build's test-output/console folder)
 // in which the actions tree shows the command in red and the history shows ink, and the drawing saved
 // and read back by ogrinfo.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -15,6 +16,7 @@
 
 namespace console_window_test {
 
+using gxhost_test::GxhostCommand;
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
@@ -25,11 +27,11 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
     const std::string png = (dir / "console.png").string();
     std::filesystem::remove(png);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
-                                " --input line --input 0,0 --input 100,50 --press Enter --snapshot " + png +
-                                    " --save-as line.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(), "palette CommandConsole --size 640x360"
+                                   " --input line --input 0,0 --input 100,50 --press Enter --snapshot " +
+                                       png + " --save-as line.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     for (const char* step : {"window: made\n", "input line\n", "input 0,0\n", "input 100,50\n", "press Enter\n",
                              "snapshot: 640 x 360 written to ", "saved: line.dgn\n"})
@@ -71,11 +73,13 @@ TEST(ConsoleWindow, UnknownWordsAreRefusedAndUpRecallsTheLastCommand) {
     std::filesystem::create_directories(dir);
     const std::string png = (dir / "console-recall.png").string();
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
-                                " --input zoom --input \"nonsense command\" --input line --press Escape --press Up"
-                                " --snapshot " + png,
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "palette CommandConsole --size 640x360"
+                      " --input zoom --input \"nonsense command\" --input line --press Escape --press Up"
+                      " --snapshot " +
+                          png),
+        output);
     ASSERT_EQ(exit, 0) << output;
     EXPECT_EQ(output.find("runner Move"), std::string::npos) << output;
     EXPECT_NE(output.find("runner Run(\"Draw|Line\""), std::string::npos) << output;

@@ -3,6 +3,7 @@
 // name, its points and the cancel, though nothing was typed into the console; the host's own line tool
 // is tracked the same way. The console's palette run has its tracker too: points typed into its line
 // reach its recent input.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -16,6 +17,7 @@
 
 namespace tool_console_test {
 
+using gxhost_test::GxhostCommand;
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
@@ -32,10 +34,11 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
 TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
     TempDir home;
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --console --point 0,0 --point 10,5"
-                                " --key Escape",
-                                output);
+    const int exit =
+        RunCommand(GxhostCommand(home.Path(), "--tools " GXHOST_TEST_MODULE_DIR
+                                              " tool \"Test|Points\" --console --point 0,0 --point 10,5"
+                                              " --key Escape"),
+                   output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {
                               "CMD_TESTPOINTS (Test|Points)\n",
@@ -68,8 +71,8 @@ TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
 TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
     TempDir home;
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --point 0,0 --key Escape",
+    const int exit = RunCommand(GxhostCommand(home.Path(), "--tools " GXHOST_TEST_MODULE_DIR
+                                                           " tool \"Test|Points\" --point 0,0 --key Escape"),
                                 output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 1) -> 0\n",
@@ -84,10 +87,11 @@ TEST(ToolConsole, TheConsoleTracksTheHostsLineToolItsPointsAndItsCommand) {
     const std::string folder = std::string(GXHOST_TEST_OUTPUT_DIR) + "/console";
     std::filesystem::create_directories(folder);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " tool \"Draw|Line\" --console --point 0,0 --point 10,5 --point 10,20 --snapshot " + folder +
-                                    "/line_tool_console.png --key Escape --save lines.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "tool \"Draw|Line\" --console --point 0,0 --point 10,5 --point 10,20 --snapshot " +
+                          folder + "/line_tool_console.png --key Escape --save lines.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {
                               "CMD_DRAW_LINE (Draw|Line)\n",
@@ -114,11 +118,7 @@ TEST(ToolConsole, TheConsoleTracksTheHostsLineToolItsPointsAndItsCommand) {
                           });
     // The two lines the tool drew while tracked are in the saved drawing.
     std::string info;
-    ASSERT_EQ(RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                         " info lines.dgn",
-                         info),
-              0)
-        << info;
+    ASSERT_EQ(RunCommand(GxhostCommand(home.Path(), "info lines.dgn"), info), 0) << info;
     EXPECT_NE(info.find("model space: 2 graphics\n"), std::string::npos) << info;
     EXPECT_NE(info.find("extents: (0, 0, 0) - (10, 20, 0)"), std::string::npos) << info;
 }
@@ -133,10 +133,11 @@ TEST(ToolConsole, ThePaletteRunsTrackerPutsTypedPointsIntoTheRecentInput) {
     const std::string png = (dir / "console-recent-input.png").string();
     std::filesystem::remove(png);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " palette CommandConsole --input line --input 0,0 --input 100,50 --snapshot " + png +
-                                    " --save-as line.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "palette CommandConsole --input line --input 0,0 --input 100,50 --snapshot " + png +
+                          " --save-as line.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {"initialize: 1\n", "run ", " Tools|ZOZOzi\n", "input 0,0\n", "input 100,50\n", "saved: line.dgn\n"});
     if (!translatortest::HavePythonModule("PIL")) GTEST_SKIP() << "python3 PIL is missing";
