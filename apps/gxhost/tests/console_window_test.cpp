@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace console_window_test {
@@ -43,21 +42,12 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
     if (translatortest::HavePythonModule("PIL")) {
         // The tree's command text in RGB(200, 0, 0) left of x 220, and dark history ink right of the
         // tree, both above the input row.
-        const std::string probe =
-            "/usr/bin/python3 -c \"from PIL import Image\n"
-            "im = Image.open('" + png + "').convert('RGB')\n"
-            "w, h = im.size\n"
-            "px = im.load()\n"
-            "red = sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))\n"
-            "ink = sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)\n"
-            "print(red, ink)\"";
-        std::string counts;
-        ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
-        std::istringstream in(counts);
-        int red = 0, ink = 0;
-        in >> red >> ink;
-        EXPECT_GT(red, 0) << counts;
-        EXPECT_GT(ink, 0) << counts;
+        const gxhost_test::PixelCounts redAndInk = gxhost_test::CountPixels(
+            png, "sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))",
+            "sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)");
+        ASSERT_TRUE(redAndInk.ran) << redAndInk.printed;
+        EXPECT_GT(redAndInk.first, 0) << redAndInk.printed;
+        EXPECT_GT(redAndInk.second, 0) << redAndInk.printed;
     }
     REQUIRE_OGRINFO();
     const ogrinfo::Listing listing = ogrinfo::Run(home.Path() + "/line.dgn");

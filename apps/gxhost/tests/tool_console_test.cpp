@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,21 +142,13 @@ TEST(ToolConsole, ThePaletteRunsTrackerPutsTypedPointsIntoTheRecentInput) {
     if (!translatortest::HavePythonModule("PIL")) GTEST_SKIP() << "python3 PIL is missing";
     // Blue point entries in the tree (left of x 220, above the input row), and blue dots on the
     // "Recent Input" button (x 110 to 160 in the bottom row; greyed it has none).
-    const std::string probe = "/usr/bin/python3 -c \"from PIL import Image\n"
-                              "im = Image.open('" + png + "').convert('RGB')\n"
-                              "w, h = im.size\n"
-                              "px = im.load()\n"
-                              "blue = lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80\n"
-                              "tree = sum(1 for y in range(h - 30) for x in range(220) if blue(px[x, y]))\n"
-                              "button = sum(1 for y in range(h - 30, h) for x in range(110, 160) if blue(px[x, y]))\n"
-                              "print(tree, button)\"";
-    std::string counts;
-    ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
-    std::istringstream in(counts);
-    int tree = 0, button = 0;
-    in >> tree >> button;
-    EXPECT_GT(tree, 0) << counts;
-    EXPECT_GT(button, 0) << counts;
+    const gxhost_test::PixelCounts treeAndButton = gxhost_test::CountPixels(
+        png, "sum(1 for y in range(h - 30) for x in range(220) if blue(px[x, y]))",
+        "sum(1 for y in range(h - 30, h) for x in range(110, 160) if blue(px[x, y]))",
+        "blue = lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80\n");
+    ASSERT_TRUE(treeAndButton.ran) << treeAndButton.printed;
+    EXPECT_GT(treeAndButton.first, 0) << treeAndButton.printed;
+    EXPECT_GT(treeAndButton.second, 0) << treeAndButton.printed;
 }
 
 } // namespace tool_console_test
