@@ -6,6 +6,7 @@
 #include <gxole.h>
 #include <gxwin.h>
 #include <uictrls.h>
+#include <varianttest.h>
 
 #include <coredb.h>
 
@@ -19,13 +20,7 @@ inline HINSTANCE TestModule() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&TestModule));
 }
 
-inline VARIANT I4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
+using varianttest::I4;
 
 // The name written as the property list writes it.
 inline BOOL Rename(CNamedObject* object, const std::string& name) {
