@@ -3,6 +3,7 @@
 #pragma once
 
 #include "hostfixture.h"
+#include "varianttest.h"
 
 #include "hostcom.h"
 #include "zemogx.h"
@@ -17,48 +18,15 @@
 #include <string>
 
 // The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
-inline HRESULT ScriptCode(const gx::ole::DispatchResult& r) {
-    return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;
-}
+inline constexpr auto& ScriptCode = varianttest::Code;
 
 // Arguments and results of calls by name.
 namespace moduletest {
-inline VARIANT VarI4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-inline VARIANT VarI2(SHORT value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
-}
-inline VARIANT VarR8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-inline VARIANT VarBool(bool value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
-}
-// An omitted optional argument.
-inline VARIANT VarMissing() {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-    return v;
-}
+inline constexpr auto& VarI4 = varianttest::I4;
+inline constexpr auto& VarI2 = varianttest::I2;
+inline constexpr auto& VarR8 = varianttest::R8;
+inline constexpr auto& VarBool = varianttest::Boolean;
+inline constexpr auto& VarMissing = varianttest::Missing;
 // The description of the error information the last call left (and took), empty without one.
 inline std::string ErrorText() {
     IErrorInfo* info = nullptr;

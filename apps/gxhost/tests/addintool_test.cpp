@@ -2,6 +2,7 @@
 // picking (a right click is left to the host while the tool waits on; Escape and the local menu's entry
 // end the run with the drawing unchanged; an entry the menu lacks does nothing); the add-in tools
 // listed, saving and taking snapshots; the region boolean on the host's own closed shapes.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -19,8 +20,7 @@ using translatortest::RunCommand;
 
 TEST(AddInTool, TheUsersWaysOutOfTheRegionBooleansPicking) {
     TempDir home;
-    const std::string gxhost =
-        "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " ";
+    const std::string gxhost = gxhost_test::GxhostCommand(home.Path(), "");
     std::string output;
     ASSERT_EQ(RunCommand(gxhost + "register RegionBoolean 2>&1", output), 0) << output;
 
@@ -66,9 +66,8 @@ namespace addintool_test {
 class AddInHome : public ::testing::Test {
 protected:
     int Gxhost(const std::string& args, std::string& output) const {
-        return RunCommand("GX_HOME=" + home_.Path() + " ASAN_OPTIONS=detect_leaks=0 " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                          " " + args + " 2>&1",
-                          output);
+        return RunCommand(
+            gxhost_test::GxhostCommand(home_.Path(), args + " 2>&1", "ASAN_OPTIONS=detect_leaks=0"), output);
     }
     static std::string OutputFolder() {
         const std::string folder = std::string(GXHOST_TEST_OUTPUT_DIR) + "/addintool";

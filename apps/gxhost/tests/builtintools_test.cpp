@@ -1,6 +1,7 @@
 // The host's own line and circle tools as a user runs them with `gxhost tool`: the points, a typed and
 // locked Length and the option "Close" draw a closed outline, which ogrinfo reads back.
 #include "commands.h"
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -67,19 +68,19 @@ TEST(BuiltInTools, APaletteRunTypesAFieldOfTheRunningToolAndPrintsTheRunnersNoti
     gxhost_test::TempDir home;
     const std::string dgn = home.File("field.dgn");
     std::string output;
-    const int exit = translatortest::RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                                " palette CommandConsole --save-as " + dgn +
-                                                    " --menu 'Draw|Line' --field Length=30 --field Depth=1 2>&1",
-                                                output);
+    const int exit = translatortest::RunCommand(
+        gxhost_test::GxhostCommand(home.Path(),
+                                   "palette CommandConsole --save-as " + dgn +
+                                       " --menu 'Draw|Line' --field Length=30 --field Depth=1 2>&1"),
+        output);
     EXPECT_EQ(exit, 1) << output;
     EXPECT_NE(output.find("notify 102(32773, \"First point of the line\")"), std::string::npos) << output;
     EXPECT_NE(output.find("notify 100([32773, 37001 \"Close\" 0], 1)"), std::string::npos) << output;
     EXPECT_NE(output.find("field Length=30\n"), std::string::npos) << output;
     EXPECT_NE(output.find("the running tool has no field Depth"), std::string::npos) << output;
 
-    EXPECT_EQ(translatortest::RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                         " palette CommandConsole --field =1 2>&1",
-                                         output),
+    EXPECT_EQ(translatortest::RunCommand(
+                  gxhost_test::GxhostCommand(home.Path(), "palette CommandConsole --field =1 2>&1"), output),
               2)
         << output;
     EXPECT_NE(output.find("--field needs NAME=VALUE"), std::string::npos) << output;

@@ -2,6 +2,7 @@
 // saves read by Python's csv module, the rendered chart and the page snapshots read by pngcheck, a
 // file Python wrote opened, a malformed file refused with its line, and the command line's mistakes.
 #include "commandtest.h"
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ using gxhost_test::WriteFile;
 
 // The gxhost program in a home of the test's own; answers its exit code with what it printed.
 int Chart(const TempDir& home, const std::string& args, std::string& output) {
-    return translatortest::RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                      "/gxhost --modules " GX_MODULE_DIR " chart " + args,
-                                      output);
+    return translatortest::RunCommand(gxhost_test::GxhostCommand(home.Path(), "chart " + args), output);
 }
 
 std::string Quoted(const std::string& text) {
@@ -83,10 +82,9 @@ TEST(ChartRuns, AChartSavedToDgnKeepsItsGround) {
     std::string output;
     ASSERT_EQ(Chart(home, "--csv " + kBoard + " --title Board --vertical --standard --save chart.dgn", output), 0)
         << output;
-    ASSERT_EQ(translatortest::RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                         "/gxhost --modules " GX_MODULE_DIR " info --dump chart.dgn",
-                                         output),
-              0)
+    ASSERT_EQ(
+        translatortest::RunCommand(gxhost_test::GxhostCommand(home.Path(), "info --dump chart.dgn"), output),
+        0)
         << output;
     EXPECT_NE(output.find(" background 0xffffff\n"), std::string::npos) << output;
 }
@@ -99,8 +97,7 @@ TEST(ChartRuns, AChartSavedToDgnKeepsItsShadowsAndLineStyles) {
     std::string output;
     ASSERT_EQ(Chart(home, "--csv " + kBoard + " --title Board --vertical --standard --save chart.gxd", output), 0)
         << output;
-    const std::string gxhost = "cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                               "/gxhost --modules " GX_MODULE_DIR " ";
+    const std::string gxhost = gxhost_test::GxhostCommand(home.Path(), "");
     ASSERT_EQ(translatortest::RunCommand(gxhost + "convert chart.gxd chart.dgn", output), 0) << output;
     auto count = [](const std::string& text, const std::string& pattern) {
         const std::regex re(pattern);

@@ -2,6 +2,7 @@
 // its name and by its default alias, typed points fed as clicks through the tool runner, a value
 // typed into the host's bar locked for the next point, the tool's "Close" option, and the drawing
 // saved and read back by ogrinfo.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -16,19 +17,11 @@
 namespace console_tools_test {
 
 using gxhost_test::TempDir;
-using translatortest::RunCommand;
 
-struct ToolRun {
-    int exit;
-    std::string output;
-};
+using ToolRun = gxhost_test::Printed;
 
 ToolRun RunConsoleTools(const TempDir& home, const std::string& args) {
-    ToolRun r;
-    r.exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                        " palette CommandConsole " + args,
-                        r.output);
-    return r;
+    return gxhost_test::RunGxhost(home.Path(), "palette CommandConsole " + args);
 }
 
 TEST(ConsoleTools, TypedPointsAFieldAndAnOptionDrawAClosedOutline) {

@@ -2,6 +2,7 @@
 // input line, the palette area written as a picture (kept in the build's test-output/console folder)
 // in which the actions tree shows the command in red and the history shows ink, and the drawing saved
 // and read back by ogrinfo.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -10,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace console_window_test {
 
+using gxhost_test::GxhostCommand;
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
@@ -25,11 +26,11 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
     const std::string png = (dir / "console.png").string();
     std::filesystem::remove(png);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
-                                " --input line --input 0,0 --input 100,50 --press Enter --snapshot " + png +
-                                    " --save-as line.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(), "palette CommandConsole --size 640x360"
+                                   " --input line --input 0,0 --input 100,50 --press Enter --snapshot " +
+                                       png + " --save-as line.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     for (const char* step : {"window: made\n", "input line\n", "input 0,0\n", "input 100,50\n", "press Enter\n",
                              "snapshot: 640 x 360 written to ", "saved: line.dgn\n"})
@@ -41,21 +42,12 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
     if (translatortest::HavePythonModule("PIL")) {
         // The tree's command text in RGB(200, 0, 0) left of x 220, and dark history ink right of the
         // tree, both above the input row.
-        const std::string probe =
-            "/usr/bin/python3 -c \"from PIL import Image\n"
-            "im = Image.open('" + png + "').convert('RGB')\n"
-            "w, h = im.size\n"
-            "px = im.load()\n"
-            "red = sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))\n"
-            "ink = sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)\n"
-            "print(red, ink)\"";
-        std::string counts;
-        ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
-        std::istringstream in(counts);
-        int red = 0, ink = 0;
-        in >> red >> ink;
-        EXPECT_GT(red, 0) << counts;
-        EXPECT_GT(ink, 0) << counts;
+        const gxhost_test::PixelCounts redAndInk = gxhost_test::CountPixels(
+            png, "sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))",
+            "sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)");
+        ASSERT_TRUE(redAndInk.ran) << redAndInk.printed;
+        EXPECT_GT(redAndInk.first, 0) << redAndInk.printed;
+        EXPECT_GT(redAndInk.second, 0) << redAndInk.printed;
     }
     REQUIRE_OGRINFO();
     const ogrinfo::Listing listing = ogrinfo::Run(home.Path() + "/line.dgn");
@@ -71,11 +63,13 @@ TEST(ConsoleWindow, UnknownWordsAreRefusedAndUpRecallsTheLastCommand) {
     std::filesystem::create_directories(dir);
     const std::string png = (dir / "console-recall.png").string();
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR
-                                "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole --size 640x360"
-                                " --input zoom --input \"nonsense command\" --input line --press Escape --press Up"
-                                " --snapshot " + png,
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "palette CommandConsole --size 640x360"
+                      " --input zoom --input \"nonsense command\" --input line --press Escape --press Up"
+                      " --snapshot " +
+                          png),
+        output);
     ASSERT_EQ(exit, 0) << output;
     EXPECT_EQ(output.find("runner Move"), std::string::npos) << output;
     EXPECT_NE(output.find("runner Run(\"Draw|Line\""), std::string::npos) << output;

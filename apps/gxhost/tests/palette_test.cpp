@@ -2,6 +2,7 @@
 // loaded for the life of the host's process): the palette's answers and its picture, a drawing opened
 // and saved in the host's own file with the palette's streams beside "Contents", that file opened and
 // saved again with the same info stream, and the peers reading the files.
+#include "gxhostrun.h"
 #include "streambytes.h"
 #include "test_util.h"
 
@@ -22,16 +23,10 @@ using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
 // One run of the gxhost program over the build's modules, with a home of its own.
-struct PaletteRun {
-    int exit;
-    std::string output; // standard output and error
-};
+using PaletteRun = gxhost_test::Printed;
 
 PaletteRun Gxhost(const TempDir& home, const std::string& args) {
-    PaletteRun r;
-    r.exit = RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " palette " + args,
-                        r.output);
-    return r;
+    return gxhost_test::RunGxhost(home.Path(), "palette " + args);
 }
 
 class PaletteRuns : public testing::Test {

@@ -4,6 +4,7 @@
 // commands on named objects. The snapshots stay in the build's test-output/palette folder and
 // pngcheck reads them.
 #include "commands.h"
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -26,12 +27,11 @@ struct Result {
 
 // One run of the gxhost program over the build's modules, with the given home.
 Result Gxhost(const TempDir& home, const std::vector<std::string>& args) {
-    std::string command = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR;
+    std::string quoted;
     for (const std::string& a : args)
-        command += " '" + a + "'";
-    Result r;
-    r.exit = translatortest::RunCommand(command, r.out);
-    return r;
+        quoted += " '" + a + "'";
+    const gxhost_test::Printed run = gxhost_test::RunGxhost(home.Path(), quoted);
+    return {run.exit, run.output};
 }
 
 std::string Snapshot(const char* name) {

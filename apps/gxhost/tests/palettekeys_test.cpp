@@ -1,6 +1,7 @@
 // gxhost palette with the console as a user meets its aliases and history: an alias typed into the
 // host's field runs its command, a key is pressed there, the command dump lands in the profile folder, a person's edit of the settings file counts at the next start, and a settings file that
 // cannot be read is named by the run's trace lines.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -16,17 +17,10 @@ namespace {
 
 using gxhost_test::TempDir;
 
-struct KeyRun {
-    int exit;
-    std::string output; // standard output and error
-};
+using KeyRun = gxhost_test::Printed;
 
 KeyRun RunConsole(const TempDir& home, const std::string& args) {
-    KeyRun r;
-    r.exit = translatortest::RunCommand(
-        "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " palette CommandConsole " + args,
-        r.output);
-    return r;
+    return gxhost_test::RunGxhost(home.Path(), "palette CommandConsole " + args);
 }
 
 std::string ReadText(const std::string& path) {

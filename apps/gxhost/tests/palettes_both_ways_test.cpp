@@ -1,6 +1,7 @@
 // Every palette opened both ways a user opens it: by gxhost palette under its file name or the name
 // gxhost palettes lists, and docked by the palette builder. Each shows its content either way; the
 // pictures are kept in the build's test-output/palettes folder.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -35,7 +36,7 @@ TEST(PalettesBothWays, EachPaletteShowsItsContentHoweverItIsOpened) {
         if (std::getenv("CI")) FAIL() << "no sample at " << design;
         GTEST_SKIP() << "no sample at " << design;
     }
-    const std::string gxhost = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " ";
+    const std::string gxhost = gxhost_test::GxhostCommand(home.Path(), "");
     struct Row {
         const char* given;  // the name given to gxhost palette
         const char* listed; // the name gxhost palettes lists

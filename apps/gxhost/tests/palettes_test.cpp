@@ -2,6 +2,7 @@
 // libraries listed with their answers, the console started with the host's main frame, lines typed
 // into the host's own input field and commands chosen from its menu, each with the host's events; the
 // palette builder's road.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -15,15 +16,10 @@ namespace {
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
-struct ConsoleRun {
-    int exit;
-    std::string output; // standard output and error
-};
+using ConsoleRun = gxhost_test::Printed;
 
 ConsoleRun RunGxhost(const TempDir& home, const std::string& args) {
-    ConsoleRun r;
-    r.exit = RunCommand("GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " " + args, r.output);
-    return r;
+    return gxhost_test::RunGxhost(home.Path(), args);
 }
 
 class PalettesRuns : public testing::Test {

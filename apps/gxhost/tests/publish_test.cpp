@@ -3,6 +3,7 @@
 // pictures by pngcheck and Pillow (or ImageMagick's identify), the profile by configparser; and the
 // command line's mistakes refused before anything runs.
 #include "commandtest.h"
+#include "gxhostrun.h"
 #include "publishcmd.h"
 #include "test_util.h"
 
@@ -20,9 +21,9 @@ using gxhost_test::WriteFile;
 // The gxhost program in a folder and home of the test's own; answers its exit code with what it
 // printed (standard error joined).
 int Publish(const TempDir& home, const std::string& args, std::string& output) {
-    return translatortest::RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + "/home " GX_BIN_DIR
-                                      "/gxhost --modules " GX_MODULE_DIR " publish " + args,
-                                      output);
+    return translatortest::RunCommand(
+        gxhost_test::GxhostCommand(home.Path(), "publish " + args, "GX_HOME=" + home.Path() + "/home"),
+        output);
 }
 
 // The printed lines without the one that says the module folder was registered.

@@ -1,6 +1,7 @@
 // gxhost palettes with the style manager as a user runs it: a design file is opened, the builder docks
 // "Style Manager" and the snapshot shows its toolbar, the tree of the drawing's style categories, the
 // property list and the preview.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -19,7 +20,7 @@ using translatortest::RunCommand;
 TEST(StyleManagerRun, TheBuilderDocksTheStyleManager) {
     TempDir home;
     TempDir out;
-    const std::string gxhost = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " ";
+    const std::string gxhost = gxhost_test::GxhostCommand(home.Path(), "");
     std::string output;
     ASSERT_EQ(RunCommand(gxhost + "register PaletteBuilder", output), 0) << output;
     const std::string design = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";

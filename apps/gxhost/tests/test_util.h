@@ -1,7 +1,8 @@
 // Helpers shared by the gxhost tests: the test translator modules, temporary folders, and the pixels
-// of PNG files.
+// of PNG files (read here, or counted by Pillow).
 #pragma once
 
+#include <commandtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -78,6 +79,28 @@ inline bool ReadPng(const std::string& path, Image& image) {
     image.height = png.height;
     image.rgb.resize(PNG_IMAGE_SIZE(png));
     return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+}
+
+// Two counts over a PNG picture's pixels as Pillow reads them: `first` and `second` are Python
+// expressions over w and h (the picture's size) and px (its RGB pixels), evaluated after the Python
+// lines of `definitions`. `ran` is false when python3 failed; `printed` is what it printed.
+struct PixelCounts {
+    bool ran = false;
+    int first = 0, second = 0;
+    std::string printed;
+};
+
+inline PixelCounts CountPixels(const std::string& png, const std::string& first, const std::string& second,
+                               const std::string& definitions = "") {
+    const std::string probe = "/usr/bin/python3 -c \"from PIL import Image\n"
+                              "im = Image.open('" + png + "').convert('RGB')\n"
+                              "w, h = im.size\n"
+                              "px = im.load()\n" + definitions +
+                              "print(" + first + ", " + second + ")\"";
+    PixelCounts counts;
+    counts.ran = translatortest::RunCommand(probe, counts.printed) == 0;
+    std::istringstream(counts.printed) >> counts.first >> counts.second;
+    return counts;
 }
 
 } // namespace gxhost_test

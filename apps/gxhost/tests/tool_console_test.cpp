@@ -3,6 +3,7 @@
 // name, its points and the cancel, though nothing was typed into the console; the host's own line tool
 // is tracked the same way. The console's palette run has its tracker too: points typed into its line
 // reach its recent input.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -10,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace tool_console_test {
 
+using gxhost_test::GxhostCommand;
 using gxhost_test::TempDir;
 using translatortest::RunCommand;
 
@@ -32,10 +33,11 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& te
 TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
     TempDir home;
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --console --point 0,0 --point 10,5"
-                                " --key Escape",
-                                output);
+    const int exit =
+        RunCommand(GxhostCommand(home.Path(), "--tools " GXHOST_TEST_MODULE_DIR
+                                              " tool \"Test|Points\" --console --point 0,0 --point 10,5"
+                                              " --key Escape"),
+                   output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {
                               "CMD_TESTPOINTS (Test|Points)\n",
@@ -68,8 +70,8 @@ TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
 TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
     TempDir home;
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " --tools " GXHOST_TEST_MODULE_DIR " tool \"Test|Points\" --point 0,0 --key Escape",
+    const int exit = RunCommand(GxhostCommand(home.Path(), "--tools " GXHOST_TEST_MODULE_DIR
+                                                           " tool \"Test|Points\" --point 0,0 --key Escape"),
                                 output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 1) -> 0\n",
@@ -84,10 +86,11 @@ TEST(ToolConsole, TheConsoleTracksTheHostsLineToolItsPointsAndItsCommand) {
     const std::string folder = std::string(GXHOST_TEST_OUTPUT_DIR) + "/console";
     std::filesystem::create_directories(folder);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " tool \"Draw|Line\" --console --point 0,0 --point 10,5 --point 10,20 --snapshot " + folder +
-                                    "/line_tool_console.png --key Escape --save lines.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "tool \"Draw|Line\" --console --point 0,0 --point 10,5 --point 10,20 --snapshot " +
+                          folder + "/line_tool_console.png --key Escape --save lines.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {
                               "CMD_DRAW_LINE (Draw|Line)\n",
@@ -114,11 +117,7 @@ TEST(ToolConsole, TheConsoleTracksTheHostsLineToolItsPointsAndItsCommand) {
                           });
     // The two lines the tool drew while tracked are in the saved drawing.
     std::string info;
-    ASSERT_EQ(RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                         " info lines.dgn",
-                         info),
-              0)
-        << info;
+    ASSERT_EQ(RunCommand(GxhostCommand(home.Path(), "info lines.dgn"), info), 0) << info;
     EXPECT_NE(info.find("model space: 2 graphics\n"), std::string::npos) << info;
     EXPECT_NE(info.find("extents: (0, 0, 0) - (10, 20, 0)"), std::string::npos) << info;
 }
@@ -133,30 +132,23 @@ TEST(ToolConsole, ThePaletteRunsTrackerPutsTypedPointsIntoTheRecentInput) {
     const std::string png = (dir / "console-recent-input.png").string();
     std::filesystem::remove(png);
     std::string output;
-    const int exit = RunCommand("cd " + home.Path() + " && GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR
-                                " palette CommandConsole --input line --input 0,0 --input 100,50 --snapshot " + png +
-                                    " --save-as line.dgn",
-                                output);
+    const int exit = RunCommand(
+        GxhostCommand(home.Path(),
+                      "palette CommandConsole --input line --input 0,0 --input 100,50 --snapshot " + png +
+                          " --save-as line.dgn"),
+        output);
     ASSERT_EQ(exit, 0) << output;
     ExpectInOrder(output, {"initialize: 1\n", "run ", " Tools|ZOZOzi\n", "input 0,0\n", "input 100,50\n", "saved: line.dgn\n"});
     if (!translatortest::HavePythonModule("PIL")) GTEST_SKIP() << "python3 PIL is missing";
     // Blue point entries in the tree (left of x 220, above the input row), and blue dots on the
     // "Recent Input" button (x 110 to 160 in the bottom row; greyed it has none).
-    const std::string probe = "/usr/bin/python3 -c \"from PIL import Image\n"
-                              "im = Image.open('" + png + "').convert('RGB')\n"
-                              "w, h = im.size\n"
-                              "px = im.load()\n"
-                              "blue = lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80\n"
-                              "tree = sum(1 for y in range(h - 30) for x in range(220) if blue(px[x, y]))\n"
-                              "button = sum(1 for y in range(h - 30, h) for x in range(110, 160) if blue(px[x, y]))\n"
-                              "print(tree, button)\"";
-    std::string counts;
-    ASSERT_EQ(RunCommand(probe, counts), 0) << counts;
-    std::istringstream in(counts);
-    int tree = 0, button = 0;
-    in >> tree >> button;
-    EXPECT_GT(tree, 0) << counts;
-    EXPECT_GT(button, 0) << counts;
+    const gxhost_test::PixelCounts treeAndButton = gxhost_test::CountPixels(
+        png, "sum(1 for y in range(h - 30) for x in range(220) if blue(px[x, y]))",
+        "sum(1 for y in range(h - 30, h) for x in range(110, 160) if blue(px[x, y]))",
+        "blue = lambda p: p[2] > 150 and p[0] < 80 and p[1] < 80\n");
+    ASSERT_TRUE(treeAndButton.ran) << treeAndButton.printed;
+    EXPECT_GT(treeAndButton.first, 0) << treeAndButton.printed;
+    EXPECT_GT(treeAndButton.second, 0) << treeAndButton.printed;
 }
 
 } // namespace tool_console_test

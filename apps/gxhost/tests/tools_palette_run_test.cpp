@@ -1,5 +1,6 @@
 // gxhost palettes with the tools palette as a user runs it: the builder docks "Tools", the snapshot
 // shows it, and the host INI holds the palette's templates afterwards.
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include <commandtest.h>
@@ -19,7 +20,7 @@ using translatortest::RunCommand;
 TEST(ToolsPaletteRun, TheBuilderDocksToolsAndTheIniKeepsItsTemplates) {
     TempDir home;
     TempDir out;
-    const std::string gxhost = "GX_HOME=" + home.Path() + " " GX_BIN_DIR "/gxhost --modules " GX_MODULE_DIR " ";
+    const std::string gxhost = gxhost_test::GxhostCommand(home.Path(), "");
     std::string output;
     ASSERT_EQ(RunCommand(gxhost + "register PaletteBuilder", output), 0) << output;
     ASSERT_EQ(RunCommand(gxhost + "palettes --run Tools --snapshot " + out.Path(), output), 0) << output;

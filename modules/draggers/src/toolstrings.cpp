@@ -3,6 +3,7 @@
 #include "draggers/tooltable.h"
 
 #include <gxwin.h>
+#include <langpack.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace {
 HINSTANCE g_ownInstance = nullptr;
 HINSTANCE g_resourceInstance = nullptr;
 GlyphDCAccessProc g_glyphDC = nullptr;
-
-typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE module, int argument);
 
 // Resource strings are read with a 255-byte buffer; line copies are clamped to it.
 constexpr int kStringBuffer = 255;
@@ -93,13 +92,7 @@ HINSTANCE DraggersSetResourceInstance(HINSTANCE module) {
 }
 
 HINSTANCE LoadToolResourceModule(HINSTANCE module, int argument) {
-    HINSTANCE resources = nullptr;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        if (FARPROC proc = GetProcAddress(langpack, "LoadResExtDLL"))
-            resources = reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void*>(proc))(module, argument);
-        FreeLibrary(langpack);
-    }
-    return resources ? resources : module;
+    return LanguageResourceModule(module, argument);
 }
 
 void DraggersAttach(HINSTANCE instance) {

@@ -11,6 +11,7 @@
 #include "vrtobj.h"
 
 #include <gxsupport.h>
+#include <langpack.h>
 #include <tracelib.h>
 #include <xmlsettings.h>
 
@@ -108,19 +109,12 @@ HINSTANCE ResourceInstance() {
 }
 
 void AttachResources(HINSTANCE own) {
-    HINSTANCE found = nullptr;
-    if (HMODULE langpack = LoadLibraryA("langpack")) {
-        using LoadResExt = HINSTANCE (*)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExt>(
-                reinterpret_cast<void*>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            found = load(own, 0);
-        FreeLibrary(langpack);
-    }
+    const HINSTANCE language = LanguageResourceModule(own, 0);
     Resources& r = R();
     std::lock_guard lock(r.mutex);
     if (r.attached && r.language && r.language != r.own) FreeLibrary(r.language);
     r.own = own;
-    r.language = found ? found : own;
+    r.language = language;
     r.attached = true;
 }
 

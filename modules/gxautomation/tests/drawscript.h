@@ -40,13 +40,7 @@ inline VARIANT Object(IDispatch* object) {
     v.pdispVal = object;
     return v;
 }
-inline VARIANT Missing() {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_ERROR;
-    v.scode = DISP_E_PARAMNOTFOUND;
-    return v;
-}
+using varianttest::Missing;
 inline VARIANT Empty() {
     VARIANT v;
     VariantInit(&v);

@@ -23,22 +23,9 @@ State& S() {
     return g_state;
 }
 
-// Asks "langpack" for the module's language resource module; the library is freed again at once.
-HINSTANCE FindLanguageModule(HINSTANCE own) {
-    HINSTANCE found = nullptr;
-    if (HMODULE langpack = LoadLibraryA("langpack")) {
-        using LoadResExt = HINSTANCE (*)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExt>(
-                reinterpret_cast<void*>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            found = load(own, 0);
-        FreeLibrary(langpack);
-    }
-    return found ? found : own;
-}
-
 void Attach(State& s, HINSTANCE own) {
     s.own = own;
-    s.language = FindLanguageModule(own);
+    s.language = LanguageResourceModule(own, 0);
     s.attached = true;
 }
 

@@ -11,6 +11,7 @@
 #include <coredb.h>
 #include <gxole.h>
 #include <hostpalette.h>
+#include <langpack.h>
 #include <objbase.h>
 #include <uictrls/persist.h>
 #include <windows.h>
@@ -48,18 +49,6 @@ void LockModule(HINSTANCE instance) {
     g_moduleLocked = TRUE;
 }
 
-// The language resource module the host's language library answers, else the module itself.
-HINSTANCE LanguageModule(HINSTANCE instance) {
-    HINSTANCE resources = instance;
-    if (HMODULE langpack = LoadLibraryA("langpack")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(instance, 0)) resources = answer;
-        FreeLibrary(langpack);
-    }
-    return resources;
-}
-
 // Makes the language module the resource handle for the scope and restores the previous one.
 class CResourceScope {
 public:
@@ -77,7 +66,7 @@ private:
 CModelDeskApp::CModelDeskApp() : CWinApp("ModelExplorer") {}
 
 BOOL CModelDeskApp::InitInstance() {
-    g_resourceModule = LanguageModule(m_hInstance);
+    g_resourceModule = LanguageResourceModule(m_hInstance, 0);
     AfxSetResourceHandle(g_resourceModule);
     if (!CWinApp::InitInstance()) return FALSE;
     if (AppGetCurrentApp()) ConnectToHost();

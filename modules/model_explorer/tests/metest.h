@@ -12,6 +12,7 @@
 #include <gxwin.h>
 #include <uictrls.h>
 #include <uictrls/narray.h>
+#include <varianttest.h>
 
 #include <coredb.h>
 
@@ -25,13 +26,7 @@ inline HINSTANCE TestModule() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&TestModule));
 }
 
-inline VARIANT I4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
+using varianttest::I4;
 
 // The palette's kinds and properties registered, with the test program's resources, for as long as
 // the object lives.

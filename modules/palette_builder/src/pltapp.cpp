@@ -9,6 +9,7 @@
 #include <coredb.h>
 #include <gxole.h>
 #include <gxwin.h>
+#include <langpack.h>
 
 namespace {
 
@@ -27,14 +28,7 @@ CPLTToolApp::CPLTToolApp() : CWinApp("PaletteBuilder") {}
 CPLTToolApp::~CPLTToolApp() = default;
 
 BOOL CPLTToolApp::InitInstance() {
-    m_hResources = m_hInstance;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0)) m_hResources = answer;
-        FreeLibrary(langpack);
-    }
+    m_hResources = LanguageResourceModule(m_hInstance, 0);
     COleObjectFactory::RegisterAll();
     return TRUE;
 }

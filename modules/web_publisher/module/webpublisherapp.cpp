@@ -6,6 +6,7 @@
 #include "webpublisher.h"
 
 #include <gxole.h>
+#include <langpack.h>
 #include <objbase.h>
 
 namespace {
@@ -29,15 +30,7 @@ BOOL CWebPublisherApp::InitInstance() {
     WebPublisherPickColorMessage();
     // The language library is asked for the resource module and let go at once; the resource module
     // it answered stays loaded until ExitInstance.
-    HINSTANCE resources = m_hInstance;
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0)) resources = answer;
-        FreeLibrary(langpack);
-    }
-    AfxSetResourceHandle(resources);
+    AfxSetResourceHandle(LanguageResourceModule(m_hInstance, 0));
     COleObjectFactory::RegisterAll();
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <coredb.h>
 #include <gxole.h>
 #include <hostpalette.h>
+#include <langpack.h>
 #include <windows.h>
 
 #include <string>
@@ -38,15 +39,9 @@ BOOL CKVCommandLineApp::InitInstance() {
     appSetResourceModule(m_hInstance);
     appSetAliasPageClass(RUNTIME_CLASS(CCommandsPP));
     // The language library's resource module, when it has one for this module.
-    if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-        typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-        if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-            if (HINSTANCE answer = load(m_hInstance, 0); answer && answer != m_hInstance) {
-                appSetResourceModule(answer);
-                AfxSetResourceHandle(answer);
-            }
-        FreeLibrary(langpack);
+    if (HINSTANCE answer = LanguageResourceModule(m_hInstance, 0); answer != m_hInstance) {
+        appSetResourceModule(answer);
+        AfxSetResourceHandle(answer);
     }
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "chartwizard.h"
 
 #include <afxdisp.h>
+#include <langpack.h>
 #include <windows.h>
 
 namespace {
@@ -13,14 +14,7 @@ public:
     CHierarchyChartApp() : CWinApp("HierarchyChart") {}
 
     BOOL InitInstance() override {
-        m_hResources = m_hInstance;
-        if (HMODULE langpack = LoadLibraryA("langpack.dll")) {
-            typedef HINSTANCE (*LoadResExtDLLProc)(HINSTANCE, int);
-            if (auto load = reinterpret_cast<LoadResExtDLLProc>(
-                    reinterpret_cast<void (*)()>(GetProcAddress(langpack, "LoadResExtDLL"))))
-                if (HINSTANCE answer = load(m_hInstance, 0)) m_hResources = answer;
-            FreeLibrary(langpack);
-        }
+        m_hResources = LanguageResourceModule(m_hInstance, 0);
         AfxSetResourceHandle(m_hResources);
         hierarchy_chart::SetChartResourceModule(m_hResources);
         return CWinApp::InitInstance();

@@ -6,6 +6,7 @@
 #include <brush/brusheditor.h>
 #include <treefixture.h>
 #include <resource.h>
+#include <varianttest.h>
 
 #include <coredb/drawingdb.h>
 #include <coredb/drawings.h>
@@ -98,21 +99,8 @@ inline void SendCode(DWORD code, std::vector<VARIANT> values) {
         VariantClear(&v);
 }
 
-inline VARIANT R8(double value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-inline VARIANT I4(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
+using varianttest::I4;
+using varianttest::R8;
 
 inline VARIANT Bstr(const char* text) {
     VARIANT v;

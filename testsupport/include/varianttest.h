@@ -1,4 +1,5 @@
-// Arguments of calls by name and what a script sees of their results, for the object tests.
+// Arguments of calls by name and what a script sees of their results, for the tests of automation
+// objects.
 #pragma once
 
 #include <gxdispatch.h>
@@ -24,11 +25,26 @@ inline VARIANT I4(LONG value) {
     v.lVal = value;
     return v;
 }
+inline VARIANT I2(SHORT value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I2;
+    v.iVal = value;
+    return v;
+}
 inline VARIANT Boolean(bool value) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BOOL;
     v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+// An omitted optional argument.
+inline VARIANT Missing() {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
     return v;
 }
 // A new BSTR: the caller clears it.
