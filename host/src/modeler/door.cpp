@@ -18,7 +18,7 @@ std::atomic<const ModelerEntries*> g_entries{nullptr};
 const ModelerEntries* Load() {
     HMODULE module = LoadLibraryA(kModelerLibrary);
     using Entries = const ModelerEntries* (*)();
-    auto entries = module ? reinterpret_cast<Entries>(GetProcAddress(module, kModelerEntriesExport)) : nullptr;
+    auto entries = module ? reinterpret_cast<Entries>(reinterpret_cast<void (*)()>(GetProcAddress(module, kModelerEntriesExport))) : nullptr;
     if (!entries) {
         std::fprintf(stderr, "The 3D modeller's library (%s) cannot be loaded: %s\n", kModelerLibrary,
                      module ? "it has no table of entries" : "see above");

@@ -170,7 +170,7 @@ int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixS
         [&] {
             ModelerBody moved;
             moved.shape = body->shape;
-            if (!TransformBody(&moved, matrix)) return 0;
+            if (!kernel::TransformBody(&moved, matrix)) return 0;
             // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
             Bnd_Box box;
             BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
