@@ -288,12 +288,19 @@ function(_gx_test_pch)
     set_target_properties(gx_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
 
+# Programs that run the host get its modeller's library built too: the host loads it by name when
+# a command first needs it, so no program links it.
+function(gx_needs_modeler target)
+    add_dependencies(${target} host_modeler)
+endfunction()
+
 function(gx_test)
     if(NOT GX_TESTS)
         return()
     endif()
     cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
+    gx_needs_modeler(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
     # GoogleTest's headers dominate a test file's compile time: compiled once for every test binary.
     _gx_test_pch()
@@ -328,6 +335,7 @@ function(gx_fuzzer)
         message(FATAL_ERROR "GX_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
     endif()
     add_executable(${A_NAME} ${A_SOURCES})
+    gx_needs_modeler(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS})
     target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake) # gx_fuzz.h
     target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)

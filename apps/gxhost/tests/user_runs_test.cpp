@@ -847,6 +847,59 @@ TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
         Check(r);
 }
 
+// The 3D modeller (its library and Open CASCADE under it) is loaded only by a command that meets a
+// body: the program is run as a user runs it, and the dynamic loader's own account of the files it
+// opens says whether they were loaded. A command that needs the modeller gets it and reads as before.
+TEST_F(UserRuns, TheModellerIsLoadedOnlyByCommandsThatNeedIt) {
+    struct Case {
+        const char* what;
+        std::vector<Made> made;
+        std::string args;
+        bool modeller;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"an STL drawing written as DGN", {Sample("s.stl", "stl/triangle.stl")}, "convert {w}/s.stl {w}/s.dgn", false,
+         "-> {w}/s.dgn"},
+        {"an OBJ's facets written as STL", {Sample("c.obj", "obj/box.obj")}, "convert {w}/c.obj {w}/c.stl", false,
+         "-> {w}/c.stl"},
+        {"an IGES file of trimmed faces, each a body", {}, "info " + kSamples + "/iges/single_rounded_cube.igs", true,
+         "extents: (-25, -25, -25) - (25, 25, 25)\n"},
+        {"a DXF drawing's ACIS solid", {File("d.dgn", DxfSolids({ReadFile(kSamples + "/sat/cube_written_by_ezdxf.sat")}))},
+         "info {w}/d.dgn", true, "model space: 1 graphic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work, home;
+        for (const Made& m : c.made) {
+            if (m.kind == Made::Sample)
+                fs::copy_file(kSamples + "/" + m.what, work.File(m.name));
+            else
+                WriteFile(work.File(m.name), m.what);
+        }
+        const std::string command = "GX_HOME=" + home.Path() + " LD_DEBUG=files LD_DEBUG_OUTPUT=" +
+                                    work.File("loaded") + " " + GX_BIN_DIR + "/gxhost --modules " + GX_MODULE_DIR +
+                                    " " + Expand(c.args, work.Path()) + " 2>&1";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                output.append(buffer, n);
+            EXPECT_EQ(pclose(pipe), 0) << output;
+        }
+        EXPECT_NE(output.find(Expand(c.output, work.Path())), std::string::npos) << output;
+        // The loader writes its account to loaded.<pid>.
+        std::string loaded;
+        for (const fs::directory_entry& e : fs::directory_iterator(work.Path()))
+            if (e.path().filename().string().rfind("loaded.", 0) == 0) loaded += ReadFile(e.path().string());
+        ASSERT_NE(loaded.find("libgxhostapi.so"), std::string::npos) << "no account of the loaded files";
+        EXPECT_EQ(loaded.find("file=libgxmodeler.so") != std::string::npos ||
+                      loaded.find("/libgxmodeler.so") != std::string::npos,
+                  c.modeller);
+        EXPECT_EQ(loaded.find("libTKernel") != std::string::npos, c.modeller);
+    }
+}
+
 // The bytes of a small PNG picture, to give a translator under its file name.
 std::string PngPicture() {
     TempDir folder;

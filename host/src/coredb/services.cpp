@@ -149,21 +149,22 @@ bool FileMentions(const std::string& path, std::string_view word) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     // Blocks of the file with the word's length less one carried over, so that a word across two
-    // blocks is found too.
-    constexpr size_t kBlock = size_t{1} << 20;
-    std::vector<char> buffer(kBlock + word.size());
+    // blocks is found too. The buffer is small and not cleared: every module of a folder is looked
+    // through at start, and a large cleared buffer each time cost more than the reading.
+    constexpr size_t kBlock = size_t{64} << 10;
+    const std::unique_ptr<char[]> buffer(new char[kBlock + word.size()]);
     size_t kept = 0;
     bool found = false;
     for (;;) {
-        const size_t n = std::fread(buffer.data() + kept, 1, kBlock, f);
+        const size_t n = std::fread(buffer.get() + kept, 1, kBlock, f);
         if (n == 0) break;
-        const std::string_view text(buffer.data(), kept + n);
+        const std::string_view text(buffer.get(), kept + n);
         if (text.find(word) != std::string_view::npos) {
             found = true;
             break;
         }
         kept = std::min(word.size() - 1, text.size());
-        std::memmove(buffer.data(), text.data() + text.size() - kept, kept);
+        std::memmove(buffer.get(), text.data() + text.size() - kept, kept);
     }
     std::fclose(f);
     return found;

@@ -767,6 +767,8 @@ private:
 
 } // namespace
 
+namespace kernel {
+
 bool BodyIsGroup(const ModelerBody* body) {
     return body && body->group;
 }
@@ -832,5 +834,7 @@ bool WriteBodyText(const ModelerBody* body, std::string& out, std::string* why) 
     }
     return true;
 }
+
+} // namespace kernel
 
 } // namespace hostmodeler

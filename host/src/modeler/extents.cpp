@@ -125,7 +125,7 @@ Handle(Geom_BSplineCurve) CurveOf(GraphicStruct* g, const MatrixStruct* matrix) 
 
 } // namespace
 
-namespace hostmodeler {
+namespace hostmodeler::kernel {
 
 bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
                  std::vector<double>& xyz) {
@@ -163,18 +163,14 @@ bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double toler
         false);
 }
 
-} // namespace hostmodeler
-
-extern "C" {
-
-int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
     const ModelerBody* body = GraphicGetAcisProperty(graphic);
     if (!body || !extents) return 0;
-    return hostmodeler::Guard(
+    return Guard(
         [&] {
             ModelerBody moved;
             moved.shape = body->shape;
-            if (!hostmodeler::TransformBody(&moved, matrix)) return 0;
+            if (!kernel::TransformBody(&moved, matrix)) return 0;
             // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
             Bnd_Box box;
             BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
@@ -183,9 +179,9 @@ int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const 
         0);
 }
 
-int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+int AddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
     if (!graphic || !extents || !IsAffine(matrix)) return 0;
-    return hostmodeler::Guard(
+    return Guard(
         [&] {
             const Handle(Geom_BSplineCurve) curve = CurveOf(graphic, matrix);
             if (curve.IsNull()) return 0;
@@ -196,4 +192,4 @@ int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const
         0);
 }
 
-} // extern "C"
+} // namespace hostmodeler::kernel

@@ -67,7 +67,7 @@ LiveObject::~LiveObject() {
     --g_live;
 }
 
-long LiveCount() {
+long kernel::LiveCount() {
     return g_live.load();
 }
 

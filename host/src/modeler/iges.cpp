@@ -141,8 +141,8 @@ private:
 class IgesExporter final : public IHostIgesExporter {
 public:
     void AddSolid(GraphicStruct* graphic, const MatrixStruct* matrix) override {
-        BodyPtr body(CopyBody(GraphicGetAcisProperty(graphic)));
-        if (body && TransformBody(body.get(), matrix)) bodies_.push_back(std::move(body));
+        BodyPtr body(kernel::CopyBody(GraphicGetAcisProperty(graphic)));
+        if (body && kernel::TransformBody(body.get(), matrix)) bodies_.push_back(std::move(body));
     }
 
     bool WriteIges(const char* path) override {
@@ -197,6 +197,8 @@ void PrepareIgesExchange() {
     Interface_Static::SetCVal("xstep.cascade.unit", "MM");
 }
 
+namespace kernel {
+
 IHostIgesExporter* OwnIgesExporter() {
     return new IgesExporter;
 }
@@ -205,8 +207,10 @@ IHostIgesTranslator* OwnIgesTranslator(AppStruct* app) {
     return new IgesTranslator(app);
 }
 
-} // namespace hostmodeler
-
-void HostSetIgesReadHook(std::function<void(const char* path)> hook) {
-    hostmodeler::ReadHook() = std::move(hook);
+void SetIgesReadHook(std::function<void(const char* path)> hook) {
+    ReadHook() = std::move(hook);
 }
+
+} // namespace kernel
+
+} // namespace hostmodeler

@@ -120,14 +120,14 @@ public:
 
     IHostIgesExporter* GetIgesExporter() override { return hostmodeler::NewIgesExporter(); }
     IHostIgesTranslator* GetIgesTranslator() override { return hostmodeler::NewIgesTranslator(app_); }
-    ModelerBody* CopyBody(const ModelerBody* body) override { return hostmodeler::CopyBody(body); }
+    ModelerBody* CopyBody(const ModelerBody* body) override { return kernel::CopyBody(body); }
     void Release(ModelerBody* body) override { delete body; }
     void Release(ModelerSurface* surface) override { delete surface; }
     void Release(ModelerEdge* edge) override { delete edge; }
     void Release(ModelerLoop* loop) override { delete loop; }
 
     int TransformBody(ModelerBody* body, const MatrixStruct* matrix) override {
-        return hostmodeler::TransformBody(body, matrix) ? 1 : 0;
+        return kernel::TransformBody(body, matrix) ? 1 : 0;
     }
 
     int UniteIntoGroup(ModelerBody* body, ModelerBody** group) override {
@@ -473,7 +473,9 @@ private:
 
 } // namespace
 
-void BodyDeleter::operator()(ModelerBody* body) const {
+namespace kernel {
+
+void DeleteBody(ModelerBody* body) {
     delete body;
 }
 
@@ -531,8 +533,10 @@ bool TransformBody(ModelerBody* body, const MatrixStruct* matrix) {
         false);
 }
 
-std::unique_ptr<IHost3DModeler> NewModeler(AppStruct* app) {
-    return std::make_unique<Modeler>(app);
+IHost3DModeler* NewModeler(AppStruct* app) {
+    return new Modeler(app);
 }
+
+} // namespace kernel
 
 } // namespace hostmodeler

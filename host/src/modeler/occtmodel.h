@@ -141,4 +141,26 @@ double ParameterLoopArea(const std::vector<TopoDS_Edge>& coedges, const Handle(G
 // The kind (MODELER_SURFACE_...) of a surface, looking through trimming and offsets.
 int SurfaceKind(const Handle(Geom_Surface) & surface);
 
+// What the modeller's library does behind the host's door (modelerentries.h); the host's functions of
+// the same names (modelerhost.h) reach these through it.
+namespace kernel {
+void DeleteBody(ModelerBody* body);
+ModelerBody* CopyBody(const ModelerBody* body);
+bool TransformBody(ModelerBody* body, const MatrixStruct* matrix);
+bool WriteBodyText(const ModelerBody* body, std::string& out, std::string* why);
+ModelerBody* ReadBodyText(std::string_view text, std::string* why);
+bool CheckBodyText(std::string_view text, std::string* why);
+bool BodyIsGroup(const ModelerBody* body);
+void SetBodyGroup(ModelerBody* body, bool group);
+IHost3DModeler* NewModeler(AppStruct* app);
+IHostIgesExporter* OwnIgesExporter();
+IHostIgesTranslator* OwnIgesTranslator(AppStruct* app);
+bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
+                 std::vector<double>& xyz);
+int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
+int AddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
+void SetIgesReadHook(std::function<void(const char* path)> hook);
+long LiveCount();
+} // namespace kernel
+
 } // namespace hostmodeler

@@ -3,10 +3,6 @@
 #include "coredb/records.h"
 #include "modelerhost.h"
 
-namespace hostmodeler {
-long LiveCount();
-} // namespace hostmodeler
-
 namespace {
 
 bool g_available = true;
@@ -98,10 +94,6 @@ void HostSetIgesExporterFactory(std::function<IHostIgesExporter*()> factory) {
 
 void HostSetIgesTranslatorFactory(std::function<IHostIgesTranslator*()> factory) {
     IgesTranslatorFactory() = std::move(factory);
-}
-
-long HostModelerLiveObjects() {
-    return hostmodeler::LiveCount();
 }
 
 extern "C" {

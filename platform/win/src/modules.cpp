@@ -55,6 +55,7 @@ constexpr const char* kOwnHostLibraries[][2] = {
     {"uictrls", "libgxuictrls.so"},
     {"wrapkvapp", "libgxwrapkvapp.so"},
     {"patternlib", "patternlib.so"},
+    {"gxmodeler", "libgxmodeler.so"},
 };
 
 std::string Lower(std::string_view s) {

@@ -259,11 +259,10 @@ public:
     void WriteSettings(class CIsffSettings& settings);
 
 private:
+    // Appended as they are: no zero fill of bytes that are written over at once.
     void Put(const void* data, size_t count) {
-        if (count == 0) return;
-        size_t at = m_buffer.size();
-        m_buffer.resize(at + count);
-        std::memcpy(m_buffer.data() + at, data, count);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        m_buffer.insert(m_buffer.end(), bytes, bytes + count);
     }
     // Hands the file the bytes before `end` (a stream offset).
     void FlushUpTo(long end);
