@@ -1541,6 +1541,22 @@ ViewportStruct* NewViewport(const Vec3& target, const Vec3& direction, const dou
     VertexDispose(&at);
     VertexDispose(&up);
     ViewportSetCamera(viewport, camera);
+    // A view from another side than the top also sees the model through its axes, as the host draws
+    // it: the world turned into the coordinates of the extents (columns x, y and the direction,
+    // the target at their origin).
+    const bool top = axes.n.x == 0 && axes.n.y == 0 && axes.n.z > 0 && target.x == 0 && target.y == 0 &&
+                     target.z == 0;
+    if (!top) {
+        Mat4 frame;
+        const Vec3 columns[3] = {axes.ax, axes.ay, axes.n};
+        for (int c = 0; c < 3; ++c) {
+            frame.m[0 * 4 + c] = columns[c].x;
+            frame.m[1 * 4 + c] = columns[c].y;
+            frame.m[2 * 4 + c] = columns[c].z;
+            frame.m[3 * 4 + c] = -Dot(target, columns[c]);
+        }
+        if (MatrixStruct* matrix = NewHostMatrix(frame)) ViewportSetMatrix(viewport, matrix);
+    }
     ViewportSetSpaceMode(viewport, VIEWPORT_SPACE_MODEL);
     ViewportSetExtentsEx(viewport, centre[0] - width / 2, centre[1] - height / 2, 0, centre[0] + width / 2,
                          centre[1] + height / 2, 0, VIEWPORT_EXTENTS_MODEL);

@@ -243,7 +243,8 @@ private:
     }
 
     // The eight views of the design-file header as the model's one view group: open by bit 7 of
-    // their flags, rotated from world to view, the origin given in view coordinates.
+    // their flags, rotated from world to view. A view record holds its lower corner as a point of the
+    // design and its size along the view's own axes.
     void Views() {
         const CIsffSettings* settings = m_loader.GetSettings();
         if (settings == nullptr) return;
@@ -256,9 +257,7 @@ private:
             for (int r = 0; r < 3; ++r)
                 for (int c = 0; c < 3; ++c)
                     view.rotation.m[r][c] = info.m_rotation[3 * r + c];
-            const Vector3D local{info.m_origin.x, info.m_origin.y, m_is3D ? info.m_origin.z : 0.0};
-            const Vector3D world = view.rotation.Transpose() * local;
-            view.origin = Point(DPoint3(world.x, world.y, world.z));
+            view.origin = Point(info.m_origin);
             view.dx = info.m_delta.x;
             view.dy = info.m_delta.y;
             views.push_back(view);

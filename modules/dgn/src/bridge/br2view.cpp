@@ -112,6 +112,13 @@ Error BR2View::AddViewEntry(const char* groupName, Dgn8::IDPView* view) {
     const Dgn8::Vector3D half = inverse * Dgn8::Vector3D{0.5 * dx, 0.5 * dy, 0};
     entry->centre = {entry->origin.x + half.x, entry->origin.y + half.y, entry->origin.z + half.z};
     entry->direction = inverse * Dgn8::Vector3D{0, 0, 1};
+    // A VIEW record's centre is in the coordinates of its direction's arbitrary axes about the
+    // target (the origin here); for a view from the top they are the world's x and y.
+    Dgn8::Matrix3D axes;
+    BR2ADWrapper::ArbitraryAxisMatrix(axes, entry->direction);
+    const Dgn8::Vector3D c{entry->centre.x, entry->centre.y, entry->centre.z};
+    entry->viewCentre[0] = axes.m[0][0] * c.x + axes.m[1][0] * c.y + axes.m[2][0] * c.z;
+    entry->viewCentre[1] = axes.m[0][1] * c.x + axes.m[1][1] * c.y + axes.m[2][1] * c.z;
 
     uint16_t left = 0, top = 0, right = 0, bottom = 0;
     view->GetWindow(left, top, right, bottom);
@@ -178,8 +185,8 @@ Error BR2View::WriteNamedViews() {
         std::snprintf(record.name, sizeof record.name, "%s (%ld)", e->name.c_str(),
                       static_cast<long>(e->number) + 1);
         TkViewFields& v = record.view;
-        v.center[0] = e->centre.x;
-        v.center[1] = e->centre.y;
+        v.center[0] = e->viewCentre[0];
+        v.center[1] = e->viewCentre[1];
         v.height = e->dy;
         v.width = e->dx;
         v.direction[0] = e->direction.x;

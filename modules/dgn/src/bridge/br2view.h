@@ -19,6 +19,7 @@ public:
         Dgn8::Point3D origin;         // world
         double dx = 0, dy = 0;        // extent
         Dgn8::Vector3D direction;     // world viewing direction: inverse(R) (0, 0, 1)
+        double viewCentre[2] = {0, 0}; // the centre in the view's own coordinates (DXF's DCS)
         double lowerLeft[2] = {0, 0}; // screen window normalised to the open views' window
         double upperRight[2] = {1, 1};
         std::string name; // the group's name, "Default" without one

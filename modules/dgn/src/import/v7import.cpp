@@ -179,10 +179,11 @@ void CDgnImport::MakeViews() {
         if (!(view.m_flags & kViewOn)) continue;
         const CHMatrix m = RotationOf(view.m_rotation);
         if (paper && !m.IsIdentity()) continue;
-        CVertex a = view.m_origin.ToVertex();
+        // The origin is a point of the world, the delta the view's size along its own axes.
+        CVertex a = view.m_origin.ToVertex() * m;
         CVertex b = a + view.m_delta.ToVertex();
-        a = a * m * scale - origin;
-        b = b * m * scale - origin;
+        a = a * scale - origin;
+        b = b * scale - origin;
         if (first) {
             first = false;
             CString name;

@@ -530,13 +530,17 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIs
             if (!e || ExtentsGetDirty(e) != 0) return;
             CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
             CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));
+            // The origin is the lower corner in the world; the delta is the view's size along its own
+            // axes, as a design's readers take it (for a turned view the world's step between the
+            // corners is not its width and height).
+            const DPoint3 delta(high - low);
             if (!matrix.IsEmpty()) {
                 CHMatrix inverse(matrix);
                 inverse.Invert();
                 low.TransformBy(inverse);
                 high.TransformBy(inverse);
             }
-            const DPoint3 origin(low), delta(high - low);
+            const DPoint3 origin(low);
             if (!Fits(origin, is3D) || !Fits(DPoint3(high), is3D) || !Fits(delta, is3D)) return;
             view.m_origin = origin;
             view.m_delta = delta;

@@ -108,8 +108,9 @@ TEST_F(BridgeViews, OpenViewsAreNamedByNumberNewestFirstAndTheLowestIsActive) {
     ASSERT_EQ(views.size(), 2u);
     EXPECT_STREQ(views[0].name, "Plan (2)");
     EXPECT_STREQ(views[1].name, "Plan (4)");
+    // The centre in the view's own axes (x, z of the world for a front view), as DXF readers take it.
     EXPECT_DOUBLE_EQ(views[0].view.center[0], 21);
-    EXPECT_DOUBLE_EQ(views[0].view.center[1], 2);
+    EXPECT_DOUBLE_EQ(views[0].view.center[1], 13);
     EXPECT_DOUBLE_EQ(views[0].view.direction[1], -1);
     EXPECT_DOUBLE_EQ(views[0].view.direction[2], 0);
 

@@ -228,6 +228,10 @@ TEST_F(V7ReaderTest, A3DFileGoesToModelSpaceAndItsFirstViewIsTheModelView) {
     auto* named = static_cast<ViewportStruct*>(TableEntryGetData(views, last));
     ASSERT_NE(ViewportGetMatrix(named), nullptr);
     EXPECT_NEAR(MatrixGetElement(ViewportGetMatrix(named), 0, 1), 1, 1e-12);
+    // The delta is the view's size along its own axes: the turned view too is 4 wide and 3 high.
+    const ExtentsStruct* e = ViewportGetExtents(named);
+    EXPECT_NEAR(std::fabs(ExtentsGetX2(e) - ExtentsGetX1(e)), 4, 1e-9);
+    EXPECT_NEAR(std::fabs(ExtentsGetY2(e) - ExtentsGetY1(e)), 3, 1e-9);
 }
 
 // The global origin moves the drawing after its scaling into the drawing's unit: it is moved in
