@@ -105,7 +105,7 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     };
     auto write = [&](const char* name) {
         const std::string path = File(name);
-        EXPECT_EQ(Module().Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 0), 0);
+        EXPECT_EQ(Module().Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1), 0);
         Written w;
         CIsffStream in;
         CDgnLoader loader;
