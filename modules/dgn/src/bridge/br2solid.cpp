@@ -80,8 +80,8 @@ uint64_t ElementCount(Dgn8::IDPElement* element) {
     return count;
 }
 
-// The application whose extended data carries a solid's or surface's own element (the DGN writer's
-// kept-element layout, see KeptSolidElement).
+// The application whose extended data carries a solid's or surface's own element, in the layout the
+// DGN writer reads back.
 constexpr char kSolidApplication[] = "GX_DGNSOLID";
 
 template <class T>
@@ -105,13 +105,14 @@ std::vector<uint8_t> ElementData(BR2ADWrapper& wrapper, Dgn8::IDPElement* elemen
     out.push_back(static_cast<uint8_t>(n - 1));
     out.push_back(0);
     Put(out, static_cast<uint32_t>(components.size()));
+    std::vector<Dgn8::Point3D> points;
     for (const auto& component : components) {
         Dgn8::IDPElement* c = component.Get();
         const int type = c->GetType();
         uint32_t properties = 0;
         if (Ref<Dgn8::IDPElementProperties> p(Dgn8::Query<Dgn8::IDPElementProperties>(c)); p)
             properties = p->GetProperties();
-        std::vector<Dgn8::Point3D> points;
+        points.clear();
         if (type == 3) {
             Ref<Dgn8::IDPLine3D> line(Dgn8::Query<Dgn8::IDPLine3D>(c));
             if (!line) return {};
