@@ -170,6 +170,8 @@ const Trip kTrips[] = {
     {"dgn/knot_oob.dgn", ".dgn", "", false},
     {"dgn/dgnlib_out.dgn", ".dgn", "", false},
     {"dgn/gdal_written_2d.dgn", ".dgn", "", false},
+    // Two solids of projection: bodies in the drawing, type 19 elements again in the copy.
+    {"dgn/dgnlib_e4.dgn", ".dgn", "", false},
     {"iges/RLF_12545.igs", ".igs", "", false},
     {"iges/sample_curves.igs", ".igs", "", false},
     {"iges/single_rounded_cube.igs", ".igs", "", false},
@@ -238,6 +240,40 @@ TEST(RoundTripsThroughDgn, CellsAndComplexElementsComeBackThroughTheHostsFile) {
         EXPECT_EQ(after.body, before.body);
         EXPECT_EQ(after.closed, before.closed);
         EXPECT_EQ(PeerView(copy), PeerView(source));
+    }
+}
+
+// A design's solids of projection come back to GDAL as they were: the same type 19 features (level,
+// colour, weight and rule lines), straight from DGN to DGN and through the host's own file.
+TEST(RoundTripsThroughDgn, SolidsComeBackAsTheElementsTheyWere) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    const std::string source = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
+    REQUIRE_SAMPLE(source);
+    auto solids = [](const std::string& file) {
+        std::vector<std::string> out;
+        const ogrinfo::Listing listing = ogrinfo::Run(file);
+        for (const ogrinfo::Feature& f : listing.features)
+            if (f.fields.count("Type") && (f.fields.at("Type") == "18" || f.fields.at("Type") == "19"))
+                out.push_back(f.fields.at("Type") + " level " + f.fields.at("Level") + " colour " +
+                              f.fields.at("ColorIndex") + " weight " + f.fields.at("Weight") + " " + f.geometry);
+        return out;
+    };
+    const std::vector<std::string> expected = solids(source);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const std::vector<const char*>& route : {std::vector<const char*>{"copy.dgn"},
+                                                 std::vector<const char*>{"copy.gxd", "copy.dgn"}}) {
+        SCOPED_TRACE(route.front());
+        std::string from = source;
+        for (const char* name : route) {
+            const std::string to = work.File(name);
+            const Result r = Gxhost({"convert", from, to});
+            ASSERT_EQ(r.exit, 0) << r.err;
+            from = to;
+        }
+        EXPECT_EQ(solids(from), expected);
     }
 }
 

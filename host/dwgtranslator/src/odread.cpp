@@ -11,6 +11,7 @@
 
 #include "coredb.h"
 #include "coredb/blocks.h"
+#include "coredb/eed.h"
 #include "coredb/images.h"
 #include "coredb/styles.h"
 #include "coredb/redraw.h"
@@ -44,6 +45,8 @@ namespace odread {
 using namespace odtrans;
 
 constexpr double kTwoPi = 6.283185307179586;
+// The application of the extended data that carries the element a 3DSOLID was made of.
+constexpr char kSolidApplication[] = "GX_DGNSOLID";
 
 struct Reader {
     TkDatabase* db;
@@ -93,6 +96,10 @@ struct Reader {
     // written, as filled shapes), and whether the POLYLINE being read carries it.
     TkHandle facetApp{};
     bool hasFacetApp = false;
+    // The application whose extended data on a 3DSOLID holds the element of another format the body
+    // was made of, which the solid's graphic keeps.
+    TkHandle solidApp{};
+    bool hasSolidApp = false;
     bool polyFacetMark = false;
     GraphicStruct* facetSurface = nullptr;
     GraphicStruct* facetParent = nullptr;
@@ -684,6 +691,41 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
     return Place(g, parent);
 }
 
+// The byte chunks of the solid application's extended data, kept in a data holder of the solid's
+// graphic under the application's name: the element of another format the body was made of, which
+// that format's writer may give back while the body stays as it was made.
+void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g) {
+    TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
+    if (!in) return;
+    GraphicStruct* holder = nullptr;
+    TableStruct* table = nullptr;
+    bool inApplication = false;
+    TkDataItem item{};
+    while (TkReadDataItem(in, &item)) {
+        if (item.code == 1001) {
+            inApplication = TkHandleValue(item.handle) == TkHandleValue(application);
+            continue;
+        }
+        if (!inApplication || item.code != 1004 || item.length > EED_CHUNK_MAX) continue;
+        if (!holder) {
+            holder = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_EED, 0, 1);
+            table = holder ? GraphicRecEEDTable(holder) : nullptr;
+            if (!table || !EEDNew(table, EED_STRING, EEDFromPtr(EED_STRING, kSolidApplication))) break;
+        }
+        unsigned char chunk[EED_CHUNK_MAX + 1];
+        chunk[0] = static_cast<unsigned char>(item.length);
+        if (item.length) std::memcpy(chunk + 1, item.text, item.length);
+        if (!EEDNew(table, EED_CHUNK, EEDFromPtr(EED_CHUNK, chunk, static_cast<int>(item.length) + 1))) {
+            table = nullptr;
+            break;
+        }
+    }
+    TkCloseDataBuffer(in);
+    TkClearError();
+    // A holder short of a chunk keeps nothing.
+    if (holder && (!table || !GraphicAddDataHolder(g, holder))) GraphicDispose(&holder);
+}
+
 // A 3DSOLID: its bodies restored into the host's 3D modeller as a solid graphic ("KVW60ACISSOLID"). A
 // body the SAT kit or the modeller refuses gives a trace line with the entity's handle and the reason.
 bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
@@ -706,6 +748,7 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicSetRegenMethod(g, r.solidMethod);
     GraphicSetAcisProperty(g, made);
     GraphicSetSolid(g, 1);
+    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g);
     return Place(g, parent);
 }
 
@@ -1648,6 +1691,8 @@ int Run(TkDatabase* db, DrawingStruct* drawing, AppStruct* app, const char* path
     ReadLayers(r);
     ReadStyles(r);
     r.hasFacetApp = TkFindAppId(r.db, "GX_FACET", &r.facetApp) != 0;
+    TkClearError();
+    r.hasSolidApp = TkFindAppId(r.db, kSolidApplication, &r.solidApp) != 0;
     TkClearError();
     ReadViews(r);
     MakeBlocks(r);

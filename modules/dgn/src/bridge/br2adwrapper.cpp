@@ -70,6 +70,7 @@ BR2ADWrapper::BR2ADWrapper(BR2Tuner* tuner)
 }
 
 BR2ADWrapper::~BR2ADWrapper() {
+    DropSolidData();
     ReleaseDatabase();
     while (!m_blocks.empty())
         PopContext();
@@ -131,7 +132,17 @@ bool BR2ADWrapper::GetFaceColor(int* color) {
 }
 
 int BR2ADWrapper::ApplyProperties(TkDatabase* database, TkEntityHeader* header) {
-    return ConvertHeader(database, header);
+    const int result = ConvertHeader(database, header);
+    if (header && header->kind == TK_3DSOLID && !header->xdata && m_solidData) {
+        header->xdata = m_solidData;
+        m_solidData = nullptr;
+    }
+    return result;
+}
+
+void BR2ADWrapper::SetSolidData(TkDataBuffer* data) {
+    if (m_solidData) TkFreeDataBuffer(m_solidData);
+    m_solidData = data;
 }
 
 bool BR2ADWrapper::GetColor(uint32_t* color) {

@@ -131,6 +131,11 @@ public:
     // Removes a block that holds only its BLOCK and ENDBLK: true when removed.
     bool RemoveEmptyBlock(const TkHandle& block, TkEntityList* entities);
 
+    // The data a solid or surface of projection keeps with the body made of it (owned until taken): the
+    // next 3DSOLID the solid converter makes carries it as its extended data.
+    void SetSolidData(TkDataBuffer* data);
+    void DropSolidData() { SetSolidData(nullptr); }
+
     BR2TagManager& TagManager() { return m_tagManager; }
     BR2ShapeFiles& ShapeFiles() { return m_shapeFiles; }
     const BR2BlockContext& TopContext() const { return m_blocks.back(); }
@@ -162,4 +167,5 @@ private:
     BR2ShapeFiles m_shapeFiles{nullptr};
     Dgn8::IDPElement* m_element = nullptr;
     TkHandle m_reserved{};
+    TkDataBuffer* m_solidData = nullptr;
 };

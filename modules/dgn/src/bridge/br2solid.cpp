@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -76,6 +78,102 @@ uint64_t ElementCount(Dgn8::IDPElement* element) {
         count += ElementCount(child);
     }
     return count;
+}
+
+// The application whose extended data carries a solid's or surface's own element, in the layout the
+// DGN writer reads back.
+constexpr char kSolidApplication[] = "GX_DGNSOLID";
+
+template <class T>
+void Put(std::vector<uint8_t>& out, T value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(out.data() + at, &value, sizeof value);
+}
+
+// The element's own data: type, surface kind, the element's boundary byte (the boundary element count
+// less one) and a spare byte, the component count (32 bits), then for each component its type, class
+// and hole flag (a byte each, one spare), its point count (32 bits) and its points (three doubles
+// each, in the top block's coordinates). Only lines, line strings and shapes make components; any
+// other component keeps nothing (empty).
+std::vector<uint8_t> ElementData(BR2ADWrapper& wrapper, Dgn8::IDPElement* element, int kind, uint32_t n,
+                                 const BR2Solid::Components& components) {
+    std::vector<uint8_t> out;
+    if (n == 0 || n > 256 || components.empty()) return out;
+    out.push_back(static_cast<uint8_t>(element->GetType()));
+    out.push_back(static_cast<uint8_t>(kind));
+    out.push_back(static_cast<uint8_t>(n - 1));
+    out.push_back(0);
+    Put(out, static_cast<uint32_t>(components.size()));
+    std::vector<Dgn8::Point3D> points;
+    for (const auto& component : components) {
+        Dgn8::IDPElement* c = component.Get();
+        const int type = c->GetType();
+        uint32_t properties = 0;
+        if (Ref<Dgn8::IDPElementProperties> p(Dgn8::Query<Dgn8::IDPElementProperties>(c)); p)
+            properties = p->GetProperties();
+        points.clear();
+        if (type == 3) {
+            Ref<Dgn8::IDPLine3D> line(Dgn8::Query<Dgn8::IDPLine3D>(c));
+            if (!line) return {};
+            points = {line->GetStartPoint(), line->GetEndPoint()};
+        } else if (type == 4 || type == 6) {
+            Ref<Dgn8::IDPMultiVertices3D> vertices(Dgn8::Query<Dgn8::IDPMultiVertices3D>(c));
+            if (!vertices) return {};
+            const uint32_t count = vertices->GetCount();
+            points.resize(count);
+            for (uint32_t i = 0; i < count; ++i)
+                if (vertices->GetPoint(i, points[i]) != br2::kSuccess) return {};
+        } else {
+            return {};
+        }
+        out.push_back(static_cast<uint8_t>(type));
+        out.push_back(static_cast<uint8_t>(c->GetClass() & 0xF));
+        out.push_back((properties & Dgn8::IDPElementProperties::kHole) ? 1 : 0);
+        out.push_back(0);
+        Put(out, static_cast<uint32_t>(points.size()));
+        for (const Dgn8::Point3D& world : points) {
+            Dgn8::Point3D p;
+            wrapper.ToBlockPoint(p, world);
+            if (!Finite(p)) return {};
+            Put(out, p.x);
+            Put(out, p.y);
+            Put(out, p.z);
+        }
+    }
+    return out;
+}
+
+// Extended data of the solid application holding the bytes as binary chunks; null when the database
+// takes no application or the data cannot be written.
+TkDataBuffer* ElementDataItems(TkDatabase* database, const std::vector<uint8_t>& bytes) {
+    if (!database || bytes.empty()) return nullptr;
+    TkHandle application{};
+    if (!TkFindAppId(database, kSolidApplication, &application)) {
+        TkClearError();
+        TkTableRecord record;
+        if (!TkTableRecordDefaults(database, TK_TABLE_APPID, &record)) return nullptr;
+        TkNextHandle(database, &record.handle);
+        std::snprintf(record.name, sizeof record.name, "%s", kSolidApplication);
+        if (!TkAddAppId(database, &record)) {
+            TkClearError();
+            return nullptr;
+        }
+        application = record.handle;
+    }
+    TkDataBuffer* buffer = TkNewDataBuffer(bytes.size() + bytes.size() / 64 + 64);
+    TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
+    bool written = writer && TkWriteDataItem(writer, 1001, application);
+    constexpr size_t kChunk = 127;
+    for (size_t at = 0; written && at < bytes.size(); at += kChunk)
+        written = TkWriteDataItem(writer, 1004, bytes.data() + at, std::min(kChunk, bytes.size() - at)) != 0;
+    if (writer) TkCloseDataBuffer(writer);
+    if (!written && buffer) {
+        TkFreeDataBuffer(buffer);
+        buffer = nullptr;
+    }
+    TkClearError();
+    return buffer;
 }
 
 } // namespace br2solid
@@ -264,7 +362,14 @@ Error BR2Solid::ConvertProjection(Dgn8::IDPElement* element, const Components& c
     if (code == br2::kSuccess) {
         SDA::ConversionInfo info;
         m_wrapper.GetConversionInfo(&info);
+        // The body keeps the element's own profiles, by which a DGN writer gives the element back.
+        Ref<Dgn8::IDP3DObject> object(Dgn8::Query<Dgn8::IDP3DObject>(element));
+        if (object)
+            m_wrapper.SetSolidData(br2solid::ElementDataItems(
+                m_wrapper.Database(),
+                br2solid::ElementData(m_wrapper, element, object->GetSurfaceKind(), n, components)));
         code = MapConverterResult(m_wrapper.SolidConverter()->ConvertRuled(&first, &second, &info));
+        m_wrapper.DropSolidData();
     }
     if (opened) {
         const Error ended = m_wrapper.EndBlock();

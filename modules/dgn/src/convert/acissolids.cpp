@@ -126,8 +126,11 @@ int AcisConverter::ConvertPlaced(ConversionInfo* record, const Transform& placem
                                                     : InsertBlock(record, &block, scale);
         }
     }
-    // Once the entity is in a list its buffer is the database's.
-    if (!added) DropBuffer(data);
+    // Once the entity is in a list its buffers are the database's.
+    if (!added) {
+        DropBuffer(data);
+        if (header.xdata) TkFreeDataBuffer(header.xdata);
+    }
     return result;
 }
 

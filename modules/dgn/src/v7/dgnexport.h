@@ -57,6 +57,10 @@ public:
     int ExportLeaderDim(const CParserContext& context) override;
     int ExportDoubleLine(const CParserContext& context) override;
     int ExportLoftGraphic(const CParserContext& context) override;
+    // A body a DGN import made of a solid or surface keeps that element (its profiles and rules): in
+    // a 3D file, while the body is still the one the element makes, the element goes out again (type
+    // 18 or 19 with its components); any other body goes out as its facets.
+    int ExportAcisSolid(const CParserContext& context) override;
     // The header, the colour table and the named levels; "File not open" when the file is not.
     void BeginExport() override;
     // The end-of-design marker; the file is then flushed, so that a failed write is reported.
@@ -167,6 +171,9 @@ private:
     // Opens a complex chain (12) or shape (14) with the group's pen, filled as `fill` is (when given).
     void BeginComplexChain(CGroup3D& group, int type, GraphicStruct* fill);
 
+    // The element kept with the body of the context, written; false (nothing written) when there is
+    // none, the body has changed or the element is too long.
+    bool ExportKeptSolid(const CParserContext& context);
     // Writes the header of a complex element (counted as a component of an open surface); answers
     // where it starts.
     long WriteComplexHeader(CDispHeader& header);

@@ -1,18 +1,25 @@
 // The V7 writer's lofts: a surface or solid of the two profiles and the rule lines between them, or
-// a cone between a whole circle and a point.
+// a cone between a whole circle and a point; and the solids and surfaces a DGN import made bodies of,
+// given back as the elements they were while their bodies stay as they were made.
 #include "v7/dgnexport.h"
 
+#include "v7/isffbasic.h"
 #include "v7/isffcell.h"
 #include "v7/isffcurve.h"
 
 #include "filtererror.h"
 #include "geometry/holders.h"
+#include "model/eedgraphic.h"
 #include "model/hgraphic.h"
 #include "model/polylinegr.h"
 #include "model/surfacegr.h"
 #include "parsercontext.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,7 +89,190 @@ CVertex Place(CVertex p, GraphicStruct* profile, const CHMatrix& frame) {
     return p;
 }
 
+// The element a solid's body was made of, as the DGN import keeps it in a data holder of the body
+// headed "GX_DGNSOLID": byte chunks of the element's type, surface type, boundary byte (the boundary
+// element count less one; a byte each, one spare) and component count (32 bits), then for each component its type, class and hole flag
+// (a byte each, one spare), its point count (32 bits) and its points (three doubles each) in the
+// body's own coordinates.
+struct KeptComponent {
+    int type = 0;
+    int elementClass = 0;
+    bool hole = false;
+    std::vector<CVertex> points;
+};
+struct KeptSolid {
+    int type = 0;
+    int surfaceType = 0;
+    int boundaries = 0;
+    std::vector<KeptComponent> components;
+};
+
+class KeptBytes {
+public:
+    explicit KeptBytes(const std::vector<BYTE>& bytes) : m_bytes(bytes) {}
+    template <class T>
+    bool Get(T& value) {
+        if (m_bytes.size() - m_at < sizeof value) return false;
+        std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+        m_at += sizeof value;
+        return true;
+    }
+    size_t Left() const { return m_bytes.size() - m_at; }
+
+private:
+    const std::vector<BYTE>& m_bytes;
+    size_t m_at = 0;
+};
+
+bool ParseKeptSolid(const std::vector<BYTE>& bytes, KeptSolid& kept) {
+    KeptBytes in(bytes);
+    uint8_t head[4];
+    uint32_t count = 0;
+    if (!in.Get(head) || !in.Get(count)) return false;
+    kept.type = head[0];
+    kept.surfaceType = head[1];
+    kept.boundaries = head[2];
+    // Every component takes eight bytes at least: the count cannot ask for more than the bytes hold.
+    if ((kept.type != 18 && kept.type != 19) || count == 0 || count > in.Left() / 8) return false;
+    kept.components.resize(count);
+    for (KeptComponent& component : kept.components) {
+        uint8_t c[4];
+        uint32_t points = 0;
+        if (!in.Get(c) || !in.Get(points) || points > in.Left() / 24) return false;
+        component.type = c[0];
+        component.elementClass = c[1] & 0xF;
+        component.hole = c[2] != 0;
+        if (component.type == 3 ? points != 2 : (component.type != 4 && component.type != 6) || points < 2)
+            return false;
+        component.points.reserve(points);
+        for (uint32_t i = 0; i < points; ++i) {
+            double x = 0, y = 0, z = 0;
+            in.Get(x);
+            in.Get(y);
+            in.Get(z);
+            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+            component.points.emplace_back(x, y, z);
+        }
+    }
+    return in.Left() == 0;
+}
+
+// The element a DGN import kept with the body; false when it has none or what it has is no element.
+bool ReadKeptSolid(GraphicStruct* body, KeptSolid& kept) {
+    HostPosition position = 0;
+    for (GraphicStruct* child = GraphicFirst(body, &position, 0, GRAPHIC_CHILD_DATA); child;
+         child = GraphicNext(body, &position, 0, GRAPHIC_CHILD_DATA)) {
+        CEedGraphic eed(child);
+        if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "GX_DGNSOLID") continue;
+        std::vector<BYTE> bytes;
+        BYTE chunk[CEedGraphic::kMaxChunk];
+        while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary) {
+            const int n = eed.ReadBinary(chunk, sizeof chunk);
+            if (n < 0) return false;
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        return ParseKeptSolid(bytes, kept);
+    }
+    return false;
+}
+
+// Whether the body is still the one the element makes: its extents are those of the element's points
+// (the corners of its straight profiles), to the modeller's tolerance.
+bool BodyMatches(GraphicStruct* body, const KeptSolid& kept) {
+    CHExtents extents = CHExtents::FromFiniteGraphic(body);
+    if (!ExtentsValid(extents.GetHandle())) return false;
+    const ExtentsStruct* e = extents.GetHandle();
+    const double have[6] = {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e),
+                            ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    double want[6] = {kHuge, kHuge, kHuge, -kHuge, -kHuge, -kHuge};
+    for (const KeptComponent& component : kept.components)
+        for (const CVertex& p : component.points) {
+            const double v[3] = {p.GetX(), p.GetY(), p.GetZ()};
+            for (int i = 0; i < 3; ++i) {
+                want[i] = std::min(want[i], v[i]);
+                want[i + 3] = std::max(want[i + 3], v[i]);
+            }
+        }
+    double size = 0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max({size, want[i + 3] - want[i], std::fabs(want[i]), std::fabs(want[i + 3])});
+    const double tolerance = 1e-6 * (size + 1);
+    for (int i = 0; i < 6; ++i)
+        if (!(std::fabs(have[i] - want[i]) <= tolerance)) return false;
+    return true;
+}
+
 } // namespace
+
+int CDgnExport::ExportAcisSolid(const CParserContext& context) {
+    return ExportKeptSolid(context) ? 1 : CGenerator::ExportAcisSolid(context);
+}
+
+bool CDgnExport::ExportKeptSolid(const CParserContext& context) {
+    GraphicStruct* g = context.GetGraphic();
+    KeptSolid kept;
+    if (!Is3DFile() || !ReadKeptSolid(g, kept) || !BodyMatches(g, kept)) return false;
+    const CHMatrix q = context.GetMatrix() * OwnMatrix(g);
+    CBrushedPropertyGr pen;
+    GetBrushedProperties(pen, context, 0);
+
+    CIsffSurface3D header(kept.type);
+    header.SetComplex(m_cellDepth != 0 || m_surface);
+    SetElementProperties(pen, header);
+    header.SetSurfaceType(kept.surfaceType);
+    header.SetBoundaryCount(kept.boundaries);
+    header.SetElementCount(static_cast<int>(std::min<size_t>(kept.components.size(), 0xFFFF)));
+    const long start = WriteComplexHeader(header);
+    Pin(start);
+    const int outerSurface = m_surface, outerDepth = m_surfaceDepth, outerCount = m_surfaceComponents;
+    m_surface = 1;
+    m_surfaceDepth = m_cellDepth;
+    m_surfaceComponents = 0;
+
+    // The components take the body's symbology; their ranges are their own.
+    CBrushedPropertyGr componentPen(pen);
+    componentPen.SetSourceGraphic(nullptr);
+    for (const KeptComponent& component : kept.components) {
+        const int n = static_cast<int>(component.points.size());
+        std::unique_ptr<CIsffShape> element;
+        if (component.type == 3)
+            element = std::make_unique<CIsffLine>();
+        else
+            element = std::make_unique<CIsffShape>(component.type, n);
+        for (int i = 0; i < n; ++i) {
+            CVertex p = component.points[static_cast<size_t>(i)];
+            p.TransformBy(q);
+            element->SetVertex(i, p);
+        }
+        element->SetComplex(1);
+        SetElementProperties(componentPen, *element);
+        element->SetClass(component.elementClass);
+        if (component.hole) element->SetProperties(element->GetProperties() | 0x8000);
+        WriteElement(*element);
+    }
+    const int components = m_surfaceComponents;
+    m_surface = outerSurface;
+    m_surfaceDepth = outerDepth;
+    m_surfaceComponents = outerCount;
+
+    FinishElement();
+    const long words = (GetPosition() - header.GetLengthPosition()) / 2;
+    if (words > kMaxWords) {
+        // Too long for its length word: nothing of it stays, and the body goes out as its facets.
+        Truncate(start);
+        Unpin(start);
+        if (m_surface && m_cellDepth == m_surfaceDepth) --m_surfaceComponents;
+        return false;
+    }
+    CIsffCellEnd end;
+    end.SetLength(static_cast<unsigned short>(words), header.GetLengthPosition());
+    end.Write(*this);
+    PatchWord(header.GetLengthPosition() + 2, static_cast<unsigned short>(components));
+    Unpin(start);
+    if (!m_surface) SplitCells(start);
+    return true;
+}
 
 int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
     GraphicStruct* g = context.GetGraphic();

@@ -7,6 +7,10 @@
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
+#include "v7/dgnloader.h"
+#include "v7/isffbasic.h"
+#include "v7/isffcurve.h"
+#include "v7/isffstream.h"
 
 #include <coredb.h>
 #include <coredb/geometry.h>
@@ -81,6 +85,78 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
     ExtentsDispose(&box);
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(got[k], want[k], 1e-6) << k;
+}
+
+// The sample's solids of projection come back from a DGN copy as the elements they were: a solid
+// (type 19) whose components are its two boundary shapes and four rule lines (class 4), at the points
+// of the sample. A body changed since the import is no longer what its element makes: it goes out as
+// its facets, as any other body.
+TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
+    const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
+    REQUIRE_SAMPLE(sample);
+    ASSERT_EQ(Read(sample), 1);
+    const std::vector<GraphicStruct*> bodies = ModelGraphics(GRAPHIC_KIND_CUSTOM);
+    ASSERT_EQ(bodies.size(), 2u);
+    // What a file holds at its top level: the solids' components (type, class, points) and the
+    // number of facets.
+    struct Written {
+        std::vector<std::string> solids;
+        int facets = 0;
+    };
+    auto write = [&](const char* name) {
+        const std::string path = File(name);
+        EXPECT_EQ(Module().Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1), 0);
+        Written w;
+        CIsffStream in;
+        CDgnLoader loader;
+        EXPECT_EQ(in.Open(path.c_str()), 1);
+        loader.Load(in);
+        for (const CIsffNode& node : loader.GetElements()) {
+            const CRecHeader* e = node.GetElement();
+            if (e->GetType() == 6 && !e->IsComplex()) ++w.facets;
+            if (e->GetType() != 19 || !node.GetChildren()) continue;
+            const auto* header = static_cast<const CIsffSurface3D*>(e);
+            std::string solid = "surface " + std::to_string(header->GetSurfaceType()) + " boundary " +
+                                std::to_string(header->GetBoundaryCount()) + ":";
+            for (const CIsffNode& child : *node.GetChildren()) {
+                const auto* c = static_cast<const CIsffShape*>(child.GetElement());
+                solid += " " + std::to_string(c->GetType()) + "/" + std::to_string(c->GetClass());
+                for (int i = 0; i < c->GetVertexCount(); ++i) {
+                    const CVertex v = c->GetVertex(i);
+                    char p[80];
+                    std::snprintf(p, sizeof p, " (%.6g %.6g %.6g)", v.GetX(), v.GetY(), v.GetZ());
+                    solid += p;
+                }
+            }
+            w.solids.push_back(solid);
+        }
+        return w;
+    };
+    const Written kept = write("kept.dgn");
+    ASSERT_EQ(kept.solids.size(), 2u);
+    EXPECT_EQ(kept.facets, 0);
+    EXPECT_EQ(kept.solids[0],
+              "surface 0 boundary 0: 6/0 (0 0.05 394.55) (0 -0.05 394.55) (0 -0.05 394.65) (0 0.05 394.65) "
+              "(0 0.05 394.55) 6/0 (0.1 0.0499875 394.55) (0.1 -0.05 394.55) (0.1 -0.05 394.65) "
+              "(0.1 0.0499875 394.65) (0.1 0.0499875 394.55) 3/4 (0 0.05 394.55) (0.1 0.0499875 394.55) 3/4 "
+              "(0 -0.05 394.55) (0.1 -0.05 394.55) 3/4 (0 -0.05 394.65) (0.1 -0.05 394.65) 3/4 "
+              "(0 0.05 394.65) (0.1 0.0499875 394.65)");
+
+    // The first body stretched along x in the modeller: the second solid stays, the first is facets.
+    IHost3DModeler* modeler = AppGet3DModeler(app_);
+    ASSERT_NE(modeler, nullptr);
+    VertexStruct factors{};
+    factors.x = 2;
+    factors.y = 1;
+    factors.z = 1;
+    MatrixStruct* stretch = MatrixScaleEx(nullptr, &factors);
+    const int stretched = modeler->TransformBody(GraphicGetAcisProperty(bodies[0]), stretch);
+    MatrixDispose(&stretch);
+    ASSERT_NE(stretched, 0);
+    GraphicSetDirty(bodies[0], 1);
+    const Written changed = write("changed.dgn");
+    EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
+    EXPECT_GT(changed.facets, 0);
 }
 
 } // namespace solidimport_test
