@@ -693,8 +693,9 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
 
 // The byte chunks of the solid application's extended data, kept in a data holder of the solid's
 // graphic under the application's name: the element of another format the body was made of, which
-// that format's writer may give back while the body stays as it was made.
-void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g) {
+// that format's writer may give back while the body stays as it was made. The body's face count
+// follows the chunks, so that the writer can tell a body changed within its extents.
+void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g, int faces) {
     TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
     if (!in) return;
     GraphicStruct* holder = nullptr;
@@ -722,6 +723,7 @@ void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, Gr
     }
     TkCloseDataBuffer(in);
     TkClearError();
+    if (table && !EEDNew(table, EED_INT32, EEDFromPtr(EED_INT32, &faces, sizeof faces))) table = nullptr;
     // A holder short of a chunk keeps nothing.
     if (holder && (!table || !GraphicAddDataHolder(g, holder))) GraphicDispose(&holder);
 }
@@ -748,7 +750,7 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicSetRegenMethod(g, r.solidMethod);
     GraphicSetAcisProperty(g, made);
     GraphicSetSolid(g, 1);
-    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g);
+    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, modeler->GetFaceCount(made));
     return Place(g, parent);
 }
 

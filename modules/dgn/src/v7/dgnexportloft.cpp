@@ -15,6 +15,8 @@
 #include "model/surfacegr.h"
 #include "parsercontext.h"
 
+#include <modeler3d.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -104,6 +106,7 @@ struct KeptSolid {
     int type = 0;
     int surfaceType = 0;
     int boundaries = 0;
+    int faces = 0; // of the body the element made
     std::vector<KeptComponent> components;
 };
 
@@ -166,19 +169,25 @@ bool ReadKeptSolid(GraphicStruct* body, KeptSolid& kept) {
         if (!eed.NextEntry() || eed.GetGroup() != CEedGraphic::kString || eed.GetString() != "GX_DGNSOLID") continue;
         std::vector<BYTE> bytes;
         BYTE chunk[CEedGraphic::kMaxChunk];
-        while (eed.NextEntry() && eed.GetGroup() == CEedGraphic::kBinary) {
+        bool more = false;
+        while ((more = eed.NextEntry()) && eed.GetGroup() == CEedGraphic::kBinary) {
             const int n = eed.ReadBinary(chunk, sizeof chunk);
             if (n < 0) return false;
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
-        return ParseKeptSolid(bytes, kept);
+        if (!more || eed.GetGroup() != CEedGraphic::kInt32) return false;
+        kept.faces = eed.ReadInt32();
+        return kept.faces > 0 && ParseKeptSolid(bytes, kept);
     }
     return false;
 }
 
-// Whether the body is still the one the element makes: its extents are those of the element's points
-// (the corners of its straight profiles), to the modeller's tolerance.
-bool BodyMatches(GraphicStruct* body, const KeptSolid& kept) {
+// Whether the body is still the one the element makes: it has as many faces as the body the element
+// made, and its extents are those of the element's points (the corners of its straight profiles), to
+// the modeller's tolerance.
+bool BodyMatches(IHost3DModeler* modeler, GraphicStruct* body, const KeptSolid& kept) {
+    const ModelerBody* solid = GraphicGetAcisProperty(body);
+    if (!modeler || !solid || modeler->GetFaceCount(solid) != kept.faces) return false;
     CHExtents extents = CHExtents::FromFiniteGraphic(body);
     if (!ExtentsValid(extents.GetHandle())) return false;
     const ExtentsStruct* e = extents.GetHandle();
@@ -212,7 +221,7 @@ int CDgnExport::ExportAcisSolid(const CParserContext& context) {
 bool CDgnExport::ExportKeptSolid(const CParserContext& context) {
     GraphicStruct* g = context.GetGraphic();
     KeptSolid kept;
-    if (!Is3DFile() || !ReadKeptSolid(g, kept) || !BodyMatches(g, kept)) return false;
+    if (!Is3DFile() || !ReadKeptSolid(g, kept) || !BodyMatches(AppGet3DModeler(GetApp()), g, kept)) return false;
     const CHMatrix q = context.GetMatrix() * OwnMatrix(g);
     CBrushedPropertyGr pen;
     GetBrushedProperties(pen, context, 0);
