@@ -22,6 +22,7 @@ class CDgnLoader;
 class CFillerGr;
 class CIsffDimension;
 class CIsffSettings;
+class CIsffSurface3D;
 
 class CDgnExport : public CGenerator, public CIsffOutStream {
 public:
@@ -174,6 +175,18 @@ private:
     // The element kept with the body of the context, written; false (nothing written) when there is
     // none, the body has changed or the element is too long.
     bool ExportKeptSolid(const CParserContext& context);
+    // A surface or solid element being written: where it starts, and the writer's surface state
+    // outside it.
+    struct OpenSurface {
+        long start;
+        int outerSurface, outerDepth, outerCount;
+    };
+    // Writes the header of a surface or solid (18/19) and makes the elements written next its
+    // components.
+    OpenSurface BeginSurface(CIsffSurface3D& header);
+    // Ends the surface or solid: its length and component count patched in; false (nothing of it
+    // stays) when it is too long for its length word.
+    bool EndSurface(const OpenSurface& open, const CIsffSurface3D& header);
     // Writes the header of a complex element (counted as a component of an open surface); answers
     // where it starts.
     long WriteComplexHeader(CDispHeader& header);

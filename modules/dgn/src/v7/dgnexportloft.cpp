@@ -232,12 +232,7 @@ bool CDgnExport::ExportKeptSolid(const CParserContext& context) {
     header.SetSurfaceType(kept.surfaceType);
     header.SetBoundaryCount(kept.boundaries);
     header.SetElementCount(static_cast<int>(std::min<size_t>(kept.components.size(), 0xFFFF)));
-    const long start = WriteComplexHeader(header);
-    Pin(start);
-    const int outerSurface = m_surface, outerDepth = m_surfaceDepth, outerCount = m_surfaceComponents;
-    m_surface = 1;
-    m_surfaceDepth = m_cellDepth;
-    m_surfaceComponents = 0;
+    const OpenSurface open = BeginSurface(header);
 
     // The components take the body's symbology; their ranges are their own.
     CBrushedPropertyGr componentPen(pen);
@@ -260,26 +255,40 @@ bool CDgnExport::ExportKeptSolid(const CParserContext& context) {
         if (component.hole) element->SetProperties(element->GetProperties() | 0x8000);
         WriteElement(*element);
     }
+    // Too long for its length word: the body goes out as its facets.
+    return EndSurface(open, header);
+}
+
+CDgnExport::OpenSurface CDgnExport::BeginSurface(CIsffSurface3D& header) {
+    const OpenSurface open{WriteComplexHeader(header), m_surface, m_surfaceDepth, m_surfaceComponents};
+    Pin(open.start);
+    m_surface = 1;
+    m_surfaceDepth = m_cellDepth;
+    m_surfaceComponents = 0;
+    return open;
+}
+
+bool CDgnExport::EndSurface(const OpenSurface& open, const CIsffSurface3D& header) {
     const int components = m_surfaceComponents;
-    m_surface = outerSurface;
-    m_surfaceDepth = outerDepth;
-    m_surfaceComponents = outerCount;
+    m_surface = open.outerSurface;
+    m_surfaceDepth = open.outerDepth;
+    m_surfaceComponents = open.outerCount;
 
     FinishElement();
     const long words = (GetPosition() - header.GetLengthPosition()) / 2;
     if (words > kMaxWords) {
-        // Too long for its length word: nothing of it stays, and the body goes out as its facets.
-        Truncate(start);
-        Unpin(start);
+        Truncate(open.start);
+        Unpin(open.start);
         if (m_surface && m_cellDepth == m_surfaceDepth) --m_surfaceComponents;
         return false;
     }
     CIsffCellEnd end;
     end.SetLength(static_cast<unsigned short>(words), header.GetLengthPosition());
     end.Write(*this);
+    // Readers gather as many elements as the header counts: the components written.
     PatchWord(header.GetLengthPosition() + 2, static_cast<unsigned short>(components));
-    Unpin(start);
-    if (!m_surface) SplitCells(start);
+    Unpin(open.start);
+    if (!m_surface) SplitCells(open.start);
     return true;
 }
 
@@ -338,12 +347,7 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
             }
             m_ownRange = false;
         }
-        const long start = WriteComplexHeader(header);
-        Pin(start);
-        const int outerSurface = m_surface, outerDepth = m_surfaceDepth, outerCount = m_surfaceComponents;
-        m_surface = 1;
-        m_surfaceDepth = m_cellDepth;
-        m_surfaceComponents = 0;
+        const OpenSurface open = BeginSurface(header);
 
         for (GraphicStruct* profile : profiles) {
             GraphicSetPen(profile, h);
@@ -389,28 +393,8 @@ int CDgnExport::ExportLoftGraphic(const CParserContext& context) {
                 }
             }
         }
-        const int components = m_surfaceComponents;
-        m_surface = outerSurface;
-        m_surfaceDepth = outerDepth;
-        m_surfaceComponents = outerCount;
-
-        FinishElement();
-        const long words = (GetPosition() - header.GetLengthPosition()) / 2;
-        if (words > kMaxWords) {
-            // Too long for its length word: nothing of it stays, and the framework breaks it down.
-            Truncate(start);
-            Unpin(start);
-            if (m_surface && m_cellDepth == m_surfaceDepth) --m_surfaceComponents;
-            return 0;
-        }
-        CIsffCellEnd end;
-        end.SetLength(static_cast<unsigned short>(words), header.GetLengthPosition());
-        end.Write(*this);
-        // Readers gather as many elements as the header counts: the components written.
-        PatchWord(header.GetLengthPosition() + 2, static_cast<unsigned short>(components));
-        Unpin(start);
-        if (!m_surface) SplitCells(start);
-        return 1;
+        // Too long for its length word: the framework breaks it down.
+        return EndSurface(open, header) ? 1 : 0;
     }
 
     const bool arcFirst = k1 == GRAPHIC_KIND_ARC && n2 == 1;
