@@ -4,6 +4,7 @@
 #include "bridge/br2tuner.h"
 
 #include <cmath>
+#include <cstdio>
 
 using Dgn8::Error;
 using Dgn8::Matrix3D;
@@ -314,4 +315,19 @@ void BR2ADWrapper::PopContext() {
     if (m_blocks.empty()) return;
     if (m_blocks.back().source) m_blocks.back().source->Release();
     m_blocks.pop_back();
+}
+
+bool BR2FindOrAddApplication(TkDatabase* database, const char* name, TkHandle* handle) {
+    if (TkFindAppId(database, name, handle)) return true;
+    TkClearError();
+    TkTableRecord record;
+    if (!TkTableRecordDefaults(database, TK_TABLE_APPID, &record)) return false;
+    TkNextHandle(database, &record.handle);
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    if (!TkAddAppId(database, &record)) {
+        TkClearError();
+        return false;
+    }
+    *handle = record.handle;
+    return true;
 }

@@ -22,6 +22,10 @@
 
 class BR2Tuner;
 
+// The handle of the registered application `name` in the database, added to its application table
+// when it is not there yet; false when the database takes no such record.
+bool BR2FindOrAddApplication(TkDatabase* database, const char* name, TkHandle* handle);
+
 // One open block: where entities go and how the block is placed relative to its parent and in DGN
 // world coordinates.
 struct BR2BlockContext {

@@ -278,18 +278,7 @@ Error BR2Main::ConvertLineString(Dgn8::IDPElement* element) {
 
 TkDataBuffer* BR2Main::FacetMark() {
     TkHandle application{};
-    if (!TkFindAppId(m_database, kFacetApplication, &application)) {
-        TkClearError();
-        TkTableRecord record;
-        if (!TkTableRecordDefaults(m_database, TK_TABLE_APPID, &record)) return nullptr;
-        TkNextHandle(m_database, &record.handle);
-        std::snprintf(record.name, sizeof record.name, "%s", kFacetApplication);
-        if (!TkAddAppId(m_database, &record)) {
-            TkClearError();
-            return nullptr;
-        }
-        application = record.handle;
-    }
+    if (!BR2FindOrAddApplication(m_database, kFacetApplication, &application)) return nullptr;
     TkDataBuffer* buffer = TkNewDataBuffer(64);
     TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
     const bool written = writer && TkWriteDataItem(writer, 1001, application);

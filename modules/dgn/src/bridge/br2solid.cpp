@@ -149,18 +149,7 @@ std::vector<uint8_t> ElementData(BR2ADWrapper& wrapper, Dgn8::IDPElement* elemen
 TkDataBuffer* ElementDataItems(TkDatabase* database, const std::vector<uint8_t>& bytes) {
     if (!database || bytes.empty()) return nullptr;
     TkHandle application{};
-    if (!TkFindAppId(database, kSolidApplication, &application)) {
-        TkClearError();
-        TkTableRecord record;
-        if (!TkTableRecordDefaults(database, TK_TABLE_APPID, &record)) return nullptr;
-        TkNextHandle(database, &record.handle);
-        std::snprintf(record.name, sizeof record.name, "%s", kSolidApplication);
-        if (!TkAddAppId(database, &record)) {
-            TkClearError();
-            return nullptr;
-        }
-        application = record.handle;
-    }
+    if (!BR2FindOrAddApplication(database, kSolidApplication, &application)) return nullptr;
     TkDataBuffer* buffer = TkNewDataBuffer(bytes.size() + bytes.size() / 64 + 64);
     TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
     bool written = writer && TkWriteDataItem(writer, 1001, application);
