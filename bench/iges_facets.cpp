@@ -148,10 +148,5 @@ BENCHMARK(BM_OcctFacetsRead)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    Folder(); // the host's home, before the application is made
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
-    return 0;
+    return translatorbench::RunInHome(argc, argv);
 }

@@ -249,10 +249,5 @@ BENCHMARK(BM_IgesModellerFiles)->Arg(100)->Arg(1000)->MinTime(8)->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    Folder(); // the host's home, before the application is made
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(Folder());
-    return 0;
+    return translatorbench::RunInHome(argc, argv);
 }

@@ -179,4 +179,15 @@ inline void AssimpRead(benchmark::State& state, const std::string& path, int64_t
 }
 #endif
 
+// A benchmark program's main: the folder made and set as the host's home before any application is
+// made, and removed when the benchmarks have run.
+inline int RunInHome(int argc, char** argv) {
+    Folder();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}
+
 } // namespace translatorbench
