@@ -621,15 +621,10 @@ TEST_F(UserRuns, AFolderOfModulesWithTheirLibrariesLoadsAnywhere) {
             if (ec) fs::copy_file(e.path(), folder / e.path().filename());
         }
     TempDir home;
-    const std::string command = "GX_HOME=" + home.Path() + " " + GX_BIN_DIR + "/gxhost --modules " + folder.string() +
-                                " formats 2>&1";
+    const std::string command =
+        "GX_HOME=" + home.Path() + " " + GX_BIN_DIR + "/gxhost --modules " + folder.string() + " formats";
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(pipe), 0) << output;
-    }
+    EXPECT_EQ(translatortest::RunCommand(command, output), 0) << output;
     EXPECT_NE(output.find("9 translators in " + folder.string()), std::string::npos) << output;
     EXPECT_NE(output.find("DgnTranslator.so"), std::string::npos) << output;
     EXPECT_EQ(output.find("warning"), std::string::npos) << output;
@@ -879,14 +874,9 @@ TEST_F(UserRuns, TheModellerIsLoadedOnlyByCommandsThatNeedIt) {
         }
         const std::string command = "GX_HOME=" + home.Path() + " LD_DEBUG=files LD_DEBUG_OUTPUT=" +
                                     work.File("loaded") + " " + GX_BIN_DIR + "/gxhost --modules " + GX_MODULE_DIR +
-                                    " " + Expand(c.args, work.Path()) + " 2>&1";
+                                    " " + Expand(c.args, work.Path());
         std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                output.append(buffer, n);
-            EXPECT_EQ(pclose(pipe), 0) << output;
-        }
+        EXPECT_EQ(translatortest::RunCommand(command, output), 0) << output;
         EXPECT_NE(output.find(Expand(c.output, work.Path())), std::string::npos) << output;
         // The loader writes its account to loaded.<pid>.
         std::string loaded;
