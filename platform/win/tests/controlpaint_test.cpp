@@ -1,6 +1,7 @@
 // The standard controls painting themselves: a shown dialog of each kind of control, its snapshot
 // probed where each control draws its face, frame, marks and text.
 #include "gxwin.h"
+#include "windowshot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,42 +20,7 @@ INT_PTR CALLBACK DialogProc(HWND, UINT message, WPARAM, LPARAM) {
     return message == WM_INITDIALOG;
 }
 
-// The pixels of a window's snapshot.
-class Shot {
-public:
-    explicit Shot(HWND window) : m_bitmap(gx::WindowSnapshot(window)) {
-        EXPECT_TRUE(gx::FlushBitmap(m_bitmap, &m_ds));
-    }
-    ~Shot() { DeleteObject(m_bitmap); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    COLORREF At(int x, int y) const {
-        const auto* bits = static_cast<const BYTE*>(m_ds.dsBm.bmBits);
-        const BYTE* p = bits + static_cast<size_t>(m_ds.dsBm.bmHeight - 1 - y) * m_ds.dsBm.bmWidthBytes +
-                        static_cast<size_t>(x) * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-    // Whether a pixel of [left, right) x [top, bottom) passes the test.
-    template <class Test>
-    bool Any(RECT r, Test test) const {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                if (test(At(x, y))) return true;
-        return false;
-    }
-    bool Has(RECT r, COLORREF color) const {
-        return Any(r, [&](COLORREF c) { return c == color; });
-    }
-    bool Only(RECT r, COLORREF color) const {
-        return !Any(r, [&](COLORREF c) { return c != color; });
-    }
-    HBITMAP bitmap() const { return m_bitmap; }
-
-private:
-    HBITMAP m_bitmap;
-    DIBSECTION m_ds{};
-};
+using Shot = wintest::WindowShot;
 
 // Text pixels: darker than the grey of disabled text.
 bool Dark(COLORREF c) {

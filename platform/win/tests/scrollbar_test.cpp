@@ -1,6 +1,7 @@
 // A window's own scroll bars: the room they take from the client area, their hit areas, the requests
 // a click, a page click and a thumb drag send, and how they look in the parent's snapshot.
 #include "gxwin.h"
+#include "windowshot.h"
 
 #include <commctrl.h>
 
@@ -36,37 +37,7 @@ constexpr COLORREF kFace = RGB(192, 192, 192);
 const COLORREF kTrack = GetSysColor(COLOR_SCROLLBAR);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-// The pixels of a window's snapshot.
-class Shot {
-public:
-    explicit Shot(HWND window) : m_bitmap(gx::WindowSnapshot(window)) { EXPECT_TRUE(gx::FlushBitmap(m_bitmap, &m_ds)); }
-    ~Shot() { DeleteObject(m_bitmap); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-    COLORREF At(int x, int y) const {
-        const auto* bits = static_cast<const BYTE*>(m_ds.dsBm.bmBits);
-        const BYTE* p = bits + static_cast<size_t>(m_ds.dsBm.bmHeight - 1 - y) * m_ds.dsBm.bmWidthBytes +
-                        static_cast<size_t>(x) * 3;
-        return RGB(p[2], p[1], p[0]);
-    }
-    // The rows (top to bottom) of column x in [top, bottom) that have the colour.
-    int Count(int x, int top, int bottom, COLORREF colour) const {
-        int n = 0;
-        for (int y = top; y < bottom; ++y)
-            n += At(x, y) == colour;
-        return n;
-    }
-    // The first row of column x at or below `top` that has the colour, -1 when none.
-    int First(int x, int top, int bottom, COLORREF colour) const {
-        for (int y = top; y < bottom; ++y)
-            if (At(x, y) == colour) return y;
-        return -1;
-    }
-
-private:
-    HBITMAP m_bitmap;
-    DIBSECTION m_ds{};
-};
+using Shot = wintest::WindowShot;
 
 class ScrollBarTest : public ::testing::Test {
 protected:
