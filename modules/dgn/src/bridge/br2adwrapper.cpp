@@ -3,6 +3,7 @@
 #include "bridge/br2errors.h"
 #include "bridge/br2tuner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -317,17 +318,31 @@ void BR2ADWrapper::PopContext() {
     m_blocks.pop_back();
 }
 
-bool BR2FindOrAddApplication(TkDatabase* database, const char* name, TkHandle* handle) {
-    if (TkFindAppId(database, name, handle)) return true;
-    TkClearError();
-    TkTableRecord record;
-    if (!TkTableRecordDefaults(database, TK_TABLE_APPID, &record)) return false;
-    TkNextHandle(database, &record.handle);
-    std::snprintf(record.name, sizeof record.name, "%s", name);
-    if (!TkAddAppId(database, &record)) {
+TkDataBuffer* BR2ApplicationData(TkDatabase* database, const char* name, const uint8_t* bytes, size_t size) {
+    TkHandle application{};
+    if (!TkFindAppId(database, name, &application)) {
         TkClearError();
-        return false;
+        TkTableRecord record;
+        if (!TkTableRecordDefaults(database, TK_TABLE_APPID, &record)) return nullptr;
+        TkNextHandle(database, &record.handle);
+        std::snprintf(record.name, sizeof record.name, "%s", name);
+        if (!TkAddAppId(database, &record)) {
+            TkClearError();
+            return nullptr;
+        }
+        application = record.handle;
     }
-    *handle = record.handle;
-    return true;
+    TkDataBuffer* buffer = TkNewDataBuffer(size + size / 64 + 64);
+    TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
+    bool written = writer && TkWriteDataItem(writer, 1001, application);
+    constexpr size_t kChunk = 127;
+    for (size_t at = 0; written && at < size; at += kChunk)
+        written = TkWriteDataItem(writer, 1004, bytes + at, std::min(kChunk, size - at)) != 0;
+    if (writer) TkCloseDataBuffer(writer);
+    if (!written && buffer) {
+        TkFreeDataBuffer(buffer);
+        buffer = nullptr;
+    }
+    TkClearError();
+    return buffer;
 }

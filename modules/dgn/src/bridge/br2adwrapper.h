@@ -22,9 +22,10 @@
 
 class BR2Tuner;
 
-// The handle of the registered application `name` in the database, added to its application table
-// when it is not there yet; false when the database takes no such record.
-bool BR2FindOrAddApplication(TkDatabase* database, const char* name, TkHandle* handle);
+// Extended data of the registered application `name` (added to the database's application table when
+// it is not there yet) holding `size` bytes as binary chunks (none when size is 0); null when the
+// database takes no such application or the data cannot be written.
+TkDataBuffer* BR2ApplicationData(TkDatabase* database, const char* name, const uint8_t* bytes, size_t size);
 
 // One open block: where entities go and how the block is placed relative to its parent and in DGN
 // world coordinates.

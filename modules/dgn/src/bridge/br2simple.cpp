@@ -277,18 +277,7 @@ Error BR2Main::ConvertLineString(Dgn8::IDPElement* element) {
 }
 
 TkDataBuffer* BR2Main::FacetMark() {
-    TkHandle application{};
-    if (!BR2FindOrAddApplication(m_database, kFacetApplication, &application)) return nullptr;
-    TkDataBuffer* buffer = TkNewDataBuffer(64);
-    TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
-    const bool written = writer && TkWriteDataItem(writer, 1001, application);
-    if (writer) TkCloseDataBuffer(writer);
-    if (!written && buffer) {
-        TkFreeDataBuffer(buffer);
-        buffer = nullptr;
-    }
-    TkClearError();
-    return buffer;
+    return BR2ApplicationData(m_database, kFacetApplication, nullptr, 0);
 }
 
 Error BR2Main::ConvertShape(Dgn8::IDPElement* element) {

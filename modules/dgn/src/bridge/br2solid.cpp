@@ -148,21 +148,7 @@ std::vector<uint8_t> ElementData(BR2ADWrapper& wrapper, Dgn8::IDPElement* elemen
 // takes no application or the data cannot be written.
 TkDataBuffer* ElementDataItems(TkDatabase* database, const std::vector<uint8_t>& bytes) {
     if (!database || bytes.empty()) return nullptr;
-    TkHandle application{};
-    if (!BR2FindOrAddApplication(database, kSolidApplication, &application)) return nullptr;
-    TkDataBuffer* buffer = TkNewDataBuffer(bytes.size() + bytes.size() / 64 + 64);
-    TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer) : nullptr;
-    bool written = writer && TkWriteDataItem(writer, 1001, application);
-    constexpr size_t kChunk = 127;
-    for (size_t at = 0; written && at < bytes.size(); at += kChunk)
-        written = TkWriteDataItem(writer, 1004, bytes.data() + at, std::min(kChunk, bytes.size() - at)) != 0;
-    if (writer) TkCloseDataBuffer(writer);
-    if (!written && buffer) {
-        TkFreeDataBuffer(buffer);
-        buffer = nullptr;
-    }
-    TkClearError();
-    return buffer;
+    return BR2ApplicationData(database, kSolidApplication, bytes.data(), bytes.size());
 }
 
 } // namespace br2solid
