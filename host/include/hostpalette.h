@@ -117,3 +117,30 @@ inline IDispatch* PaletteBitmapPicture(HINSTANCE module, UINT id) {
     }
     return picture;
 }
+
+// A palette module's descriptive exports, written inside its extern "C" block: PltQuery answers
+// `version`; PltGetName and PltGetDescription the texts `loadText(id)` gives (a CString of the module's
+// resources), the name followed by `command`; PltGetHelpID `helpId`; PltGetPicture the bitmap of
+// `resources` (an expression, evaluated in the module's state).
+#define GX_PALETTE_ABOUT_EXPORTS(version, loadText, nameId, command, descriptionId, helpId, resources, largeId,    \
+                                 smallId)                                                                        \
+    GX_EXPORT VARIANT PltQuery(VARIANT) {                                                                        \
+        return PaletteVersion(version);                                                                          \
+    }                                                                                                            \
+    GX_EXPORT BSTR PltGetName() {                                                                                \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());                                                             \
+        const CString name = loadText(nameId);                                                                   \
+        return PaletteNameAndCommand(name, command);                                                             \
+    }                                                                                                            \
+    GX_EXPORT BSTR PltGetDescription() {                                                                         \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());                                                             \
+        const CString text = loadText(descriptionId);                                                            \
+        return gx::BstrFromAnsi(static_cast<LPCSTR>(text));                                                      \
+    }                                                                                                            \
+    GX_EXPORT LONG PltGetHelpID() {                                                                              \
+        return helpId;                                                                                           \
+    }                                                                                                            \
+    GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {                                                       \
+        AFX_MANAGE_STATE(AfxGetStaticModuleState());                                                             \
+        return PaletteBitmapPicture(resources, large ? (largeId) : (smallId));                                   \
+    }

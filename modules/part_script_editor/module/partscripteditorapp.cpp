@@ -56,32 +56,9 @@ int PartScriptEditorApp::ExitInstance() {
 
 extern "C" {
 
-// The protocol version, whatever was asked.
-GX_EXPORT VARIANT PltQuery(VARIANT) {
-    return PaletteVersion(7.1f);
-}
-
-GX_EXPORT BSTR PltGetName() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString name = PsmLoadString(IDS_PPM_NAME);
-    return PaletteNameAndCommand(name, "CMD_PLTPARTSCRIPTEDITOR");
-}
-
-GX_EXPORT BSTR PltGetDescription() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString text = PsmLoadString(IDS_PPM_DESCRIPTION);
-    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
-}
-
-GX_EXPORT LONG PltGetHelpID() {
-    return 3;
-}
-
-GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    CPsmResourceScope resources;
-    return PaletteBitmapPicture(AfxGetResourceHandle(), large ? IDB_PPM_LARGE : IDB_PPM_SMALL);
-}
+// The bitmaps come from the resource module the editor's scope makes current.
+GX_PALETTE_ABOUT_EXPORTS(7.1f, PsmLoadString, IDS_PPM_NAME, "CMD_PLTPARTSCRIPTEDITOR", IDS_PPM_DESCRIPTION, 3,
+                         (CPsmResourceScope(), AfxGetResourceHandle()), IDB_PPM_LARGE, IDB_PPM_SMALL)
 
 // The one palette window, made as a child of the host's palette area on the first call.
 GX_EXPORT HWND PltCreateWindow(HWND parent, LONG id) {

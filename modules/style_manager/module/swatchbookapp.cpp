@@ -42,32 +42,9 @@ int CSwatchbookApp::ExitInstance() {
 
 extern "C" {
 
-// The palette's version whatever is asked.
-GX_EXPORT VARIANT PltQuery(VARIANT) {
-    return PaletteVersion(7.1f);
-}
-
-GX_EXPORT BSTR PltGetName() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString name = SmLoadString(IDS_SM_PALETTE_NAME);
-    return PaletteNameAndCommand(name, "CMD_PLTSTYLEMANAGER");
-}
-
-GX_EXPORT BSTR PltGetDescription() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString text = SmLoadString(IDS_SM_PALETTE_DESCRIPTION);
-    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
-}
-
-GX_EXPORT LONG PltGetHelpID() {
-    return 0;
-}
-
-GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return PaletteBitmapPicture(theApp.m_hResources ? theApp.m_hResources : theApp.m_hInstance,
-                                large ? IDB_SM_PALETTE_LARGE : IDB_SM_PALETTE_SMALL);
-}
+GX_PALETTE_ABOUT_EXPORTS(7.1f, SmLoadString, IDS_SM_PALETTE_NAME, "CMD_PLTSTYLEMANAGER", IDS_SM_PALETTE_DESCRIPTION, 0,
+                         theApp.m_hResources ? theApp.m_hResources : theApp.m_hInstance, IDB_SM_PALETTE_LARGE,
+                         IDB_SM_PALETTE_SMALL)
 
 // The palette frame as a hidden child of the parent; the identifier is not used. The frame deletes
 // itself when its window is destroyed.

@@ -67,31 +67,9 @@ int CTaskDeckApp::ExitInstance() {
 
 extern "C" {
 
-GX_EXPORT VARIANT PltQuery(VARIANT) {
-    return PaletteVersion(11.0f);
-}
-
-GX_EXPORT BSTR PltGetName() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString name = LoadText(IDS_TOOLSPALETTE_NAME);
-    return PaletteNameAndCommand(name, "CMD_PLTTools");
-}
-
-GX_EXPORT BSTR PltGetDescription() {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    const CString text = LoadText(IDS_TOOLSPALETTE_DESCRIPTION);
-    return gx::BstrFromAnsi(static_cast<LPCSTR>(text));
-}
-
-GX_EXPORT LONG PltGetHelpID() {
-    return 1000;
-}
-
-GX_EXPORT IDispatch* PltGetPicture(BOOL large, BOOL) {
-    AFX_MANAGE_STATE(AfxGetStaticModuleState());
-    return PaletteBitmapPicture(theApp.m_hResources ? theApp.m_hResources : theApp.m_hInstance,
-                                large ? IDB_TOOLSPALETTE_LARGE : IDB_TOOLSPALETTE_SMALL);
-}
+GX_PALETTE_ABOUT_EXPORTS(11.0f, LoadText, IDS_TOOLSPALETTE_NAME, "CMD_PLTTools", IDS_TOOLSPALETTE_DESCRIPTION, 1000,
+                         theApp.m_hResources ? theApp.m_hResources : theApp.m_hInstance, IDB_TOOLSPALETTE_LARGE,
+                         IDB_TOOLSPALETTE_SMALL)
 
 // The palette window as a child of the parent; the identifier is not used. The window deletes itself
 // when destroyed.
