@@ -2,6 +2,10 @@
 // styles and tools and their Property objects declare alike.
 #pragma once
 
+#include <coredb.h>
+#include <coredb/graphicprops.h>
+#include <oleauto.h>
+
 #define GX_PROPERTIES_MEMBERS                                                                              \
     STDMETHODIMP get_Application(IApplication** pVal) override;                                            \
     STDMETHODIMP get_Count(LONG* pVal) override;                                                           \
@@ -28,3 +32,21 @@
     STDMETHODIMP Delete() override;                                                                        \
     STDMETHODIMP Duplicate(BSTR Name, Property** pVal) override;                                           \
     STDMETHODIMP get_IsAttribute(ZEMO_BOOL* pVal) override;
+
+// What Enumerate answers for the properties of `graphic`: the arrays of their IDs, names and types in
+// the three VARIANTs, which stay empty when the host enumerates none.
+inline void EnumerateGraphicProperties(GraphicStruct* graphic, VARIANT* IDs, VARIANT* Names, VARIANT* Types) {
+    SAFEARRAY *ids = nullptr, *names = nullptr, *types = nullptr;
+    if (GraphicEnumerateProperties(graphic, &ids, &names, &types, 7) <= 0) {
+        SafeArrayDestroy(ids);
+        SafeArrayDestroy(names);
+        SafeArrayDestroy(types);
+        return;
+    }
+    IDs->vt = VT_ARRAY | VT_I4;
+    IDs->parray = ids;
+    Names->vt = VT_ARRAY | VT_BSTR;
+    Names->parray = names;
+    Types->vt = VT_ARRAY | VT_VARIANT;
+    Types->parray = types;
+}

@@ -375,14 +375,7 @@ STDMETHODIMP CGrfPropertiesObject::Enumerate(VARIANT* IDs, VARIANT* Names, VARIA
     GraphicStruct* graphic = GetGraphic();
     if (!graphic) return Err_Report_ObjectDeleted(GraphicSource(), __LINE__, __FILE__);
     if (GraphicPropertyCount(graphic) < 1) return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
-    SAFEARRAY *ids = nullptr, *names = nullptr, *types = nullptr;
-    if (GraphicEnumerateProperties(graphic, &ids, &names, &types, 7) <= 0) return S_OK;
-    IDs->vt = VT_ARRAY | VT_I4;
-    IDs->parray = ids;
-    Names->vt = VT_ARRAY | VT_BSTR;
-    Names->parray = names;
-    Types->vt = VT_ARRAY | VT_VARIANT;
-    Types->parray = types;
+    EnumerateGraphicProperties(graphic, IDs, Names, Types);
     return S_OK;
 }
 

@@ -228,21 +228,7 @@ STDMETHODIMP CStlPropertiesObject::Enumerate(VARIANT* IDs, VARIANT* Names, VARIA
     GraphicStruct* tree = Tree();
     if (!tree) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     if (GraphicPropertyCount(tree) < 1) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
-    SAFEARRAY* ids = nullptr;
-    SAFEARRAY* names = nullptr;
-    SAFEARRAY* types = nullptr;
-    if (GraphicEnumerateProperties(tree, &ids, &names, &types, 7) <= 0) {
-        SafeArrayDestroy(ids);
-        SafeArrayDestroy(names);
-        SafeArrayDestroy(types);
-        return S_OK;
-    }
-    IDs->vt = VT_ARRAY | VT_I4;
-    IDs->parray = ids;
-    Names->vt = VT_ARRAY | VT_BSTR;
-    Names->parray = names;
-    Types->vt = VT_ARRAY | VT_VARIANT;
-    Types->parray = types;
+    EnumerateGraphicProperties(tree, IDs, Names, Types);
     return S_OK;
 }
 
