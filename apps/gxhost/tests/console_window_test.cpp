@@ -40,10 +40,12 @@ TEST(ConsoleWindow, TypedLinesDrawALineAndShowInTheWindow) {
         EXPECT_EQ(RunCommand("pngcheck -q " + png, output), 0) << output;
     }
     if (translatortest::HavePythonModule("PIL")) {
-        // The tree's command text in RGB(200, 0, 0) left of x 220, and dark history ink right of the
-        // tree, both above the input row.
+        // The tree's command text in RGB(200, 0, 0) left of x 220 (red ink at least half covering
+        // its pixel), and dark history ink right of the tree, both above the input row.
         const gxhost_test::PixelCounts redAndInk = gxhost_test::CountPixels(
-            png, "sum(1 for y in range(h - 30) for x in range(220) if px[x, y] == (200, 0, 0))",
+            png,
+            "sum(1 for y in range(h - 30) for x in range(220)"
+            " if px[x, y][0] - px[x, y][1] > 100 and px[x, y][1] == px[x, y][2])",
             "sum(1 for y in range(h - 30) for x in range(230, w) if sum(px[x, y]) < 200)");
         ASSERT_TRUE(redAndInk.ran) << redAndInk.printed;
         EXPECT_GT(redAndInk.first, 0) << redAndInk.printed;

@@ -48,7 +48,7 @@ TEST(StyleManagerRun, TheBuilderDocksTheStyleManager) {
     const uint32_t white = 0xFFFFFF, black = 0x000000, face = 0xC0C0C0;
     EXPECT_GT(pane.Count(0, 0, 200, 30, black), 20) << "toolbar";
     EXPECT_LT(pane.Count(0, 0, 200, 300, white), 200 * 300 * 4 / 5);
-    EXPECT_GT(pane.Count(0, 30, 200, 55, black), 20) << "tree labels";
+    EXPECT_GT(pane.CountDark(0, 30, 200, 55), 20) << "tree labels";
     EXPECT_GT(pane.Count(0, 60, 200, 110, face), 300) << "property list header";
     if (translatortest::HaveTool("pngcheck")) {
         std::string check;

@@ -68,6 +68,16 @@ struct Image {
                 n += At(x, y) == colour;
         return n;
     }
+    // How many pixels of the box are dark: text ink, whose edges blend into the ground.
+    int CountDark(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        int n = 0;
+        for (uint32_t y = y0; y < y1 && y < height; ++y)
+            for (uint32_t x = x0; x < x1 && x < width; ++x) {
+                const uint32_t c = At(x, y);
+                n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 100;
+            }
+        return n;
+    }
 };
 
 inline bool ReadPng(const std::string& path, Image& image) {
