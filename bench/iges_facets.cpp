@@ -4,6 +4,7 @@
 // translator and the host's 3D modeller (IGESREAD), beside Open CASCADE's own reader of the whole
 // file (its read and transfer of every root). Run each benchmark in a process of its own
 // (bench/separate.sh): per facet, the time must stay flat.
+#include "igesbench.h"
 #include "igesimp.h"
 #include "translatorbench.h"
 
@@ -67,13 +68,8 @@ void AddFacet(CIgesDB* db, const Point& a, const Point& b, const Point& c) {
     }
 }
 
-// A sphere of radius 100 mm as `count` triangles between rings of latitude.
-std::string FacetFile(int count) {
-    const std::string path = Folder() + "/facets_" + std::to_string(count) + ".igs";
-    if (std::filesystem::exists(path)) return path;
-    CIgesDB* db = CIgesDB::Create();
-    db->GetGlobal()->nUnitsFlag = 2;
-    std::strcpy(db->GetGlobal()->szUnitsName, "MM");
+// A sphere of radius 100 mm as `count` triangles between rings of latitude, added to db.
+void FillSphere(CIgesDB* db, int count) {
     const int segments = std::max(4, static_cast<int>(std::sqrt(count / 2.0)));
     // Two facets a segment between rings, one at each pole: enough rings for `count`.
     const int rings = (count + 2 * segments - 1) / (2 * segments) + 1;
@@ -95,9 +91,11 @@ std::string FacetFile(int count) {
                 ++made;
             }
         }
-    if (db->Write(path.c_str()) != 0) std::abort();
-    db->Destroy();
-    return path;
+}
+
+std::string FacetFile(int count) {
+    return igesbench::IgesFileOnce("facets_" + std::to_string(count) + ".igs",
+                                   [count](CIgesDB* db) { FillSphere(db, count); });
 }
 
 void PerFacet(benchmark::State& state, int count) {
@@ -131,8 +129,7 @@ BENCHMARK(BM_IgesFacetsRead)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark
 void BM_OcctFacetsRead(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::string path = FacetFile(count);
-    IGESControl_Controller::Init();
-    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
+    igesbench::PrepareOcctIges();
     Interface_Static::SetCVal("xstep.cascade.unit", "MM");
     for (auto _ : state) {
         IGESControl_Reader reader;

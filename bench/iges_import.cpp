@@ -176,15 +176,8 @@ void BM_IgesReadAnnotation(benchmark::State& state) {
 BENCHMARK(BM_IgesReadAnnotation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 std::string TrimmedFile(int count) {
-    const std::string path = Folder() + "/trimmed_" + std::to_string(count) + ".igs";
-    if (std::filesystem::exists(path)) return path;
-    CIgesDB* db = CIgesDB::Create();
-    db->GetGlobal()->nUnitsFlag = 2;
-    std::strcpy(db->GetGlobal()->szUnitsName, "MM");
-    igesbench::FillTrimmed(db, count);
-    if (db->Write(path.c_str()) != 0) std::abort();
-    db->Destroy();
-    return path;
+    return igesbench::IgesFileOnce("trimmed_" + std::to_string(count) + ".igs",
+                                   [count](CIgesDB* db) { igesbench::FillTrimmed(db, count); });
 }
 
 // Skips the benchmark when the host's modeller reads no IGES.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "igestrimmed.h"
+#include "translatorbench.h"
 
 #include "igeslib/igeslib.h"
 
@@ -14,8 +15,26 @@
 #endif
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 namespace igesbench {
+
+// The millimetre IGES file `name` of the benchmark's folder, which `fill` fills the first time.
+inline std::string IgesFileOnce(const std::string& name, const std::function<void(IgesLib::CIgesDB*)>& fill) {
+    const std::string path = translatorbench::Folder() + "/" + name;
+    if (std::filesystem::exists(path)) return path;
+    IgesLib::CIgesDB* db = IgesLib::CIgesDB::Create();
+    db->GetGlobal()->nUnitsFlag = 2;
+    std::strcpy(db->GetGlobal()->szUnitsName, "MM");
+    fill(db);
+    if (db->Write(path.c_str()) != 0) std::abort();
+    db->Destroy();
+    return path;
+}
 
 // `count` rational B-spline surfaces of 20 x 20 poles, each trimmed (a trimmed surface with an outer
 // boundary of four lines in model space and four in the surface's parameter space).
