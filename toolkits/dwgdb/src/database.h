@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -147,11 +148,10 @@ struct StoredEntity {
     bool alive;
 };
 
-struct BlockSlot {
-    TkBlockRecord record;
-    std::unique_ptr<TkEntityList> list;
-    bool alive;
-};
+// A block record as kept: its names as long as they are (a drawing may hold a block per cell or
+// group, hundreds of thousands, each name a few bytes), its entity list in place (the slots never
+// move: the list's address is handed out).
+struct BlockSlot;
 
 struct TableSlot {
     TkTableRecord record;
@@ -197,6 +197,22 @@ struct TkEntityList {
     uint32_t cursor = dwgdb::kNone;
 };
 
+namespace dwgdb {
+struct BlockSlot {
+    TkHandle handle{};
+    TkHandle layout{};
+    TkHandle beginHandle{};
+    TkHandle endHandle{};
+    int16_t flags = 0;
+    bool alive = true;
+    std::string name;
+    std::string xrefPath;
+    TkEntityList list;
+    // The record as the interface gives it.
+    void Copy(TkBlockRecord* out);
+};
+} // namespace dwgdb
+
 struct TkDatabase {
     uint64_t seed = 1;
     int codePage = 0;
@@ -209,7 +225,7 @@ struct TkDatabase {
     // entities it has taken gives the database back as it goes.
     std::vector<uint32_t> entitiesLive, bodiesLive;
 
-    std::vector<dwgdb::BlockSlot> blocks;
+    std::deque<dwgdb::BlockSlot> blocks;
     std::unordered_map<std::string, uint32_t> blockNames;
     size_t blockCursor = 0;
     TkHandle blockTable{};
