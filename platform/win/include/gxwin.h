@@ -174,10 +174,6 @@ inline constexpr size_t kLargeBlockBytes = size_t{1} << 21;
 // Throws std::bad_alloc when the system has no room.
 GX_API void* MapLargeBlock(size_t bytes = kLargeBlockBytes);
 GX_API void UnmapLargeBlock(void* block, size_t bytes = kLargeBlockBytes);
-// One large block as MapLargeBlock gives it, but not cleared when it is one given back earlier and
-// kept with its pages (a few are): for a caller that writes what it reads, so that memory one layer
-// of a large import gives back serves the next without fresh pages.
-GX_API void* TakeLargeBlock();
 
 // ---- files --------------------------------------------------------------------------------------
 // std::fopen and ::open of a platform path ('\\' or '/' separators); the descriptor is opened with

@@ -2,6 +2,7 @@
 // address (as on Windows, where a fixed block's handle is its pointer); large blocks mapped from the
 // system for large lists.
 #include "gxwin.h"
+#include "gxpool.h"
 #include "internal.h"
 
 #include <cstdint>
@@ -252,7 +253,10 @@ KeptBlocks& GetKeptBlocks() {
 void* TakeKeptBlock() {
     KeptBlocks& kept = GetKeptBlocks();
     std::lock_guard lock(kept.mutex);
-    return kept.count > 0 ? kept.blocks[--kept.count] : nullptr;
+    if (kept.count == 0) return nullptr;
+    void* block = kept.blocks[--kept.count];
+    ASAN_UNPOISON_MEMORY_REGION(block, kLargeBlockBytes);
+    return block;
 }
 
 } // namespace
@@ -287,11 +291,15 @@ void UnmapLargeBlock(void* block, size_t bytes) {
     auto* at = static_cast<char*>(block);
     char* const end = at + bytes;
     if (bytes % kLargeBlockBytes == 0 && reinterpret_cast<uintptr_t>(block) % kLargeBlockBytes == 0) {
-        ASAN_UNPOISON_MEMORY_REGION(block, bytes); // cleared when it is handed out again
+        // What goes back to the system is readable by the sanitizer's measure (the system may map
+        // it again); a kept block is not, until it is handed out again.
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
         KeptBlocks& kept = GetKeptBlocks();
         std::lock_guard lock(kept.mutex);
-        for (; at != end && kept.count < kKeptBlocks; at += kLargeBlockBytes)
+        for (; at != end && kept.count < kKeptBlocks; at += kLargeBlockBytes) {
+            ASAN_POISON_MEMORY_REGION(at, kLargeBlockBytes);
             kept.blocks[kept.count++] = at;
+        }
     }
     if (at != end) ::munmap(at, static_cast<size_t>(end - at));
 }
