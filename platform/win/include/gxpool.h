@@ -28,6 +28,11 @@ GX_API void PoolFree(void* block, size_t bytes);
 // Bytes the pool's slabs can hand out, headers included (for tests and benchmarks).
 GX_API size_t PoolMappedBytes();
 
+// One large block as MapLargeBlock gives it, but not cleared when it is one given back earlier and
+// kept with its pages (a few are): for the pool's slabs and other stores that write what they read,
+// so that the memory one layer of a large import gives back serves the next without fresh pages.
+GX_API void* TakeLargeBlock();
+
 // A standard allocator of pool blocks.
 template <class T>
 struct PoolAllocator {

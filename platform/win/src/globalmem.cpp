@@ -2,6 +2,7 @@
 // address (as on Windows, where a fixed block's handle is its pointer); large blocks mapped from the
 // system for large lists.
 #include "gxwin.h"
+#include "gxpool.h"
 #include "internal.h"
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <sys/mman.h>
+#include <sanitizer/asan_interface.h>
 
 namespace {
 
@@ -228,8 +230,41 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
 
 namespace gx {
 
+namespace {
+
+// Large blocks given back, kept mapped with their pages for the next single block asked for: what one
+// layer of a large import gives back (a design read, a database read into a drawing, the pool's
+// emptied slabs) serves the next without the kernel's page faults and fresh pages (MapLargeBlock
+// clears it; TakeLargeBlock hands it out as it is). At most kKeptBlocks are kept; the others go back to the
+// system.
+constexpr size_t kKeptBlocks = 4;
+
+struct KeptBlocks {
+    std::mutex mutex;
+    void* blocks[kKeptBlocks] = {};
+    size_t count = 0;
+};
+
+KeptBlocks& GetKeptBlocks() {
+    static KeptBlocks* kept = new KeptBlocks;
+    return *kept;
+}
+
+void* TakeKeptBlock() {
+    KeptBlocks& kept = GetKeptBlocks();
+    std::lock_guard lock(kept.mutex);
+    if (kept.count == 0) return nullptr;
+    void* block = kept.blocks[--kept.count];
+    ASAN_UNPOISON_MEMORY_REGION(block, kLargeBlockBytes);
+    return block;
+}
+
+} // namespace
+
 void* MapLargeBlock(size_t bytes) {
     if (bytes == 0 || bytes % kLargeBlockBytes != 0 || bytes > SIZE_MAX - kLargeBlockBytes) throw std::bad_alloc();
+    if (bytes == kLargeBlockBytes)
+        if (void* kept = TakeKeptBlock()) return std::memset(kept, 0, bytes);
     // A block's worth to spare, then the parts before and after the aligned block are given back.
     const size_t span = bytes + kLargeBlockBytes;
     void* map = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -245,8 +280,28 @@ void* MapLargeBlock(size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
+void* TakeLargeBlock() {
+    if (void* kept = TakeKeptBlock()) return kept;
+    return MapLargeBlock(kLargeBlockBytes);
+}
+
 void UnmapLargeBlock(void* block, size_t bytes) {
-    if (block) ::munmap(block, bytes);
+    if (!block) return;
+    // Each block of the span (each on its own boundary) is kept while there is room.
+    auto* at = static_cast<char*>(block);
+    char* const end = at + bytes;
+    if (bytes % kLargeBlockBytes == 0 && reinterpret_cast<uintptr_t>(block) % kLargeBlockBytes == 0) {
+        // What goes back to the system is readable by the sanitizer's measure (the system may map
+        // it again); a kept block is not, until it is handed out again.
+        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+        KeptBlocks& kept = GetKeptBlocks();
+        std::lock_guard lock(kept.mutex);
+        for (; at != end && kept.count < kKeptBlocks; at += kLargeBlockBytes) {
+            ASAN_POISON_MEMORY_REGION(at, kLargeBlockBytes);
+            kept.blocks[kept.count++] = at;
+        }
+    }
+    if (at != end) ::munmap(at, static_cast<size_t>(end - at));
 }
 
 namespace detail {

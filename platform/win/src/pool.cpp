@@ -96,9 +96,10 @@ void Unlist(Class& c, Slab* s) {
     s->listed = false;
 }
 
-// A large block from the system, told to the sanitizer.
+// A large block (one given back earlier, uncleared, when the platform keeps one), told to the
+// sanitizer.
 char* NewLargeBlock() {
-    auto* base = static_cast<char*>(MapLargeBlock());
+    auto* base = static_cast<char*>(TakeLargeBlock());
     Mapped(base, kLargeBlockBytes);
     return base;
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,28 @@ TEST(LargeBlocks, AreZeroedAlignedToTheirSizeAndRefuseOtherSizes) {
     EXPECT_THROW(gx::MapLargeBlock(gx::kLargeBlockBytes + 1), std::bad_alloc);
     EXPECT_THROW(gx::MapLargeBlock(SIZE_MAX / gx::kLargeBlockBytes * gx::kLargeBlockBytes), std::bad_alloc);
     gx::UnmapLargeBlock(nullptr); // nothing to give back
+}
+
+TEST(LargeBlocks, GivenBackAndMappedAgainReadAsZeros) {
+    // Blocks given back are kept with their pages (a few: the rest go back to the system) and cleared
+    // when they are handed out again: spans of one, three and forty blocks written and given back,
+    // then as many single blocks and one more mapped.
+    for (size_t blocks : {size_t{1}, size_t{3}, size_t{40}}) {
+        const size_t bytes = blocks * gx::kLargeBlockBytes;
+        auto* p = static_cast<char*>(gx::MapLargeBlock(bytes));
+        std::memset(p, 0xCD, blocks > 3 ? 4096 : bytes);
+        if (blocks > 3) std::memset(p + bytes - 4096, 0xCD, 4096);
+        gx::UnmapLargeBlock(p, bytes);
+        std::vector<char*> again;
+        for (size_t i = 0; i <= blocks; ++i) {
+            again.push_back(static_cast<char*>(gx::MapLargeBlock()));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(again.back()) % gx::kLargeBlockBytes, 0u);
+            ASSERT_TRUE(AllZero(again.back(), gx::kLargeBlockBytes)) << blocks << " " << i;
+            std::memset(again.back(), 0xEF, gx::kLargeBlockBytes); // each is a block of its own
+        }
+        for (char* q : again)
+            gx::UnmapLargeBlock(q);
+    }
 }
 
 } // namespace

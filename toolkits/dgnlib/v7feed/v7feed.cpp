@@ -1086,12 +1086,13 @@ public:
     const void* Data() const { return m_large ? m_large : m_bytes.data(); }
     size_t Size() const { return m_large ? m_size : m_bytes.size(); }
 
-    // The whole blocks before `offset` are read for good: their memory goes back to the system.
+    // The whole blocks before `offset` are read for good: they are given back (the platform keeps
+    // them for the elements that follow).
     void ReleaseBefore(size_t offset) {
         if (!m_large) return;
         const size_t end = std::min(offset, m_size) / gx::kLargeBlockBytes * gx::kLargeBlockBytes;
         if (end <= m_released) return;
-        ::madvise(m_large + m_released, end - m_released, MADV_DONTNEED);
+        gx::UnmapLargeBlock(m_large + m_released, end - m_released);
         m_released = end;
     }
     void Free() {
@@ -1105,7 +1106,7 @@ private:
         m_large = static_cast<unsigned char*>(gx::MapLargeBlock(m_mapped));
     }
     void Unmap() {
-        if (m_large) gx::UnmapLargeBlock(m_large, m_mapped);
+        if (m_large) gx::UnmapLargeBlock(m_large + m_released, m_mapped - m_released);
         m_large = nullptr;
         m_size = m_mapped = m_released = 0;
     }

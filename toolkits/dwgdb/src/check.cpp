@@ -330,9 +330,9 @@ void DuplicateHandles(TkDatabase* db, Findings& f) {
     dwgdb::ForEachLiveEntity(*db, [&count](const dwgdb::StoredEntity& e) { count(e.header.handle); });
     for (const dwgdb::BlockSlot& b : db->blocks) {
         if (!b.alive) continue;
-        count(b.record.handle);
-        if (!TkIsNullHandle(b.record.beginHandle)) count(b.record.beginHandle);
-        if (!TkIsNullHandle(b.record.endHandle)) count(b.record.endHandle);
+        count(b.handle);
+        if (!TkIsNullHandle(b.beginHandle)) count(b.beginHandle);
+        if (!TkIsNullHandle(b.endHandle)) count(b.endHandle);
     }
     for (const auto& table : db->tables)
         for (const dwgdb::TableSlot& t : table) count(t.record.handle);
@@ -379,11 +379,11 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
     TkEntityBody body;
     for (const dwgdb::BlockSlot& block : db->blocks) {
         if (!block.alive) continue;
-        const TkBlockRecord& r = block.record;
-        if (!NameAllowed(r.name, true)) f.Add(TK_CHECK_NAME, r.handle);
-        if (!TkIsNullHandle(r.layout) && !Resolves(db, r.layout, RefKind::Object)) f.Add(TK_CHECK_DANGLING_HANDLE, r.handle);
+        if (!NameAllowed(block.name.c_str(), true)) f.Add(TK_CHECK_NAME, block.handle);
+        if (!TkIsNullHandle(block.layout) && !Resolves(db, block.layout, RefKind::Object))
+            f.Add(TK_CHECK_DANGLING_HANDLE, block.handle);
         Sequence sequence(f);
-        for (uint32_t i = block.list->head; i != kNone; i = db->entities[i].next) {
+        for (uint32_t i = block.list.head; i != kNone; i = db->entities[i].next) {
             const dwgdb::StoredEntity& e = db->entities[i];
             if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
             const TkSchema* schema = TkEntitySchema(e.header.kind);

@@ -228,7 +228,7 @@ bool TwinLive(const TkDatabase& db, const Ref& ref, uint64_t key) {
         return dwgdb::EntityLive(db, ref.index) && TkHandleValue(db.entities[ref.index].header.handle) == key;
     case RefKind::Block:
         return ref.index < db.blocks.size() && db.blocks[ref.index].alive &&
-               TkHandleValue(db.blocks[ref.index].record.handle) == key;
+               TkHandleValue(db.blocks[ref.index].handle) == key;
     case RefKind::Table:
         return ref.index < db.tables[ref.table].size() &&
                TkHandleValue(db.tables[ref.table][ref.index].record.handle) == key;
@@ -363,7 +363,7 @@ void ReleaseStoredBuffers(TkDatabase* db, const StoredEntity& e) {
 }
 
 TkEntityList* ListOf(TkDatabase* db, const StoredEntity& e) {
-    return db->blocks[e.block].list.get();
+    return &db->blocks[e.block].list;
 }
 
 void Unlink(TkDatabase* db, uint32_t index) {
@@ -882,7 +882,7 @@ int TkEntityPlace(TkDatabase* db, const TkHandle& handle, TkHandle* block, TkHan
     const uint32_t index = EntityAt(db, handle);
     if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     const StoredEntity& e = db->entities[index];
-    if (block) *block = e.block < db->blocks.size() ? db->blocks[e.block].record.handle : TkHandle{};
+    if (block) *block = e.block < db->blocks.size() ? db->blocks[e.block].handle : TkHandle{};
     if (previous) *previous = e.prev != kNone ? db->entities[e.prev].header.handle : TkHandle{};
     if (next) *next = e.next != kNone ? db->entities[e.next].header.handle : TkHandle{};
     return 1;
@@ -976,15 +976,17 @@ int TkAddBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     if (!TkIsNullHandle(record->beginHandle)) db->Claim(&record->beginHandle);
     if (!TkIsNullHandle(record->endHandle)) db->Claim(&record->endHandle);
     auto index = static_cast<uint32_t>(db->blocks.size());
-    BlockSlot slot{};
-    slot.record = *record;
-    slot.list = std::make_unique<TkEntityList>();
-    slot.list->db = db;
-    slot.list->block = index;
-    slot.record.entities = slot.list.get();
-    slot.alive = true;
-    record->entities = slot.list.get();
-    db->blocks.push_back(std::move(slot));
+    BlockSlot& slot = db->blocks.emplace_back();
+    slot.handle = record->handle;
+    slot.layout = record->layout;
+    slot.beginHandle = record->beginHandle;
+    slot.endHandle = record->endHandle;
+    slot.flags = record->flags;
+    slot.name = record->name;
+    slot.xrefPath = record->xrefPath;
+    slot.list.db = db;
+    slot.list.block = index;
+    record->entities = &slot.list;
     db->blockNames.emplace(std::move(key), index);
     db->Register(record->handle, Ref{RefKind::Block, 0, index});
     if (TkIsNullHandle(db->modelSpace) && dwgdb::NamesEqual(record->name, "*Model_Space")) db->modelSpace = record->handle;
@@ -1003,12 +1005,24 @@ BlockSlot* BlockAt(TkDatabase* db, const TkHandle& handle) {
 }
 } // namespace
 
+void BlockSlot::Copy(TkBlockRecord* out) {
+    *out = TkBlockRecord{};
+    out->handle = handle;
+    std::memcpy(out->name, name.c_str(), std::min(name.size() + 1, sizeof out->name));
+    out->flags = flags;
+    std::memcpy(out->xrefPath, xrefPath.c_str(), std::min(xrefPath.size() + 1, sizeof out->xrefPath));
+    out->layout = layout;
+    out->beginHandle = beginHandle;
+    out->endHandle = endHandle;
+    out->entities = &list;
+}
+
 int TkGetBlockRecord(TkDatabase* db, const TkHandle& handle, TkBlockRecord* record) {
     if (!Usable(db)) return 0;
     if (!record) return Fail(TK_ERR_BAD_ARGUMENT);
     BlockSlot* b = BlockAt(db, handle);
     if (!b) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    *record = b->record;
+    b->Copy(record);
     return 1;
 }
 
@@ -1017,7 +1031,7 @@ int TkFindBlockRecord(TkDatabase* db, const char* name, TkHandle* handle) {
     if (!name || !handle) return Fail(TK_ERR_BAD_ARGUMENT);
     auto it = db->blockNames.find(dwgdb::NameKey(name));
     if (it == db->blockNames.end()) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    *handle = db->blocks[it->second].record.handle;
+    *handle = db->blocks[it->second].handle;
     return 1;
 }
 
@@ -1026,9 +1040,9 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
     BlockSlot* b = BlockAt(db, handle);
     if (!b) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     if (handle == db->modelSpace || handle == db->paperSpace) return Fail(TK_ERR_BAD_ARGUMENT);
-    TkFreeEntityList(db, b->list.get());
-    db->blockNames.erase(dwgdb::NameKey(b->record.name));
-    b->list->block = kNone;  // the list object stays, so a caller's pointer never dangles
+    TkFreeEntityList(db, &b->list);
+    db->blockNames.erase(dwgdb::NameKey(b->name.c_str()));
+    b->list.block = kNone;  // the list object stays, so a caller's pointer never dangles
     b->alive = false;
     db->Forget(handle);
     return 1;
@@ -1037,10 +1051,8 @@ int TkDeleteBlockRecord(TkDatabase* db, const TkHandle& handle) {
 bool dwgdb::SetBlockFlags(TkDatabase* db, const TkHandle& block, int16_t flags, std::string_view path) {
     BlockSlot* b = BlockAt(db, block);
     if (!b) return false;
-    b->record.flags = flags;
-    const size_t n = std::min(path.size(), sizeof b->record.xrefPath - 1);
-    std::memcpy(b->record.xrefPath, path.data(), n);
-    b->record.xrefPath[n] = 0;
+    b->flags = flags;
+    b->xrefPath.assign(path.substr(0, std::min(path.size(), size_t{TK_MAX_PATH} - 1)));
     return true;
 }
 
@@ -1057,7 +1069,7 @@ long TkCountBlockEntities(TkDatabase* db, const TkHandle& block) {
     if (!Usable(db)) return 0;
     BlockSlot* b = BlockAt(db, block);
     if (!b) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    return b->list->count;
+    return b->list.count;
 }
 
 int TkAddExternalBlock(TkDatabase* db, const char* path, const char* name, int flags, TkHandle* out) {
@@ -1122,7 +1134,14 @@ int TkRewindBlockRecords(TkDatabase* db) {
 int TkNextBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     if (!Usable(db)) return 0;
     if (!record) return Fail(TK_ERR_BAD_ARGUMENT);
-    return NextLive(db->blocks, db->blockCursor, &BlockSlot::record, record);
+    while (db->blockCursor < db->blocks.size()) {
+        BlockSlot& slot = db->blocks[db->blockCursor++];
+        if (slot.alive) {
+            slot.Copy(record);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // --- public: tables ---------------------------------------------------------------------------

@@ -8,9 +8,9 @@
 #include <gxpool.h>
 #include <gxwin.h>
 
-#include <sys/mman.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -55,7 +55,8 @@ private:
 
 // The storage pieces of the entity records and bodies, 2 MiB each: the first from the heap (a small
 // database touches only what it uses), the others large blocks with transparent huge pages (a large
-// database costs a page fault per piece, not per 4 KiB).
+// database costs a page fault per piece, not per 4 KiB), written before they are read (one given
+// back by another layer serves as it is).
 class Pieces {
 public:
     static constexpr size_t kBytes = gx::kLargeBlockBytes;
@@ -69,14 +70,17 @@ public:
     }
     size_t size() const { return pieces_.size(); }
     uint8_t* operator[](size_t i) const { return pieces_[i]; }
-    // Gives back the memory of piece `i` when it is a large block (the first piece, from the heap,
-    // stays): it reads as zeros afterwards.
+    // Gives back piece `i` when it is a large block (the first piece, from the heap, stays): it is
+    // never read again, and its memory serves the next large block the process asks for.
     void Release(size_t i) {
-        if (i > 0 && i < pieces_.size()) ::madvise(pieces_[i], kBytes, MADV_DONTNEED);
+        if (i > 0 && i < pieces_.size() && pieces_[i]) {
+            gx::UnmapLargeBlock(pieces_[i], kBytes);
+            pieces_[i] = nullptr;
+        }
     }
     uint8_t* Add() {
         pieces_.reserve(pieces_.size() + 1);
-        void* piece = pieces_.empty() ? ::operator new(kBytes) : gx::MapLargeBlock(kBytes);
+        void* piece = pieces_.empty() ? ::operator new(kBytes) : gx::TakeLargeBlock();
         pieces_.push_back(static_cast<uint8_t*>(piece));
         return pieces_.back();
     }
@@ -100,7 +104,7 @@ public:
         new (&Chunk(size_ / kChunk)[size_ % kChunk]) T(value);
         ++size_;
     }
-    // Chunk `i`, full and no longer read, gives its memory back: its elements read as zeros.
+    // Chunk `i`, full and no longer read, gives its memory back: its elements are not read again.
     void Release(size_t i) {
         if ((i + 1) * kChunk <= size_) chunks_.Release(i);
     }
@@ -147,11 +151,10 @@ struct StoredEntity {
     bool alive;
 };
 
-struct BlockSlot {
-    TkBlockRecord record;
-    std::unique_ptr<TkEntityList> list;
-    bool alive;
-};
+// A block record as kept: its names as long as they are (a drawing may hold a block per cell or
+// group, hundreds of thousands, each name a few bytes), its entity list in place (the slots never
+// move: the list's address is handed out).
+struct BlockSlot;
 
 struct TableSlot {
     TkTableRecord record;
@@ -197,6 +200,22 @@ struct TkEntityList {
     uint32_t cursor = dwgdb::kNone;
 };
 
+namespace dwgdb {
+struct BlockSlot {
+    TkHandle handle{};
+    TkHandle layout{};
+    TkHandle beginHandle{};
+    TkHandle endHandle{};
+    int16_t flags = 0;
+    bool alive = true;
+    std::string name;
+    std::string xrefPath;
+    TkEntityList list;
+    // The record as the interface gives it.
+    void Copy(TkBlockRecord* out);
+};
+} // namespace dwgdb
+
 struct TkDatabase {
     uint64_t seed = 1;
     int codePage = 0;
@@ -209,7 +228,7 @@ struct TkDatabase {
     // entities it has taken gives the database back as it goes.
     std::vector<uint32_t> entitiesLive, bodiesLive;
 
-    std::vector<dwgdb::BlockSlot> blocks;
+    std::deque<dwgdb::BlockSlot> blocks;
     std::unordered_map<std::string, uint32_t> blockNames;
     size_t blockCursor = 0;
     TkHandle blockTable{};
@@ -256,7 +275,7 @@ struct TkDatabase {
 namespace dwgdb {
 
 // Whether the entity at `index` is live. A chunk with no live entity is not read: one given back
-// reads as zeros, but reading it would map its memory again.
+// is no longer the database's to read.
 inline bool EntityLive(const TkDatabase& db, size_t index) {
     const size_t chunk = index / ChunkedVector<StoredEntity>::kChunk;
     return index < db.entities.size() && chunk < db.entitiesLive.size() && db.entitiesLive[chunk] != 0 &&
