@@ -1,8 +1,11 @@
 // The pool of small blocks: size classes of 16-byte steps up to 128 bytes and eight per power of two
 // above, each served by slabs of its own with a free list and a part never handed out. A class's
 // first slabs are parts of a shared large block (a nursery), from 64 KiB and twice the last one's
-// each time, so that a size used a little costs little and still sits on huge pages; from 2 MiB on
-// each slab is a large block of its own.
+// each time, so that a size used a little costs little; from 2 MiB on each slab is a large block of
+// its own, on huge pages. Nurseries are on small pages: a slab costs the pages its blocks have
+// touched, and a small drawing does not pay for a huge page it hardly uses. A class keeps one empty
+// slab for its next blocks, so that objects made and freed in waves (a design read a piece at a time)
+// do not map and zero fresh memory for every wave.
 #include "gxpool.h"
 #include "gxwin.h"
 #include "poison.h"
@@ -65,6 +68,7 @@ struct alignas(16) Slab {
 
 struct Class {
     Slab* open = nullptr;          // slabs with a free block, the one to cut from first
+    Slab* spare = nullptr;         // an empty slab kept for the next blocks
     size_t next = kFirstSlabBytes; // the size of the next slab
 };
 
@@ -96,9 +100,12 @@ void Unlist(Class& c, Slab* s) {
     s->listed = false;
 }
 
-// A large block from the system, told to the sanitizer.
-char* NewLargeBlock() {
+// A large block from the system, told to the sanitizer; a nursery on small pages.
+char* NewLargeBlock(bool nursery) {
     auto* base = static_cast<char*>(MapLargeBlock());
+#ifdef MADV_NOHUGEPAGE
+    if (nursery) ::madvise(base, kLargeBlockBytes, MADV_NOHUGEPAGE);
+#endif
     Mapped(base, kLargeBlockBytes);
     return base;
 }
@@ -114,13 +121,13 @@ Slab* NewSlab(size_t cls) {
     if (nursery) {
         size_t at = (g_nurseryUsed + bytes - 1) / bytes * bytes;
         if (!g_nursery || at + bytes > kLargeBlockBytes) {
-            g_nursery = NewLargeBlock();
+            g_nursery = NewLargeBlock(true);
             at = 0;
         }
         base = g_nursery + at;
         g_nurseryUsed = at + bytes;
     } else {
-        base = NewLargeBlock();
+        base = NewLargeBlock(false);
     }
     g_mapped += bytes;
     // The header at a large block's start keeps its table of units; a later slab there adds its own.
@@ -139,6 +146,25 @@ Slab* NewSlab(size_t cls) {
     return s;
 }
 
+size_t SlabBytes(const Slab* s) {
+    return static_cast<size_t>(s->end - reinterpret_cast<const char*>(s));
+}
+
+// An empty slab back to the system: a large block unmapped; a nursery slab gives its pages back (but
+// for its header's) and is not used again (its class's next slabs are larger, and few).
+void Release(Class& c, Slab* s) {
+    Unlist(c, s);
+    const size_t bytes = SlabBytes(s);
+    g_mapped -= bytes;
+    if (s->nursery) {
+        constexpr size_t kPage = 4096;
+        ::madvise(reinterpret_cast<char*>(s) + kPage, bytes - kPage, MADV_DONTNEED);
+    } else {
+        Unmapping(s, kLargeBlockBytes);
+        UnmapLargeBlock(s);
+    }
+}
+
 bool Full(const Slab* s, size_t size) {
     return !s->free && static_cast<size_t>(s->end - s->bump) < size;
 }
@@ -151,6 +177,7 @@ void* PoolAllocate(size_t bytes) {
     std::lock_guard<std::mutex> hold(g_lock);
     Class& c = g_classes[cls];
     Slab* s = c.open ? c.open : NewSlab(cls);
+    if (s == c.spare) c.spare = nullptr;
     void* p;
     if (s->free) {
         p = s->free;
@@ -182,21 +209,12 @@ void PoolFree(void* block, size_t bytes) {
     Poison(block, size);
     --s->live;
     if (!s->listed) List(c, s);
-    // An empty slab goes back unless it is the only one of its class with room: a large block to the
-    // system; a nursery slab gives its pages back (but for its header's) and is not used again (its
-    // class's next slabs are larger, and few).
-    if (s->live == 0 && (c.open != s || s->next)) {
-        Unlist(c, s);
-        const size_t bytes = static_cast<size_t>(s->end - reinterpret_cast<char*>(s));
-        g_mapped -= bytes;
-        if (s->nursery) {
-            constexpr size_t kPage = 4096;
-            ::madvise(reinterpret_cast<char*>(s) + kPage, bytes - kPage, MADV_DONTNEED);
-        } else {
-            Unmapping(s, kLargeBlockBytes);
-            UnmapLargeBlock(s);
-        }
-    }
+    if (s->live > 0 || s == c.spare) return;
+    // An empty slab: the class keeps the larger of it and its spare as its spare, and the other goes
+    // back unless it is the only slab of its class with room.
+    Slab* out = s;
+    if (!c.spare || SlabBytes(c.spare) < SlabBytes(s)) std::swap(out, c.spare);
+    if (out && (c.open != out || out->next)) Release(c, out);
 }
 
 size_t PoolMappedBytes() {
