@@ -165,17 +165,6 @@ struct ProfileWrite {
 };
 GX_API BOOL WritePrivateProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes);
 
-// While one lives, the private-profile reads of its thread read and split a file once and answer
-// from that until another file is read or this process saves a profile: for a caller that reads many
-// keys in a row. A change another program makes to the file meanwhile is not seen.
-class GX_API ProfileReadScope {
-public:
-    ProfileReadScope();
-    ~ProfileReadScope();
-    ProfileReadScope(const ProfileReadScope&) = delete;
-    ProfileReadScope& operator=(const ProfileReadScope&) = delete;
-};
-
 // ---- large blocks -------------------------------------------------------------------------------
 // Memory for large lists, in blocks of kLargeBlockBytes: mapped from the system on a kLargeBlockBytes
 // boundary with transparent huge pages asked for (a no-op where the kernel has them off), so a large

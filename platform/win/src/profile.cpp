@@ -4,6 +4,7 @@
 // name (compared case-insensitively) count as one, in file order; the first of duplicate keys wins.
 // Writing edits the lines that change, copies every other byte as it was (comments, blank lines, line
 // ends), and replaces the file through a temporary file and a rename.
+#include "gxprofile.h"
 #include "gxwin.h"
 #include "internal.h"
 

@@ -1,3 +1,4 @@
+#include "gxprofile.h"
 #include "gxwin.h"
 #include <gtest/gtest.h>
 

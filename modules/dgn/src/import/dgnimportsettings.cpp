@@ -1,7 +1,7 @@
 #include "import/dgnimportsettings.h"
 
 #include <coredb.h>
-#include <gxwin.h>
+#include <gxprofile.h>
 
 #include <clocale>
 #include <cmath>
