@@ -2,10 +2,11 @@
 // above, each served by slabs of its own with a free list and a part never handed out. A class's
 // first slabs are parts of a shared large block (a nursery), from 64 KiB and twice the last one's
 // each time, so that a size used a little costs little; from 2 MiB on each slab is a large block of
-// its own, on huge pages. Nurseries are on small pages: a slab costs the pages its blocks have
-// touched, and a small drawing does not pay for a huge page it hardly uses. A class keeps one empty
-// slab for its next blocks, so that objects made and freed in waves (a design read a piece at a time)
-// do not map and zero fresh memory for every wave.
+// its own, on huge pages. Nurseries are on small pages, made present 64 KiB at a time ahead of
+// the part handed out: a slab costs about the pages its blocks use, and a small drawing does not pay
+// for a huge page it hardly uses. A class keeps one empty slab for its next blocks, so that objects
+// made and freed in waves (a design read a piece at a time) do not map and zero fresh memory for
+// every wave.
 #include "gxpool.h"
 #include "gxwin.h"
 #include "poison.h"
@@ -57,7 +58,8 @@ struct alignas(16) Slab {
     Slab* prev;
     Slab* next; // in its class's list of slabs with a free block
     void* free; // freed blocks, each linked through its first word
-    char* bump; // the part never handed out
+    char* bump;  // the part never handed out
+    char* ready; // of a nursery slab: the end of the pages made present ahead of the bump
     char* end;
     size_t live;
     uint32_t cls;
@@ -135,8 +137,8 @@ Slab* NewSlab(size_t cls) {
     uint8_t shift[kUnits];
     if (head != reinterpret_cast<Slab*>(base)) std::copy(head->shift, head->shift + kUnits, shift);
     else std::fill(shift, shift + kUnits, uint8_t{0});
-    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), base + bytes, 0,
-                              static_cast<uint32_t>(cls), false, nursery, {}};
+    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), nursery ? base : base + bytes,
+                              base + bytes, 0, static_cast<uint32_t>(cls), false, nursery, {}};
     const size_t first = static_cast<size_t>(base - reinterpret_cast<char*>(head)) / kFirstSlabBytes;
     std::fill(shift + first, shift + first + bytes / kFirstSlabBytes,
               static_cast<uint8_t>(std::bit_width(bytes) - 1));
@@ -165,6 +167,21 @@ void Release(Class& c, Slab* s) {
     }
 }
 
+// Makes the pages of a nursery slab present a step ahead of its bump, one call for many small pages
+// instead of a page fault each; where the system cannot, the pages fault in as they are touched.
+void Ready(Slab* s) {
+    constexpr size_t kStep = size_t{64} << 10;
+    const auto bump = reinterpret_cast<uintptr_t>(s->bump);
+    char* to = std::min(s->end, reinterpret_cast<char*>((bump + kStep - 1) & ~uintptr_t{kStep - 1}));
+#ifdef MADV_POPULATE_WRITE
+    if (to > s->ready && ::madvise(s->ready, static_cast<size_t>(to - s->ready), MADV_POPULATE_WRITE) != 0)
+        to = s->end;
+#else
+    to = s->end;
+#endif
+    s->ready = to;
+}
+
 bool Full(const Slab* s, size_t size) {
     return !s->free && static_cast<size_t>(s->end - s->bump) < size;
 }
@@ -186,6 +203,7 @@ void* PoolAllocate(size_t bytes) {
     } else {
         p = s->bump;
         s->bump += size;
+        if (s->bump > s->ready) Ready(s);
         Unpoison(p, size);
     }
     ++s->live;
