@@ -2,7 +2,7 @@
 // above, each served by slabs of its own with a free list and a part never handed out. A class's
 // first slabs are parts of a shared large block (a nursery), from 64 KiB and twice the last one's
 // each time, so that a size used a little costs little; from 2 MiB on each slab is a large block of
-// its own, on huge pages. Nurseries are on small pages, made present 64 KiB at a time ahead of
+// its own, on huge pages. Nurseries are on small pages, made present 16 KiB at a time ahead of
 // the part handed out: a slab costs about the pages its blocks use, and a small drawing does not pay
 // for a huge page it hardly uses. A class keeps one empty slab for its next blocks, so that objects
 // made and freed in waves (a design read a piece at a time) do not map and zero fresh memory for
@@ -170,7 +170,7 @@ void Release(Class& c, Slab* s) {
 // Makes the pages of a nursery slab present a step ahead of its bump, one call for many small pages
 // instead of a page fault each; where the system cannot, the pages fault in as they are touched.
 void Ready(Slab* s) {
-    constexpr size_t kStep = size_t{64} << 10;
+    constexpr size_t kStep = size_t{16} << 10;
     const auto bump = reinterpret_cast<uintptr_t>(s->bump);
     char* to = std::min(s->end, reinterpret_cast<char*>((bump + kStep - 1) & ~uintptr_t{kStep - 1}));
 #ifdef MADV_POPULATE_WRITE
