@@ -8,6 +8,8 @@
 //                       parts) written by GDAL (when its development files are there)
 //   GdalReadsV7/own/N, GdalReadsV7/gdal/N
 //                       the same files read with GDAL's OGR API, every feature and its geometry fetched
+//   DgnImportV7/own/10, GdalReadsV7/own/10
+//                       the same for a design of 10 elements: what an import costs whatever its size
 //   V7FeedToDxf/own/N, V7FeedToDxf/gdal/N
 //                       the file read by the V7 reader, model 0 converted by the bridge and the
 //                       database saved as DXF
@@ -268,6 +270,11 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 }
 
+// A design of 10 elements: what every import pays whatever the size of its file.
+void FixedPart(benchmark::internal::Benchmark* b) {
+    b->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
 #if GX_BENCH_GDAL
 // N features in equal parts shapes of 5 points (closed) and line strings of 10, written by GDAL's
 // DGN driver on its 2D seed file.
@@ -332,6 +339,7 @@ void GdalReadsV7(benchmark::State& state, Source source) {
     state.counters["features"] = static_cast<double>(features);
 }
 BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(FixedPart);
 BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)->Apply(Sizes);
 #else
 void WriteGdalV7(const std::string&, int64_t) {}
@@ -361,6 +369,7 @@ void DgnImportV7(benchmark::State& state, Source source) {
     state.counters["graphics"] = static_cast<double>(graphics);
 }
 BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(Sizes);
+BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(FixedPart);
 BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)->Apply(Sizes);
 
 void Ogr2ogrToDxf(benchmark::State& state) {

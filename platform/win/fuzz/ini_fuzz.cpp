@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a private-profile file: lists its sections and keys, reads every value
 // through buffers of several sizes, then edits the file and reads it again. Any crash, hang or
-// sanitizer report is a fault; every answer must fit the buffer it was given.
+// sanitizer report is a fault; every answer must fit the buffer it was given, and reads within a read
+// scope must answer as plain reads.
+#include "gxprofile.h"
 #include "gxwin.h"
 
 #include "gx_fuzz.h"
@@ -29,24 +31,46 @@ void Check(DWORD copied, DWORD size) {
     if (size > 0 && copied >= size) std::abort(); // the answer leaves room for the final NUL
 }
 
-void ReadAll(const char* file, DWORD small) {
+// Every answer, appended to `answers`.
+void ReadAll(const char* file, DWORD small, std::string& answers) {
+    auto keep = [&](const char* text, DWORD n) {
+        answers.append(text, n);
+        answers += '|';
+    };
     std::vector<char> buf(4096);
     const DWORD names = GetPrivateProfileSectionNamesA(buf.data(), static_cast<DWORD>(buf.size()), file);
     Check(names, static_cast<DWORD>(buf.size()));
+    keep(buf.data(), names);
     std::vector<char> tiny(small);
-    Check(GetPrivateProfileSectionNamesA(tiny.data(), small, file), small);
+    const DWORD cut = GetPrivateProfileSectionNamesA(tiny.data(), small, file);
+    Check(cut, small);
+    keep(tiny.data(), cut);
     for (const std::string& section : SplitList(buf.data(), names, 8)) {
         std::vector<char> keys(4096);
         const DWORD n = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys.data(),
                                                  static_cast<DWORD>(keys.size()), file);
         Check(n, static_cast<DWORD>(keys.size()));
-        Check(GetPrivateProfileSectionA(section.c_str(), tiny.data(), small, file), small);
+        keep(keys.data(), n);
+        const DWORD lines = GetPrivateProfileSectionA(section.c_str(), tiny.data(), small, file);
+        Check(lines, small);
+        keep(tiny.data(), lines);
         for (const std::string& key : SplitList(keys.data(), n, 16)) {
-            Check(GetPrivateProfileStringA(section.c_str(), key.c_str(), "d", tiny.data(), small, file),
-                  small);
-            GetPrivateProfileIntA(section.c_str(), key.c_str(), -1, file);
+            const DWORD value = GetPrivateProfileStringA(section.c_str(), key.c_str(), "d", tiny.data(), small, file);
+            Check(value, small);
+            keep(tiny.data(), value);
+            answers += std::to_string(GetPrivateProfileIntA(section.c_str(), key.c_str(), -1, file));
         }
     }
+}
+
+void ReadAll(const char* file, DWORD small) {
+    std::string plain, scoped;
+    ReadAll(file, small, plain);
+    {
+        const gx::ProfileReadScope reads;
+        ReadAll(file, small, scoped);
+    }
+    if (plain != scoped) std::abort();
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 // (the graphics of a large drawing, their short vertex lists): cut from large blocks (MapLargeBlock:
 // transparent huge pages), each large block holding blocks of one size class, so that a block costs
 // no allocator header and no first-touch page fault of its own. A class's first slabs are smaller
-// parts of large blocks that classes share (from 64 KiB, twice the last each time), so that a size
-// little used costs little. A freed block serves the next one of its class; a slab whose blocks are
-// all free goes back to the system (one per class is kept).
+// parts of large blocks that classes share, on small pages (from 64 KiB, twice the last each time),
+// so that a size little used costs little. A freed block serves the next one of its class; a slab
+// whose blocks are all free goes back to the system (one per class is kept).
 // The caller gives the size back when it frees. Blocks are aligned to 16 and not zeroed. Thread-safe.
 #pragma once
 

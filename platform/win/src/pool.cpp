@@ -1,8 +1,12 @@
 // The pool of small blocks: size classes of 16-byte steps up to 128 bytes and eight per power of two
 // above, each served by slabs of its own with a free list and a part never handed out. A class's
 // first slabs are parts of a shared large block (a nursery), from 64 KiB and twice the last one's
-// each time, so that a size used a little costs little and still sits on huge pages; from 2 MiB on
-// each slab is a large block of its own.
+// each time, so that a size used a little costs little; from 2 MiB on each slab is a large block of
+// its own, on huge pages. Nurseries are on small pages, made present 16 KiB at a time ahead of
+// the part handed out: a slab costs about the pages its blocks use, and a small drawing does not pay
+// for a huge page it hardly uses. A class keeps one empty slab for its next blocks, so that objects
+// made and freed in waves (a design read a piece at a time) do not map and zero fresh memory for
+// every wave.
 #include "gxpool.h"
 #include "gxwin.h"
 #include "poison.h"
@@ -54,7 +58,8 @@ struct alignas(16) Slab {
     Slab* prev;
     Slab* next; // in its class's list of slabs with a free block
     void* free; // freed blocks, each linked through its first word
-    char* bump; // the part never handed out
+    char* bump;  // the part never handed out
+    char* ready; // of a nursery slab: the end of the pages made present ahead of the bump
     char* end;
     size_t live;
     uint32_t cls;
@@ -65,6 +70,7 @@ struct alignas(16) Slab {
 
 struct Class {
     Slab* open = nullptr;          // slabs with a free block, the one to cut from first
+    Slab* spare = nullptr;         // an empty slab kept for the next blocks
     size_t next = kFirstSlabBytes; // the size of the next slab
 };
 
@@ -96,10 +102,14 @@ void Unlist(Class& c, Slab* s) {
     s->listed = false;
 }
 
-// A large block (one given back earlier, uncleared, when the platform keeps one), told to the
-// sanitizer.
-char* NewLargeBlock() {
-    auto* base = static_cast<char*>(TakeLargeBlock());
+// A large block told to the sanitizer. A nursery is a fresh block on small pages; a slab's block may
+// be one given back earlier and kept with its pages (uncleared), asked again for huge pages in case
+// it served as a nursery before.
+char* NewLargeBlock(bool nursery) {
+    auto* base = static_cast<char*>(nursery ? MapLargeBlock() : TakeLargeBlock());
+#if defined(MADV_NOHUGEPAGE) && defined(MADV_HUGEPAGE)
+    ::madvise(base, kLargeBlockBytes, nursery ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+#endif
     Mapped(base, kLargeBlockBytes);
     return base;
 }
@@ -115,13 +125,13 @@ Slab* NewSlab(size_t cls) {
     if (nursery) {
         size_t at = (g_nurseryUsed + bytes - 1) / bytes * bytes;
         if (!g_nursery || at + bytes > kLargeBlockBytes) {
-            g_nursery = NewLargeBlock();
+            g_nursery = NewLargeBlock(true);
             at = 0;
         }
         base = g_nursery + at;
         g_nurseryUsed = at + bytes;
     } else {
-        base = NewLargeBlock();
+        base = NewLargeBlock(false);
     }
     g_mapped += bytes;
     // The header at a large block's start keeps its table of units; a later slab there adds its own.
@@ -129,8 +139,8 @@ Slab* NewSlab(size_t cls) {
     uint8_t shift[kUnits];
     if (head != reinterpret_cast<Slab*>(base)) std::copy(head->shift, head->shift + kUnits, shift);
     else std::fill(shift, shift + kUnits, uint8_t{0});
-    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), base + bytes, 0,
-                              static_cast<uint32_t>(cls), false, nursery, {}};
+    auto* s = new (base) Slab{nullptr, nullptr, nullptr, base + sizeof(Slab), nursery ? base : base + bytes,
+                              base + bytes, 0, static_cast<uint32_t>(cls), false, nursery, {}};
     const size_t first = static_cast<size_t>(base - reinterpret_cast<char*>(head)) / kFirstSlabBytes;
     std::fill(shift + first, shift + first + bytes / kFirstSlabBytes,
               static_cast<uint8_t>(std::bit_width(bytes) - 1));
@@ -138,6 +148,40 @@ Slab* NewSlab(size_t cls) {
     Poison(s->bump, static_cast<size_t>(s->end - s->bump));
     List(c, s);
     return s;
+}
+
+size_t SlabBytes(const Slab* s) {
+    return static_cast<size_t>(s->end - reinterpret_cast<const char*>(s));
+}
+
+// An empty slab back to the system: a large block unmapped; a nursery slab gives its pages back (but
+// for its header's) and is not used again (its class's next slabs are larger, and few).
+void Release(Class& c, Slab* s) {
+    Unlist(c, s);
+    const size_t bytes = SlabBytes(s);
+    g_mapped -= bytes;
+    if (s->nursery) {
+        constexpr size_t kPage = 4096;
+        ::madvise(reinterpret_cast<char*>(s) + kPage, bytes - kPage, MADV_DONTNEED);
+    } else {
+        Unmapping(s, kLargeBlockBytes);
+        UnmapLargeBlock(s);
+    }
+}
+
+// Makes the pages of a nursery slab present a step ahead of its bump, one call for many small pages
+// instead of a page fault each; where the system cannot, the pages fault in as they are touched.
+void Ready(Slab* s) {
+    constexpr size_t kStep = size_t{16} << 10;
+    const auto bump = reinterpret_cast<uintptr_t>(s->bump);
+    char* to = std::min(s->end, reinterpret_cast<char*>((bump + kStep - 1) & ~uintptr_t{kStep - 1}));
+#ifdef MADV_POPULATE_WRITE
+    if (to > s->ready && ::madvise(s->ready, static_cast<size_t>(to - s->ready), MADV_POPULATE_WRITE) != 0)
+        to = s->end;
+#else
+    to = s->end;
+#endif
+    s->ready = to;
 }
 
 bool Full(const Slab* s, size_t size) {
@@ -152,6 +196,7 @@ void* PoolAllocate(size_t bytes) {
     std::lock_guard<std::mutex> hold(g_lock);
     Class& c = g_classes[cls];
     Slab* s = c.open ? c.open : NewSlab(cls);
+    if (s == c.spare) c.spare = nullptr;
     void* p;
     if (s->free) {
         p = s->free;
@@ -160,6 +205,7 @@ void* PoolAllocate(size_t bytes) {
     } else {
         p = s->bump;
         s->bump += size;
+        if (s->bump > s->ready) Ready(s);
         Unpoison(p, size);
     }
     ++s->live;
@@ -183,21 +229,12 @@ void PoolFree(void* block, size_t bytes) {
     Poison(block, size);
     --s->live;
     if (!s->listed) List(c, s);
-    // An empty slab goes back unless it is the only one of its class with room: a large block to the
-    // system; a nursery slab gives its pages back (but for its header's) and is not used again (its
-    // class's next slabs are larger, and few).
-    if (s->live == 0 && (c.open != s || s->next)) {
-        Unlist(c, s);
-        const size_t bytes = static_cast<size_t>(s->end - reinterpret_cast<char*>(s));
-        g_mapped -= bytes;
-        if (s->nursery) {
-            constexpr size_t kPage = 4096;
-            ::madvise(reinterpret_cast<char*>(s) + kPage, bytes - kPage, MADV_DONTNEED);
-        } else {
-            Unmapping(s, kLargeBlockBytes);
-            UnmapLargeBlock(s);
-        }
-    }
+    if (s->live > 0 || s == c.spare) return;
+    // An empty slab: the class keeps the larger of it and its spare as its spare, and the other goes
+    // back unless it is the only slab of its class with room.
+    Slab* out = s;
+    if (!c.spare || SlabBytes(c.spare) < SlabBytes(s)) std::swap(out, c.spare);
+    if (out && (c.open != out || out->next)) Release(c, out);
 }
 
 size_t PoolMappedBytes() {

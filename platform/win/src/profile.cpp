@@ -4,6 +4,7 @@
 // name (compared case-insensitively) count as one, in file order; the first of duplicate keys wins.
 // Writing edits the lines that change, copies every other byte as it was (comments, blank lines, line
 // ends), and replaces the file through a temporary file and a rename.
+#include "gxprofile.h"
 #include "gxwin.h"
 #include "internal.h"
 
@@ -111,6 +112,9 @@ void Parse(Ini& ini) {
     }
 }
 
+// Saves of profile files by this process: a read scope's parse is good until the next one.
+std::atomic<uint64_t> g_saves{0};
+
 // Reads and splits the file; false when there is no such file.
 bool Load(const char* fileName, Ini& ini) {
     if (!fileName) return false;
@@ -136,6 +140,38 @@ bool Load(const char* fileName, Ini& ini) {
     ini.lines.reserve(got / 16 + 1);
     Parse(ini);
     return true;
+}
+
+// The parse a read scope keeps: the last file its thread read.
+struct ReadCache {
+    int depth = 0;
+    bool valid = false;
+    bool exists = false;
+    uint64_t saves = 0;
+    std::string path;
+    Ini ini;
+};
+thread_local ReadCache t_reads;
+
+// The file's lines for a reader: read into `own`, or within a read scope the thread's parse of it,
+// read again only when another file is asked for or a profile was saved since. `exists` as Load.
+const Ini& ReadIni(const char* fileName, Ini& own, bool& exists) {
+    ReadCache& c = t_reads;
+    if (c.depth == 0 || !fileName) {
+        exists = Load(fileName, own);
+        return own;
+    }
+    std::string path = gx::ToNativePath(fileName);
+    const uint64_t saves = g_saves.load();
+    if (!c.valid || c.saves != saves || c.path != path) {
+        c.ini = Ini{};
+        c.exists = Load(fileName, c.ini);
+        c.path = std::move(path);
+        c.saves = saves;
+        c.valid = true;
+    }
+    exists = c.exists;
+    return c.ini;
 }
 
 // Walks the lines of every occurrence of a section (not its header): fn(index, line).
@@ -257,6 +293,10 @@ void CreateRegisteredFolder(const std::string& path) {
 
 // Writes the file through a temporary file beside it and a rename, keeping its permissions.
 DWORD SaveAtomically(const std::string& fileName, const std::string& data) {
+    // Counted once the file is what it will be (or the save failed): a read scope reads it again.
+    struct Counted {
+        ~Counted() { g_saves.fetch_add(1); }
+    } counted;
     CreateRegisteredFolder(fileName);
     std::string path = fileName;
     struct stat st;
@@ -329,8 +369,22 @@ std::mutex& WriteMutex() {
 namespace gx {
 
 bool IniSectionExists(std::string_view file, std::string_view section) {
-    Ini ini;
-    return Load(std::string(file).c_str(), ini) && HasSection(ini, section);
+    Ini own;
+    bool exists = false;
+    const Ini& ini = ReadIni(std::string(file).c_str(), own, exists);
+    return exists && HasSection(ini, section);
+}
+
+ProfileReadScope::ProfileReadScope() {
+    ++t_reads.depth;
+}
+
+ProfileReadScope::~ProfileReadScope() {
+    if (--t_reads.depth == 0) {
+        t_reads.valid = false;
+        t_reads.path = std::string();
+        t_reads.ini = Ini{};
+    }
 }
 
 } // namespace gx
@@ -340,8 +394,9 @@ extern "C" {
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR returned, DWORD size,
                                LPCSTR fileName) {
     if (!returned || size == 0) return 0;
-    Ini ini;
-    bool exists = Load(fileName, ini);
+    Ini own;
+    bool exists = false;
+    const Ini& ini = ReadIni(fileName, own, exists);
     SetLastError(exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     if (!section) {
         ListWriter list{returned, size};
@@ -368,8 +423,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
-    Ini ini;
-    if (!section || !key || !Load(fileName, ini)) return static_cast<UINT>(defaultValue);
+    if (!section || !key) return static_cast<UINT>(defaultValue);
+    Ini own;
+    bool exists = false;
+    const Ini& ini = ReadIni(fileName, own, exists);
+    if (!exists) return static_cast<UINT>(defaultValue);
     const Line* line = FindKey(ini, section, key);
     if (!line) return static_cast<UINT>(defaultValue);
     std::string_view v = Unquote(line->value);
@@ -485,8 +543,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
 DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR returned, DWORD size, LPCSTR fileName) {
     if (!returned || size == 0) return 0;
-    Ini ini;
-    SetLastError(Load(fileName, ini) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    Ini own;
+    bool exists = false;
+    const Ini& ini = ReadIni(fileName, own, exists);
+    SetLastError(exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     ListWriter list{returned, size};
     if (section) {
         ForEachInSection(ini, section, [&](size_t, const Line& line) {

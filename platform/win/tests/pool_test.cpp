@@ -57,6 +57,28 @@ TEST(Pool, BlocksOfEverySizeAreAlignedApartAndReused) {
     gx::PoolFree(large, gx::kPoolMaxBytes + 1);
 }
 
+// Objects made and freed in waves (a design read a piece at a time) beside one that lives on take the
+// memory of the waves before: after the first waves no wave maps more, and the pool holds about two.
+TEST(Pool, WavesOfASizeReuseTheirMemory) {
+    constexpr size_t kBytes = 232, kWave = 1500; // some 350 KB a wave: several slabs at first
+    void* lasting = gx::PoolAllocate(kBytes);
+    std::vector<void*> wave;
+    const size_t start = gx::PoolMappedBytes();
+    for (int n = 0; n < 24; ++n) {
+        const size_t before = gx::PoolMappedBytes();
+        for (size_t i = 0; i < kWave; ++i)
+            wave.push_back(gx::PoolAllocate(kBytes));
+        if (n >= 4) {
+            EXPECT_EQ(gx::PoolMappedBytes(), before) << "wave " << n;
+        }
+        for (void* p : wave)
+            gx::PoolFree(p, kBytes);
+        wave.clear();
+    }
+    EXPECT_LE(gx::PoolMappedBytes() - start, 2 * kWave * kBytes);
+    gx::PoolFree(lasting, kBytes);
+}
+
 // Large blocks whose blocks are all free go back to the system, but for one per size.
 TEST(Pool, EmptyLargeBlocksGoBack) {
     const size_t before = gx::PoolMappedBytes();

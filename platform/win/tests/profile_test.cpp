@@ -1,3 +1,4 @@
+#include "gxprofile.h"
 #include "gxwin.h"
 #include <gtest/gtest.h>
 
@@ -69,6 +70,40 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(Get("Other", "k"), "<def>");
     EXPECT_EQ(Get("S", "other"), "<def>");
     EXPECT_FALSE(fs::exists(dir_ + "/never.ini"));
+}
+
+// Within a read scope the answers are those of plain reads; a save of this process is seen at once,
+// another file read in between is read as itself, and the scope ends with the file read afresh.
+TEST_F(Profile, AReadScopeAnswersAsPlainReadsAndSeesSaves) {
+    Write("[S]\nk=1\nq=\"two\"\nn=0x10\n[T]\nk=t\n");
+    const std::string other = dir_ + "/other.ini";
+    std::ofstream(other) << "[S]\nk=other\n";
+    {
+        const gx::ProfileReadScope reads;
+        EXPECT_EQ(Get("S", "k"), "1");
+        EXPECT_EQ(Get("s", "Q"), "two");
+        EXPECT_EQ(Get("S", "missing"), "<def>");
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(GetPrivateProfileIntA("S", "n", 0, file_.c_str()), 16u);
+        EXPECT_EQ(List(nullptr, nullptr, 64), "S|T");
+        EXPECT_EQ(List("S", nullptr, 64), "k|q|n");
+        char buf[32];
+        ASSERT_GT(GetPrivateProfileStringA("S", "k", "", buf, sizeof buf, other.c_str()), 0u);
+        EXPECT_STREQ(buf, "other");
+        EXPECT_EQ(Get("T", "k"), "t");
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "written", file_.c_str()));
+        EXPECT_EQ(Get("S", "k"), "written");
+        ASSERT_TRUE(gx::WritePrivateProfileStrings(file_.c_str(), {{"S", "k", "batch"}}));
+        EXPECT_EQ(Get("S", "k"), "batch");
+        {
+            const gx::ProfileReadScope nested;
+            EXPECT_EQ(Get("S", "q"), "two");
+        }
+        EXPECT_EQ(Get("S", "k"), "batch");
+    }
+    Write("[S]\nk=after\n");
+    EXPECT_EQ(Get("S", "k"), "after");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 TEST_F(Profile, LookupIsCaseInsensitiveAndValuesAreTrimmedAndUnquoted) {

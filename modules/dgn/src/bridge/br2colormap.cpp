@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -91,16 +92,41 @@ void BR2ColorMap::BuildDefaultColorMap() {
 
 void BR2ColorMap::BuildColorMap(uint32_t count, const uint8_t* table) {
     if (!table) count = 0;
-    for (uint32_t i = 0; i < kColors; ++i) {
-        const uint8_t* entry = i < count ? table + 4 * i : g_defaultTable.data() + 4 * i;
-        const bool usable = (entry[3] & kUnusable) == 0;
-        m_map[i] = usable ? NearestPaletteIndex(entry[0], entry[1], entry[2]) : 0;
-        m_trueColors[i] =
-            usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
-        m_repeated[i] = false;
-        for (uint32_t j = 0; usable && j < i && !m_repeated[i]; ++j)
-            m_repeated[i] = m_trueColors[j] == m_trueColors[i];
+    // The table as it is used (the default's entries past the count) and the palette it is matched
+    // against. Most designs carry the default table and every conversion builds the map for that at
+    // least once: the last map built on the thread serves the same table and palette again.
+    struct Built {
+        bool valid = false;
+        uint8_t table[4 * kColors];
+        TkPaletteEntry palette[kColors];
+        int map[kColors];
+        uint32_t trueColors[kColors];
+        bool repeated[kColors];
+    };
+    thread_local Built last;
+    uint8_t used[4 * kColors];
+    for (uint32_t i = 0; i < kColors; ++i)
+        std::memcpy(used + 4 * i, i < count ? table + 4 * i : g_defaultTable.data() + 4 * i, 4);
+    const TkPaletteEntry* palette = TkColorPalette();
+    if (!last.valid || std::memcmp(last.table, used, sizeof used) != 0 ||
+        std::memcmp(last.palette, palette, sizeof last.palette) != 0) {
+        for (uint32_t i = 0; i < kColors; ++i) {
+            const uint8_t* entry = used + 4 * i;
+            const bool usable = (entry[3] & kUnusable) == 0;
+            last.map[i] = usable ? NearestPaletteIndex(entry[0], entry[1], entry[2]) : 0;
+            last.trueColors[i] =
+                usable ? TK_TRUE_COLOR | uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2] : 0;
+            last.repeated[i] = false;
+            for (uint32_t j = 0; usable && j < i && !last.repeated[i]; ++j)
+                last.repeated[i] = last.trueColors[j] == last.trueColors[i];
+        }
+        std::memcpy(last.table, used, sizeof used);
+        std::memcpy(last.palette, palette, sizeof last.palette);
+        last.valid = true;
     }
+    std::memcpy(m_map, last.map, sizeof m_map);
+    std::memcpy(m_trueColors, last.trueColors, sizeof m_trueColors);
+    std::memcpy(m_repeated, last.repeated, sizeof m_repeated);
 }
 
 int BR2ColorMap::TranslateColor(int32_t color) const {

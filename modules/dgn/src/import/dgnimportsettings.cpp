@@ -1,6 +1,7 @@
 #include "import/dgnimportsettings.h"
 
 #include <coredb.h>
+#include <gxprofile.h>
 
 #include <clocale>
 #include <cmath>
@@ -78,6 +79,8 @@ int16_t DgnLineWeight(double widthScale, double width, double unitInMm) {
 }
 
 void LoadDgnImportSettings(const char* ini, const char* textFont, DgnImportSettings& settings) {
+    // Some 260 keys (a font per number): the INI file is read once for them all.
+    const gx::ProfileReadScope reads;
     (void)g_loadTimeWidths;
     std::string widths(4096, '\0');
     dbGetPrivateProfileString("DGN_Import", "LineWidths", "", widths.data(), 4096, ini);
