@@ -5,6 +5,7 @@
 // megabyte, so memory stays flat while the file grows.
 #include "v7/dgnexport.h"
 
+#include "dbutil/finitevalues.h"
 #include "dbutil/linetype.h"
 #include "model/arraygr.h"
 #include "model/bitmapgr.h"
@@ -178,8 +179,10 @@ void BM_SurfaceFacets(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceFacets)->Unit(benchmark::kMillisecond);
 
-// The same facets sent as the export walk sends a surface it explodes: each a closed outline.
+// The same facets sent as the export walk sends a surface it explodes: each a closed outline. The
+// walk's scope of finite values is open, as it is in the walk (each outline measures the surface).
 void BM_SurfaceFacetOutlines(benchmark::State& state) {
+    CFiniteValuesScope finiteValues({DrawingGetModelRoot(TheHost().drawing)});
     CBrushedPropertyGr pen = Pen();
     pen.SetSourceGraphic(Sheet());
     CGroup3D group(Pen());
