@@ -245,10 +245,12 @@ int CDgnExport::ExportSurface(CSurface& surface) {
     const LONG vertexCount = GraphicVertexCount(graphic, 0, 0xFFFF);
     const int maxCorners = GetMaxPolylineVertices() - 2;
     HostPosition position = 0;
-    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f; f = SurfaceFacetNext(graphic, &position)) {
+    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f;
+         f = SurfaceFacetNext(graphic, &position)) {
         int corners = 0;
         for (LONG index; (index = FacetGetIndexVertex(f, corners)) != FACET_INDEX_END; ++corners)
-            if (index < 0 || index >= vertexCount || corners >= maxCorners || (edges && !FacetEdgeGetIsVisible(f, corners)))
+            if (index < 0 || index >= vertexCount || corners >= maxCorners ||
+                (edges && !FacetEdgeGetIsVisible(f, corners)))
                 return 0;
         if (corners == 1) return 0;
     }
@@ -271,7 +273,8 @@ int CDgnExport::ExportSurface(CSurface& surface) {
     const CHMatrix& M = surface.GetProperties()->GetMatrix();
     const bool transform = !M.IsEmpty();
     position = 0;
-    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f; f = SurfaceFacetNext(graphic, &position)) {
+    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f;
+         f = SurfaceFacetNext(graphic, &position)) {
         int corners = 0;
         while (FacetGetIndexVertex(f, corners) != FACET_INDEX_END)
             ++corners;
