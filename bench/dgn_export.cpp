@@ -1,18 +1,22 @@
 // The V7 writer (CDgnExport) with its element writers: 10^5 polylines of 50 vertices, 10^4 texts,
-// 10^3 nested groups (the cells inserts become) and a 2000 x 2000 image, each written into a file
-// after the header; bytes written per second are reported. The stream hands the file blocks of a
+// 10^3 nested groups (the cells inserts become), a 2000 x 2000 image and a surface of 2x10^5
+// triangles (written straight from its records, and as the walk's outlines), each written into a
+// file after the header; bytes written per second are reported. The stream hands the file blocks of a
 // megabyte, so memory stays flat while the file grows.
 #include "v7/dgnexport.h"
 
+#include "dbutil/finitevalues.h"
 #include "dbutil/linetype.h"
 #include "model/arraygr.h"
 #include "model/bitmapgr.h"
 #include "model/polylinegr.h"
+#include "model/surfacegr.h"
 #include "model/textgr.h"
 
 #include <benchmark/benchmark.h>
 #include <hostapp.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -130,5 +134,69 @@ void BM_Image(benchmark::State& state) {
     state.SetComplexityN(static_cast<int64_t>(side) * side);
 }
 BENCHMARK(BM_Image)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The STL benchmarks' sheet of 2x10^5 triangles as one surface of model space (three vertices of its
+// own for each facet, as the STL import makes it), made once.
+void SheetFacet(int i, float v[9]) {
+    const float x = static_cast<float>(i % 1000) * 0.731f, y = static_cast<float>(i / 1000) * 0.593f;
+    const float z = static_cast<float>((i * 7919) % 1013) * 0.0137f;
+    const float c[9] = {x, y, z, x + 0.731f, y, z * 0.5f, x, y + 0.593f, z + 0.25f};
+    std::copy(c, c + 9, v);
+}
+
+GraphicStruct* Sheet() {
+    static GraphicStruct* surface = [] {
+        Host& host = TheHost();
+        GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+        VertexStruct* v = VertexNewEx();
+        float c[9];
+        for (int i = 0; i < 200000; ++i) {
+            SheetFacet(i, c);
+            for (int k = 0; k < 3; ++k) {
+                VertexSet(v, c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+                GraphicVertexAdd(s, v);
+            }
+            const int corners[3] = {3 * i, 3 * i + 1, 3 * i + 2};
+            FacetSet(SurfaceFacetAdd(s, nullptr), corners, 3);
+        }
+        VertexDispose(&v);
+        GraphicAdd(DrawingGetModelRoot(host.drawing), s);
+        return s;
+    }();
+    return surface;
+}
+
+void BM_SurfaceFacets(benchmark::State& state) {
+    CBrushedPropertyGr pen = Pen();
+    pen.SetSourceGraphic(Sheet());
+    long bytes = 0;
+    for (auto _ : state)
+        bytes += Export([&](CDgnExport& w) {
+            CSurface surface(Sheet(), pen);
+            w.ExportSurface(surface);
+        });
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SurfaceFacets)->Unit(benchmark::kMillisecond);
+
+// The same facets sent as the export walk sends a surface it explodes: each a closed outline. The
+// walk's scope of finite values is open, as it is in the walk (each outline measures the surface).
+void BM_SurfaceFacetOutlines(benchmark::State& state) {
+    CFiniteValuesScope finiteValues({DrawingGetModelRoot(TheHost().drawing)});
+    CBrushedPropertyGr pen = Pen();
+    pen.SetSourceGraphic(Sheet());
+    CGroup3D group(Pen());
+    group.SetGroupKind(18);
+    long bytes = 0;
+    for (auto _ : state)
+        bytes += Export([&](CDgnExport& w) {
+            CSurface surface(Sheet(), pen);
+            w.BeginGroup(group);
+            w.ExportFacetOutlines(surface);
+            w.CloseGroup();
+        });
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SurfaceFacetOutlines)->Unit(benchmark::kMillisecond);
 
 } // namespace

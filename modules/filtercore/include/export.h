@@ -94,6 +94,9 @@ public:
     void ExportPolylinePieces(CPolyLine3D& polyline, int grouped);
     // Every facet of the surface as a closed outline polyline.
     void ExportFacetOutlines(CSurface& surface);
+    // The pen and brush the facet outlines of a surface are sent with: the surface's, without a
+    // matrix, an invisible line style replaced by the outline style.
+    void GetFacetOutlineProperties(CSurface& surface, CBrushedPropertyGr& properties);
     void ExportBitmapGraphic(const CParserContext& context);
     // The hatch fill of the context's graphic as lines; the drawing is left as it was.
     void ExportBrushFill(const CParserContext& context);

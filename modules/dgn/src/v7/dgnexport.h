@@ -73,6 +73,11 @@ public:
     // A line, line string or shape; a whole facet of an exploded surface or mesh is a shape filled in
     // its colour.
     void ExportPolyline(CPolyLine3D& polyline) override;
+    // The facets of a surface as the exploded walk sends them (each a shape filled in its colour),
+    // written straight from the surface's records through one element; 0 when a facet would not go
+    // out whole as one shape (an edge not drawn, more corners than a polyline takes, a corner past
+    // the vertices), and the walk then sends the outlines.
+    int ExportSurface(CSurface& surface) override;
     void ExportText(CText3D& text) override;
     void ExportBitmap(CBitmap3D& bitmap) override;
     void BeginBlock(CBlock3D& block) override;

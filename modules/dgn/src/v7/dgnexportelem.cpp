@@ -16,6 +16,7 @@
 #include "model/bitmapgr.h"
 #include "model/pointgr.h"
 #include "model/polylinegr.h"
+#include "model/surfacegr.h"
 #include "model/textgr.h"
 #include "parsercontext.h"
 
@@ -232,6 +233,65 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
         SetElementProperties(pen, *element, &properties.GetBrush());
     }
     WriteElement(*element);
+}
+
+int CDgnExport::ExportSurface(CSurface& surface) {
+    if (!ExplodeUnsupported()) return 0;
+    GraphicStruct* graphic = surface.GetGraphic().GetGraphic();
+    // Every facet must reach ExportPolyline whole, closed by its first corner again: the walk cuts an
+    // outline at an edge it does not draw and at the writer's vertex maximum, and ends it at a corner
+    // past the vertices; a facet of one corner is a line.
+    const bool edges = !SupportsHiddenSegments() && GetFacetEdgeVisibility() != 0;
+    const LONG vertexCount = GraphicVertexCount(graphic, 0, 0xFFFF);
+    const int maxCorners = GetMaxPolylineVertices() - 2;
+    HostPosition position = 0;
+    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f;
+         f = SurfaceFacetNext(graphic, &position)) {
+        int corners = 0;
+        for (LONG index; (index = FacetGetIndexVertex(f, corners)) != FACET_INDEX_END; ++corners)
+            if (index < 0 || index >= vertexCount || corners >= maxCorners ||
+                (edges && !FacetEdgeGetIsVisible(f, corners)))
+                return 0;
+        if (corners == 1) return 0;
+    }
+
+    CBrushedPropertyGr pen;
+    GetFacetOutlineProperties(surface, pen);
+    // Written as the fill of the cell or complex shape before it.
+    if (GraphicStruct* source = pen.GetSourceGraphic();
+        m_takenFill && source && (source == m_takenFill || GraphicRecParent(source) == m_takenFill))
+        return 1;
+    // One element for every facet: the properties are the surface's, the range its extents (or,
+    // without them, each facet's own).
+    CIsffShape element(6, 4);
+    element.SetComplex(m_cellDepth != 0 || m_surface);
+    CFillerGr fill(pen.GetBrush());
+    fill.SetName(GetSolidBrushName());
+    SetElementProperties(pen, element, &fill);
+    element.SetClass(kFacetClass);
+    const bool ownRange = m_ownRange;
+    const CHMatrix& M = surface.GetProperties()->GetMatrix();
+    const bool transform = !M.IsEmpty();
+    position = 0;
+    for (const FacetStruct* f = SurfaceFacetFirst(graphic, &position); f;
+         f = SurfaceFacetNext(graphic, &position)) {
+        int corners = 0;
+        while (FacetGetIndexVertex(f, corners) != FACET_INDEX_END)
+            ++corners;
+        if (corners == 0) continue;
+        element.m_vertexCount = static_cast<unsigned short>(corners + 1);
+        element.m_vertices.SetSize(corners + 1);
+        for (int i = 0; i < corners; ++i) {
+            CVertex point(GraphicVertexAt(graphic, FacetGetIndexVertex(f, i)));
+            if (transform) point.Transform(M.GetHandle());
+            element.SetVertex(i, point);
+        }
+        element.SetVertex(corners, element.GetVertex(0));
+        m_ownRange = ownRange;
+        WriteElement(element);
+    }
+    m_ownRange = false;
+    return 1;
 }
 
 int CDgnExport::ExportArc(CArc3D& arc) {

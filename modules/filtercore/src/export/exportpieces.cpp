@@ -87,17 +87,22 @@ void CExport::ExportPolylinePieces(CPolyLine3D& polyline, int grouped) {
     if (group) generator->EndGroup(*group);
 }
 
-void CExport::ExportFacetOutlines(CSurface& surface) {
-    CBrushedPropertyGr properties(*surface.GetProperties());
+void CExport::GetFacetOutlineProperties(CSurface& surface, CBrushedPropertyGr& properties) {
+    properties = CBrushedPropertyGr(*surface.GetProperties());
     if (const auto* brushed = dynamic_cast<const CBrushedPropertyGr*>(surface.GetProperties()))
         properties = *brushed;
-    CPolyLine3D outline(properties, 0);
-    outline.GetBrushedProperties().SetMatrix(CHMatrix());
-    if (outline.GetBrushedProperties().GetLineStyleName() == "$INVISIBLE") {
+    properties.SetMatrix(CHMatrix());
+    if (properties.GetLineStyleName() == "$INVISIBLE") {
         char name[kNameBuffer] = "";
         DBAPILoadString(HOST_STRING_OUTLINE_LINESTYLE, name, kNameBuffer);
-        outline.GetBrushedProperties().SetLineStyleName(name);
+        properties.SetLineStyleName(name);
     }
+}
+
+void CExport::ExportFacetOutlines(CSurface& surface) {
+    CBrushedPropertyGr properties;
+    GetFacetOutlineProperties(surface, properties);
+    CPolyLine3D outline(properties, 0);
     const CHMatrix& M = surface.GetProperties()->GetMatrix();
     GraphicStruct* graphic = surface.GetGraphic().GetGraphic();
     const bool edges = GetSupport()->GetFacetEdgeVisibility() != 0;
