@@ -196,17 +196,21 @@ void WriteOwnV7(const std::string& path, int64_t n) {
 }
 
 // The file of `n` elements of `source` (once per size and source; written under another name and
-// renamed, so that a run cut short leaves no half file).
+// renamed, so that a run cut short leaves no half file). The files are kept between processes; one
+// older than this program was written by an earlier build, whose writers may differ, and is made again.
 enum Source { kOwn, kGdal };
 void WriteGdalV7(const std::string& path, int64_t n);
 std::string V7File(int64_t n, Source source = kOwn) {
     const std::string path =
         (Folder() / ((source == kOwn ? "elements_" : "gdal_") + std::to_string(n) + ".dgn")).string();
-    if (std::filesystem::exists(path)) return path;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const auto program = std::filesystem::last_write_time(self, error);
+    const auto made = std::filesystem::last_write_time(path, error);
+    if (!error && made >= program) return path;
     const std::string part = path + ".part";
     if (source == kOwn) WriteOwnV7(part, n);
     else WriteGdalV7(part, n);
-    std::error_code error;
     std::filesystem::rename(part, path, error);
     return path;
 }
