@@ -11,7 +11,9 @@
 #include <modeler3d.h>
 #include <tracelib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -181,6 +183,7 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
     m_nonFinite = 0;
     m_refused = 0;
     AppStruct* app = GetApp();
+    PlanVertexRelease();
     // The curves and surfaces of the file counted so far, to name one that is skipped.
     int curves = 0, surfaces = 0;
     for (int g = 0; g < m_db->GetGroupCount(); ++g) {
@@ -269,6 +272,43 @@ void CObjImp::ImportGraphics(GraphicStruct* parent) {
     }
 }
 
+void CObjImp::PlanVertexRelease() {
+    constexpr size_t kNone = SIZE_MAX, kPinned = SIZE_MAX - 1;
+    std::vector<size_t> last(m_db->GetVertexBlockCount(), kNone);
+    size_t faces = 0;
+    for (int g = 0; g < m_db->GetGroupCount(); ++g) {
+        const ObjLib::CObjGroup& group = *m_db->GetGroup(g);
+        for (int e = 0; e < group.GetEntityCount(); ++e) {
+            const ObjLib::CObjEntity* entity = group.GetEntity(e);
+            const int type = entity->GetType();
+            if (type != ObjLib::OBJ_FACE && type != ObjLib::OBJ_POINT && type != ObjLib::OBJ_LINE &&
+                type != ObjLib::OBJ_CURVE && type != ObjLib::OBJ_SURFACE)
+                continue;
+            const auto& list = *static_cast<const ObjLib::CObjVertexList*>(entity);
+            for (int i = 0; i < list.GetVertexCount(); ++i) {
+                const size_t number = static_cast<size_t>(list.GetVertexNumber(i));
+                size_t& block = last[number / ObjLib::CObjDB::kVertexBlockItems];
+                block = type == ObjLib::OBJ_FACE && block != kPinned ? faces : kPinned;
+            }
+            if (type == ObjLib::OBJ_FACE) ++faces;
+        }
+    }
+    m_releases.clear();
+    m_nextRelease = 0;
+    m_faces = 0;
+    for (size_t b = 0; b < last.size(); ++b)
+        if (last[b] == kNone)
+            m_db->ReleaseVertexBlock(b);
+        else if (last[b] != kPinned)
+            m_releases.emplace_back(last[b], b);
+    std::sort(m_releases.begin(), m_releases.end());
+}
+
+void CObjImp::ReleaseVertices() {
+    for (; m_nextRelease < m_releases.size() && m_releases[m_nextRelease].first < m_faces; ++m_nextRelease)
+        m_db->ReleaseVertexBlock(m_releases[m_nextRelease].second);
+}
+
 bool CObjImp::Accept(const char* fault, const char* keyword, int ordinal) {
     if (!fault) return true;
     if (fault == kNonFinite) {
@@ -305,6 +345,8 @@ void CObjImp::ImportFaces(const ObjLib::CObjGroup& group) {
             if (!facet || !FacetSet(facet, indices.data(), n)) AfxThrowMemoryException();
             ++facets;
         }
+        ++m_faces;
+        ReleaseVertices();
         Step();
     }
     // Faces that were all left out make no surface.

@@ -46,6 +46,12 @@ private:
     // Whether an entity with this fault (null: none) is imported; one that is not is counted when
     // a coordinate is not finite, else traced as the `ordinal`th curve or surface of the file.
     bool Accept(const char* fault, const char* keyword = "", int ordinal = 0);
+    // Plans when the database's vertex blocks can go: a block only faces use goes after the last of
+    // those faces is imported (faces counted in the order ImportGraphics takes them), so that the
+    // drawing's memory is mostly memory the database just gave back. Blocks nothing uses go now.
+    void PlanVertexRelease();
+    // Releases the blocks whose last face has been imported.
+    void ReleaseVertices();
 
     std::unique_ptr<ObjLib::CObjDB> m_db;
     CModelerOnDemand m_modeler;
@@ -53,4 +59,9 @@ private:
     UINT m_done = 0;
     UINT m_nonFinite = 0; // elements dropped for a coordinate that is not finite
     UINT m_refused = 0;   // curves and surfaces skipped as malformed, or that the modeller did not build
+    // Vertex blocks by the ordinal of the last face using them, earliest first; the next to release;
+    // faces imported so far.
+    std::vector<std::pair<size_t, size_t>> m_releases;
+    size_t m_nextRelease = 0;
+    size_t m_faces = 0;
 };

@@ -100,6 +100,31 @@ TEST_F(ObjImportTest, FacesBecomeOneSurfacePerGroup) {
     EXPECT_EQ(events.back().kind, HostMeterEvent::Kill);
 }
 
+// A file large enough for the database to hold its vertices in several blocks, which the import gives
+// back once the last face using them is in the drawing: a later group's face and a line still reach
+// vertices of early blocks.
+TEST_F(ObjImportTest, VerticesOfLargeFilesLastUntilTheirLastUse) {
+    const int n = 4 * static_cast<int>(ObjLib::CObjDB::kVertexBlockItems) / 3 * 3;
+    std::string text;
+    text.reserve(static_cast<size_t>(n) * 24);
+    for (int k = 1; k <= n; ++k)
+        text += "v " + std::to_string(k) + " 0 0\n";
+    text += "g a\n";
+    for (int k = 1; k <= n; k += 3)
+        text += "f " + std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) + "\n";
+    const int mid = n / 2;
+    text += "g b\nf 1 2 " + std::to_string(n) + "\nl 3 " + std::to_string(mid) + "\n";
+    ASSERT_EQ(ReadText(text), 1);
+    EXPECT_EQ(SurfaceSizes(), (std::vector<std::pair<LONG, LONG>>{{n, n / 3}, {3, 1}}));
+    const std::vector<GraphicStruct*> surfaces = OfKind(GRAPHIC_KIND_SURFACE);
+    ASSERT_EQ(surfaces.size(), 2u);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(surfaces[0], n - 1)), n);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(surfaces[1], 0)), 1);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(surfaces[1], 2)), n);
+    ASSERT_EQ(Polylines().size(), 1u);
+    EXPECT_EQ(VertexGetX(GraphicVertexAt(Polylines()[0], 1)), mid);
+}
+
 TEST_F(ObjImportTest, LinesPointsAndCurves) {
     std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 1\n"
                        "l 1 2 3 4\np 1 3\n"

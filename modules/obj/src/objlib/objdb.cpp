@@ -431,7 +431,9 @@ int CObjDB::NewParamVertex(double u, double v, double w) {
 }
 
 ObjVertex& CObjDB::Vertex(int number) {
-    if (number < 0 || static_cast<size_t>(number) >= m_vertices.size()) BadIndex();
+    if (number < 0 || static_cast<size_t>(number) >= m_vertices.size() ||
+        !m_vertices.Held(static_cast<size_t>(number)))
+        BadIndex();
     return m_vertices[static_cast<size_t>(number)];
 }
 

@@ -62,8 +62,21 @@ public:
                 UnmapLargeBlock(m_blocks[b], kLargeBlockBytes);
     }
 
+    // Items per block once the list is large: item i is in block i / kItemsPerBlock.
+    static constexpr size_t kItemsPerBlock = kPerBlock;
+
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+    size_t BlockCount() const { return m_blocks.size(); }
+    // Whether item i's block is still held (not released).
+    bool Held(size_t i) const { return m_blocks[i / kPerBlock] != nullptr; }
+    // Gives a full large block back to the system (nothing for the last block or a small list); its
+    // items must not be reached again.
+    void ReleaseBlock(size_t b) {
+        if (m_capacity < kPerBlock || b + 1 >= m_blocks.size() || !m_blocks[b]) return;
+        UnmapLargeBlock(m_blocks[b], kLargeBlockBytes);
+        m_blocks[b] = nullptr;
+    }
     T& operator[](size_t i) { return m_blocks[i / kPerBlock][i % kPerBlock]; }
     const T& operator[](size_t i) const { return m_blocks[i / kPerBlock][i % kPerBlock]; }
     T& back() { return (*this)[m_size - 1]; }
@@ -471,6 +484,12 @@ public:
     int NewVertex(double x, double y, double z, double w = 1.0);
     int NewParamVertex(double u, double v, double w = 1.0);
     int GetVertexListSize() const { return static_cast<int>(m_vertices.size()); }
+    // The vertex list's blocks: vertex `number` lies in block number / kVertexBlockItems. A released
+    // block's memory goes back to the system (an importer that is done with its vertices); Vertex then
+    // throws for its vertices.
+    static constexpr size_t kVertexBlockItems = BlockArray<ObjVertex, 64>::kItemsPerBlock;
+    size_t GetVertexBlockCount() const { return m_vertices.BlockCount(); }
+    void ReleaseVertexBlock(size_t block) { m_vertices.ReleaseBlock(block); }
     int GetParamVertexListSize() const { return static_cast<int>(m_paramVertices.size()); }
     int Get2DCurveListSize() const { return static_cast<int>(m_curves2dList.size()); }
     ObjVertex& Vertex(int number);
