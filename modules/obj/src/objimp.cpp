@@ -287,6 +287,7 @@ void CObjImp::PlanVertexRelease() {
             const auto& list = *static_cast<const ObjLib::CObjVertexList*>(entity);
             for (int i = 0; i < list.GetVertexCount(); ++i) {
                 const size_t number = static_cast<size_t>(list.GetVertexNumber(i));
+                if (number / ObjLib::CObjDB::kVertexBlockItems >= last.size()) continue; // read refuses these
                 size_t& block = last[number / ObjLib::CObjDB::kVertexBlockItems];
                 block = type == ObjLib::OBJ_FACE && block != kPinned ? faces : kPinned;
             }
