@@ -102,11 +102,10 @@ void Unlist(Class& c, Slab* s) {
     s->listed = false;
 }
 
-// A large block told to the sanitizer. A nursery is a fresh block on small pages; a slab's block may
-// be one given back earlier and kept with its pages (uncleared), asked again for huge pages in case
-// it served as a nursery before.
+// A large block told to the sanitizer, uncleared when it is one given back earlier and kept with its
+// pages: a nursery on small pages, a slab of its own on huge pages (a kept block may have been either).
 char* NewLargeBlock(bool nursery) {
-    auto* base = static_cast<char*>(nursery ? MapLargeBlock() : TakeLargeBlock());
+    auto* base = static_cast<char*>(TakeLargeBlock());
 #if defined(MADV_NOHUGEPAGE) && defined(MADV_HUGEPAGE)
     ::madvise(base, kLargeBlockBytes, nursery ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 #endif

@@ -8,7 +8,6 @@
 #include <gxpool.h>
 #include <gxwin.h>
 
-
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -151,11 +150,6 @@ struct StoredEntity {
     bool alive;
 };
 
-// A block record as kept: its names as long as they are (a drawing may hold a block per cell or
-// group, hundreds of thousands, each name a few bytes), its entity list in place (the slots never
-// move: the list's address is handed out).
-struct BlockSlot;
-
 struct TableSlot {
     TkTableRecord record;
 };
@@ -201,6 +195,9 @@ struct TkEntityList {
 };
 
 namespace dwgdb {
+// A block record as kept: its names as long as they are (a drawing may hold a block per cell or
+// group, hundreds of thousands, each name a few bytes), its entity list in place (the slots never
+// move: the list's address is handed out).
 struct BlockSlot {
     TkHandle handle{};
     TkHandle layout{};
