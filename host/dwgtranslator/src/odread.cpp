@@ -771,8 +771,30 @@ LONG Method(Reader& r, const char* name) {
     return id;
 }
 
-// A host dimension of the regen method through the points (world), with the text height, arrow size
-// and extension distances of its dimension style, its text override, and its generated graphics.
+// The host's terminator code of a dimension end drawn with the arrowhead block (null: the closed
+// filled arrow): "_NONE" none (0), "_OPEN30" an open arrow (2), "_ORIGIN" the origin mark (11),
+// "_DOT" the dot (12). The closed filled arrow stands for a design's stroke (10) when `stroke` (the
+// style draws ticks, or names the other end's block, as a DGN dimension's style does), else it and
+// any other block are a filled arrow (4).
+USHORT TerminatorCode(Reader& r, const TkHandle& block, bool stroke) {
+    if (TkIsNullHandle(block)) return stroke ? 10 : 4;
+    TkBlockRecord record{};
+    if (!TkGetBlockRecord(r.db, block, &record)) {
+        TkClearError();
+        return 4;
+    }
+    static const struct {
+        const char* name;
+        USHORT code;
+    } kArrowheads[] = {{"_NONE", 0}, {"_OPEN30", 2}, {"_ORIGIN", 11}, {"_DOT", 12}};
+    for (const auto& a : kArrowheads)
+        if (strcasecmp(record.name, a.name) == 0) return a.code;
+    return 4;
+}
+
+// A host dimension of the regen method through the points (world), with the text height, arrowheads,
+// arrow size and extension distances of its dimension style, its text override, and its generated
+// graphics.
 bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, std::span<const Vec3> points,
                    const TkHandle& style, const char* text, GraphicStruct* parent) {
     for (const Vec3& p : points)
@@ -792,8 +814,19 @@ bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, 
     auto real = [&](int offset, double value) {
         if (std::isfinite(value)) RegenMethodSetProperty(r.app, id, g, base + offset, VT_R8, &value, 0);
     };
-    real(31, vars.textHeight * scale);
+    // The style's text height is that of the capitals; the host's is the full height of the font its
+    // dimensions are drawn in.
+    real(31, vars.textHeight * scale / CapHeightRatio(nullptr));
     real(2, vars.arrowSize * scale);
+    // A leader's arrowhead is at its first end only.
+    const bool leader = std::strcmp(method, "KVW25DimLead") == 0;
+    const TkHandle first = leader ? vars.leaderBlock : vars.separateArrows ? vars.block1 : vars.block;
+    const TkHandle second = leader ? TkHandle{} : vars.separateArrows ? vars.block2 : vars.block;
+    const bool ticks = std::isfinite(vars.tickSize) && vars.tickSize > 0;
+    const USHORT ends[2] = {TerminatorCode(r, first, ticks || !TkIsNullHandle(second)),
+                            leader ? USHORT{0} : TerminatorCode(r, second, ticks || !TkIsNullHandle(first))};
+    for (int end = 0; end < 2; ++end)
+        RegenMethodSetProperty(r.app, id, g, base + 4 + end, VT_UI2, &ends[end], 0);
     real(10, vars.extensionOffset * scale);
     real(11, vars.extensionExtend * scale);
     real(35, vars.linearFactor);
@@ -822,9 +855,10 @@ bool Meet(const Vec3& a, const Vec3& d, const Vec3& b, const Vec3& e, Vec3& at) 
 
 // A DIMENSION by its type, with its points laid out as the host's dimension of that kind keeps them:
 // linear (rotated and aligned) [first point less the measured direction, first extension point,
-// second extension point, the dimension line at the second, text]; angular [vertex, a point of each
-// leg, the arc, text]; radius and diameter [centre, the point on the curve, text]; ordinate [origin,
-// feature, leader end].
+// second extension point, a point of the dimension line, text, text again]; angular [vertex, a point
+// of each leg, the arc, text, text again]; radius and diameter [centre, the point on the curve,
+// text]; ordinate [origin, feature, leader end]. Linear and angular dimensions of six vertices are
+// drawn by their lines and text (fewer would be drawn as lines through their points).
 bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkDimensionBody& d = body.dimension;
     const Ocs ocs = OcsOf(header);
@@ -837,7 +871,7 @@ bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& 
         Vec3 x = (d.flags & 15) == 0 ? ocs.ToWorld({std::cos(d.rotation), std::sin(d.rotation), 0})
                                      : Sub(p14, p13);
         x = Normalize(x);
-        const Vec3 points[5] = {Sub(p13, x), p13, p14, p10, text};
+        const Vec3 points[6] = {Sub(p13, x), p13, p14, p10, text, text};
         return MakeDimension(r, header, "KVW25DimLin", points, d.style, d.text, parent);
     }
     case 2: {
@@ -845,11 +879,11 @@ bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& 
         const Vec3 first = Sub(p14, p13), second = Sub(p10, p15);
         if (!Meet(ocs.ToOcs(p13), ocs.ToOcs(first), ocs.ToOcs(p15), ocs.ToOcs(second), vertex)) return false;
         vertex = ocs.ToWorld(vertex);
-        const Vec3 points[5] = {vertex, p14, p10, p16, text};
+        const Vec3 points[6] = {vertex, p14, p10, p16, text, text};
         return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
     }
     case 5: {
-        const Vec3 points[5] = {p15, p13, p14, p10, text};
+        const Vec3 points[6] = {p15, p13, p14, p10, text, text};
         return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
     }
     case 3: {

@@ -6,6 +6,7 @@
 #include "coredb/geometry.h"
 #include "coredb/images.h"
 #include "coredb/styles.h"
+#include "coredb/text.h"
 #include "coredb/views.h"
 
 #include <oleauto.h>
@@ -626,7 +627,8 @@ bool Skipped(const std::string& line) {
 }
 
 // Each DIMENSION type becomes the host's dimension of its kind, with its points laid out as the
-// host's classes keep them; the style's text height and the text override go with it.
+// host's classes keep them (linear and angular ones with the six vertices they are drawn from); the
+// style's text height and the text override go with it.
 TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
     using P = std::array<double, 3>;
     TkDimStyleVars vars{};
@@ -642,16 +644,16 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         std::vector<P> points;
     } cases[] = {
         {128, {4, 2, 0}, {0, 0, 0}, {4, 0, 0}, {}, {}, 0, "KVW25DimLin",
-         {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}}},
+         {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         {1, {4, 2, 0}, {0, 0, 0}, {0, 4, 0}, {}, {}, 0, "KVW25DimLin",
-         {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}}},
+         {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         // Two lines meeting at (1, 1): the vertex, a point of each leg and the arc.
         {2, {1, 5, 0}, {3, 1, 0}, {5, 1, 0}, {1, 3, 0}, {3, 3, 0}, 0, "KVW25DimAng",
-         {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}}},
+         {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}, {2, 3, 0}}},
         {3, {-3, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimDia", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
         {4, {0, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimRad", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
         {5, {2, 2, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}, 0, "KVW25DimAng",
-         {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}}},
+         {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         {6 + 64, {0, 0, 0}, {4, 3, 0}, {6, 3, 0}, {}, {}, 0, "KVW25DimDat", {{0, 0, 0}, {4, 3, 0}, {6, 3, 0}}},
     };
     for (const auto& c : cases) {
@@ -682,9 +684,10 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
             for (int a = 0; a < 3; ++a)
                 EXPECT_NEAR(points[k][a], cases[i].points[k][a], 1e-12) << k;
         const LONG id = GraphicRecRegenID(g[i]);
+        // The style's height is the capitals'; the host's the full height of its font.
         double height = 0;
         RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 31, 0, VT_R8, &height);
-        EXPECT_EQ(height, 0.4);
+        EXPECT_DOUBLE_EQ(height * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
     }
     const LONG id = GraphicRecRegenID(g[1]);
     BSTR text = nullptr;
@@ -692,6 +695,87 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         RegenMethodGetPropertyEx(app, id, g[1], RegenMethodGetBaseID(app, id, 0) + 43, 0, VT_BSTR, &text));
     EXPECT_EQ(SysStringLen(text), 5u);
     SysFreeString(text);
+}
+
+// A dimension's two ends take the host's terminator codes (properties +4 and +5) of its style's
+// arrowheads: "_NONE" 0, "_OPEN30" 2 (an open arrow), "_ORIGIN" 11, "_DOT" 12. The closed filled
+// arrow (no block) is a stroke (10) where the style draws ticks or names the other end's block, as a
+// DGN dimension's style does; else it, and any other arrowhead, is a filled arrow (4). Without
+// separate arrowheads the style's one block serves both ends; a leader's arrowhead is at its first
+// end only.
+TEST_F(OdTranslatorTest, DimensionEndsTakeTheirStylesArrowheads) {
+    const TkBlockRecord closed = NewBlock("_CLOSEDBLANK");
+    Start(TK_ENDBLK);
+    Add(closed.entities);
+    const struct {
+        const char* first; // the first end's block (DIMBLK without separate arrowheads); null: none
+        const char* second;
+        double tick;
+        int separate;
+        bool leader;
+        int codes[2];
+    } cases[] = {
+        {"_OPEN30", "_OPEN30", 0, 1, false, {2, 2}},  {"_NONE", "_NONE", 0.0001, 1, false, {0, 0}},
+        {"_ORIGIN", "_DOT", 0, 1, false, {11, 12}},   {nullptr, "_NONE", 2, 1, false, {10, 0}},
+        {nullptr, "_OPEN30", 0, 1, false, {10, 2}},   {nullptr, nullptr, 0, 1, false, {4, 4}},
+        {nullptr, nullptr, 0.5, 1, false, {10, 10}},  {"_OPEN30", nullptr, 0, 0, false, {2, 2}},
+        {"_CLOSEDBLANK", "_OPEN30", 0, 1, false, {4, 2}}, {nullptr, "_DOT", 0, 1, true, {12, 0}},
+    };
+    auto block = [&](const char* name) {
+        TkHandle h{};
+        if (name && !TkFindBlockRecord(db_, name, &h)) {
+            EXPECT_TRUE(TkArrowheadBlock(db_, name, &h)) << name;
+        }
+        return h;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TkDimStyleVars vars{};
+        TkDimStyleDefaults(db_, &vars);
+        vars.tickSize = c.tick;
+        vars.separateArrows = static_cast<int16_t>(c.separate);
+        if (c.separate) {
+            vars.block1 = block(c.first);
+            vars.block2 = block(c.second);
+        } else {
+            vars.block = block(c.first);
+        }
+        vars.leaderBlock = block(c.second);
+        TkHandle style{};
+        const std::string name = "S" + std::to_string(n++);
+        ASSERT_TRUE(TkAddDimStyle(db_, name.c_str(), &vars, &style));
+        if (c.leader) {
+            Start(TK_LEADER);
+            b_.leader.count = 2;
+            TkDataBuffer* v = TkNewDataBuffer(256);
+            TkDataWriter* w = TkOpenDataBuffer(v);
+            TkWritePoint(w, 0, 0, 0);
+            TkWritePoint(w, 1, 1, 0);
+            TkCloseDataBuffer(w);
+            b_.leader.vertices = v;
+            b_.leader.style = style;
+        } else {
+            Start(TK_DIMENSION);
+            b_.dimension.flags = 128;
+            b_.dimension.style = style;
+            b_.dimension.point14[0] = 4;
+            b_.dimension.definition[1] = 2;
+        }
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), std::size(cases));
+    AppStruct* app = AppGetCurrentApp();
+    for (size_t i = 0; i < g.size(); ++i) {
+        SCOPED_TRACE(i);
+        const LONG id = GraphicRecRegenID(g[i]);
+        for (int end = 0; end < 2; ++end) {
+            USHORT code = 99;
+            RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 4 + end, 0, VT_UI2, &code);
+            EXPECT_EQ(code, cases[i].codes[end]) << "end " << end;
+        }
+    }
 }
 
 // A LEADER is the host's leader dimension from its text point (its last vertex) through its vertices;

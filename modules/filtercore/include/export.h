@@ -117,6 +117,9 @@ public:
 
     // ---- state ------------------------------------------------------------------------------------
     const CHMatrix& GetTransform() const { return m_transform; }
+    // A writer that places the drawing in its file (a design's global origin) sets the transform in
+    // BeginExport: the graphics are walked with it from then on.
+    void SetTransform(const CHMatrix& transform) { m_transform = transform; }
     const char* GetMaterialName() const { return m_materialName; }
     LONG GetLayer0() const { return m_layer0; }
     LONG GetLayer0Color() const { return m_layer0Color; }

@@ -102,7 +102,7 @@ void MapDimensionTerminator(int code, double z, double& width, int& type, int& f
         int fill;
     } kMap[] = {{0, 0, 0}, {1, 0.1299660632066, 2}, {1, 0.1299660632066, 0}, {1, 0.1299660632066, 1},
                 {1, 0.1666250109338, 2}, {1, 0.1666250109338, 0}, {1, 0.1666250109338, 1},
-                {1, 1, 2}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+                {1, 1, 2}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
     if (code < 0 || code > 12) {
         width = 0;
         type = 0;
@@ -127,8 +127,10 @@ void CDgnExport::SetDimensionProperties(const CParserContext& context, CIsffDime
     element.SetTerminatorFill(std::max(fill1, fill2));
     element.SetTerminatorHeight(std::max(w1, w2) * k);
     element.SetTerminatorWidth(z * k);
-    element.SetWitnessExtension(p.Double(10) * k);
-    element.SetWitnessOffset(p.Double(11) * k);
+    // The host keeps the extension lines' offset from the points in +10 and their reach beyond the
+    // dimension line in +11 (as the DGN and DWG imports set them).
+    element.SetWitnessOffset(p.Double(10) * k);
+    element.SetWitnessExtension(p.Double(11) * k);
     element.SetColor(GetColorIndex(p.Colour(6)));
     element.SetTextColor(GetColorIndex(p.Colour(8)));
 
@@ -162,7 +164,14 @@ CHMatrix CDgnExport::DimensionFrame(const CParserContext& context) {
 }
 
 bool CDgnExport::FrameFits(const CParserContext& context) {
-    return Is3D() || DimensionFrame(context).IsIdentity();
+    if (Is3D()) return true;
+    // A frame that only moves the dimension (the file's global origin) keeps it in the plane.
+    const CHMatrix frame = DimensionFrame(context);
+    CHMatrix turn(frame);
+    turn.Set30(0);
+    turn.Set31(0);
+    turn.Set32(0);
+    return turn.IsIdentity();
 }
 
 CHMatrix CDgnExport::StartDimension(const CParserContext& context, CIsffDimension& element, int type) {
@@ -194,16 +203,25 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
     std::vector<CVertex> pt = Points(context.GetGraphic());
     // The writer reads five points and turns along pt0 -> pt1.
     if (pt.size() < 5 || Distance(pt[0], pt[1]) <= kNearZero) return 0;
-    double o1 = Distance(pt[3], pt[2]);
-    if (pt[3].IsRightOf(pt[1], pt[0])) o1 = -o1;
-    CVertex m = pt[3];
-    if (pt[0] != pt[1] && pt[2] != pt[3]) IntersectLines2D(pt[1], pt[3] - pt[2], pt[3], pt[0] - pt[1], m);
+    // The dimension line runs through pt3 along pt0 -> pt1; pt3 may lie anywhere on it. The first
+    // point's offset is its distance from that line along the rotation's y axis (the left normal of
+    // pt0 -> pt1), with the sign readers place the line by; m is its foot on the line.
+    CVertex x = pt[1] - pt[0];
+    x.Normalize();
+    const CVertex y(-x.GetY(), x.GetX(), 0);
+    const double o1 = (pt[3].GetX() - pt[1].GetX()) * y.GetX() + (pt[3].GetY() - pt[1].GetY()) * y.GetY();
+    const CVertex m = pt[1] + y * o1;
     double o2 = Distance(m, pt[4]);
     if (pt[2].IsRightOf(pt[1], m) != pt[4].IsRightOf(pt[1], m)) o2 = -o2;
 
     if (!FrameFits(context)) return 0;
     CIsffDimension element(GetUorFactor());
     CHMatrix frame = StartDimension(context, element, 1);
+    // Readers stand the text half its height and the text margin off the dimension line: the margin
+    // that keeps the text where it is (one nearer the line keeps a third of its height).
+    const double lift = std::fabs((pt[4].GetX() - m.GetX()) * y.GetX() + (pt[4].GetY() - m.GetY()) * y.GetY()) -
+                        element.GetTextHeight() / 2;
+    if (lift >= 0) element.SetTextMargin(lift);
     CHMatrix rotation = Basis(pt[1] - pt[0]);
     if (!frame.IsIdentity()) {
         for (int i = 0; i < 4; ++i)
@@ -214,9 +232,6 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
         rotation = frame * rotation;
     }
     element.SetRotation(rotation);
-    CVertex e;
-    if (pt[0] != pt[1] && pt[2] != pt[3] && IntersectLines2D(pt[1], pt[0] - pt[1], pt[3], pt[2] - pt[3], e))
-        o1 = SignOf(Distance(pt[3], e), o1);
     double width = element.GetCharWidth() * InfoLength(context.GetGraphic());
     if (element.IsTextPlacement3() && std::fabs(pt[0].GetY() - pt[1].GetY()) > kNearZero) width = 0;
     element.AddPoint(pt[1], o1, 0, 0);

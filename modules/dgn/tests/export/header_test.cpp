@@ -82,13 +82,14 @@ void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage
 TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
     // A small drawing: as many units of resolution as keep 16 times the largest coordinate within 32
     // bits; a large one: as many as keep it within 32 bits, at most 10000; each rounded down to the
-    // leading digit's step. Beyond 2^31 - 1 per sub unit the sub units per master take powers of ten.
+    // leading digit's step. The count per master unit is a 32-bit value too: a tiny drawing gets
+    // 2147483000 (one sub unit per master), where it got 10^5 sub units of 1342177279 each.
     struct Case {
         double largest;
         int sub, uor;
     } cases[] = {{1000, 1, 134000},     {2.5e5, 1, 8000},         {3e6, 1, 700},
                  {1e8, 1, 20},          {-1e8, 1, 20},            {1, 1, 134217000},
-                 {0.5, 1, 268435000},   {1e-6, 100000, 1342177279}, {2147483647, 1, 1}};
+                 {0.5, 1, 268435000},   {1e-6, 1, 2147483000}, {0.0575, 1, 2147483000}, {2147483647, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
         GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, c.largest / 2, -c.largest / 3)});
@@ -428,7 +429,8 @@ TEST_F(StoredHeaderTest, DamagedHeadersAreDroppedAndWholeOnesGiveTheirDimension)
         Bytes header = Header3D();
         if (c.other2D) header[0] &= 0x7F; // the header word's 3D bit
         StoreHeader(Model(), header, c.damage);
-        Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)});
+        // In the plane z = 0, where a 2D design's drawing stays 2D.
+        Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, c.other2D ? 0 : 3)});
         ReadBack r = WriteRead();
         ASSERT_NE(r.Settings(), nullptr);
         EXPECT_EQ(r.in->Is3D(), c.other2D ? 0 : 1);
