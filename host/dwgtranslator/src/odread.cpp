@@ -830,6 +830,8 @@ bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, 
     real(10, vars.extensionOffset * scale);
     real(11, vars.extensionExtend * scale);
     real(35, vars.linearFactor);
+    // The style's rounding is the dimension's accuracy.
+    if (vars.rounding > 0) real(36, vars.rounding);
     const ULONG colour = static_cast<ULONG>(GraphicGetPenColor(g));
     for (int offset : {6, 7, 8})
         RegenMethodSetProperty(r.app, id, g, base + offset, VT_UI4, &colour, 0);

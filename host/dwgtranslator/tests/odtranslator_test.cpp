@@ -628,12 +628,13 @@ bool Skipped(const std::string& line) {
 
 // Each DIMENSION type becomes the host's dimension of its kind, with its points laid out as the
 // host's classes keep them (linear and angular ones with the six vertices they are drawn from); the
-// style's text height and the text override go with it.
+// style's text height, its rounding (the accuracy) and the text override go with it.
 TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
     using P = std::array<double, 3>;
     TkDimStyleVars vars{};
     TkDimStyleDefaults(db_, &vars);
     vars.textHeight = 0.4;
+    vars.rounding = 0.01;
     TkHandle style{};
     ASSERT_TRUE(TkAddDimStyle(db_, "MSSTYLE", &vars, &style));
     const struct {
@@ -688,6 +689,10 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         double height = 0;
         RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 31, 0, VT_R8, &height);
         EXPECT_DOUBLE_EQ(height * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
+        // The style's rounding is the accuracy.
+        double accuracy = 0;
+        RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 36, 0, VT_R8, &accuracy);
+        EXPECT_EQ(accuracy, 0.01);
     }
     const LONG id = GraphicRecRegenID(g[1]);
     BSTR text = nullptr;

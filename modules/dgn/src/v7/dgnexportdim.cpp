@@ -4,6 +4,7 @@
 
 #include "v7/isffdim.h"
 
+#include "bridge/br2dimstyle.h"
 #include "dgngeometry.h"
 #include "geometry/holders.h"
 #include "parsercontext.h"
@@ -91,6 +92,46 @@ CHMatrix Basis(CVertex direction) {
 
 double SignOf(double value, double sign) {
     return sign < 0 ? -std::fabs(value) : std::fabs(value);
+}
+
+// Where the DGN import stands the middle of a radial dimension's text for the element's text point p2
+// (in the dimension's plane; c the centre, p1 the point on the circle, th the text height, h half of
+// it with the text margin, `digits` those of its accuracy): outside the circle off p2 towards the
+// centre by the text's estimated half length and to the side by h; inside it beside p2 (a radius:
+// beside the middle of p2 and p1). `inside` takes the formula of a point inside.
+// The half length the DGN import estimates for the text of a radial dimension of radius r: half the
+// text height for each character of the diameter's value.
+double RadialTextHalfLength(double r, double th, int digits) {
+    int places = 0;
+    for (double size = 2 * r; size > 10 && places < 400; size /= 10)
+        ++places;
+    return (1 + places + (digits > 0 ? 1 : 0) + digits + 1) * th * 0.5;
+}
+
+CVertex ReadersRadialText(const CVertex& c, const CVertex& p1, const CVertex& p2, bool radius, bool inside,
+                          double th, double h, int digits) {
+    const double d2 = std::max(Distance(p2, c), 1e-9);
+    const CVertex u = (p2 - c) * (1 / d2);
+    const CVertex side(u.GetY(), -u.GetX(), 0);
+    if (inside) return (radius ? (p2 + p1) * 0.5 : p2) + side * h;
+    return p2 - u * RadialTextHalfLength(Distance(p1, c), th, digits) - side * h;
+}
+
+// The text point of the element whose text the DGN import stands at `text`, by steps (the import's
+// offsets are small beside the radius), taking the formula of a point inside or outside the circle;
+// false when the point found lies on the other side, or none is found.
+bool RadialTextPoint(const CVertex& c, const CVertex& p1, const CVertex& text, bool radius, bool inside, double th,
+                     double h, int digits, CVertex& found) {
+    CVertex p2 = text;
+    for (int step = 0; step < 60; ++step) {
+        const CVertex off = text - ReadersRadialText(c, p1, p2, radius, inside, th, h, digits);
+        if (std::hypot(off.GetX(), off.GetY()) <= 1e-9 * (1 + Distance(text, c))) {
+            found = p2;
+            return (Distance(p2, c) < Distance(p1, c)) == inside;
+        }
+        p2 = p2 + CVertex(off.GetX(), off.GetY(), 0);
+    }
+    return false;
 }
 
 } // namespace
@@ -300,6 +341,33 @@ int CDgnExport::ExportRadialDim(const CParserContext& context, int radius) {
         element.SetTerminatorBits12to14(1);
         element.SetTerminatorBits0to2(2);
     }
+    // The text point the DGN import stands the text at the graphic's text point from. A diameter's
+    // second point is the end of its line away from the text point (towards it when the text was inside
+    // the circle): along that line, the text's offset to the side gives the text margin. A radius's
+    // text is taken outside where a point outside gives it.
+    int digits = 0;
+    DimAccuracy(element.m_accuracy[1], nullptr, &digits);
+    const double th = element.GetTextHeight();
+    const CVertex toText = pt[2] - pt[0], toSecond = pt[1] - pt[0];
+    const bool inside = !radius && toText.GetX() * toSecond.GetX() + toText.GetY() * toSecond.GetY() > 0;
+    const double reach = std::hypot(toSecond.GetX(), toSecond.GetY());
+    bool placed = false;
+    if (!radius && reach > kNearZero) {
+        const CVertex u = toSecond * ((inside ? 1 : -1) / reach), side(u.GetY(), -u.GetX(), 0);
+        const double along = toText.GetX() * u.GetX() + toText.GetY() * u.GetY() +
+                             (inside ? 0 : RadialTextHalfLength(reach, th, digits));
+        const double h = (toText.GetX() * side.GetX() + toText.GetY() * side.GetY()) * (inside ? 1 : -1);
+        if (h >= th / 2 && (along < reach) == inside) {
+            element.SetTextMargin(h - th / 2);
+            pt[2] = pt[0] + CVertex(u.GetX() * along, u.GetY() * along, toText.GetZ());
+            placed = true;
+        }
+    }
+    const double h = th / 2 + element.GetTextMargin();
+    CVertex text;
+    if (!placed && (RadialTextPoint(pt[0], pt[1], pt[2], radius != 0, inside, th, h, digits, text) ||
+                    RadialTextPoint(pt[0], pt[1], pt[2], radius != 0, !inside, th, h, digits, text)))
+        pt[2] = CVertex(text.GetX(), text.GetY(), pt[2].GetZ());
     for (int i = 0; i < 3; ++i)
         pt[i].TransformBy(m);
     element.AddPoint(pt[0], 0, 0, 0);

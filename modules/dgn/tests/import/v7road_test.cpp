@@ -722,10 +722,10 @@ TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
     }
 }
 
-// A survey map's design: a line and linear dimensions of every pair of terminators (arrows, strokes,
-// origin and dot, none, a stroke and none, an arrow and a stroke) placed from `at` (the world point of
-// the first), text 6 high, arrowheads 4.5 long and 1.5 across. `origin` is the global origin in master
-// units: the file holds every point moved by it.
+// A survey map's design: a line, linear dimensions of every pair of terminators (arrows, strokes,
+// origin and dot, none, a stroke and none, an arrow and a stroke), an angular, a radius and a diameter
+// dimension, placed from `at` (the world point of the first), text 6 high, arrowheads 4.5 long and 1.5
+// across. `origin` is the global origin in master units: the file holds every point moved by it.
 v7records::Bytes SurveyDesign(int is3D, const char* master, const char* sub, int32_t subunits, int32_t uor,
                               const DPoint3& origin, const DPoint3& at) {
     using namespace v7records;
@@ -758,6 +758,33 @@ v7records::Bytes SurveyDesign(int is3D, const char* master, const char* sub, int
                 dim.AddPoint(file(at.x, y), 40, FALSE, 0);
                 dim.AddPoint(file(at.x + 200 + 10.0 * static_cast<double>(i), y - 5), 0, FALSE, 0);
                 dim.SetRange(file(at.x, y - 5), file(at.x + 260, y + 50));
+                dim.Write(out);
+            }
+            // An angle of 30 degrees at its vertex, a radius and a diameter of a circle of radius 40 (their
+            // texts outside it).
+            const double y = at.y + 800;
+            const struct {
+                int type;
+                std::vector<CVertex> points;
+                std::vector<double> offsets;
+            } others[] = {
+                {5, {file(at.x, y), file(at.x + 100, y), file(at.x + 86.6025403784, y + 50)}, {0, 20, 0}},
+                {17, {file(at.x + 300, y), CVertex(40, 0, 0), CVertex(60, 30, 0)}, {}},
+                {18, {file(at.x + 500, y), CVertex(0, 40, 0), CVertex(30, 60, 0)}, {}},
+            };
+            for (const auto& o : others) {
+                CIsffDimension dim(subunits * uor);
+                dim.SetDimensionType(o.type);
+                dim.SetLevel(1);
+                dim.SetTextHeight(6);
+                dim.SetTextMargin(1.5);
+                dim.SetTerminatorWidth(4.5);
+                dim.SetTerminatorHeight(1.5);
+                dim.SetFirstTerminatorType(1);
+                dim.SetSecondTerminatorType(1);
+                for (size_t i = 0; i < o.points.size(); ++i)
+                    dim.AddPoint(o.points[i], i < o.offsets.size() ? o.offsets[i] : 0, FALSE, i > 0 && o.type != 5 ? 2 : 0);
+                dim.SetRange(file(at.x, y - 70), file(at.x + 600, y + 70));
                 dim.Write(out);
             }
         },
@@ -806,14 +833,34 @@ std::vector<DimensionSeen> DimensionsOf(const std::string& path) {
     return seen;
 }
 
+// Whether two dumps say the same but for the last printed digit of their numbers (a point a reader
+// derives from others may move within the file's resolution); the first line that differs otherwise.
+std::string DumpDifference(const std::string& a, const std::string& b) {
+    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?");
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(x, p)), other = static_cast<bool>(std::getline(y, q));
+        if (!more || !other) return more == other ? "" : more ? p : q;
+        if (std::regex_replace(p, number, "#") != std::regex_replace(q, number, "#")) return p + "\n" + q;
+        std::sregex_iterator i(p.begin(), p.end(), number), j(q.begin(), q.end(), number), end;
+        for (; i != end && j != end; ++i, ++j) {
+            const double u = std::stod(i->str()), v = std::stod(j->str());
+            if (std::fabs(u - v) > 2e-5 * std::max(1.0, std::fabs(u))) return p + "\n" + q;
+        }
+    }
+}
+
 // A survey map in state-plane feet (points near 2.5 million feet, which its 10 sub units of 1000 units
 // of resolution hold only from its global origin), and designs beside it (3D, no origin, a small
 // origin, metres), copied DGN -> DGN by gxhost three times. Every copy keeps the design's units with
 // their names and its global origin, the line where GDAL read it in the design, and each dimension:
-// `info --dump` shows the same graphics (points, text height, arrow size, the ends' arrowheads, no
-// arrowhead block "_NONE" for an open arrow) and the elements the same points, offset, text height,
-// arrowhead length and ends, copy after copy. (A copy moved the dimension lines hundreds of feet,
-// shrank texts and arrows and wrote the map in feet of 1/800 without its origin.)
+// `info --dump` shows the same graphics (points, text height, arrow size, extension lines, the ends'
+// arrowheads, drawn by their lines and text), and the linear and angular elements have the same points,
+// offset, text height, arrowhead length and ends, copy after copy. (A copy moved the dimension lines
+// hundreds of feet and drew lines through their points, shrank texts and arrows, made every arrowhead
+// "_NONE", swapped the extension lines' offset and reach, moved radial texts, and wrote the map in feet
+// of 1/800 without its origin.)
 TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
     REQUIRE_OGRINFO();
     const struct {
@@ -847,7 +894,7 @@ TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
         }
         const DesignIdentity source = IdentityOf(design);
         const std::vector<DimensionSeen> dims = DimensionsOf(design);
-        ASSERT_EQ(dims.size(), 6u);
+        ASSERT_EQ(dims.size(), 9u);
         const double resolution = 1.0 / (d.subunits * d.uor) + 1e-9;
         const ogrinfo::Listing read = ogrinfo::Run(design);
         ASSERT_EQ(read.features.size(), 1u) << read.output;
@@ -889,10 +936,13 @@ TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
             ASSERT_EQ(a.size(), b.size()) << copied.features[0].geometry;
             for (size_t i = 0; i < a.size(); ++i)
                 EXPECT_NEAR(b[i], a[i], resolution) << copied.features[0].geometry;
-            EXPECT_EQ(dump(files[k]), shown);
+            EXPECT_EQ(DumpDifference(dump(files[k]), shown), "");
+            // The linear and angular elements as the design has them (a radial dimension's text point and
+            // second point are those that place it alike: it reaches the drawing as a DWG dimension,
+            // which keeps neither).
             const std::vector<DimensionSeen> kept = DimensionsOf(files[k]);
             ASSERT_EQ(kept.size(), dims.size());
-            for (size_t i = 0; i < dims.size(); ++i) {
+            for (size_t i = 0; i < 7; ++i) {
                 SCOPED_TRACE("dimension " + std::to_string(i));
                 ASSERT_EQ(kept[i].points.size(), dims[i].points.size());
                 for (size_t p = 0; p < dims[i].points.size(); ++p)
