@@ -89,11 +89,24 @@ bool Parse(const std::vector<std::string>& args, ChartRequest& r, std::string& w
             }
             r.title = title;
         } else if (a == "--vertical" || a == "--horizontal") {
+            // The two buttons of one choice: the page takes one of them.
+            if (r.vertical && *r.vertical != (a == "--vertical")) {
+                why = "--vertical and --horizontal are one choice: give one of them";
+                return false;
+            }
             r.vertical = a == "--vertical";
         } else if (a == "--standard" || a == "--tree") {
+            if (r.treeLike && *r.treeLike != (a == "--tree")) {
+                why = "--standard and --tree are one choice: give one of them";
+                return false;
+            }
             r.treeLike = a == "--tree";
         } else if (a == "--thickness") {
             if (!value(v)) return false;
+            if (r.thickness) {
+                why = "--thickness is given twice";
+                return false;
+            }
             static const std::map<std::string, int> kThickness{{"thin", 0}, {"medium", 1}, {"thick", 2}};
             const auto found = kThickness.find(v);
             if (found == kThickness.end()) {

@@ -188,7 +188,7 @@ TEST(ChartRuns, BadFilesAreToldAndFail) {
     };
     const Case cases[] = {
         {"--csv missing.csv", "gxhost: chart: cannot read missing.csv: No such file or directory", false},
-        {"--csv good.csv --save-csv nowhere/out.csv", "gxhost: chart: cannot write nowhere/out.csv: No such file or directory",
+        {"--csv good.csv --save-csv nowhere/out.csv", "gxhost: chart: cannot write nowhere/out.csv: its folder nowhere does not exist",
          false},
         {"--csv empty.csv", "message: The chart file empty.csv cannot be read: line 1: the file holds no chart", true},
         {"--csv orphan.csv", "message: The chart file orphan.csv cannot be read: line 3: node 2 names parent 7, which the "
