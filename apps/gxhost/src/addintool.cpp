@@ -224,16 +224,35 @@ bool CommandNameIs(const std::string& path, const std::string& wanted) {
     return hash != std::string::npos && path.compare(hash + 1, std::string::npos, wanted) == 0;
 }
 
-// The view shows the drawing's page box (its variables 20574 and 20575), when it has one.
+// What the drawing holds, as a hash of its dump: its graphics and tables, without the variables (a
+// variable read for the first time enters the table without changing the drawing).
+size_t DrawingContent(DrawingStruct* d) {
+    std::string dump = HostDumpDrawing(d);
+    const size_t variables = dump.find("\nvariables\n");
+    if (variables != std::string::npos) dump.resize(variables);
+    return std::hash<std::string>()(dump);
+}
+
+// The view shows the drawing's page box (its variables 20574 and 20575), whole and centred in the
+// view window, when it has one.
 void ShowPage(DrawingStruct* d, IDispatch* view) {
     TableStruct* variables = DrawingGetTableEx(d, DRAWING_TABLE_VARIABLES);
     VertexStruct* low = VertexNewEx();
     VertexStruct* high = VertexNewEx();
-    if (TableGetVertexVar(variables, DRAWING_VAR_PAGE_MIN, low) && TableGetVertexVar(variables, DRAWING_VAR_PAGE_MAX, high)) {
+    RECT window{};
+    const HWND shown = HostViewWindowOf(d);
+    if (shown && GetClientRect(shown, &window) && window.right > 0 && window.bottom > 0 &&
+        TableGetVertexVar(variables, DRAWING_VAR_PAGE_MIN, low) && TableGetVertexVar(variables, DRAWING_VAR_PAGE_MAX, high)) {
         const double x1 = VertexGetX(low), y1 = VertexGetY(low), x2 = VertexGetX(high), y2 = VertexGetY(high);
+        const double aspect = double(window.right) / double(window.bottom);
         if (x2 > x1 && y2 > y1) {
-            const std::pair<const char16_t*, double> rect[] = {
-                {u"ViewLeft", x1}, {u"ViewTop", y2}, {u"ViewWidth", x2 - x1}, {u"ViewHeight", y2 - y1}};
+            const double width = std::max(x2 - x1, (y2 - y1) * aspect), height = width / aspect;
+            const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+            // The size first, then where it stands.
+            const std::pair<const char16_t*, double> rect[] = {{u"ViewWidth", width},
+                                                               {u"ViewHeight", height},
+                                                               {u"ViewLeft", cx - width / 2},
+                                                               {u"ViewTop", cy + height / 2}};
             for (const auto& [name, value] : rect) {
                 VARIANT v;
                 VariantInit(&v);
@@ -344,7 +363,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     out << "tool " << command->commandId << " " << command->path << " (add-in " << command->caption << ")\n";
     // What the drawing holds before the run: a run that leaves it so did nothing (the tool refused
     // the picks, discarded its work, or the user ended it).
-    const size_t before = std::hash<std::string>()(HostDumpDrawing(d));
+    const size_t before = DrawingContent(d);
     bool answer = false;
     const HRESULT hr = HostAddInRun(chosen, command->commandId, &answer);
     beeps();
@@ -407,7 +426,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     }
     beeps();
     const bool ran = result == kExitOk;
-    if (ran && std::hash<std::string>()(HostDumpDrawing(d)) == before) {
+    if (ran && DrawingContent(d) == before) {
         err << "gxhost: the tool " << wanted << " left the drawing as it was"
             << (save.empty() ? "" : ": nothing is saved to " + save) << "\n";
         result = kExitFailed;

@@ -16,6 +16,7 @@
 #include <hostapp.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -201,9 +202,12 @@ public:
             return;
         }
         gx::ClickDlgItem(dialog, IDOK);
-        // Next that brought a message instead of closing the page: the page is still there.
-        if (gx::MessageBoxLog().size() != messages && IsWindow(dialog))
-            Cancel(dialog, "page " + std::to_string(page) + " stayed open after a message");
+        // Next that brought a warning instead of closing the page: the page is still there. (What a
+        // load did to take a file is told for information, and the page goes on.)
+        const auto log = gx::MessageBoxLog();
+        const bool warned = std::any_of(log.begin() + long(std::min(messages, log.size())), log.end(),
+                                        [](const auto& m) { return (m.type & MB_ICONMASK) != MB_ICONINFORMATION; });
+        if (warned && IsWindow(dialog)) Cancel(dialog, "page " + std::to_string(page) + " stayed open after a message");
     }
 
     bool snapshotsFailed = false;
