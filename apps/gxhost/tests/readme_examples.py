@@ -15,7 +15,7 @@ name in the text. An example naming another build than build/release fails, as d
 does not know how to give its files.
 
 Prints each example with its result, then "N passed, N failed"; exit 0 when none failed, 77 when
-BUILD holds no gxhost.
+BUILD holds no gxhost (1 under CI=true).
 """
 import os
 import re
@@ -127,7 +127,7 @@ def main():
     source, build = sys.argv[1], sys.argv[2]
     if not os.path.isfile(os.path.join(build, "bin", "gxhost")):
         print("no gxhost in %s: build the release preset first" % build)
-        return 77
+        return 1 if os.environ.get("CI") == "true" else 77
     commands = [c for c in readme_commands(open(os.path.join(source, "README.md"), encoding="utf-8").read())
                 if is_command(c)]
     passed = failed = 0
@@ -149,7 +149,7 @@ def main():
             elif command.startswith(("cmake ", "bash ")):
                 continue  # the set-up and the test run themselves
             else:
-                run = subprocess.run(command, shell=True, cwd=work, env=env, capture_output=True, text=True,
+                run = subprocess.run(command, shell=True, cwd=work, env=env, capture_output=True, text=True, errors="replace",
                                      timeout=900)
                 want, said = FAILING.get(command, (0, ""))
                 printed = run.stdout + run.stderr
