@@ -79,7 +79,13 @@ bool ParsePoint(const std::string& text, double (&xyz)[3], bool* infinite = null
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int status = 0;
         xyz[n] = StringToDouble('.', part.c_str(), &status);
-        if (!status) return false;
+        if (!status) {
+            // A number beyond the range of doubles ("1e400") is no finite number either.
+            double value = 0;
+            const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+            if (infinite && end == part.data() + part.size() && ec == std::errc::result_out_of_range) *infinite = true;
+            return false;
+        }
         if (!std::isfinite(xyz[n])) {
             if (infinite) *infinite = true;
             return false;
