@@ -620,6 +620,17 @@ std::string DimensionClass(AppStruct* app, GraphicStruct* g) {
     return "";
 }
 
+// A number property of a graphic's regen method (its base id plus `offset`) read as `type`; `fallback`
+// when the graphic has none.
+template <class T>
+T RegenProperty(GraphicStruct* g, int offset, VARTYPE type, T fallback) {
+    AppStruct* app = AppGetCurrentApp();
+    const LONG id = GraphicRecRegenID(g);
+    T value = fallback;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, type, &value)) return fallback;
+    return value;
+}
+
 bool Skipped(const std::string& line) {
     for (const HostTraceLine& l : HostTraceLines())
         if (l.text == line) return true;
@@ -684,15 +695,10 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         for (size_t k = 0; k < points.size(); ++k)
             for (int a = 0; a < 3; ++a)
                 EXPECT_NEAR(points[k][a], cases[i].points[k][a], 1e-12) << k;
-        const LONG id = GraphicRecRegenID(g[i]);
-        // The style's height is the capitals'; the host's the full height of its font.
-        double height = 0;
-        RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 31, 0, VT_R8, &height);
-        EXPECT_DOUBLE_EQ(height * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
-        // The style's rounding is the accuracy.
-        double accuracy = 0;
-        RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 36, 0, VT_R8, &accuracy);
-        EXPECT_EQ(accuracy, 0.01);
+        // The style's height is the capitals'; the host's the full height of its font. The style's
+        // rounding is the accuracy.
+        EXPECT_DOUBLE_EQ(RegenProperty(g[i], 31, VT_R8, 0.0) * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
+        EXPECT_EQ(RegenProperty(g[i], 36, VT_R8, 0.0), 0.01);
     }
     const LONG id = GraphicRecRegenID(g[1]);
     BSTR text = nullptr;
@@ -771,16 +777,9 @@ TEST_F(OdTranslatorTest, DimensionEndsTakeTheirStylesArrowheads) {
     ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
     const auto g = Model();
     ASSERT_EQ(g.size(), std::size(cases));
-    AppStruct* app = AppGetCurrentApp();
-    for (size_t i = 0; i < g.size(); ++i) {
-        SCOPED_TRACE(i);
-        const LONG id = GraphicRecRegenID(g[i]);
-        for (int end = 0; end < 2; ++end) {
-            USHORT code = 99;
-            RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 4 + end, 0, VT_UI2, &code);
-            EXPECT_EQ(code, cases[i].codes[end]) << "end " << end;
-        }
-    }
+    for (size_t i = 0; i < g.size(); ++i)
+        for (int end = 0; end < 2; ++end)
+            EXPECT_EQ(RegenProperty<USHORT>(g[i], 4 + end, VT_UI2, 99), cases[i].codes[end]) << i << " end " << end;
 }
 
 // A LEADER is the host's leader dimension from its text point (its last vertex) through its vertices;

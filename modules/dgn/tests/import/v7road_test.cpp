@@ -165,18 +165,24 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::atof(f.StyleValue("LABEL", "s").c_str());
 }
 
-// The height and length multipliers of each text of a design file (components too), by its string.
-std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
-    std::multimap<std::string, std::pair<double, double>> sizes;
-    CIsffStream in;
-    if (!in.Open(path.c_str())) return sizes;
-    CDgnLoader loader;
+// Loads a design file with the element loader; false when it cannot be opened or read.
+bool LoadDesign(const std::string& path, CIsffStream& in, CDgnLoader& loader) {
+    if (!in.Open(path.c_str())) return false;
     try {
         loader.Load(in);
     } catch (CExceptionKvw* e) {
         e->Delete();
-        return sizes;
+        return false;
     }
+    return true;
+}
+
+// The height and length multipliers of each text of a design file (components too), by its string.
+std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
+    std::multimap<std::string, std::pair<double, double>> sizes;
+    CIsffStream in;
+    CDgnLoader loader;
+    if (!LoadDesign(path, in, loader)) return sizes;
     std::function<void(const CIsffNodeList&)> walk = [&](const CIsffNodeList& nodes) {
         for (const CIsffNode& node : nodes) {
             if (const auto* text = dynamic_cast<const CIsffText*>(node.GetElement()))
@@ -202,14 +208,8 @@ std::string ShownColour(const ogrinfo::Feature& f) {
 std::vector<COLORREF> ColourTable(const std::string& path) {
     std::vector<COLORREF> colours;
     CIsffStream in;
-    if (!in.Open(path.c_str())) return colours;
     CDgnLoader loader;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return colours;
-    }
+    if (!LoadDesign(path, in, loader)) return colours;
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
         const PALETTEENTRY& d = defaults.palPalEntry[i];
@@ -333,7 +333,7 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
 
 // What a reader finds in a design's header: its dimension, its units with their names as stored, the
 // background and colours readers take (white and the default table for a file without a colour table
-// of its own), and its named levels (name -> number).
+// of its own), its named levels (name -> number) and its global origin.
 struct DesignIdentity {
     int is3D = -1;
     int32_t subunitsPerMaster = 0, uorPerSubunit = 0;
@@ -341,25 +341,21 @@ struct DesignIdentity {
     COLORREF background = 0;
     std::vector<COLORREF> colours;
     std::map<std::string, int> levels;
+    DPoint3 origin; // the global origin
 };
 
 DesignIdentity IdentityOf(const std::string& path) {
     DesignIdentity identity;
     CIsffStream in;
-    if (!in.Open(path.c_str())) return identity;
     CDgnLoader loader;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return identity;
-    }
+    if (!LoadDesign(path, in, loader)) return identity;
     const CIsffSettings* settings = loader.GetSettings();
     identity.is3D = in.Is3D();
     identity.subunitsPerMaster = settings->GetSubunitsPerMaster();
     identity.uorPerSubunit = settings->GetUorPerSubunit();
     identity.master = settings->m_storedMasterUnitName.GetString();
     identity.sub = settings->GetSubUnitName().GetString();
+    identity.origin = settings->m_globalOrigin;
     identity.background = loader.GetBackgroundColor();
     identity.colours = ColourTable(path);
     for (const CIsffNode& node : loader.GetElements())
@@ -807,14 +803,8 @@ struct DimensionSeen {
 std::vector<DimensionSeen> DimensionsOf(const std::string& path) {
     std::vector<DimensionSeen> seen;
     CIsffStream in;
-    if (!in.Open(path.c_str())) return seen;
     CDgnLoader loader;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return seen;
-    }
+    if (!LoadDesign(path, in, loader)) return seen;
     const DPoint3 origin = loader.GetSettings()->m_globalOrigin;
     for (const CIsffNode& node : loader.GetElements())
         if (const auto* dim = dynamic_cast<const CIsffDimension*>(node.GetElement())) {
@@ -919,11 +909,7 @@ TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
             EXPECT_EQ(written.uorPerSubunit, d.uor);
             EXPECT_EQ(written.master, source.master);
             EXPECT_EQ(written.sub, source.sub);
-            CIsffStream in;
-            ASSERT_TRUE(in.Open(files[k].c_str()));
-            CDgnLoader loader;
-            loader.Load(in, TRUE);
-            const DPoint3 origin = loader.GetSettings()->m_globalOrigin;
+            const DPoint3 origin = written.origin;
             EXPECT_NEAR(origin.x, d.origin.x, 1e-9);
             EXPECT_NEAR(origin.y, d.origin.y, 1e-9);
             if (d.is3D) {
