@@ -627,7 +627,8 @@ T RegenProperty(GraphicStruct* g, int offset, VARTYPE type, T fallback) {
     AppStruct* app = AppGetCurrentApp();
     const LONG id = GraphicRecRegenID(g);
     T value = fallback;
-    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, type, &value)) return fallback;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, type, &value))
+        return fallback;
     return value;
 }
 
@@ -697,7 +698,8 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
                 EXPECT_NEAR(points[k][a], cases[i].points[k][a], 1e-12) << k;
         // The style's height is the capitals'; the host's the full height of its font. The style's
         // rounding is the accuracy.
-        EXPECT_DOUBLE_EQ(RegenProperty(g[i], 31, VT_R8, 0.0) * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
+        EXPECT_DOUBLE_EQ(
+            RegenProperty(g[i], 31, VT_R8, 0.0) * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
         EXPECT_EQ(RegenProperty(g[i], 36, VT_R8, 0.0), 0.01);
     }
     const LONG id = GraphicRecRegenID(g[1]);
@@ -726,10 +728,10 @@ TEST_F(OdTranslatorTest, DimensionEndsTakeTheirStylesArrowheads) {
         bool leader;
         int codes[2];
     } cases[] = {
-        {"_OPEN30", "_OPEN30", 0, 1, false, {2, 2}},  {"_NONE", "_NONE", 0.0001, 1, false, {0, 0}},
-        {"_ORIGIN", "_DOT", 0, 1, false, {11, 12}},   {nullptr, "_NONE", 2, 1, false, {10, 0}},
-        {nullptr, "_OPEN30", 0, 1, false, {10, 2}},   {nullptr, nullptr, 0, 1, false, {4, 4}},
-        {nullptr, nullptr, 0.5, 1, false, {10, 10}},  {"_OPEN30", nullptr, 0, 0, false, {2, 2}},
+        {"_OPEN30", "_OPEN30", 0, 1, false, {2, 2}},      {"_NONE", "_NONE", 0.0001, 1, false, {0, 0}},
+        {"_ORIGIN", "_DOT", 0, 1, false, {11, 12}},       {nullptr, "_NONE", 2, 1, false, {10, 0}},
+        {nullptr, "_OPEN30", 0, 1, false, {10, 2}},       {nullptr, nullptr, 0, 1, false, {4, 4}},
+        {nullptr, nullptr, 0.5, 1, false, {10, 10}},      {"_OPEN30", nullptr, 0, 0, false, {2, 2}},
         {"_CLOSEDBLANK", "_OPEN30", 0, 1, false, {4, 2}}, {nullptr, "_DOT", 0, 1, true, {12, 0}},
     };
     auto block = [&](const char* name) {
@@ -779,7 +781,8 @@ TEST_F(OdTranslatorTest, DimensionEndsTakeTheirStylesArrowheads) {
     ASSERT_EQ(g.size(), std::size(cases));
     for (size_t i = 0; i < g.size(); ++i)
         for (int end = 0; end < 2; ++end)
-            EXPECT_EQ(RegenProperty<USHORT>(g[i], 4 + end, VT_UI2, 99), cases[i].codes[end]) << i << " end " << end;
+            EXPECT_EQ(RegenProperty<USHORT>(g[i], 4 + end, VT_UI2, 99), cases[i].codes[end])
+                << i << " end " << end;
 }
 
 // A LEADER is the host's leader dimension from its text point (its last vertex) through its vertices;

@@ -59,8 +59,9 @@ double LargestCoordinate(GraphicStruct* graphic, const CVertex& origin = CVertex
     const ExtentsStruct* e = extents.GetHandle();
     if (!e || ExtentsGetDirty(e) != 0) return -1;
     double m = 0;
-    for (double v : {ExtentsGetX1(e) + origin.GetX(), ExtentsGetX2(e) + origin.GetX(), ExtentsGetY1(e) + origin.GetY(),
-                     ExtentsGetY2(e) + origin.GetY(), ExtentsGetZ1(e) + origin.GetZ(), ExtentsGetZ2(e) + origin.GetZ()})
+    for (double v :
+         {ExtentsGetX1(e) + origin.GetX(), ExtentsGetX2(e) + origin.GetX(), ExtentsGetY1(e) + origin.GetY(),
+          ExtentsGetY2(e) + origin.GetY(), ExtentsGetZ1(e) + origin.GetZ(), ExtentsGetZ2(e) + origin.GetZ()})
         m = std::max(m, std::fabs(v));
     return m;
 }

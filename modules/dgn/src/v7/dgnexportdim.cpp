@@ -120,8 +120,8 @@ CVertex ReadersRadialText(const CVertex& c, const CVertex& p1, const CVertex& p2
 // The text point of the element whose text the DGN import stands at `text`, by steps (the import's
 // offsets are small beside the radius), taking the formula of a point inside or outside the circle;
 // false when the point found lies on the other side, or none is found.
-bool RadialTextPoint(const CVertex& c, const CVertex& p1, const CVertex& text, bool radius, bool inside, double th,
-                     double h, int digits, CVertex& found) {
+bool RadialTextPoint(const CVertex& c, const CVertex& p1, const CVertex& text, bool radius, bool inside,
+                     double th, double h, int digits, CVertex& found) {
     CVertex p2 = text;
     for (int step = 0; step < 60; ++step) {
         const CVertex off = text - ReadersRadialText(c, p1, p2, radius, inside, th, h, digits);
@@ -260,8 +260,9 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
     CHMatrix frame = StartDimension(context, element, 1);
     // Readers stand the text half its height and the text margin off the dimension line: the margin
     // that keeps the text where it is (one nearer the line keeps a third of its height).
-    const double lift = std::fabs((pt[4].GetX() - m.GetX()) * y.GetX() + (pt[4].GetY() - m.GetY()) * y.GetY()) -
-                        element.GetTextHeight() / 2;
+    const double lift =
+        std::fabs((pt[4].GetX() - m.GetX()) * y.GetX() + (pt[4].GetY() - m.GetY()) * y.GetY()) -
+        element.GetTextHeight() / 2;
     if (lift >= 0) element.SetTextMargin(lift);
     CHMatrix rotation = Basis(pt[1] - pt[0]);
     if (!frame.IsIdentity()) {

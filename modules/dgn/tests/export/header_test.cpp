@@ -88,9 +88,9 @@ TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
     struct Case {
         double largest;
         int sub, uor;
-    } cases[] = {{1000, 1, 134000},     {2.5e5, 1, 8000},         {3e6, 1, 700},
-                 {1e8, 1, 20},          {-1e8, 1, 20},            {1, 1, 134217000},
-                 {0.5, 1, 268435000},   {1e-6, 1, 2147483000}, {0.0575, 1, 2147483000}, {2147483647, 1, 1}};
+    } cases[] = {{1000, 1, 134000},       {2.5e5, 1, 8000},  {3e6, 1, 700},       {1e8, 1, 20},
+                 {-1e8, 1, 20},           {1, 1, 134217000}, {0.5, 1, 268435000}, {1e-6, 1, 2147483000},
+                 {0.0575, 1, 2147483000}, {2147483647, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
         GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, c.largest / 2, -c.largest / 3)});
@@ -473,14 +473,15 @@ TEST_F(StoredHeaderTest, TheGlobalOriginStaysWithTheUnitsWhileTheyHoldTheDrawing
         const char *master, *subName;
         double originX;
     } cases[] = {
-        {"near the origin", "ft", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 10, 1000, "FT", "TH",
-         -2500000},
+        {"near the origin", "ft", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 10, 1000, "FT",
+         "TH", -2500000},
         {"near 0", "ft", CVertex(0, 0, 0), CVertex(300, 50, 0), 10, 1000, "FT", "TH", 0},
-        {"300000 feet from the origin", "ft", CVertex(2500000, 1200000, 0), CVertex(2800000, 1200000, 0), 1, 7000,
-         "FT", "ft", -2500000},
+        {"300000 feet from the origin", "ft", CVertex(2500000, 1200000, 0), CVertex(2800000, 1200000, 0), 1,
+         7000, "FT", "ft", -2500000},
         {"at 0 and at the origin", "ft", CVertex(0, 0, 0), CVertex(2500000, 1200000, 0), 1, 800, "FT", "ft",
          -2500000},
-        {"another unit", "m", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 1, 800, "m", "m", 0},
+        {"another unit", "m", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 1, 800, "m", "m",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,7 +559,8 @@ TEST_F(ExportTest, ATinyPartsHeaderHoldsItsUnits) {
         Line(Model(), {CVertex(0, 0, 0), CVertex(size, size / 2, size / 4)});
         ReadBack r = WriteRead();
         ASSERT_NE(r.Settings(), nullptr);
-        const double perMaster = static_cast<double>(r.Settings()->GetSubunitsPerMaster()) * r.Settings()->GetUorPerSubunit();
+        const double perMaster =
+            static_cast<double>(r.Settings()->GetSubunitsPerMaster()) * r.Settings()->GetUorPerSubunit();
         EXPECT_GT(perMaster, 1e9);
         EXPECT_LE(perMaster, 2147483647.0);
         const ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));

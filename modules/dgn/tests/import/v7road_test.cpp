@@ -726,7 +726,9 @@ v7records::Bytes SurveyDesign(int is3D, const char* master, const char* sub, int
                               const DPoint3& origin, const DPoint3& at) {
     using namespace v7records;
     const double z = is3D ? at.z : 0;
-    auto file = [&](double x, double y) { return CVertex(x + origin.x, y + origin.y, is3D ? z + origin.z : 0); };
+    auto file = [&](double x, double y) {
+        return CVertex(x + origin.x, y + origin.y, is3D ? z + origin.z : 0);
+    };
     return DesignFile(
         is3D, subunits * uor, origin,
         [&](CIsffOutStream& out) {
@@ -779,7 +781,8 @@ v7records::Bytes SurveyDesign(int is3D, const char* master, const char* sub, int
                 dim.SetFirstTerminatorType(1);
                 dim.SetSecondTerminatorType(1);
                 for (size_t i = 0; i < o.points.size(); ++i)
-                    dim.AddPoint(o.points[i], i < o.offsets.size() ? o.offsets[i] : 0, FALSE, i > 0 && o.type != 5 ? 2 : 0);
+                    dim.AddPoint(o.points[i], i < o.offsets.size() ? o.offsets[i] : 0, FALSE,
+                                 i > 0 && o.type != 5 ? 2 : 0);
                 dim.SetRange(file(at.x, y - 70), file(at.x + 600, y + 70));
                 dim.Write(out);
             }
@@ -811,7 +814,8 @@ std::vector<DimensionSeen> DimensionsOf(const std::string& path) {
             DimensionSeen d;
             for (int i = 0; i < dim->GetPointCount(); ++i) {
                 const CVertex p = dim->GetPoint(i);
-                d.points.push_back({p.GetX() - origin.x, p.GetY() - origin.y, in.Is3D() ? p.GetZ() - origin.z : 0});
+                d.points.push_back(
+                    {p.GetX() - origin.x, p.GetY() - origin.y, in.Is3D() ? p.GetZ() - origin.z : 0});
             }
             d.offset = dim->GetPointOffset(0);
             d.text = dim->GetTextHeight();
@@ -830,7 +834,8 @@ std::string DumpDifference(const std::string& a, const std::string& b) {
     std::istringstream x(a), y(b);
     std::string p, q;
     while (true) {
-        const bool more = static_cast<bool>(std::getline(x, p)), other = static_cast<bool>(std::getline(y, q));
+        const bool more = static_cast<bool>(std::getline(x, p)),
+                   other = static_cast<bool>(std::getline(y, q));
         if (!more || !other) return more == other ? "" : more ? p : q;
         if (std::regex_replace(p, number, "#") != std::regex_replace(q, number, "#")) return p + "\n" + q;
         std::sregex_iterator i(p.begin(), p.end(), number), j(q.begin(), q.end(), number), end;
@@ -860,7 +865,8 @@ TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
         int32_t subunits, uor;
         DPoint3 origin, at;
     } designs[] = {
-        {"state plane feet", 0, "ft", "TH", 10, 1000, DPoint3(-2500000, -1200000, 0), DPoint3(2500100, 1200000, 0)},
+        {"state plane feet", 0, "ft", "TH", 10, 1000, DPoint3(-2500000, -1200000, 0),
+         DPoint3(2500100, 1200000, 0)},
         {"state plane feet 3D", 1, "ft", "TH", 10, 1000, DPoint3(-2500000, -1200000, -100),
          DPoint3(2500100, 1200000, 120)},
         {"metres, no origin", 0, "m", "mm", 1000, 1, DPoint3(), DPoint3(10, 20, 0)},
