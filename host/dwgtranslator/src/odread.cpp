@@ -693,9 +693,13 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
 
 // The byte chunks of the solid application's extended data, kept in a data holder of the solid's
 // graphic under the application's name: the element of another format the body was made of, which
-// that format's writer may give back while the body stays as it was made. The body's face count
-// follows the chunks, so that the writer can tell a body changed within its extents.
-void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g, int faces) {
+// that format's writer may give back while the body stays as it was made. The body's digest follows
+// the chunks (64 hexadecimal digits), so that the writer can tell a body changed in any way, also
+// within its extents.
+void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g,
+                      const ModelerBody* body) {
+    char digest[65];
+    if (!ModelerBodyDigest(body, digest)) return;
     TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
     if (!in) return;
     GraphicStruct* holder = nullptr;
@@ -723,7 +727,7 @@ void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, Gr
     }
     TkCloseDataBuffer(in);
     TkClearError();
-    if (table && !EEDNew(table, EED_INT32, EEDFromPtr(EED_INT32, &faces, sizeof faces))) table = nullptr;
+    if (table && !EEDNew(table, EED_STRING, EEDFromPtr(EED_STRING, digest))) table = nullptr;
     // A holder short of a chunk keeps nothing.
     if (holder && (!table || !GraphicAddDataHolder(g, holder))) GraphicDispose(&holder);
 }
@@ -750,7 +754,7 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicSetRegenMethod(g, r.solidMethod);
     GraphicSetAcisProperty(g, made);
     GraphicSetSolid(g, 1);
-    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, modeler->GetFaceCount(made));
+    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, made);
     return Place(g, parent);
 }
 
