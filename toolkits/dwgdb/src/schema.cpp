@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -613,6 +615,27 @@ size_t StringSpans(const TkSchema& schema, StringSpan* spans, bool& tail) {
     return n;
 }
 
+// The string fields of a schema's body, found once for each of the entity schemas.
+struct BodySpans {
+    StringSpan spans[kMostSpans];
+    size_t count = 0;
+    bool tail = false;
+};
+
+const BodySpans& SpansOf(const TkSchema& schema) {
+    static const auto table = [] {
+        std::vector<BodySpans> all(std::size(kEntitySchemas));
+        for (size_t i = 0; i < all.size(); ++i) all[i].count = StringSpans(kEntitySchemas[i], all[i].spans, all[i].tail);
+        return all;
+    }();
+    const TkSchema* first = kEntitySchemas;
+    if (&schema >= first && &schema < first + std::size(kEntitySchemas))
+        return table[static_cast<size_t>(&schema - first)];
+    thread_local BodySpans other;
+    other.count = StringSpans(schema, other.spans, other.tail);
+    return other;
+}
+
 // The length a string keeps: its characters and the terminator.
 size_t KeptLength(const char* text, size_t capacity) {
     return strnlen(text, capacity - 1) + 1;
@@ -622,9 +645,10 @@ size_t KeptLength(const char* text, size_t capacity) {
 
 size_t StoredBodySize(const TkSchema& schema, const void* body) {
     if (schema.fieldCount == 0 || schema.bodySize == 0) return schema.bodySize;
-    StringSpan spans[kMostSpans];
-    bool tail = false;
-    const size_t n = StringSpans(schema, spans, tail);
+    const BodySpans& found = SpansOf(schema);
+    const StringSpan* spans = found.spans;
+    const size_t n = found.count;
+    const bool tail = found.tail;
     const auto* base = static_cast<const char*>(body);
     size_t size = 0, at = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -639,9 +663,10 @@ void PackBody(const TkSchema& schema, const void* body, uint8_t* out) {
         std::memcpy(out, body, schema.bodySize);
         return;
     }
-    StringSpan spans[kMostSpans];
-    bool tail = false;
-    const size_t n = StringSpans(schema, spans, tail);
+    const BodySpans& found = SpansOf(schema);
+    const StringSpan* spans = found.spans;
+    const size_t n = found.count;
+    const bool tail = found.tail;
     const auto* base = static_cast<const uint8_t*>(body);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -667,9 +692,10 @@ void UnpackBody(const TkSchema& schema, const uint8_t* packed, size_t size, void
         std::memset(to + n, 0, want - n);
         packed += n;
     };
-    StringSpan spans[kMostSpans];
-    bool tail = false;
-    const size_t n = schema.fieldCount && schema.bodySize ? StringSpans(schema, spans, tail) : 0;
+    const bool spanned = schema.fieldCount && schema.bodySize;
+    const BodySpans* found = spanned ? &SpansOf(schema) : nullptr;
+    const StringSpan* spans = found ? found->spans : nullptr;
+    const size_t n = found ? found->count : 0;
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
         take(out + at, spans[i].offset - at);
