@@ -693,9 +693,13 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
 
 // The byte chunks of the solid application's extended data, kept in a data holder of the solid's
 // graphic under the application's name: the element of another format the body was made of, which
-// that format's writer may give back while the body stays as it was made. The body's face count
-// follows the chunks, so that the writer can tell a body changed within its extents.
-void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g, int faces) {
+// that format's writer may give back while the body stays as it was made. The body's digest follows
+// the chunks (64 hexadecimal digits), so that the writer can tell a body changed in any way, also
+// within its extents.
+void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g,
+                      const ModelerBody* body) {
+    char digest[65];
+    if (!ModelerBodyDigest(body, digest)) return;
     TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
     if (!in) return;
     GraphicStruct* holder = nullptr;
@@ -723,7 +727,7 @@ void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, Gr
     }
     TkCloseDataBuffer(in);
     TkClearError();
-    if (table && !EEDNew(table, EED_INT32, EEDFromPtr(EED_INT32, &faces, sizeof faces))) table = nullptr;
+    if (table && !EEDNew(table, EED_STRING, EEDFromPtr(EED_STRING, digest))) table = nullptr;
     // A holder short of a chunk keeps nothing.
     if (holder && (!table || !GraphicAddDataHolder(g, holder))) GraphicDispose(&holder);
 }
@@ -750,7 +754,7 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicSetRegenMethod(g, r.solidMethod);
     GraphicSetAcisProperty(g, made);
     GraphicSetSolid(g, 1);
-    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, modeler->GetFaceCount(made));
+    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, made);
     return Place(g, parent);
 }
 
@@ -1170,26 +1174,39 @@ LONG HatchBrush(Reader& r, const TkEntityHeader& header, const TkHatchBody& h) {
 
 // A HATCH: its first path a polygon holding the others, with the solid brush of its colour or the
 // brush of its pattern lines.
+bool SamePoint(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The points of a closed ring, each corner once: a point equal to the one before it is left out, and
+// so are those at the end equal to the first (the point that closes the ring). A fill's path joins
+// its edges end to end, so that a corner its outline repeats (a facet with two corners on one point)
+// is one point of the path.
+void DistinctCorners(const std::vector<Vec3>& ring, std::vector<Vec3>& out) {
+    out.clear();
+    for (const Vec3& p : ring)
+        if (out.empty() || !SamePoint(out.back(), p)) out.push_back(p);
+    while (out.size() > 1 && SamePoint(out.back(), out.front())) out.pop_back();
+}
+
 // True when two closed point rings (each closed by a repeated first point or not) hold the same
-// points in the same order, each within a millionth of the second ring's size: a fill keeps its
-// outline's points only as nearly as its plane holds them.
-// `fewest` is the fewest points a ring may have (a facet of no area has two).
+// corners in the same order, each within a millionth of the second ring's size: a fill keeps its
+// outline's points only as nearly as its plane holds them. `fewest` is the fewest corners a ring may
+// have (a facet of no area has two, one whose corners are one point has one).
 bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b, size_t fewest = 3) {
-    auto count = [](const std::vector<Vec3>& v) {
-        size_t n = v.size();
-        while (n > 1 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y && v[n - 1].z == v[0].z) --n;
-        return n;
-    };
-    const size_t n = count(a);
-    if (n < fewest || n != count(b)) return false;
-    Vec3 low = b[0], high = b[0];
+    thread_local std::vector<Vec3> ca, cb;
+    DistinctCorners(a, ca);
+    DistinctCorners(b, cb);
+    const size_t n = ca.size();
+    if (n < fewest || n != cb.size()) return false;
+    Vec3 low = cb[0], high = cb[0];
     for (size_t i = 1; i < n; ++i) {
-        low = {std::min(low.x, b[i].x), std::min(low.y, b[i].y), std::min(low.z, b[i].z)};
-        high = {std::max(high.x, b[i].x), std::max(high.y, b[i].y), std::max(high.z, b[i].z)};
+        low = {std::min(low.x, cb[i].x), std::min(low.y, cb[i].y), std::min(low.z, cb[i].z)};
+        high = {std::max(high.x, cb[i].x), std::max(high.y, cb[i].y), std::max(high.z, cb[i].z)};
     }
     const double tolerance = 1e-6 * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
     for (size_t i = 0; i < n; ++i) {
-        const Vec3 &p = a[i], &q = b[i];
+        const Vec3 &p = ca[i], &q = cb[i];
         if (!(std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance &&
               std::fabs(p.z - q.z) <= tolerance))
             return false;
@@ -1303,11 +1320,11 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
         std::vector<Vec3>& points = r.points;
         worldPoints(r.hatchPaths[0], points);
         // A closed 3D polyline marked as a facet and filled in its own colour is a facet (how a
-        // surface's facets are written, as filled shapes; one of no area too); unmarked or in another
-        // colour it is a filled polyline.
+        // surface's facets are written, as filled shapes; one of no area too, or with its corners on
+        // one point); unmarked or in another colour it is a filled polyline.
         const std::vector<Vec3> outline = projected(r.lastPolylinePoints);
         if (r.precedingPolylineFacet && HostColor(header) == HostColor(r.polyHeader) &&
-            header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 2) &&
+            header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 1) &&
             MakeFacet(r, joinable, parent))
             return true;
         if (SameRing(points, outline)) {

@@ -1254,6 +1254,76 @@ TEST_F(OdFillTest, AClosed3DPolylineMarkedAndFilledInItsOwnColourIsAFacet) {
         EXPECT_EQ(GraphicGetBrushStyle(g[i]), solid) << i;
 }
 
+// A facet whose corners fall on one another (two on one point, all three on one point, all on one
+// vertical line) is a facet all the same: its fill's path joins its edges end to end and holds a
+// repeated corner once, and without a plane of its own it lies in the XY plane. Facets of every such kind, flat,
+// sloped and upright, make one surface; a shape filled in its own colour without the mark, with a
+// corner repeated, is one filled polyline.
+TEST_F(OdFillTest, FacetsWithCornersOnOnePointAreFacets) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    const struct {
+        const char* name;
+        Points3 corners;
+        std::initializer_list<std::array<double, 2>> fill; // as the bridge writes it: edges corner to corner
+    } facets[] = {
+        {"flat, two corners on one point", {{0, 0, 109}, {0, 0, 109}, {3, 1, 109}}, {{0, 0}, {0, 0}, {3, 1}}},
+        {"flat, the last corner on the first", {{0, 0, 90}, {3, 1, 90}, {0, 0, 90}}, {{0, 0}, {3, 1}, {0, 0}}},
+        {"sloped, two corners on one point", {{0, 0, 100}, {0, 0, 100}, {3, 1, 109}}, {{0, 0}, {0, 0}, {3, 1}}},
+        {"three corners on one point", {{5, 5, 109}, {5, 5, 109}, {5, 5, 109}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"upright, on one line", {{5, 5, 100}, {5, 5, 109}, {5, 5, 105}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"upright, two corners on one point", {{5, 5, 100}, {5, 5, 100}, {5, 5, 109}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"a quadrilateral with a corner repeated", {{0, 0, 7}, {2, 0, 7}, {2, 0, 7}, {2, 2, 7}}, {{0, 0}, {2, 0}, {2, 0}, {2, 2}}},
+    };
+    for (const auto& f : facets) {
+        Start(TK_POLYLINE);
+        b_.polyline.flags = 9;
+        h_.color = 1;
+        h_.xdata = FacetMark();
+        Add();
+        h_.xdata = nullptr;
+        // The corners and the first again, as the writer closes a facet's shape.
+        Points3 ring = f.corners;
+        ring.push_back(f.corners.front());
+        for (const auto& p : ring) {
+            Start(TK_VERTEX);
+            b_.vertex.position[0] = p[0], b_.vertex.position[1] = p[1], b_.vertex.position[2] = p[2];
+            b_.vertex.flags = 32;
+            Add();
+        }
+        Start(TK_SEQEND);
+        Add();
+        Fill(f.fill);
+    }
+    Start(TK_LINE);
+    Add();
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1); // without the mark
+    Fill({{0, 0}, {4, 0}, {4, 0}, {4, 4}});
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 3u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_SURFACE);
+    Points3 corners;
+    std::vector<int> counts;
+    for (const auto& f : facets) {
+        corners.insert(corners.end(), f.corners.begin(), f.corners.end());
+        counts.push_back(static_cast<int>(f.corners.size()));
+    }
+    EXPECT_EQ(Points(g[0]), corners);
+    std::vector<int> made;
+    HostPosition at = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g[0], &at); f; f = SurfaceFacetNext(g[0], &at)) {
+        int k = 0;
+        while (FacetGetIndexVertex(f, k) != 2147483647) ++k;
+        made.push_back(k);
+    }
+    EXPECT_EQ(made, counts);
+    EXPECT_EQ(GraphicRecKind(g[1]), GRAPHIC_KIND_CUSTOM); // the line
+    const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
+    EXPECT_EQ(GraphicGetBrushStyle(g[2]), solid);
+    EXPECT_EQ(Points(g[2]), (Points3{{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
+}
+
 // An entity's true colour is its host colour, its index standing in for it only; by layer and by
 // block stay codes whatever true colour comes with them. A fill's true colour is its brush, whether
 // it fills its outline or is a polygon of its own.
