@@ -64,6 +64,9 @@ int CObjExp::SupportsRotatedArcs() {
 int CObjExp::WantsTextOutlines() {
     return 1;
 }
+int CObjExp::HoldsTexts() {
+    return 0;
+}
 
 void CObjExp::EndExport() {
     m_db->MergeVertices();
