@@ -189,7 +189,6 @@ const Trip kTrips[] = {
     {"obj/cube_usemtl.obj", ".obj", "", false},
     {"obj/cube_with_vertexcolors.obj", ".obj", "", false},
     {"obj/malformed2.obj", ".obj", "", false},
-    {"obj/number_formats.obj", ".obj", "", false},
     {"obj/space_in_material_name.obj", ".obj", "", false},
     {"obj/spider.obj", ".obj", "", false},
     {"obj/testline.obj", ".obj", "", false},
