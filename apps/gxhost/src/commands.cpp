@@ -856,6 +856,12 @@ int WithDrawing(const std::string& moduleDir, const std::string& input, const st
     return WriteWith(drawing, ends.exporter, from, save, out, err);
 }
 
+int SaveProblem(const std::string& moduleDir, const std::string& save, std::ostream& err) {
+    const Modules modules = OpenModules(moduleDir, err);
+    DrawingEnds ends;
+    return FindDrawingEnds(modules, nullptr, &save, ends, err);
+}
+
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     unsigned w = 0, h = 0;
@@ -894,8 +900,7 @@ GraphicStruct* ActiveRoot(DrawingStruct* drawing) {
     return RenderSpaceIsPaper(drawing) ? DrawingGetPaperRoot(drawing) : DrawingGetModelRoot(drawing);
 }
 
-// The largest side of a picture the render draws, in pixels.
-constexpr unsigned kMostRenderSide = 32767;
+constexpr unsigned kMostRenderSide = kMostPictureSide;
 
 // The meter shows the render's progress, band by band, and goes when the render ends.
 class RenderMeter {

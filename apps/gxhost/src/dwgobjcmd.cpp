@@ -150,8 +150,14 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
             loads.push_back(args[++i]);
         } else if (args[i] == "--size") {
             if (i + 1 == args.size() || !ParseSize(args[i + 1], width, height)) {
-                err << "gxhost: dwgobj: --size needs WxH, two whole numbers from 1 to 100000\n";
+                err << "gxhost: dwgobj: --size needs WxH, two whole numbers from 1 to " << kMostPictureSide << "\n";
                 return kExitUsage;
+            }
+            // As render: a side beyond what a picture can have is refused before anything is drawn.
+            if (width > kMostPictureSide || height > kMostPictureSide) {
+                err << "gxhost: dwgobj: a side of " << width << " x " << height << " pixels is more than the "
+                    << kMostPictureSide << " pixels a picture can have\n";
+                return kExitFailed;
             }
             ++i;
             sized = true;

@@ -295,7 +295,7 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {stl},
          {"convert", "{w}/s.stl", "{w}/x/out.stl"},
          1,
-         "gxhost: cannot write {w}/x/out.stl: No such file or directory\n"},
+         "gxhost: cannot write {w}/x/out.stl: its folder {w}/x does not exist\n"},
         {"OUT a folder",
          {stl, Folder("o.dgn")},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
@@ -310,7 +310,7 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {stl, Link("o.dgn", "none/o.dgn")},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
-         "gxhost: cannot write {w}/o.dgn: No such file or directory\n"},
+         "gxhost: cannot write {w}/o.dgn: its folder {w}/none does not exist\n"},
         // A file anyone may write (the name of the running program) where no one may set it aside.
         {"OUT a link to a file in a folder that may not be written",
          {stl, Link("o.dgn", "/proc/self/comm")},
