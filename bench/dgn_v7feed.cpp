@@ -29,7 +29,7 @@
 #include "bridge/br2functions.h"
 #include "import/dgnimport.h"
 #include "import/toolkitio.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffbasic.h"

@@ -6,6 +6,7 @@
 #include "import/readfailure.h"
 
 #include "v7/isfftables.h"
+#include "v7feed/v7feed.h"
 
 #include "bridge/br2functions.h"
 #include "bridge/br2layer.h"
@@ -221,7 +222,10 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
     } else {
         m_v8Refused = v8Error.Code() == kV8NotReadable;
         IDPFile7* v7 = nullptr;
-        error = IDPFile7::CreateFromFile(name.Get(), &v7);
+        {
+            const V7FeedInstalled feed;
+            error = IDPFile7::CreateFromFile(name.Get(), &v7);
+        }
         Ref<IDPFile7> fileV7(v7);
         if (fileV7) error = design->LoadV7(fileV7.Get());
     }

@@ -593,7 +593,7 @@ TEST_F(V7Road, SmallHostileFilesCostLittle) {
                  {"linestring_count_beyond_element", "extents: (0, 0, 0) - (5, 1, 0)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = std::string(GX_SOURCE_DIR) + "/toolkits/dgnlib/tests/data/" + c.name + ".dgn";
+        const std::string file = std::string(GX_TEST_DATA_DIR) + "/" + c.name + ".dgn";
         const std::string listing = Path("listing.txt"), gxhost = std::string(GX_BIN_DIR) + "/gxhost";
         const boundedrun::Cost cost = boundedrun::Run(
             [&] {
