@@ -184,7 +184,8 @@ def test_edits_through_a_graphic_that_is_gone_fail_and_record_nothing(tmp_path):
                 # a polyline of two segments, in the group when the route deletes the group
                 g = (group if route.startswith("group") else d).Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
                 g.Vertices.Add(2, 0, 0)
-                v, vs, p, ps, r = g.Vertices(0), g.Vertices, g.Properties("PenColor"), g.Properties, g.ReferencePoint
+                v, vs, r = g.Vertices(0), g.Vertices, g.ReferencePoint
+                p, ps = g.Properties("PenColor"), g.Properties
                 exec(route)
                 d.Saved = True
                 try:
@@ -194,7 +195,8 @@ def test_edits_through_a_graphic_that_is_gone_fail_and_record_nothing(tmp_path):
                     answer = e.description
                 saved = d.Saved
                 d.Undo()  # the deletion, not the refused edit
-                print(route, "|", edit, "|", answer, saved, g.Vertices.Count, v.X, g.Properties("PenColor").Value != 1)
+                print(route, "|", edit, "|", answer, saved, g.Vertices.Count, v.X,
+                      g.Properties("PenColor").Value != 1)
                 d.Close(False)
         """ % (GONE_ROUTES, GONE_EDITS)))
     assert lines == [f"{route} | {edit} | Object no longer exists. True 3 0.0 True"
@@ -206,7 +208,10 @@ def test_edits_through_a_graphic_that_is_gone_fail_and_record_nothing(tmp_path):
 NON_FINITE = ["v.X = inf", "v.Y = -inf", "v.Z = nan", "free.X = nan", "g.Vertices.Add(inf, 0, 0)",
               "g.Vertices.Add(0, 0, nan)", "g.ReferencePoint.X = inf", "g.MoveRelative(nan, 0, 0)",
               "g.MoveAbsolute(0, inf, 0)", "g.Scale(inf, 1, 1)", "g.RotateAxis(nan)", "g.Transform(m)",
-              "d.Graphics.AddLineSingle(0, 0, 0, inf, 1, 0)"]
+              "d.Graphics.AddLineSingle(0, 0, 0, inf, 1, 0)",
+              "d.Graphics.AddPolylines(1, [0.0, 0.0, 0.0, inf, 1.0, 0.0], False)",
+              "d.Graphics.AddPolys(2, [0.0, 0.0, 0.0, nan, 1.0, 0.0])",
+              "d.Graphics.AddBlockInsertion('Unit', inf, 0, 0)"]
 
 
 def test_non_finite_numbers_are_refused_where_they_enter(tmp_path):
@@ -215,6 +220,8 @@ def test_non_finite_numbers_are_refused_where_they_enter(tmp_path):
         inf, nan = float("inf"), float("nan")
         app = gxcom.CreateObject("ZEMOGX.Application")
         d = app.Drawings.Add()
+        d.Graphics.AddLineSingle(5, 5, 0, 6, 6, 0).Select()
+        d.Graphics.CreateBlock("Unit", CopyGraphics=False)
         g = d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
         v = g.Vertices(1)
         free = gxcom.CreateObject("ZEMOGX.Vertex")
@@ -231,3 +238,28 @@ def test_non_finite_numbers_are_refused_where_they_enter(tmp_path):
         """ % NON_FINITE))
     assert lines == [f"{call} 0x80070057" for call in NON_FINITE] + [
         "True 1 [(0.0, 0.0, 0.0), (1.0, 1.0, 0.0)] 0.0"]
+
+
+def test_a_kept_graphic_set_marks_the_drawing_and_is_no_undo_step(tmp_path):
+    lines = script_lines(tmp_path, textwrap.dedent("""\
+        import gxcom
+        app = gxcom.CreateObject("ZEMOGX.Application")
+        d = app.Drawings.Add()
+        d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
+        d.Saved = True
+        kept = d.GraphicSets.Add("Kept")
+        print(d.Saved)
+        d.Saved = True
+        scratch = d.GraphicSets.Add("Scratch", True)
+        print(d.Saved)
+        d.Saved = True
+        kept.Delete()
+        print(d.Saved, d.GraphicSets.Count)
+        print(d.Undo(), d.Graphics.Count)
+        """))
+    assert lines == [
+        "False",
+        "True",  # a temporary set is no change of the drawing
+        "False 1",
+        "True 0",  # the sets are the script's, not the host's: Undo takes back the line
+    ]
