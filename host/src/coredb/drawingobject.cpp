@@ -16,6 +16,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
 bool g_drawingComObjects = true;
@@ -146,7 +148,13 @@ public:
     STDMETHODIMP SetPageSetup(void* record) override {
         if (!m_record) return E_UNEXPECTED;
         if (!record) return E_POINTER;
-        m_record->pageSetup = *static_cast<const PageSetupStruct*>(record);
+        const auto& next = *static_cast<const PageSetupStruct*>(record);
+        // A page setup that changes is a change of the drawing, which its file keeps.
+        if (!m_record->pageSetupRecorded || std::memcmp(&m_record->pageSetup, &next, sizeof next) != 0) {
+            m_record->flags |= DRAWING_FLAG_MODIFIED;
+            m_record->modTick = GetTickCount();
+        }
+        m_record->pageSetup = next;
         m_record->pageSetupRecorded = true;
         return S_OK;
     }

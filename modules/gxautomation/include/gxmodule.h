@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atlcom.h"
+#include "gxobject.h"
 #include "hostcom.h"
 #include "zemogx.h"
 

@@ -121,6 +121,7 @@ STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT
     for (int i = 0; i < 3; ++i)
         VarGetDouble(given[i], &reference[i], FALSE);
     GraphicStruct* graphic = nullptr;
+    const gxauto::DrawingEdit edit(drawing); // the reference's block is one undo step
     if (!CreateXRef(&graphic, drawing, path.c_str(), name.c_str())) return gxauto::Bare(E_FAIL);
     const TableEntry id = BlocksAddBlock(m_table, name.c_str(), graphic);
     if (!id) {

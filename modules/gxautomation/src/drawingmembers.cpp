@@ -256,10 +256,10 @@ STDMETHODIMP CDrawingObject::get_GraphicSets(GraphicSets** pVal) {
     if (!m_graphicSets) {
         CComObject<CGraphicSetsObject>* sets = nullptr;
         if (FAILED(gxauto::NewObject(&sets)) || !sets) return E_FAIL;
-        sets->AddRef();
+        gxauto::OwnerAddRef(sets);
         const HRESULT hr = sets->Init(this);
         if (FAILED(hr)) {
-            sets->Release();
+            gxauto::OwnerRelease(sets);
             return hr;
         }
         m_graphicSets = sets;
@@ -292,10 +292,10 @@ STDMETHODIMP CDrawingObject::get_PageSetup(PageSetup** pVal) {
     if (!m_pageSetup) {
         CComObject<CPageSetupObject>* made = nullptr;
         if (FAILED(gxauto::NewObject(&made))) return Err_Report_OutOfMemory(gxauto::kDwgSource, __LINE__, __FILE__);
-        made->AddRef();
+        gxauto::OwnerAddRef(made);
         const HRESULT bound = made->Init(this, m_application);
         if (FAILED(bound)) {
-            made->Release();
+            gxauto::OwnerRelease(made);
             return bound;
         }
         m_pageSetup = made;

@@ -64,7 +64,7 @@ HRESULT EntryIdOf(IDispatch* object, REFIID iid, LONG* id) {
 // ---- common steps ---------------------------------------------------------------------------------
 
 HRESULT CGraphicObject::Resolve(GraphicStruct** graphic) {
-    *graphic = m_ref.GetGraphic();
+    *graphic = m_ref.GetLiveGraphic();
     return *graphic ? S_OK : Err_Report_ObjectDeleted(gxauto::GraphicSource(), __LINE__, __FILE__);
 }
 

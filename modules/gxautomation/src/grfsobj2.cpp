@@ -17,6 +17,7 @@
 #include <coredb/properties.h>
 #include <coredb/text.h>
 
+#include <cmath>
 #include <vector>
 
 namespace gxauto {
@@ -418,6 +419,15 @@ public:
         const VARIANT* v = static_cast<const VARIANT*>(m_data);
         return VarGetDouble(&v[k], x, FALSE) && VarGetDouble(&v[k + 1], y, FALSE) && VarGetDouble(&v[k + 2], z, FALSE);
     }
+    // Whether every point reads as finite numbers: a drawing holds no other (checked once the array is
+    // locked, before anything is made).
+    bool AllFinite() const {
+        for (LONG n = 0; n < m_points; ++n) {
+            double x = 0, y = 0, z = 0;
+            if (Read(n, &x, &y, &z) && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) return false;
+        }
+        return true;
+    }
 
 private:
     SAFEARRAY* m_array = nullptr;
@@ -513,6 +523,7 @@ STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, Graph
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    if (!coords.AllFinite()) return E_INVALIDARG;
     // Every polyline made is one undo step together.
     DwgContext whole{};
     const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);
@@ -576,6 +587,7 @@ STDMETHODIMP CGraphicsObject::AddPolylines(LONG NumberOfPolylines, VARIANT* Coor
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    if (!coords.AllFinite()) return E_INVALIDARG;
     // Every polyline made is one undo step together.
     DwgContext whole{};
     const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);

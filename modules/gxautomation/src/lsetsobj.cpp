@@ -55,5 +55,5 @@ STDMETHODIMP CLayersSetsObject::Clear() {
 void CDrawingObject::ReleaseLayersSets(bool release) {
     if (m_layersSets) static_cast<CLayersSetsObject*>(m_layersSets)->DetachTable();
     if (!release) return;
-    if (LayersSets* sets = std::exchange(m_layersSets, nullptr)) sets->Release();
+    if (LayersSets* sets = std::exchange(m_layersSets, nullptr)) gxauto::OwnerRelease(sets);
 }

@@ -40,6 +40,7 @@ STDMETHODIMP CNamedViewsObject::Add(BSTR Name, DOUBLE XMin, DOUBLE YMin, DOUBLE 
     ExtentsStruct* extents = ViewportGetExtents(viewport.v);
     if (!extents) return Err_Report_OutOfMemory(CLSID_XDrawing, __LINE__, __FILE__);
     ExtentsSet(extents, XMin, YMin, 0, XMax, YMax, 0); // the corners as given
+    const gxauto::DrawingEdit edit(drawing); // the new view is one undo step
     const TableEntry id = ViewNew(drawing, name.c_str(), viewport.v);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
     return _ObjectFromID(LONG(id), pVal);
