@@ -4,6 +4,7 @@
 // them: '\\' separates folders as '/' does.
 #pragma once
 
+#include <gxwin.h>
 #include <hostoutput.h>
 
 #include <iosfwd>
@@ -11,17 +12,16 @@
 
 namespace gxhost {
 
-// Whether two paths name one file: the same device and inode when both exist, else the same path
-// once links, "." and ".." are resolved.
-bool SameFile(const std::string& a, const std::string& b);
+// Whether two paths name one file (the platform's answer).
+using gx::SameFile;
 
 // Empty when `path` names a regular file that may be read, else why not: the system's text for its
 // error ("No such file or directory", "Is a directory" ...).
 std::string ReadProblem(const std::string& path);
 
 // Empty when a translator may write `path` (an existing file that may be written, in a folder where
-// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
-// and removed to tell), else why not, in the system's words.
+// a file can be made so that the new one can be written beside it, or a new name in such a folder: a
+// file is made there and removed to tell), else why not, in the system's words.
 std::string WriteProblem(const std::string& path);
 
 // Keeps OUT as it was unless its writer succeeds: the host's guard, shared with its save road.

@@ -13,13 +13,60 @@ HINSTANCE ModuleInstance() {
     return gx::ModuleFromAddress(reinterpret_cast<const void*>(&ModuleInstance));
 }
 
+namespace {
+
+std::u16string_view View(BSTR text) {
+    return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
+
+HRESULT Refused(const GUID& source, const std::string& text) {
+    return GXError(source, text.c_str(), GUID_NULL, E_INVALIDARG, __LINE__, __FILE__);
+}
+
+} // namespace
+
 AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
     const int units = text ? int(SysStringLen(text)) : 0;
     if (units == 0) return;
+    m_unheld = gx::FirstNonAnsiCharacter(View(text));
     const int bytes = WideCharToMultiByte(CP_THREAD_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return;
     m_text.resize(size_t(bytes));
     WideCharToMultiByte(CP_THREAD_ACP, 0, text, units, m_text.data(), bytes, nullptr, nullptr);
+}
+
+HRESULT AnsiText::Held(const GUID& source) const {
+    if (!m_unheld) return S_OK;
+    return Refused(source, gx::CharacterCode(m_unheld) + " has no place in the ANSI code page (Windows-1252)");
+}
+
+HRESULT HeldText(BSTR text, const GUID& source) {
+    const char32_t unheld = gx::FirstNonAnsiCharacter(View(text));
+    if (!unheld) return S_OK;
+    return Refused(source, gx::CharacterCode(unheld) + " has no place in the ANSI code page (Windows-1252)");
+}
+
+FileNameText::FileNameText(BSTR text) : m_null(text == nullptr) {
+    const std::u16string_view name = View(text);
+    for (size_t i = 0; i < name.size() && !m_bad; ++i) {
+        const char16_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+            m_bad = true, m_unheld = c;
+    }
+    m_text = gx::WideToUtf8(name);
+}
+
+HRESULT FileNameText::Held(const GUID& source) const {
+    if (!m_bad) return S_OK;
+    return Refused(source, "the file name holds " + gx::CharacterCode(m_unheld) + ", which no file name can hold");
+}
+
+BSTR FileNameToBstr(const char* path) {
+    if (!path) return nullptr;
+    const std::u16string wide = gx::Utf8ToWide(path);
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), UINT(wide.size()));
 }
 
 BSTR AnsiToBstr(const char* text, int length) {
