@@ -207,7 +207,9 @@ app.Drawings.Close()
 d = app.Drawings.Open(part, True)
 d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
 print("read-only", d.ReadOnly)
-for call in ("d.Save()", "d.SaveAs(part)", "d.SaveCopyAs(os.path.join(folder, '.', 'part.stl'))", "d.Close(True)"):
+os.symlink(part, os.path.join(folder, "link.stl"))
+for call in ("d.Save()", "d.SaveAs(part)", "d.SaveCopyAs(os.path.join(folder, '.', 'part.stl'))",
+             "d.SaveAs(os.path.join(folder, 'link.stl'))", "d.Close(True)"):
     try:
         eval(call)
         print(call, "done")
@@ -235,13 +237,14 @@ def test_a_drawing_opened_read_only_is_never_saved_over_its_file(registered_home
         f"d.Save() {refused}",
         f"d.SaveAs(part) {refused}",
         f"d.SaveCopyAs(os.path.join(folder, '.', 'part.stl')) {refused}".replace("FOLDER/part.stl", "FOLDER/./part.stl"),
+        f"d.SaveAs(os.path.join(folder, 'link.stl')) {refused}".replace("FOLDER/part.stl", "FOLDER/link.stl"),
         f"d.Close(True) {refused}",
         "a copy elsewhere True",
         "saved as another file False True",
         "saved True",
     ]
     assert (folder / "part.stl").read_bytes() == FACET
-    assert sorted(os.listdir(folder)) == ["copy.igs", "other.igs", "part.stl"]
+    assert sorted(os.listdir(folder)) == ["copy.igs", "link.stl", "other.igs", "part.stl"]
 
 
 REFUSED_CLOSE = r'''
@@ -300,6 +303,16 @@ for name in ("café.igs", "日本.gxd", "中国.gxd", "Größe.gxd"):
     back.Close(False)
 d.SaveAs(os.path.join(folder, "日本.gxd"))
 print("saved as", d.FullName == os.path.join(folder, "日本.gxd"), d.Saved)
+# The other members that take or give a file name.
+t = app.Drawings.Add(os.path.join(folder, "中国.gxd"))
+print("template", t.Graphics.Count)
+t.InsertFile(os.path.join(folder, "Größe.gxd"))
+print("inserted", t.Graphics.Count)
+ref = t.Blocks.AddXRef("R", os.path.join(folder, "café.igs"))
+print("reference", ref.XRefPath == os.path.join(folder, "café.igs"), ref.Graphics.Count)
+t.Graphics(0).Select()
+t.Selection.SaveAs(os.path.join(folder, "Auswahl-ü.gxd"))
+print("selection", app.Drawings.Open(os.path.join(folder, "Auswahl-ü.gxd")).Graphics.Count)
 for name in ("nul\0.gxd", "nul\0.igs"):
     for call in (d.SaveAs, d.SaveCopyAs, app.Drawings.Open):
         try:
@@ -323,9 +336,14 @@ def test_file_names_are_the_ones_the_script_wrote(registered_home, tmp_path):
         "中国.gxd True True 2",
         "Größe.gxd True True 2",
         "saved as True True",
+        "template 2",
+        "inserted 4",
+        "reference True 2",
+        "selection 1",
     ] + [refused] * 6
     # Each name as written, nothing beside them; the drawing's own file kept.
-    assert sorted(os.listdir(folder)) == sorted(["Ordner-ä", "café.igs", "日本.gxd", "中国.gxd", "Größe.gxd"])
+    assert sorted(os.listdir(folder)) == sorted(
+        ["Ordner-ä", "café.igs", "日本.gxd", "中国.gxd", "Größe.gxd", "Auswahl-ü.gxd"])
     assert os.listdir(folder / "Ordner-ä") == ["Würfel.stl"]
     assert (folder / "Ordner-ä" / "Würfel.stl").read_bytes() == FACET
 
@@ -354,6 +372,7 @@ cases = [
     ("attribute tag", lambda: d.Graphics.AddAttributeDefinition("札", 0, 0, 0, 1)),
     ("attribute prompt", lambda: d.Graphics.AddAttributeDefinition("TAG", 0, 0, 0, 1, Prompt="入力")),
     ("Graphic.Name", lambda: setattr(line, "Name", "名")),
+    ("Properties.Add", lambda: line.Properties.Add("重さ", 2.5)),
     ("Layer.Name", lambda: setattr(layer, "Name", "層")),
     ("AddGroup", lambda: d.Graphics.AddGroup("組")),
 ]
@@ -370,6 +389,13 @@ for label, call in cases:
     except gxcom.ComError as e:
         print(label, hex(e.hresult), e.description)
 print(counts() == before, repr(line.Name), layer.Name)
+d.Graphics.AddLineSingle(0, 0, 0, 1, 0, 0).Select()
+d.Graphics.CreateBlock("Part").AddAttributeDefinition("PART", 0, 0, 0, 0.2)
+ins = d.Graphics.AddBlockInsertion("Part", 5, 5, 0)
+try:
+    ins.Attributes("PART").Value = "値"
+except gxcom.ComError as e:
+    print("attribute value", hex(e.hresult), e.description, repr(ins.Attributes("PART").Value))
 # Characters the page holds go in as they are.
 print(d.Layers.Add("Café – Größe").Name, d.Graphics.AddText("½ €", 0, 0, 0, 1).Name)
 '''
@@ -393,9 +419,11 @@ def test_names_and_texts_outside_the_code_page_are_refused_with_their_code(tmp_p
         f"attribute tag {page % '672D'}",
         f"attribute prompt {page % '5165'}",
         f"Graphic.Name {page % '540D'}",
+        f"Properties.Add {page % '91CD'}",
         f"Layer.Name {page % '5C64'}",
         f"AddGroup {page % '7D44'}",
         "True '' Walls",
+        f"attribute value {page % '5024'} 'PART'",
         "Café – Größe ½ €",
     ]
 
