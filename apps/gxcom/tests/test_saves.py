@@ -135,6 +135,14 @@ def test_save_redraw_and_activation_events(registered_home, tmp_path):
     ]
 
 
+def on_a_part(script, home, tmp_path):
+    """The folder of a user's part.stl (a facet), and the output lines of `script` run on it."""
+    folder = tmp_path / "parts"
+    folder.mkdir()
+    (folder / "part.stl").write_bytes(FACET)
+    return folder, run(script, home, folder)
+
+
 CLOSE = r'''
 import os, sys
 import gxcom
@@ -174,10 +182,7 @@ print("reopened", app.Drawings.Open(os.path.join(folder, "a.igs")).Graphics.Coun
 
 
 def test_close_writes_the_file_it_is_told_and_only_when_asked(registered_home, tmp_path):
-    folder = tmp_path / "parts"
-    folder.mkdir()
-    (folder / "part.stl").write_bytes(FACET)
-    lines = run(CLOSE, registered_home, folder)
+    folder, lines = on_a_part(CLOSE, registered_home, tmp_path)
     assert lines == [
         "positional closed 0",
         "named closed 0",
@@ -226,10 +231,7 @@ print("saved", d.Saved)
 
 
 def test_a_drawing_opened_read_only_is_never_saved_over_its_file(registered_home, tmp_path):
-    folder = tmp_path / "parts"
-    folder.mkdir()
-    (folder / "part.stl").write_bytes(FACET)
-    lines = run(READ_ONLY, registered_home, folder)
+    folder, lines = on_a_part(READ_ONLY, registered_home, tmp_path)
     refused = "0x80004005 cannot save FOLDER/part.stl: the drawing was opened read-only; save it under another name False"
     assert lines == [
         "kept False False",
@@ -275,10 +277,7 @@ print(app.Drawings.Count)
 
 
 def test_a_close_refused_by_a_sink_fails(registered_home, tmp_path):
-    folder = tmp_path / "parts"
-    folder.mkdir()
-    (folder / "part.stl").write_bytes(FACET)
-    lines = run(REFUSED_CLOSE, registered_home, folder)
+    folder, lines = on_a_part(REFUSED_CLOSE, registered_home, tmp_path)
     assert lines == [
         "saved 0x80004004 the close of FOLDER/part.stl was cancelled 2 True",
         "new 0x80004004 the close of Drawing1 was cancelled 2 False",
