@@ -23,6 +23,12 @@ HRESULT Refused(const GUID& source, const std::string& text) {
     return GXError(source, text.c_str(), GUID_NULL, E_INVALIDARG, __LINE__, __FILE__);
 }
 
+// S_OK without a character; else its refusal.
+HRESULT HeldUnless(char32_t unheld, const GUID& source) {
+    if (!unheld) return S_OK;
+    return Refused(source, gx::CharacterCode(unheld) + " has no place in the ANSI code page (Windows-1252)");
+}
+
 } // namespace
 
 AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
@@ -36,24 +42,23 @@ AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
 }
 
 HRESULT AnsiText::Held(const GUID& source) const {
-    if (!m_unheld) return S_OK;
-    return Refused(source, gx::CharacterCode(m_unheld) + " has no place in the ANSI code page (Windows-1252)");
+    return HeldUnless(m_unheld, source);
 }
 
 HRESULT HeldText(BSTR text, const GUID& source) {
-    const char32_t unheld = gx::FirstNonAnsiCharacter(View(text));
-    if (!unheld) return S_OK;
-    return Refused(source, gx::CharacterCode(unheld) + " has no place in the ANSI code page (Windows-1252)");
+    return HeldUnless(gx::FirstNonAnsiCharacter(View(text)), source);
 }
 
 FileNameText::FileNameText(BSTR text) : m_null(text == nullptr) {
     const std::u16string_view name = View(text);
     for (size_t i = 0; i < name.size() && !m_bad; ++i) {
         const char16_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
-            ++i;
-        else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF))
-            m_bad = true, m_unheld = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+            ++i; // a pair: one character
+        } else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+            m_bad = true;
+            m_unheld = c;
+        }
     }
     m_text = gx::WideToUtf8(name);
 }
