@@ -33,8 +33,11 @@ public:
     // The writer failed: what it made is removed. Answers what could not be removed, and where it is
     // kept ("" when nothing is left).
     std::string Rollback();
+    // `text` (a writer's notice) with each mention of Path() made the path OUT was given as.
+    std::string Told(std::string text) const;
 
 private:
+    std::string given_;  // OUT as the caller wrote it
     std::string native_; // OUT with '/' separators
     std::string folder_; // OUT's folder, where sidecar files go
     std::string name_;   // OUT's file name

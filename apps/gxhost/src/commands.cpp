@@ -703,10 +703,7 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
 int ConvertWith(const Modules& modules, const std::string& input, const std::string& output,
                 std::ostream& out, std::ostream& err) {
     // Writing the file that is being read would destroy it: refused before anything is read.
-    if (SameFile(input, output)) {
-        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
-        return kExitUsage;
-    }
+    if (RefuseSameFile(input, output, err)) return kExitUsage;
     DrawingEnds ends;
     if (const int found = FindDrawingEnds(modules, &input, &output, ends, err); found != kExitOk)
         return found;
@@ -734,7 +731,11 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
         return exporter->Write(guard.Path().c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
                                drawing.App(), GRAPHIC_CHILD_NORMAL);
     };
-    if (!RunEntry(output, write, result, err)) {
+    HostTakeNotices(); // what earlier work left untaken is no notice of this write
+    const bool ran = RunEntry(output, write, result, err);
+    // What the writer left out of the file on purpose, told once the file is there.
+    const std::vector<std::string> notices = HostTakeNotices();
+    if (!ran) {
         EndFailedOutput(guard, err);
         return kExitFailed;
     }
@@ -748,6 +749,8 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
         return kExitFailed;
     }
     if (!EndOutput(guard, err)) return kExitFailed;
+    for (const std::string& notice : notices)
+        err << "gxhost: warning: " << guard.Told(notice) << "\n";
     out << from << " -> " << output << " (" << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
 }
@@ -870,6 +873,12 @@ int WithDrawing(const std::string& moduleDir, const std::string& input, const st
     return WriteWith(drawing, ends.exporter, from, save, out, err);
 }
 
+int SaveProblem(const std::string& moduleDir, const std::string& save, std::ostream& err) {
+    const Modules modules = OpenModules(moduleDir, err);
+    DrawingEnds ends;
+    return FindDrawingEnds(modules, nullptr, &save, ends, err);
+}
+
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height) {
     unsigned w = 0, h = 0;
@@ -908,8 +917,7 @@ GraphicStruct* ActiveRoot(DrawingStruct* drawing) {
     return RenderSpaceIsPaper(drawing) ? DrawingGetPaperRoot(drawing) : DrawingGetModelRoot(drawing);
 }
 
-// The largest side of a picture the render draws, in pixels.
-constexpr unsigned kMostRenderSide = 32767;
+constexpr unsigned kMostRenderSide = kMostPictureSide;
 
 // The meter shows the render's progress, band by band, and goes when the render ends.
 class RenderMeter {
@@ -1006,10 +1014,7 @@ namespace {
 int RenderFileWith(const Modules& modules, const RenderRequest& request, std::ostream& out, std::ostream& err) {
     const std::string& input = request.input;
     const std::string& output = request.output;
-    if (SameFile(input, output)) {
-        err << "gxhost: IN and OUT are the same file (" << input << ", " << output << ")\n";
-        return kExitUsage;
-    }
+    if (RefuseSameFile(input, output, err)) return kExitUsage;
     if (const int problem = RenderNameProblem(request, err); problem != kExitOk) return problem;
     // IN is read as `info` and `convert` read it (the host's own file among them); OUT is a picture.
     DrawingEnds ends;

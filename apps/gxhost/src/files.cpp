@@ -21,6 +21,12 @@ std::string FolderOf(const std::string& native) {
 
 } // namespace
 
+bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err, const char* who) {
+    if (!SameFile(input, output)) return false;
+    err << who << ": IN and OUT are the same file (" << input << ", " << output << ")\n";
+    return true;
+}
+
 std::string ReadProblem(const std::string& path) {
     const std::string native = gx::ToNativePath(path);
     struct stat st {};
@@ -52,7 +58,8 @@ std::string WriteProblem(const std::string& path) {
         file = link[0] == '/' ? link : FolderOf(file) + "/" + link;
     }
     const std::string folder = FolderOf(file);
-    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno == ENOENT ? "its folder " + folder + " does not exist" : std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
     // Whether a file can be made there is asked of the system by making one: the permission bits do
     // not tell it for the superuser, under access lists, or in file systems such as /proc.

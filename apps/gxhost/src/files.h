@@ -14,6 +14,10 @@ namespace gxhost {
 
 // Whether two paths name one file (the platform's answer).
 using gx::SameFile;
+// Writing the file that is being read would destroy it: true, with the message "<who>: IN and OUT are
+// the same file (IN, OUT)", when they are one file.
+bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err,
+                    const char* who = "gxhost");
 
 // Empty when `path` names a regular file that may be read, else why not: the system's text for its
 // error ("No such file or directory", "Is a directory" ...).
@@ -21,7 +25,8 @@ std::string ReadProblem(const std::string& path);
 
 // Empty when a translator may write `path` (an existing file that may be written, in a folder where
 // a file can be made so that the new one can be written beside it, or a new name in such a folder: a
-// file is made there and removed to tell), else why not, in the system's words.
+// file is made there and removed to tell), else why not, in the system's words ("its folder DIR does
+// not exist" for a missing folder).
 std::string WriteProblem(const std::string& path);
 
 // Keeps OUT as it was unless its writer succeeds: the host's guard, shared with its save road.

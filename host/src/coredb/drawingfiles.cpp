@@ -7,6 +7,7 @@
 
 #include "drawingfileio.h"
 #include "hostloader.h"
+#include "hostapp.h"
 #include "hostoutput.h"
 
 #include <coredb/drawings.h>
@@ -199,13 +200,19 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
         return Failed("cannot save " + file + ": " + std::strerror(refused), error, errorSize);
     }
     const std::string& beside = guard.Path();
+    HostTakeNotices(); // what earlier work left untaken is no notice of this save
     const bool ok = Run(*t, file, [&] { return t->Write(beside.c_str(), 0, written, d, app, mask); }, why);
     GraphicDispose(&selection);
+    const std::vector<std::string> notices = HostTakeNotices();
     if (!ok) {
         if (const std::string left = guard.Rollback(); !left.empty()) why += "; " + left;
         return Failed(why, error, errorSize);
     }
     if (!guard.Commit(why)) return Failed(why, error, errorSize);
+    std::string told;
+    for (const std::string& notice : notices)
+        told += (told.empty() ? "" : "\n") + guard.Told(notice);
+    hostdb::CopyText(told, error, errorSize);
     return 1;
 }
 

@@ -87,7 +87,7 @@ std::string MakeFolder(std::string pattern) {
 
 } // namespace
 
-HostOutputGuard::HostOutputGuard(const std::string& path) : native_(gx::ToNativePath(path)) {
+HostOutputGuard::HostOutputGuard(const std::string& path) : given_(path), native_(gx::ToNativePath(path)) {
     folder_ = FolderOf(native_);
     name_ = native_.substr(native_.rfind('/') + 1);
 }
@@ -126,6 +126,13 @@ int HostOutputGuard::Begin() {
     ArmClean(write_, staging_);
     begun_ = true;
     return 0;
+}
+
+std::string HostOutputGuard::Told(std::string text) const {
+    if (write_.empty() || write_ == given_) return text;
+    for (size_t at = text.find(write_); at != std::string::npos; at = text.find(write_, at + given_.size()))
+        text.replace(at, write_.size(), given_);
+    return text;
 }
 
 bool HostOutputGuard::Commit(std::string& why) {

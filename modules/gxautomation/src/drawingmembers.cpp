@@ -208,9 +208,10 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT* Filename, VARI
     if (!IsMissing(SaveChanges)) VarGetBoolean(SaveChanges, &save);
     // A file named gets the drawing, which takes its name (as SaveAs); the drawing's own file is not
     // touched. A drawing that cannot be saved stays open.
+    HRESULT told = S_OK; // kSavedWithNotices when the save told what it left out
     if (save && named.Length() > 0) {
-        const HRESULT saved = SaveAs(named, Filter);
-        if (FAILED(saved)) return saved;
+        told = SaveAs(named, Filter);
+        if (FAILED(told)) return told;
         save = 0;
     }
     const bool modified = DrawingRecFlags(m_drawing) & kModified;
@@ -221,15 +222,17 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT* Filename, VARI
     }
     IHostDrawing* host = nullptr;
     if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
+        // The notices of a save into the file named stay told; else what the close's save leaves is its own.
+        if (told == S_OK) SetErrorInfo(0, nullptr);
         const HRESULT hr = host->Close(save ? -1 : 0);
         host->Release();
-        return hr;
+        return hr == S_OK && told != S_OK ? told : TakeSaveNotices(hr);
     }
     // A modified drawing asked to keep its changes is saved first; a drawing that cannot be saved
     // stays open.
     if (save && modified) {
-        const HRESULT saved = Save();
-        if (FAILED(saved)) return saved;
+        told = Save();
+        if (FAILED(told)) return told;
     }
     if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     AppStruct* app = m_application->HostApplication();
@@ -250,7 +253,7 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT* Filename, VARI
     }
     if (app) AppRecSetActiveDrawing(app, next);
     self->Release();
-    return S_OK;
+    return told;
 }
 
 // ---- members not provided yet

@@ -7,12 +7,16 @@
 #include <direct.h>
 #include <errno.h>
 #include <gxole.h>
+#include <gxwin.h>
 #include <shellapi.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace pagewriter {
 
@@ -145,11 +149,46 @@ CString TitleOfPathName(LPCSTR pathName) {
     return title;
 }
 
+std::string FileNameBytes(const std::u16string& name) {
+    std::string bytes;
+    size_t run = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] >= 0xDC80 && name[i] <= 0xDCFF && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF)) {
+            bytes += gx::WideToUtf8(std::u16string_view(name).substr(run, i - run));
+            bytes += char(name[i] - 0xDC00);
+            run = i + 1;
+        }
+    return bytes + gx::WideToUtf8(std::u16string_view(name).substr(run));
+}
+
+std::u16string FileNameWide(const char* bytes) {
+    std::u16string wide;
+    const std::string_view text(bytes ? bytes : "");
+    size_t run = 0;
+    for (size_t i = 0; i < text.size();) {
+        // The shortest run of bytes from here that is one UTF-8 character, if any is.
+        int length = 1;
+        while (length <= 4 && i + length <= text.size() &&
+               MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + i, length, nullptr, 0) <= 0)
+            ++length;
+        if (length <= 4 && i + length <= text.size()) {
+            i += size_t(length);
+            continue;
+        }
+        wide += gx::Utf8ToWide(text.substr(run, i - run));
+        wide += char16_t(0xDC00 + static_cast<unsigned char>(text[i]));
+        run = ++i;
+    }
+    return wide + gx::Utf8ToWide(text.substr(run));
+}
+
 CString GetDrawingTitle(IDrawing* drawing) {
     if (!drawing) return CString();
     BSTR name = nullptr;
     if (FAILED(drawing->get_Name(&name))) name = nullptr;
-    const CString title = TitleOfPathName(gx::BstrToAnsi(name).c_str());
+    // The object model gives file names as the file system's names.
+    const std::u16string wide = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
+    const CString title = TitleOfPathName(FileNameBytes(wide).c_str());
     SysFreeString(name);
     return title;
 }
@@ -161,13 +200,43 @@ CString FolderWithoutSeparator(const CString& folder) {
     return folder;
 }
 
+CString HtmlFileNameText(LPCSTR name) {
+    if (!name) return CString();
+    const int length = int(strlen(name));
+    const int units = length ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, length, nullptr, 0) : 0;
+    const bool utf8 = units > 0 && std::any_of(name, name + length, [](char c) { return (c & 0x80) != 0; });
+    if (!utf8) return HtmlEscape(name);
+    std::u16string wide(size_t(units), u'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, length, wide.data(), units);
+    CString out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const bool pair = i + 1 < wide.size() && wide[i] >= 0xD800 && wide[i] <= 0xDBFF && wide[i + 1] >= 0xDC00 &&
+                          wide[i + 1] <= 0xDFFF;
+        char bytes[8] = {};
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&wide[i]), pair ? 2 : 1, bytes,
+                                          sizeof bytes - 1, nullptr, &lost);
+        if (!lost && n == 1) {
+            out += HtmlEscape(bytes);
+        } else {
+            const unsigned code = pair ? 0x10000 + ((unsigned(wide[i]) - 0xD800) << 10) + (wide[i + 1] - 0xDC00)
+                                       : unsigned(wide[i]);
+            char reference[16];
+            snprintf(reference, sizeof reference, "&#%u;", code);
+            out += reference;
+        }
+        if (pair) ++i;
+    }
+    return out;
+}
+
 CString BuildPageHead(LPCSTR title, COLORREF textColor, COLORREF backColor) {
     CString head = "<HTML>\n";
     head += "<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n<META HTTP-EQUIV=\"Content-Type\" "
             "content=\"text/html; charset=";
-    head += WebPublisherString(IDS_WP_CHARSET);
+    head += kPageCharset;
     head += "\">\n<TITLE>\n";
-    head += HtmlEscape(title);
+    head += HtmlFileNameText(title);
     head += "</TITLE>\n</HEAD>\n<BODY TEXT=\"#";
     head += ColorToHtml(textColor);
     head += "\" BGCOLOR=\"#";
@@ -269,9 +338,11 @@ CString BuildSpaceBlock(LPCSTR folder, LPCSTR picture, LPCSTR fullSized, const W
 
 int CreatePublishFolder(LPCSTR path, LPCSTR caption, BOOL show) {
     if (_mkdir(path) == 0 || errno == EEXIST) return 0;
+    const int error = errno;
     if (show) {
+        // The folder and the system's reason (a folder that may not be written says so).
         CString message;
-        message.Format("%s %s", path ? path : "", WebPublisherString(IDS_WP_BAD_PATH).GetString());
+        message.Format(WebPublisherString(IDS_WP_FOLDER_FAILED), path ? path : "", strerror(error));
         ::MessageBoxA(nullptr, message, caption, MB_OK);
     }
     return kPublishFolderFailed;

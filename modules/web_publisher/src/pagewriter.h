@@ -8,6 +8,8 @@
 #include <afx.h>
 #include <windows.h>
 
+#include <string>
+
 // The page-wide sizes a block falls back on: the picture shown (main) when the layout is not custom.
 struct PageSizes {
     int nMainX = 700;
@@ -39,11 +41,24 @@ CString JoinPath(const CString& folder, const CString& name);
 // The part of a drawing's path name after its last separator ('\' or '/') and before its last ".".
 CString TitleOfPathName(LPCSTR pathName);
 // The title of the drawing's Name; empty when the drawing has none.
+// A file name of the object model (UTF-16; a byte of a name that is no UTF-8 as U+DC80..U+DCFF) as the
+// file system's bytes, and back.
+std::string FileNameBytes(const std::u16string& name);
+std::u16string FileNameWide(const char* bytes);
 CString GetDrawingTitle(IDrawing* drawing);
 // The folder text without one trailing separator.
 CString FolderWithoutSeparator(const CString& folder);
 
-// "<HTML>" up to the BODY start tag in the given colours, with the title.
+// The charset a page declares: the ANSI page its text is written in, whatever texts the language
+// module gives.
+inline constexpr char kPageCharset[] = "windows-1252";
+// A name of the drawing's file as text of the page: the name's bytes are the file system's, UTF-8
+// where they form it (else the ANSI page); escaped as HtmlEscape does, each character in the ANSI page
+// as its byte and one the page lacks as a numeric character reference, so that every byte is in the
+// page's charset.
+CString HtmlFileNameText(LPCSTR name);
+// "<HTML>" up to the BODY start tag in the given colours, with the title (the drawing's file name:
+// HtmlFileNameText), declaring kPageCharset.
 CString BuildPageHead(LPCSTR title, COLORREF textColor, COLORREF backColor);
 // "</BODY></HTML>" and a line end.
 CString BuildPageEnd();
@@ -63,8 +78,8 @@ bool IsCustomLayout(const WebPageRecord& record);
 
 // The result of a folder that cannot be created.
 constexpr int kPublishFolderFailed = 82;
-// Makes one folder level (an existing folder is fine); else, with `show`, the pathname message with
-// `caption`, and 82.
+// Makes one folder level (an existing folder is fine); else, with `show`, a message with `caption`
+// naming the folder and the system's reason, and 82.
 int CreatePublishFolder(LPCSTR path, LPCSTR caption, BOOL show);
 // Writes the page text (line ends as CR LF); 0, or the file-error cause after the standard file-error
 // message.
