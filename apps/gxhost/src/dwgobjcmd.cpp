@@ -4,6 +4,7 @@
 #include "dwgconvert.h"
 #include "dwgdraw.h"
 #include "dialogplay.h"
+#include "files.h"
 
 #include "dbutil/dbapiadd.h"
 #include "dwgprovider.h"
@@ -186,6 +187,8 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
         err << "gxhost: dwgobj: --size belongs to draw\n";
         return kExitUsage;
     }
+    // Writing the file that is being read would destroy it: refused before anything is read.
+    if (wanted == 3 && RefuseSameFile(words[1], words[2], err, "gxhost: dwgobj")) return kExitUsage;
 
     // The toolkit's setup file lives in the module folder, the host's plug-in folder.
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))

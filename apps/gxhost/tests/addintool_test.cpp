@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -219,6 +221,79 @@ TEST_F(AddInHome, TheRegionBooleanTakesTheHostsClosedShapesAndCircles) {
         EXPECT_NE(output.find("model space: 1 graphic\n"), std::string::npos) << output;
         EXPECT_NE(output.find(c.shape), std::string::npos) << output;
         EXPECT_GT(Drawn(shot), 200);
+    }
+}
+
+// A Subtract of an inner square, or a circle, from an outer square leaves a region of two rings: each
+// closes on itself and nothing joins them, in `render`'s picture (the picture of the two figures apart
+// is the same) and in the IGES and OBJ copies, which read back as the two rings (the DGN copy's
+// rings are GDAL's to read: the DGN export's tests).
+TEST_F(AddInHome, ARegionWithAHoleIsDrawnAndWrittenRingByRing) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
+    const std::string script = work_.File("figures.py");
+    gxhost_test::WriteFile(script, "import gxcom, sys\n"
+                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
+                                   "for second, path in ((0, sys.argv[1]), (1, sys.argv[2])):\n"
+                                   "    d = app.Drawings.Add()\n"
+                                   "    d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                   "    if second: d.Graphics.AddCircleCenterAndPoint(5, 5, 0, 7, 5, 0)\n"
+                                   "    else: d.Graphics.AddLineRectangle(3, 3, 0, 6, 6, 0)\n"
+                                   "    d.SaveAs(path)\n");
+    const std::string squares = work_.File("squares.gxd"), circle = work_.File("circle.gxd");
+    ASSERT_EQ(Gxhost("script " + script + " " + squares + " " + circle, output), 0) << output;
+    struct Case {
+        std::string figures, second;
+        size_t holePoints; // the points of the hole's ring, its first again included
+    } cases[] = {{squares, "3,3", 5}, {circle, "7,5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figures);
+        const std::string region = work_.File("region.gxd");
+        ASSERT_EQ(Gxhost("tool " + c.figures + " 'Modify|2D Boolean Operations|Subtract' --point 0,0 --point " +
+                             c.second + " --save " + region,
+                         output),
+                  0)
+            << output;
+        // The picture of the region is the picture of the figures it was made of: the same pixels for
+        // the squares, about as much ink for the circle (drawn in chords in the region), where a join
+        // would draw a stroke across the space between hole and square.
+        ASSERT_EQ(Gxhost("render --size 120x120 " + region + " " + work_.File("region.png"), output), 0) << output;
+        ASSERT_EQ(Gxhost("render --size 120x120 " + c.figures + " " + work_.File("figures.png"), output), 0);
+        if (c.holePoints > 0) {
+            EXPECT_EQ(gxhost_test::ReadFile(work_.File("region.png")), gxhost_test::ReadFile(work_.File("figures.png")));
+        } else {
+            // The square fills the picture (11.9 pixels a unit); no ink stands more than 3 pixels off
+            // both the square's border and the circle of radius 2 about the middle.
+            gxhost_test::Image drawn;
+            ASSERT_TRUE(gxhost_test::ReadPng(work_.File("region.png"), drawn));
+            int stray = 0;
+            for (uint32_t y = 0; y < drawn.height; ++y)
+                for (uint32_t x = 0; x < drawn.width; ++x) {
+                    const double border = std::min({double(x), 119.0 - x, double(y), 119.0 - y});
+                    const double circle = std::fabs(std::hypot(x - 59.5, y - 59.5) - 2 * 11.9);
+                    stray += drawn.At(x, y) != 0xFFFFFF && border > 3 && circle > 3;
+                }
+            EXPECT_EQ(stray, 0);
+        }
+        for (const char* copy : {"region.igs", "region.obj"}) {
+            SCOPED_TRACE(copy);
+            ASSERT_EQ(Gxhost("convert " + region + " " + work_.File(copy), output), 0) << output;
+            ASSERT_EQ(Gxhost("info --dump " + work_.File(copy), output), 0) << output;
+            // Two polylines; the hole's holds no point of the outer square.
+            std::vector<std::string> lines;
+            for (size_t at = output.find(" vertices "); at != std::string::npos; at = output.find(" vertices ", at + 1))
+                lines.push_back(output.substr(at, output.find('\n', at) - at));
+            ASSERT_EQ(lines.size(), 2u) << output;
+            size_t hole = lines[0].find("(0 0 0") != std::string::npos ? 1 : 0;
+            for (const char* corner : {"(0 0 0", "(10 0 0", "(10 10 0", "(0 10 0"})
+                EXPECT_EQ(lines[hole].find(corner), std::string::npos) << lines[hole];
+            if (c.holePoints > 0) {
+                size_t points = 0;
+                for (size_t at = lines[hole].find('('); at != std::string::npos; at = lines[hole].find('(', at + 1))
+                    ++points;
+                EXPECT_EQ(points, c.holePoints) << lines[hole];
+            }
+        }
     }
 }
 

@@ -5,9 +5,8 @@
 
 SOURCE is the repository, BUILD the build the README's set-up makes (SOURCE/build/release). The
 examples run one after the other, in the README's order, in a scratch copy of the repository's root
-(its folders linked, build/release the given build, ../shared the samples beside the repository),
-which holds the files the examples name, from a home of their own, with BUILD/bin on PATH as the
-README's set-up says. Each must end as the README says: exit 0, or the failure the README describes.
+(its folders linked, build/release the given build), which holds the files the examples name, from a
+home of their own, with BUILD/bin on PATH as the README's set-up says. Each must end as the README says: exit 0, or the failure the README describes.
 
 Every command the README prints is one of: an example (a gxhost command, a program of build/release/bin
 or a python3 run); a synopsis (a placeholder in capitals, brackets or alternatives); or a command's bare
@@ -83,7 +82,7 @@ def write_fixtures(source, work, env):
         copy(pyramid, name)
     copy("modules/iges/tests/data/golden/drawing.igs", "plans/house.igs")
     copy("modules/obj/tests/data/patch.obj", "patch.obj")
-    samples = os.path.join(source, "..", "shared", "samples", "dgn")
+    samples = os.path.join(source, "testsupport", "samples", "dgn")
     for name, sample in (("smalltest.dgn", "smalltest.dgn"), ("dgnlib_e4.dgn", "dgnlib_e4.dgn"),
                          ("dims.dgn", "smalltest.dgn")):
         shutil.copyfile(os.path.join(samples, sample), os.path.join(work, name))
@@ -119,7 +118,6 @@ def scratch_root(source, build, top):
             continue
         os.symlink(os.path.join(source, entry), os.path.join(work, entry))
     os.symlink(os.path.abspath(build), os.path.join(work, "build", "release"))
-    os.symlink(os.path.join(os.path.dirname(os.path.abspath(source)), "shared"), os.path.join(top, "shared"))
     return work
 
 
