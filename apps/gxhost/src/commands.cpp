@@ -840,7 +840,7 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     if (!ReadDrawingInput(drawing, ends, file, err)) return kExitFailed;
     out << file << " (" << ends.InputKind() << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
-    if (dump) out << HostDumpDrawing(drawing.Get());
+    if (dump) out << TerminalText(HostDumpDrawing(drawing.Get()));
     // What lies deeper than the walks follow is not in the extents: said, not passed over.
     if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), false); !problem.empty()) {
         err << "gxhost: " << file << ": the extents leave out part of the drawing: " << problem << "\n";

@@ -41,6 +41,11 @@ bool HostText(const std::string& utf8, std::string& ansi, std::string& why) {
     return true;
 }
 
+std::string TerminalText(const std::string& ansi) {
+    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return (c & 0x80) == 0; })) return ansi;
+    return gx::WideToUtf8(gx::AnsiToWide(ansi));
+}
+
 bool SaveWindowPicture(HWND window, const std::string& path, std::string& error) {
     HBITMAP shot = gx::WindowSnapshot(window);
     if (!shot) return false;

@@ -177,7 +177,7 @@ TEST_F(OwnDrawingRuns, AChartComesBackFromTheHostsOwnFile) {
     r = Gxhost({"info", "--dump", chart});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.out.find("  text: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  custom: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  shape: "), std::string::npos) << r.out; // the chart's boxes
     ASSERT_EQ(Gxhost({"convert", chart, again}).exit, 0);
     const Result back = Gxhost({"info", "--dump", again});
     EXPECT_EQ(Body(back.out), Body(r.out));

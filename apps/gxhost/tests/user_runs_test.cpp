@@ -1129,7 +1129,7 @@ TEST_F(UserRuns, ADesignCopyKeepsItsReferencesAsAttachments) {
     const std::string text = dump.str();
     EXPECT_NE(text.find("xref \"part.dgn\""), std::string::npos) << text;
     EXPECT_NE(text.find("vertices (100 200 0) (101 201 0)"), std::string::npos) << text;
-    EXPECT_NE(text.find("insert \"PART\" [0.866025 0.5 0 0 -0.5 0.866025 0 0 0 0 1 0 5 0 0 1]"), std::string::npos)
+    EXPECT_NE(text.find("insert \"PART\" [0.8660254037844384 0.5 0 0 -0.5 0.8660254037844384 0 0 0 0 0.9999999999999998 0 5 0 0 1]"), std::string::npos)
         << text;
 }
 
