@@ -132,8 +132,7 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
 // The sample's solids of projection come back from a DGN copy as the elements they were: a solid
 // (type 19) whose components are its two boundary shapes and four rule lines (class 4), at the points
 // of the sample. A body changed since the import is no longer what its element makes: it goes out as
-// its tessellation does, as any other body: the tessellation shows only the sides on the body's edges,
-// so the writer draws those edges as lines rather than every facet as a shape.
+// its facets, as any other body: shapes, though a view draws the body as its edges alone.
 TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
     REQUIRE_SAMPLE(sample);
@@ -150,7 +149,7 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
               "(0 -0.05 394.55) (0.1 -0.05 394.55) 3/4 (0 -0.05 394.65) (0.1 -0.05 394.65) 3/4 "
               "(0 0.05 394.65) (0.1 0.0499875 394.65)");
 
-    // The first body stretched along x in the modeller: the second solid stays, the first is its edges.
+    // The first body stretched along x in the modeller: the second solid stays, the first is facets.
     IHost3DModeler* modeler = AppGet3DModeler(app_);
     ASSERT_NE(modeler, nullptr);
     VertexStruct factors{};
@@ -164,14 +163,14 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     GraphicSetDirty(bodies[0], 1);
     const Written changed = Write("changed.dgn");
     EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
-    EXPECT_EQ(kept.edges, 0);
-    EXPECT_GE(changed.edges, 4) << "the stretched box's edges";
+    EXPECT_GT(changed.facets, 0);
+    EXPECT_EQ(changed.edges, 0) << "the stretched box goes out as its faces, not as lines";
 }
 
 // Two solids of projection of one box, 4 x 4 x 2, each with a square hole through it, one near its
 // left side and one near its right: bodies of as many faces in the same box. Given the body of the
 // other (the hole moved within the box), a solid is no longer what its element makes: it goes out as
-// its edges (lines), and the other stays its element.
+// its facets, and the other stays its element.
 TEST_F(SolidImport, ABodyChangedWithinItsBoxIsNoLongerItsElement) {
     using v7fixture::Shape;
     auto square = [](double x0, double y0, double side, double z) {
@@ -254,8 +253,8 @@ TEST_F(SolidImport, ABodyChangedWithinItsBoxIsNoLongerItsElement) {
     GraphicSetDirty(bodies[0], 1);
     const Written changed = Write("changed.dgn");
     EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
-    EXPECT_EQ(kept.edges, 0);
-    EXPECT_GE(changed.edges, 4) << "the box's and the hole's edges";
+    EXPECT_GT(changed.facets, 0);
+    EXPECT_EQ(changed.edges, 0) << "the box goes out as its faces, not as lines";
 }
 
 } // namespace solidimport_test

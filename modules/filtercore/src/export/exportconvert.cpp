@@ -371,6 +371,16 @@ int CExport::ExportAcisSolid(const CParserContext& context) {
     GraphicStruct* made = nullptr;
     if (RegenMethodRequest(GetApp(), graphic, 46, &made) != 0 || !made) return 0;
     OwnedGraphic body(made);
+    // A body goes out as its faces. Its tessellation hides the sides inside a face, so that a view
+    // draws the body's edges; a writer that cannot hide a side would keep those edges alone.
+    HostPosition position = 0;
+    for (GraphicStruct* mesh = GraphicFirst(made, &position, 0, GRAPHIC_CHILD_ALL); mesh;
+         mesh = GraphicNext(made, &position, 0, GRAPHIC_CHILD_ALL)) {
+        HostPosition at = 0;
+        for (FacetStruct* f = SurfaceFacetFirst(mesh, &at); f; f = SurfaceFacetNext(mesh, &at))
+            for (int i = 0; FacetGetIndexVertex(f, i) != FACET_INDEX_END; ++i)
+                FacetEdgeSetIsVisible(f, i, 1);
+    }
     CParserContext child(context);
     child.SetGraphic(body.Get());
     child.SetMatrix(FrameOf(context.GetMatrix(), graphic));
