@@ -607,11 +607,11 @@ protected:
                 if (std::isfinite(held.box[i]))
                     reach = std::max({reach, std::fabs(held.box[i]), std::fabs(held.box[i + 3])});
             Point shift{};
-            // STL's export moves the drawing into the positive octant by the extents of all of model
-            // space, what it leaves out included; its floats then hold the moved coordinates.
+            // STL's export moves what it writes into the positive octant by its own extents (what it
+            // leaves out moves nothing); its floats then hold the moved coordinates.
             if (format.shifts)
                 for (int i = 0; i < 3; ++i)
-                    shift[i] = std::max(0.0, -whole.box[i]);
+                    shift[i] = std::isfinite(held.box[i]) ? std::max(0.0, -held.box[i]) : 0.0;
             const double moved = std::max({shift[0], shift[1], shift[2]});
             const double tolerance = format.resolution * (reach + moved) + format.ofSpan * span + 1e-12;
             // A format whose resolution at this reach puts the drawing's grid points on one another
@@ -688,7 +688,7 @@ TEST_F(RoundTripsOfGeneratedDrawings, KeptCasesComeBack) {
         {-3, 0, false, {F{Kind::Text, false, {{0, 0, 0}}}, F{Kind::Facets, true, {{59, 0, 0}}, 4, 0, 1}}},
         // A detail far from the origin, in a design of no global origin.
         {-3, 1, false, {F{Kind::Polyline, false, {{0, 0, 0}, {1, -20, -20}}}}},
-        // A hidden polyline below the facets: STL's shift follows it.
+        // A hidden polyline below the facets: STL's shift leaves it out.
         {-3,
          0,
          false,
