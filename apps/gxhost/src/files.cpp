@@ -5,14 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace gxhost {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,17 +20,6 @@ std::string FolderOf(const std::string& native) {
 }
 
 } // namespace
-
-bool SameFile(const std::string& a, const std::string& b) {
-    const fs::path pa = gx::ToNativePath(a), pb = gx::ToNativePath(b);
-    std::error_code ec;
-    if (fs::equivalent(pa, pb, ec)) return true;
-    // One of them does not exist (yet): its folder may still be the other's folder, through a link.
-    const fs::path ca = fs::weakly_canonical(pa, ec);
-    if (ec) return false;
-    const fs::path cb = fs::weakly_canonical(pb, ec);
-    return !ec && ca == cb;
-}
 
 bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err, const char* who) {
     if (!SameFile(input, output)) return false;
@@ -61,8 +47,8 @@ std::string WriteProblem(const std::string& path) {
         if (::access(native.c_str(), W_OK) != 0) return std::strerror(errno);
         if (!S_ISREG(st.st_mode)) return std::string(); // a device or a pipe is written in place
     }
-    // The file is made, or set aside while the new one is written, in the folder of the name that a
-    // link there (if any) leads to.
+    // The new file is made, beside an existing one until it is complete, in the folder of the name that
+    // a link there (if any) leads to.
     std::string file = native;
     char target[4096];
     for (int hops = 0; hops < 40 && ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
@@ -84,7 +70,7 @@ std::string WriteProblem(const std::string& path) {
         ::unlink(probe.c_str());
         return std::string();
     }
-    // An existing file that may be written is set aside in its folder: the folder is what refuses.
+    // An existing file that may be written is replaced from its folder: the folder is what refuses.
     const std::string problem = std::strerror(errno);
     return exists ? "its folder " + folder + " cannot be written: " + problem : problem;
 }

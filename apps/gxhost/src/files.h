@@ -4,6 +4,7 @@
 // them: '\\' separates folders as '/' does.
 #pragma once
 
+#include <gxwin.h>
 #include <hostoutput.h>
 
 #include <iosfwd>
@@ -11,9 +12,8 @@
 
 namespace gxhost {
 
-// Whether two paths name one file: the same device and inode when both exist, else the same path
-// once links, "." and ".." are resolved.
-bool SameFile(const std::string& a, const std::string& b);
+// Whether two paths name one file (the platform's answer).
+using gx::SameFile;
 // Writing the file that is being read would destroy it: true, with the message "<who>: IN and OUT are
 // the same file (IN, OUT)", when they are one file.
 bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err,
@@ -24,9 +24,9 @@ bool RefuseSameFile(const std::string& input, const std::string& output, std::os
 std::string ReadProblem(const std::string& path);
 
 // Empty when a translator may write `path` (an existing file that may be written, in a folder where
-// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
-// and removed to tell), else why not, in the system's words ("its folder DIR does not exist" for a
-// missing folder).
+// a file can be made so that the new one can be written beside it, or a new name in such a folder: a
+// file is made there and removed to tell), else why not, in the system's words ("its folder DIR does
+// not exist" for a missing folder).
 std::string WriteProblem(const std::string& path);
 
 // Keeps OUT as it was unless its writer succeeds: the host's guard, shared with its save road.

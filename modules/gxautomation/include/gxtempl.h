@@ -361,6 +361,7 @@ public:
         if (!m_id) return S_FALSE;
         TableStruct* table = Table();
         if (!table) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
+        if (const HRESULT refused = gxauto::HeldText(name, *pclsid); FAILED(refused)) return refused;
         // The data and the registration leave the entry while it is renamed, and follow it to its
         // id afterwards, which may be a new one.
         void* data = TableEntryGetData(table, m_id);

@@ -359,7 +359,9 @@ HRESULT CDrawingObject::SaveToFile(const char* path, const char* filterDescripti
     char error[512] = {};
     if (!GraphicFileSaveEx(root, m_drawing, m_application->HostApplication(), path, 0, error, sizeof error,
                            selectionOnly ? 37 : 33, 0, filterDescription))
-        return Err_Report_DbapiIoFail(gxauto::kDwgSource, __LINE__, __FILE__);
+        // The host's reason, when it gives one.
+        return *error ? GXError(gxauto::kDwgSource, error, IID_IDrawing, E_FAIL, __LINE__, __FILE__)
+                      : Err_Report_DbapiIoFail(gxauto::kDwgSource, __LINE__, __FILE__);
     // What the translator left out of the file, told beside the success.
     if (error[0]) return GXError(gxauto::kDwgSource, error, IID_IDrawing, gxauto::kSavedWithNotices, __LINE__, __FILE__);
     return S_OK;

@@ -280,6 +280,7 @@ STDMETHODIMP CGraphicObject::put_Name(BSTR value) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     const gxauto::AnsiText text(value);
+    if (const HRESULT refused = text.Held(gxauto::GraphicSource()); FAILED(refused)) return refused;
     const gxauto::GraphicEdit edit(g);
     GraphicSetInfoString(g, text.c_str(), 0);
     return S_OK;

@@ -93,6 +93,13 @@ BSTR AttributeText(BSTR tag, VARIANT* defaultValue, BSTR* held) {
     return VarGetBSTR(defaultValue, held) ? *held : tag;
 }
 
+HRESULT AttributeTextsHeld(BSTR tag, VARIANT* prompt, const GUID& source) {
+    HRESULT hr = HeldText(tag, source);
+    CComBSTR promptText;
+    if (SUCCEEDED(hr) && VarGetBSTR(prompt, &promptText)) hr = HeldText(promptText, source);
+    return hr;
+}
+
 HRESULT SetAttributeDefinition(IGraphic* text, BSTR tag, VARIANT* attFlags, VARIANT* prompt) {
     LONG handle = 0;
     const HRESULT hr = text->get__Handle(&handle);
@@ -246,10 +253,12 @@ STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE
     if (!pVal) return grfcall::InvalidPointer();
     *pVal = nullptr;
     if (!ParentGraphic()) return gxauto::grfadd::GraphicInvalid();
+    HRESULT hr = gxauto::AttributeTextsHeld(Tag, Prompt, GraphicsSource());
+    if (FAILED(hr)) return hr;
     CComBSTR defaultText;
     CComPtr<IGraphic> text;
-    HRESULT hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
-                         Justification, &text);
+    hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
+                 Justification, &text);
     if (FAILED(hr)) return hr;
     return gxauto::SetAttributeDefinition(text, Tag, AttFlags, Prompt);
 }
@@ -270,6 +279,7 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
     HRESULT hr = GetDwgContext(&context);
     if (FAILED(hr)) return hr;
     if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    if (FAILED(hr = gxauto::HeldText(Name, GraphicsSource()))) return hr;
     std::string name = gxauto::grfadd::Ansi(Name);
     TableStruct* blocks = BlocksFromDrawing(context.drawing);
     if (!blocks) return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
@@ -332,6 +342,7 @@ HRESULT CGraphicsObject::CreateGroupOrRegion(bool region, BSTR name, int selecti
     HRESULT hr = GetDwgContext(&context);
     if (FAILED(hr)) return hr;
     if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    if (FAILED(hr = gxauto::HeldText(name, GraphicsSource()))) return hr;
     std::string text = gxauto::grfadd::Ansi(name);
     if (!region && !name) {
         char buffer[257] = {};

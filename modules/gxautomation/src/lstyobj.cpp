@@ -21,6 +21,7 @@ STDMETHODIMP CLineStylesObject::Add(BSTR Name, VARIANT* Dashes, VARIANT* Descrip
     const LONG count = LONG(dashes.parray->rgsabound[0].cElements);
     if (!m_table) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
+    if (FAILED(hr = name.Held(CLSID_XDrawing))) return hr;
     void* data = nullptr;
     hr = SafeArrayAccessData(dashes.parray, &data);
     if (FAILED(hr)) return gxauto::Bare(hr);

@@ -332,6 +332,7 @@ STDMETHODIMP CGrfPropertiesObject::Add(BSTR Name, VARIANT* Value, VARIANT*, VARI
     if (!pVal) return Err_Report_InvalidPointer(GraphicSource(), __LINE__, __FILE__);
     *pVal = nullptr;
     if (m_attributes) return Err_Report_Unsupported(GraphicSource(), __LINE__, __FILE__);
+    if (const HRESULT refused = gxauto::HeldText(Name, GraphicSource()); FAILED(refused)) return refused;
     {
         // A name that resolves (a property or an attribute tag) exists already.
         VARIANT index;
