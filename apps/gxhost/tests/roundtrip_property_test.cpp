@@ -8,7 +8,6 @@
 #include "gxhostrun.h"
 #include "test_util.h"
 
-#include "filtererror.h"
 #include "hostapp.h"
 #include "v7records.h"
 
@@ -654,13 +653,7 @@ DesignHeader HeaderOf(const std::string& path) {
     DesignHeader header;
     CIsffStream in;
     CDgnLoader loader;
-    if (!in.Open(path.c_str())) return header;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return header;
-    }
+    if (!v7records::LoadDesign(path, in, loader)) return header;
     const CIsffSettings* settings = loader.GetSettings();
     if (!settings) return header;
     header.is3D = in.Is3D();
