@@ -4,6 +4,7 @@
 // the format gives their fields).
 #pragma once
 
+#include "filtererror.h"
 #include "v7/dgnloader.h"
 #include "v7/isffattrib.h"
 #include "v7/isffbasic.h"
@@ -54,6 +55,18 @@ inline Bytes DesignFile(int is3D, int uorPerMaster, const DPoint3& origin,
     out.WriteTermination();
     return Bytes(reinterpret_cast<const unsigned char*>(out.GetMemoryData()),
                  reinterpret_cast<const unsigned char*>(out.GetMemoryData()) + out.GetMemorySize());
+}
+
+// Loads a design file with the element loader; false when it cannot be opened or read.
+inline bool LoadDesign(const std::string& path, CIsffStream& in, CDgnLoader& loader) {
+    if (!in.Open(path.c_str())) return false;
+    try {
+        loader.Load(in);
+    } catch (CExceptionKvw* e) {
+        e->Delete();
+        return false;
+    }
+    return true;
 }
 
 // Gives the element the element-id linkage with `id`.

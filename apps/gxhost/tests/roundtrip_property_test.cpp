@@ -2,11 +2,14 @@
 // surfaces of horizontal and sloped facets, on shown and hidden layers, 2D and 3D, small and large,
 // near the origin and far from it. Each drawing goes out through every export that holds it (the
 // host's own file, DGN, IGES, STL, OBJ) and comes back through gxhost; what comes back is what the
-// format holds of it, by kind, with its extents and coordinates to the format's resolution.
+// format holds of it, by kind, with its extents and coordinates to the format's resolution. Drawings
+// placed in designs with a global origin and units go out as design files and are copied DGN -> DGN
+// twice, each copy with the design's header.
 #include "gxhostrun.h"
 #include "test_util.h"
 
 #include "hostapp.h"
+#include "v7records.h"
 
 #include <coredb/arcs.h>
 #include <coredb/blocks.h>
@@ -24,6 +27,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -253,10 +258,15 @@ const Format kFormats[] = {
      0},
 };
 
-// Builds the drawing in a new host drawing and saves it as the host's own file.
-void Save(const Drawing& drawing, const std::string& path) {
+// Builds the drawing in a new host drawing, or in the host's own file at `base` (a design's header
+// and unit as an import leaves them), and saves it as the host's own file.
+void Save(const Drawing& drawing, const std::string& path, const std::string& base = "") {
     AppStruct* app = AppGetCurrentApp();
     DrawingStruct* d = HostDrawingNew(app);
+    if (!base.empty()) {
+        char error[1024] = "";
+        RC_ASSERT(GraphicFileOpenEx(nullptr, d, app, base.c_str(), 0, error, sizeof error, 35) != 0);
+    }
     GraphicStruct* model = DrawingGetModelRoot(d);
     const TableEntry shown = LayerNew(d, "Shown", 1, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0);
     const TableEntry off = LayerNew(d, "Off", 0, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0);
@@ -355,6 +365,7 @@ struct Seen {
     std::vector<Point> corners; // of polylines, outlines and regions' rings
     std::vector<Point> arcs;    // centre x and y, and the radius
     std::vector<Point> texts;   // insertion points
+    std::vector<Point> facetCorners; // of each facet of the surfaces
     // Of the geometry, a text by its insertion point and height (the extents of its characters are the
     // font's).
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -473,11 +484,18 @@ void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, 
                 ExtentsDispose(&e);
                 break;
             }
-            case Kind::Facets:
+            case Kind::Facets: {
                 seen.facets += SurfaceFacetCount(g);
+                HostPosition fp = 0;
+                int idx[3];
+                for (FacetStruct* f = SurfaceFacetFirst(g, &fp); f; f = SurfaceFacetNext(g, &fp))
+                    if (FacetGetIndexes(f, idx, 3) == 3)
+                        for (int i : idx)
+                            seen.facetCorners.push_back(points[static_cast<size_t>(i)]);
                 for (const Point& p : points)
                     Grow(seen.box, p);
                 break;
+            }
             default: {
                 // The corners of each run (a pen-up vertex starts one), without a last one on its first:
                 // a closed figure may repeat its first corner at its end (a DGN shape, an IGES curve).
@@ -551,6 +569,42 @@ bool SamePoints(const std::vector<Point>& expected, const std::vector<Point>& se
     return true;
 }
 
+// What came back of `format` (`seen`) against what it holds of the drawing (`held`): counts by kind,
+// extents and points within `tolerance`, moved by `shift`.
+void Compare(const Format& format, const Seen& held, const Seen& seen, double tolerance, const Point& shift) {
+    int expected[kKinds] = {};
+    for (int k = 0; k < kKinds; ++k)
+        expected[static_cast<int>(format.back[k])] +=
+            k == static_cast<int>(Kind::Region) && format.ringsApart ? held.rings : held.counts[k];
+    const int body = static_cast<int>(Kind::Body);
+    const int surfaces = static_cast<int>(Kind::Facets);
+    for (int k = 0; k < kKinds; ++k)
+        if (k != body && !(k == surfaces && format.mergesSurfaces))
+            RC_ASSERT(seen.counts[k] == expected[k]);
+    if (format.mergesSurfaces)
+        RC_ASSERT(seen.counts[surfaces] <= expected[surfaces] &&
+                  (seen.counts[surfaces] > 0) == (expected[surfaces] > 0));
+    if (format.back[static_cast<int>(Kind::Facets)] == Kind::Body) {
+        // A body for each facet, or for each plane of them.
+        RC_ASSERT(seen.counts[body] >= held.counts[static_cast<int>(Kind::Facets)]);
+        RC_ASSERT(seen.counts[body] <= held.facets);
+    } else {
+        RC_ASSERT(seen.counts[body] == expected[body]);
+        RC_ASSERT(seen.facets == held.facets);
+    }
+    // Coordinates to the format's resolution.
+    if (std::isfinite(held.box[0]))
+        for (int i = 0; i < 6; ++i)
+            RC_ASSERT(std::fabs(seen.box[i] - held.box[i] - shift[i % 3]) <= tolerance);
+    std::string why;
+    if (!SamePoints(held.corners, seen.corners, tolerance, shift, why)) RC_FAIL("corners: " + why);
+    const std::vector<Point> arcs =
+        format.back[static_cast<int>(Kind::Arc)] == Kind::Arc ? held.arcs : std::vector<Point>{};
+    if (!SamePoints(arcs, seen.arcs, tolerance, {shift[0], shift[1], 0}, why))
+        RC_FAIL("arcs: " + why);
+    if (!SamePoints(held.texts, seen.texts, tolerance, shift, why)) RC_FAIL("texts: " + why);
+}
+
 // The count a warning of convert tells: "N graphics on hidden layers left out", "N texts left out".
 const std::regex kHiddenTold(R"((\d+) graphics? on (a )?hidden layers? left out)");
 const std::regex kTextsTold(R"((\d+) texts? left out)");
@@ -569,20 +623,68 @@ int ShownTexts(const Drawing& drawing) {
                                           [](const Figure& f) { return !f.hidden && f.kind == Kind::Text; }));
 }
 
+// A design file's header: its dimension, its units with their names as stored, and its global origin
+// (in master units: the file holds every point moved by it). The drawings made in it lie at the grid
+// origin `far` (Drawing::far), which its units hold from the global origin for grid steps up to 100.
+struct Design {
+    const char* name;
+    int is3D;
+    const char *master, *sub;
+    int32_t subunits, uor;
+    Point origin;
+    int far;
+};
+
+const Design kDesigns[] = {
+    {"state-plane feet", 0, "ft", "TH", 10, 1000, {-2.5e6, -2e6, 0}, 1},
+    {"state-plane feet, 3D", 1, "ft", "TH", 10, 1000, {-2.5e6, -2e6, -100}, 1},
+    {"metres, a small origin", 0, "m", "mm", 1000, 10, {-1000, -500, 0}, 0},
+};
+
+// What the header of the design file at `path` says, as a reader finds it (is3D -1 when it cannot be
+// read).
+struct DesignHeader {
+    int is3D = -1;
+    int32_t subunits = 0, uor = 0;
+    std::string master, sub;
+    Point origin{};
+};
+DesignHeader HeaderOf(const std::string& path) {
+    DesignHeader header;
+    CIsffStream in;
+    CDgnLoader loader;
+    if (!v7records::LoadDesign(path, in, loader)) return header;
+    const CIsffSettings* settings = loader.GetSettings();
+    if (!settings) return header;
+    header.is3D = in.Is3D();
+    header.subunits = settings->GetSubunitsPerMaster();
+    header.uor = settings->GetUorPerSubunit();
+    header.master = settings->m_storedMasterUnitName.GetString();
+    header.sub = settings->GetSubUnitName().GetString();
+    header.origin = {settings->m_globalOrigin.x, settings->m_globalOrigin.y, settings->m_globalOrigin.z};
+    return header;
+}
+
 class RoundTripsOfGeneratedDrawings : public testing::Test {
 protected:
     void SetUp() override {
         HostSetHomeDir(home_.Path());
         HostMeterSetQuiet(true);
     }
-    // Each drawing through each format and back, as a property of rapidcheck: `drawings` the generator.
-    void Check(const rc::Gen<Drawing>& drawings, int cases, int size) {
+    // `property` of each drawing of `drawings` (by default: through each format and back), as a
+    // property of rapidcheck.
+    void Check(const rc::Gen<Drawing>& drawings, int cases, int size,
+               const std::function<void(const Drawing&)>& property = {}) {
         rc::detail::TestParams params;
         params.seed = 147;
         params.maxSuccess = cases;
         params.maxSize = size;
-        const auto result =
-            rc::detail::checkTestable([&] { RoundTrips(*drawings); }, rc::detail::TestMetadata{}, params);
+        const auto result = rc::detail::checkTestable(
+            [&] {
+                const Drawing drawing = *drawings;
+                property ? property(drawing) : RoundTrips(drawing);
+            },
+            rc::detail::TestMetadata{}, params);
         std::ostringstream message;
         rc::detail::printResultMessage(result, message);
         EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << message.str();
@@ -607,11 +709,11 @@ protected:
                 if (std::isfinite(held.box[i]))
                     reach = std::max({reach, std::fabs(held.box[i]), std::fabs(held.box[i + 3])});
             Point shift{};
-            // STL's export moves the drawing into the positive octant by the extents of all of model
-            // space, what it leaves out included; its floats then hold the moved coordinates.
+            // STL's export moves what it writes into the positive octant by its own extents (what it
+            // leaves out moves nothing); its floats then hold the moved coordinates.
             if (format.shifts)
                 for (int i = 0; i < 3; ++i)
-                    shift[i] = std::max(0.0, -whole.box[i]);
+                    shift[i] = std::isfinite(held.box[i]) ? std::max(0.0, -held.box[i]) : 0.0;
             const double moved = std::max({shift[0], shift[1], shift[2]});
             const double tolerance = format.resolution * (reach + moved) + format.ofSpan * span + 1e-12;
             // A format whose resolution at this reach puts the drawing's grid points on one another
@@ -636,37 +738,52 @@ protected:
             const Seen seen = Read(back);
             RC_LOG() << format.extension << ": held " << Describe(held) << "\n  came back " << Describe(seen)
                      << "\n";
-            int expected[kKinds] = {};
-            for (int k = 0; k < kKinds; ++k)
-                expected[static_cast<int>(format.back[k])] +=
-                    k == static_cast<int>(Kind::Region) && format.ringsApart ? held.rings : held.counts[k];
-            const int body = static_cast<int>(Kind::Body);
-            const int surfaces = static_cast<int>(Kind::Facets);
-            for (int k = 0; k < kKinds; ++k)
-                if (k != body && !(k == surfaces && format.mergesSurfaces))
-                    RC_ASSERT(seen.counts[k] == expected[k]);
-            if (format.mergesSurfaces)
-                RC_ASSERT(seen.counts[surfaces] <= expected[surfaces] &&
-                          (seen.counts[surfaces] > 0) == (expected[surfaces] > 0));
-            if (format.back[static_cast<int>(Kind::Facets)] == Kind::Body) {
-                // A body for each facet, or for each plane of them.
-                RC_ASSERT(seen.counts[body] >= held.counts[static_cast<int>(Kind::Facets)]);
-                RC_ASSERT(seen.counts[body] <= held.facets);
-            } else {
-                RC_ASSERT(seen.counts[body] == expected[body]);
-                RC_ASSERT(seen.facets == held.facets);
-            }
-            // Coordinates to the format's resolution.
-            if (std::isfinite(held.box[0]))
-                for (int i = 0; i < 6; ++i)
-                    RC_ASSERT(std::fabs(seen.box[i] - held.box[i] - shift[i % 3]) <= tolerance);
-            std::string why;
-            if (!SamePoints(held.corners, seen.corners, tolerance, shift, why)) RC_FAIL("corners: " + why);
-            const std::vector<Point> arcs =
-                format.back[static_cast<int>(Kind::Arc)] == Kind::Arc ? held.arcs : std::vector<Point>{};
-            if (!SamePoints(arcs, seen.arcs, tolerance, {shift[0], shift[1], 0}, why))
-                RC_FAIL("arcs: " + why);
-            if (!SamePoints(held.texts, seen.texts, tolerance, shift, why)) RC_FAIL("texts: " + why);
+            Compare(format, held, seen, tolerance, shift);
+        }
+    }
+    // The drawing in the design whose header the host's own file at `base` holds (as an import of the
+    // design left it), written as a design file and copied DGN -> DGN twice: each file has the
+    // design's header, and holds what a DGN file holds of the drawing to the design's resolution.
+    void DesignCopies(const Design& design, const std::string& base, const Drawing& drawing) {
+        RC_TAG(drawing.scale, drawing.planar, drawing.figures.size());
+        const std::string source = work_.File("drawing.gxd");
+        Save(drawing, source, base);
+        const Format& dgn = kFormats[1];
+        Seen held = Read(source, &dgn);
+        if (!design.is3D) {
+            // A 2D design holds no surface: each facet goes out as a shape of its corners and comes back
+            // as a closed outline.
+            held.counts[static_cast<int>(Kind::Outline)] += static_cast<int>(held.facets);
+            held.counts[static_cast<int>(Kind::Facets)] = 0;
+            held.facets = 0;
+            held.corners.insert(held.corners.end(), held.facetCorners.begin(), held.facetCorners.end());
+            std::sort(held.corners.begin(), held.corners.end());
+        }
+        if (std::all_of(std::begin(held.counts), std::end(held.counts), [](int n) { return n == 0; })) return;
+        double reach = 0;
+        for (int i = 0; i < 3; ++i)
+            reach = std::max({reach, std::fabs(held.box[i]), std::fabs(held.box[i + 3])});
+        const double tolerance = 1.0 / (static_cast<double>(design.subunits) * design.uor) + 1e-12 * reach;
+        const std::vector<std::string> files = {work_.File("design.dgn"), work_.File("copy1.dgn"),
+                                                work_.File("copy2.dgn")};
+        RC_ASSERT(Gxhost({"convert", source, files[0]}).exit == 0);
+        for (size_t k = 1; k < files.size(); ++k)
+            RC_ASSERT(Gxhost({"convert", files[k - 1], files[k]}).exit == 0);
+        const std::string back = work_.File("back.gxd");
+        for (const std::string& file : files) {
+            RC_LOG() << file << "\n";
+            const DesignHeader header = HeaderOf(file);
+            RC_ASSERT(header.is3D == design.is3D);
+            RC_ASSERT(header.subunits == design.subunits);
+            RC_ASSERT(header.uor == design.uor);
+            RC_ASSERT(header.master == design.master);
+            RC_ASSERT(header.sub == design.sub);
+            for (int i = 0; i < 3; ++i)
+                RC_ASSERT(header.origin[i] == design.origin[i]);
+            RC_ASSERT(Gxhost({"convert", file, back}).exit == 0);
+            const Seen seen = Read(back);
+            RC_LOG() << "held " << Describe(held) << "\n  came back " << Describe(seen) << "\n";
+            Compare(dgn, held, seen, tolerance, {});
         }
     }
     TempDir home_, work_;
@@ -674,6 +791,40 @@ protected:
 
 TEST_F(RoundTripsOfGeneratedDrawings, EachFormatKeepsWhatItHolds) {
     Check(DrawingGen(), 25, 30);
+}
+
+// Drawings in designs with a global origin and units (a survey map's state-plane feet, 2D and 3D, and
+// metres from a small origin), read from the design and copied DGN -> DGN twice: every file keeps the
+// design's dimension, units and origin, and the drawing to the design's resolution.
+TEST_F(RoundTripsOfGeneratedDrawings, DesignCopiesKeepTheOriginUnitsAndCoordinates) {
+    for (const Design& design : kDesigns) {
+        SCOPED_TRACE(design.name);
+        // The design's header alone, read by gxhost into the host's own file.
+        const std::string header = work_.File("header.dgn"), base = work_.File("header.gxd");
+        const v7records::Bytes bytes = v7records::DesignFile(
+            design.is3D, design.subunits * design.uor,
+            DPoint3(design.origin[0], design.origin[1], design.origin[2]), [](CIsffOutStream&) {},
+            [&](CIsffSettings& settings) {
+                settings.SetMasterUnitName(design.master);
+                settings.SetSubUnitName(design.sub);
+                settings.SetSubunitsPerMaster(design.subunits);
+                settings.SetUorPerSubunit(design.uor);
+            });
+        std::ofstream(header, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const Result read = Gxhost({"convert", header, base});
+        ASSERT_EQ(read.exit, 0) << read.err;
+        const auto drawings = rc::gen::exec([&] {
+            Drawing d;
+            d.scale = *Uniform(-3, 3);
+            d.far = design.far;
+            d.planar = !design.is3D || *Uniform(0, 2) == 1;
+            d.figures = *rc::gen::nonEmpty(rc::gen::container<std::vector<Figure>>(FigureGen()));
+            if (d.figures.size() > 6) d.figures.resize(6);
+            return d;
+        });
+        Check(drawings, 8, 30, [&](const Drawing& d) { DesignCopies(design, base, d); });
+    }
 }
 
 // Drawings the generator found failing, shrunk.
@@ -688,7 +839,7 @@ TEST_F(RoundTripsOfGeneratedDrawings, KeptCasesComeBack) {
         {-3, 0, false, {F{Kind::Text, false, {{0, 0, 0}}}, F{Kind::Facets, true, {{59, 0, 0}}, 4, 0, 1}}},
         // A detail far from the origin, in a design of no global origin.
         {-3, 1, false, {F{Kind::Polyline, false, {{0, 0, 0}, {1, -20, -20}}}}},
-        // A hidden polyline below the facets: STL's shift follows it.
+        // A hidden polyline below the facets: STL's shift leaves it out.
         {-3,
          0,
          false,

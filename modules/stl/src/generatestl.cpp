@@ -130,9 +130,11 @@ bool StlSameDirection(const StlVector& u, const StlVector& v) {
 }
 
 CGenerateStl::CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
-                           DWORD selectionMask, const char* path)
+                           DWORD selectionMask, const char* path, StlPass pass)
     : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, FilterDefaultProperties()),
-      m_block(std::make_unique<StlFacetBlock>()) {
+      m_measuring(pass == StlPass::Measure) {
+    if (m_measuring) return;
+    m_block = std::make_unique<StlFacetBlock>();
     const CString& ini = GetIniFileName();
     if (dbGetPrivateProfileInt("Stl_Export", "varBin", 1, ini))
         m_writer = std::make_unique<StlBinWrite>(path);
@@ -164,25 +166,55 @@ int CGenerateStl::WantsTextOutlines() {
 }
 
 void CGenerateStl::BeginExport() {
+    if (m_measuring) return;
     char header[80] = {};
     const CString text = LoadFilterString(IDS_STL_HEADER);
     std::strncpy(header, text, sizeof header - 1);
     m_writer->WriteHeader(header);
     m_writer->AddFacetCount(0);
-    UpdateOffset();
 }
 
-void CGenerateStl::UpdateOffset() {
-    // The extents of what is written: a graphic left out for a value that is not finite moves nothing.
-    const CHExtents extents = CHExtents::FromFiniteGraphic(GetModelRoot());
+void CGenerateStl::SetOffset(const StlVector& offset) {
+    m_offsetX = offset.x;
+    m_offsetY = offset.y;
+    m_offsetZ = offset.z;
+}
+
+bool CGenerateStl::ReachesBelowZero(GraphicStruct* modelRoot) {
+    const CHExtents extents = CHExtents::FromFiniteGraphic(modelRoot);
     const ExtentsStruct* e = extents.GetHandle();
-    if (!e || !ExtentsValid(e)) return;
-    m_offsetX = std::fmin(m_offsetX, static_cast<float>(ExtentsGetX1(e)));
-    m_offsetY = std::fmin(m_offsetY, static_cast<float>(ExtentsGetY1(e)));
-    m_offsetZ = std::fmin(m_offsetZ, static_cast<float>(ExtentsGetZ1(e)));
+    return e && ExtentsValid(e) && !(ExtentsGetX1(e) >= 0 && ExtentsGetY1(e) >= 0 && ExtentsGetZ1(e) >= 0);
+}
+
+void CGenerateStl::Measure(const StlVector& corner) {
+    if (std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z)) {
+        m_least.x = std::fmin(m_least.x, corner.x);
+        m_least.y = std::fmin(m_least.y, corner.y);
+        m_least.z = std::fmin(m_least.z, corner.z);
+    }
+}
+
+void CGenerateStl::MeasureSurface(CSurface& surface) {
+    // The corners of the facets that are written: three or more, each on a vertex of the surface (the
+    // triangles of a larger facet have its corners).
+    const double* m = FrameOf(surface);
+    GraphicStruct* g = surface.GetGraphic().GetGraphic();
+    const LONG vertexCount = GraphicVertexCount(g, 0, 0xFFFF);
+    std::vector<int> idx;
+    HostPosition pos = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g, &pos); f; f = SurfaceFacetNext(g, &pos)) {
+        const int corners = FacetGetIndexes(f, nullptr, 0);
+        if (corners < 3) continue;
+        idx.resize(static_cast<size_t>(corners));
+        FacetGetIndexes(f, idx.data(), corners);
+        if (std::any_of(idx.begin(), idx.end(), [&](int i) { return i < 0 || i >= vertexCount; })) continue;
+        for (int i : idx)
+            Measure(Point(GraphicVertexAt(g, i), m));
+    }
 }
 
 void CGenerateStl::EndExport() {
+    if (m_measuring) throw new CExceptionKvw(kStlMeasured);
     m_writer->WriteEnd();
     if (m_solids == 0) throw new CExceptionKvw(kNoSolids);
 }
@@ -284,6 +316,10 @@ void CGenerateStl::ConfirmFinite(GraphicStruct* surface, const std::vector<uint8
 
 int CGenerateStl::ExportSurface(CSurface& surface) {
     ++m_solids;
+    if (m_measuring) {
+        MeasureSurface(surface);
+        return 1;
+    }
     const double* m = FrameOf(surface);
     GraphicStruct* g = surface.GetGraphic().GetGraphic();
     // Vertices taken as finite unseen are looked at as they are read: each one is read once.
@@ -414,7 +450,10 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         for (int i : idx)
             if (i >= 0 && i < vertexCount) corners.push_back(Point(GraphicVertexAt(g, i), m));
         if (corners.size() != idx.size()) continue;
-        if (count == 3) {
+        if (m_measuring) {
+            for (const StlVector& c : corners)
+                Measure(c);
+        } else if (count == 3) {
             WriteTriangle(corners[0], corners[1], corners[2], nullptr, colour);
             ++written;
         } else if (count == 4) {
@@ -430,6 +469,6 @@ int CGenerateStl::ExportMesh(C3DMesh& mesh) {
         }
         if (q % kMeterFacets == 0) GetMeter()->SetPos(static_cast<UINT>(q));
     }
-    m_writer->AddFacetCount(written);
+    if (!m_measuring) m_writer->AddFacetCount(written);
     return 1;
 }

@@ -1,5 +1,6 @@
 // CGenerateStl: the STL writer's generator. Of everything the export walk hands over it writes only
-// surfaces and meshes, as triangles, shifted so that the model's minimum corner is not negative.
+// surfaces and meshes, as triangles, shifted so that the least corner of what it writes is not
+// negative. The shift comes from a walk of its own before the one that writes (StlPass::Measure).
 #pragma once
 
 #include "generator.h"
@@ -12,13 +13,17 @@
 class StlWrite;
 struct StlFacetBlock;
 
+// A walk that writes the file, or one that only measures what the other would write.
+enum class StlPass { Write, Measure };
+
 class CGenerateStl : public CGenerator {
 public:
     // Reads [Stl_Export] of the host INI file: "varBin" (default 1) makes a binary file, else
     // "varAscii" (default 1) an ASCII file, else a colour binary file. Creating the writer opens the
-    // file; raises "File not open" when it cannot.
+    // file; raises "File not open" when it cannot. A measuring generator opens no file and writes
+    // nothing: its walk ends with kStlMeasured, before the walk tells what it left out.
     CGenerateStl(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
-                 DWORD selectionMask, const char* path);
+                 DWORD selectionMask, const char* path, StlPass pass = StlPass::Write);
     ~CGenerateStl() override;
 
     void BeginExport() override;
@@ -34,14 +39,21 @@ public:
     int ExportActiveSpace() override;
     int IgnoreLayerOrder() override;
 
-    // The offset subtracted from every coordinate: the model's minimum where it is below zero.
-    void UpdateOffset();
+    // The offset a writing walk subtracts from every coordinate (as float): the least corner of what
+    // it writes where that is below zero, else 0. A measuring walk finds it (MeasuredOffset).
+    void SetOffset(const StlVector& offset);
+    StlVector MeasuredOffset() const { return m_least; }
+    // Whether anything in `modelRoot` reaches below zero: only then can the offset be other than 0.
+    static bool ReachesBelowZero(GraphicStruct* modelRoot);
     StlWrite* GetWriter() const { return m_writer.get(); }
     // Whether a surface whose vertices the export took as finite unseen held a value that is not
     // finite: the export then stopped, and must be made again looking at every value first.
     bool FoundNonFinite() const { return m_foundNonFinite; }
 
 private:
+    // Lowers the least corner to a written one (one that is not finite moves nothing).
+    void Measure(const StlVector& corner);
+    void MeasureSurface(CSurface& surface);
     // The point of a vertex through the transform, as float, less the offset.
     StlVector Point(const VertexStruct* vertex, const double* matrix) const;
     // Confirms the vertices of a surface taken on trust, of which the walk read those marked in `read`
@@ -64,10 +76,15 @@ private:
     std::unique_ptr<StlWrite> m_writer;
     std::unique_ptr<StlFacetBlock> m_block; // a surface's triangles, a block at a time
     int m_solids = 0;
+    bool m_measuring = false;
     bool m_foundNonFinite = false;
     std::vector<uint8_t> m_read; // the vertices of a trusted surface that the walk read: 1 each, else 0
     float m_offsetX = 0.0f, m_offsetY = 0.0f, m_offsetZ = 0.0f;
+    StlVector m_least{0.0f, 0.0f, 0.0f}; // of a measuring walk: the least written corner and 0
 };
+
+// The code a measuring walk ends with.
+constexpr int kStlMeasured = 1;
 
 // The unit normal of (p1, p2, p3) in float arithmetic: (p2 - p1) x (p3 - p2), the zero vector for a
 // degenerate triangle.

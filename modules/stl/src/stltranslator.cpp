@@ -44,7 +44,18 @@ GX_EXPORT int STLWRITE(const char* path, int reserved, GraphicStruct* root, Draw
         // before the walk, so that the file is the one written without that surface.
         for (const bool trust : {true, false}) {
             CFiniteValuesScope finiteValues({root, DrawingGetModelRoot(drawing)}, trust);
+            // What is written is moved into the positive octant by its own least corner, which a walk
+            // that only measures finds first (what is left out, on hidden layers or of other kinds,
+            // moves nothing). A model reaching nowhere below zero is not moved: no such walk.
+            StlVector offset;
+            if (CGenerateStl::ReachesBelowZero(DrawingGetModelRoot(drawing))) {
+                CGenerateStl measure(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path,
+                                     StlPass::Measure);
+                if (measure.ExportDrawing() == FILTER_ERR_CANCELLED) return FILTER_ERR_CANCELLED;
+                offset = measure.MeasuredOffset();
+            }
             CGenerateStl generator(app, root, drawing, CHMatrix(), static_cast<DWORD>(selection), path);
+            generator.SetOffset(offset);
             const int result = generator.ExportDrawing();
             if (trust && result != FILTER_ERR_CANCELLED &&
                 (generator.FoundNonFinite() || !finiteValues.TrustedVerticesFinite()))

@@ -179,6 +179,107 @@ TEST_F(StlTest, StoredNormalsOutOfRangeAndPositiveModels) {
     EXPECT_EQ(f[0].v[0], 1.0f); // all positive: not moved
 }
 
+// The shift into the positive octant comes from what is written: a graphic left out, on a hidden
+// layer or of a kind STL does not hold, or a vertex no facet takes, moves nothing; a mesh, or a surface
+// an insert places, moves everything.
+TEST_F(StlTest, TheShiftFollowsWhatIsWritten) {
+    auto polyline = [&](const Points& points) {
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+        VertexStruct* v = VertexNewEx();
+        for (const auto& p : points) {
+            VertexSet(v, p[0], p[1], p[2]);
+            GraphicVertexAdd(g, v);
+        }
+        VertexDispose(&v);
+        GraphicAdd(DrawingGetModelRoot(d_), g);
+        return g;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        std::array<float, 3> first; // where the triangle at (1, 2, 3) is written
+        size_t facets;
+    } rows[] = {
+        {"nothing else", [] {}, {1, 2, 3}, 1},
+        {"a surface on a hidden layer below it",
+         [&] {
+             GraphicStruct* s = AddSurface({{-5, -6, -7}, {-4, -6, -7}, {-5, -5, -7}}, {{0, 1, 2}});
+             GraphicSetLayer(s, LayerNew(d_, "Off", 0, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0));
+         },
+         {1, 2, 3},
+         1},
+        {"a polyline below it", [&] { polyline({{-10, -10, -10}, {0, 0, 0}}); }, {1, 2, 3}, 1},
+        {"a text below it",
+         [&] {
+             GraphicStruct* t = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+             VertexStruct* v = VertexNewEx(-50, -50, -50);
+             TextSetVWHAEx(t, v, 0, 5, 0, "Lot 12", 0);
+             VertexDispose(&v);
+             TextUpdate(t);
+             GraphicAdd(DrawingGetModelRoot(d_), t);
+         },
+         {1, 2, 3},
+         1},
+        {"a vertex no facet takes below it",
+         [&] { AddSurface({{1, 1, 1}, {2, 1, 1}, {1, 2, 1}, {-9, -9, -9}}, {{0, 1, 2}}); },
+         {1, 2, 3},
+         2},
+        {"a mesh below it",
+         [&] {
+             GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);
+             VertexStruct* v = VertexNewEx();
+             for (auto p : Points{{-3, -4, -5}, {0, -4, -5}, {-3, 0, -5}, {0, 0, -5}}) {
+                 VertexSet(v, p[0], p[1], p[2]);
+                 GraphicVertexAdd(mesh, v);
+             }
+             VertexDispose(&v);
+             GraphicRecSetMeshSize(mesh, 2, 2);
+             GraphicAdd(DrawingGetModelRoot(d_), mesh);
+         },
+         {4, 6, 8},
+         3},
+        {"a surface an insert places below it",
+         [&] {
+             TableStruct* blocks = BlocksFromDrawing(d_);
+             GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+             AddSurface({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, 0x0000FF, root);
+             const TableEntry block = BlocksAddBlock(blocks, "B", root);
+             GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+             MatrixStruct* m = MatrixNewEx();
+             MatrixSetElement(m, 3, 0, -20.0);
+             InsertSetData(insert, blocks, block, m);
+             MatrixDispose(&m);
+             GraphicAdd(DrawingGetModelRoot(d_), insert);
+         },
+         {21, 2, 3},
+         2},
+    };
+    for (const auto& row : rows) {
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        AddSurface({{1, 2, 3}, {2, 2, 3}, {1, 3, 3}}, {{0, 1, 2}});
+        row.add();
+        for (const char* bin : {"1", "0"}) {
+            SetFormat(bin, "1");
+            ASSERT_EQ(Write(File("s.stl")), 1) << row.what;
+            std::vector<float> corners;
+            if (*bin == '1') {
+                for (const Facet& f : ParseBinary(ReadFile(File("s.stl"))))
+                    corners.insert(corners.end(), f.v, f.v + 9);
+            } else {
+                std::istringstream in(ReadFile(File("s.stl")));
+                std::string word;
+                float x, y, z;
+                while (in >> word)
+                    if (word == "vertex" && in >> x >> y >> z) corners.insert(corners.end(), {x, y, z});
+            }
+            ASSERT_EQ(corners.size(), 9 * row.facets) << row.what << ", binary " << bin;
+            EXPECT_EQ((std::array<float, 3>{corners[0], corners[1], corners[2]}), row.first)
+                << row.what << ", binary " << bin;
+        }
+    }
+}
+
 TEST_F(StlTest, MeshesAndInsertedSurfaces) {
     // A 2 x 2 mesh: one quad, two facets of the same normal.
     GraphicStruct* mesh = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_MESH, 0, 1);

@@ -165,17 +165,7 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::atof(f.StyleValue("LABEL", "s").c_str());
 }
 
-// Loads a design file with the element loader; false when it cannot be opened or read.
-bool LoadDesign(const std::string& path, CIsffStream& in, CDgnLoader& loader) {
-    if (!in.Open(path.c_str())) return false;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return false;
-    }
-    return true;
-}
+using v7records::LoadDesign;
 
 // The height and length multipliers of each text of a design file (components too), by its string.
 std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
