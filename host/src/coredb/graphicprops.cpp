@@ -53,7 +53,8 @@ VARIANT LayerNameValue(GraphicStruct* g) {
     return v;
 }
 
-// The layer a value names: a number is the layer id, a text the layer's name.
+// The layer a value names: a number is the layer id, a text the layer's name; one the graphic's
+// drawing has (any number for a graphic outside every drawing).
 bool LayerOfValue(GraphicStruct* g, const VARIANT* value, TableEntry* layer) {
     VARIANT v;
     VariantInit(&v);
@@ -68,7 +69,8 @@ bool LayerOfValue(GraphicStruct* g, const VARIANT* value, TableEntry* layer) {
     }
     if (FAILED(VariantChangeType(&v, value, 0, VT_I4))) return false;
     *layer = static_cast<TableEntry>(v.lVal);
-    return true;
+    DrawingStruct* drawing = GraphicGetDrawing(g);
+    return !drawing || hostdb::FindEntry(LayerGetHandle(drawing), static_cast<LONG>(*layer)) != nullptr;
 }
 
 // The value of a built-in property of the record.
@@ -352,6 +354,11 @@ int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* 
     if (int answer = 0; hostdb::ExtraPropertyGet(g, id, out, &answer)) return answer;
     if (int answer = 0; hostdb::OutlinePropertyGet(g, id, out, &answer)) return answer;
     return RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, out);
+}
+
+int GraphicPropertyDefault(GraphicStruct* g, LONG id, VARIANT* out) {
+    if (!g || !out || graphicprops::Builtin(id)) return 0;
+    return hostdb::SchemaDefault(GraphicGetApp(g), g, id, out) ? 1 : 0;
 }
 
 int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int reserved) {

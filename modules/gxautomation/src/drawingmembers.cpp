@@ -151,37 +151,34 @@ STDMETHODIMP CDrawingObject::Save() {
     return hr;
 }
 
-bool CDrawingObject::FilterDescription(VARIANT* filter, std::string& description) {
-    // Any failure on this road leaves the save without a description.
-    bool described = false;
-    if (IsMissing(filter) || !m_application) return false;
-    Filters* filters = nullptr;
-    if (SUCCEEDED(m_application->get_Filters(&filters)) && filters) {
-        struct Filter* item = nullptr;
-        if (SUCCEEDED(filters->get_Item(filter, &item)) && item) {
-            BSTR text = nullptr;
-            if (SUCCEEDED(item->get_Description(&text))) {
-                description = gxauto::AnsiText(text).str();
-                described = true;
-            }
-            SysFreeString(text);
-            item->Release();
-        }
-        filters->Release();
+HRESULT gxauto::DescribeFilter(CApplicationObject* application, VARIANT* filter, const GUID& source,
+                               std::string& description) {
+    description.clear();
+    if (IsMissing(filter)) return S_FALSE;
+    // A filter named that the Application lacks is refused rather than passed over: the file would be
+    // written through another translator than the one asked for.
+    CComPtr<Filters> filters;
+    CComPtr<::Filter> item;
+    CComBSTR text;
+    if (application && SUCCEEDED(application->get_Filters(&filters)) && filters &&
+        SUCCEEDED(filters->get_Item(filter, &item)) && item && SUCCEEDED(item->get_Description(&text))) {
+        SetErrorInfo(0, nullptr);
+        description = AnsiText(text).str();
+        return S_OK;
     }
-    SetErrorInfo(0, nullptr);
-    return described;
+    return Said(Err_Report_InvalidArg(source, __LINE__, __FILE__),
+                "Filter " + ShownValue(filter) + " is none of the application's filters.");
 }
 
 STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
     const gxauto::AnsiText name(Filename);
-    // The filter's description, when the Application's Filters collection knows it; else the save goes
-    // on without one.
     std::string description;
-    const bool described = FilterDescription(Filter, description);
-    const HRESULT hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 1, 0);
+    HRESULT hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
+    if (FAILED(hr)) return hr;
+    const bool described = hr == S_OK;
+    hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) {
         DrawingSetPathName(m_drawing, name.str().c_str());
         DrawingSetTitle(m_drawing, nullptr);

@@ -195,9 +195,15 @@ HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
     return hr;
 }
 
-STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT*, VARIANT*, IDrawing** pVal) {
+STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT*, VARIANT* Filter, IDrawing** pVal) {
     if (pVal) *pVal = nullptr;
     if (!m_application) return Err_Report_Unexpected(kDwgsSource, __LINE__, __FILE__);
+    // The file goes through the translator its extension chooses; a Filter given must be one of the
+    // application's.
+    std::string filter;
+    if (const HRESULT known = gxauto::DescribeFilter(m_application, Filter, kDwgsSource, filter);
+        FAILED(known))
+        return known;
     std::string name = gxauto::AnsiText(Filename).str();
     // A web address is downloaded into a new temporary file first, which goes again at the end.
     std::string downloaded, server, directory;
