@@ -10,6 +10,14 @@
 #include <sys/types.h>
 #include <unordered_set>
 
+// Empty when `path` names a regular file that may be read, else why not: the system's text for its
+// error ("No such file or directory", "Is a directory" ...).
+GX_API std::string HostReadProblem(const std::string& path);
+// Empty when a translator may write `path` (an existing file that may be written, in a folder where
+// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
+// and removed to tell), else why not, in the system's words.
+GX_API std::string HostWriteProblem(const std::string& path);
+
 // Keeps OUT as it was unless its writer succeeds. Begin moves an existing OUT (the file it names,
 // through links) aside in that file's folder, under "<name>.gxhost-previous-XXXXXX" (a crash leaves it
 // there for the user to find; an interrupt or termination signal puts it back first), and notes the

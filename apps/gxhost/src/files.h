@@ -15,14 +15,14 @@ namespace gxhost {
 // once links, "." and ".." are resolved.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Empty when `path` names a regular file that may be read, else why not: the system's text for its
-// error ("No such file or directory", "Is a directory" ...).
-std::string ReadProblem(const std::string& path);
-
-// Empty when a translator may write `path` (an existing file that may be written, in a folder where
-// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
-// and removed to tell), else why not, in the system's words.
-std::string WriteProblem(const std::string& path);
+// Why a file cannot be read or written, before any translator runs: the host's checks, which its own
+// open and save roads make too.
+inline std::string ReadProblem(const std::string& path) {
+    return HostReadProblem(path);
+}
+inline std::string WriteProblem(const std::string& path) {
+    return HostWriteProblem(path);
+}
 
 // Keeps OUT as it was unless its writer succeeds: the host's guard, shared with its save road.
 using OutputGuard = ::HostOutputGuard;

@@ -48,6 +48,10 @@ GX_API int GraphicGetPropertyEx(GraphicStruct* graphic, LONG id, int reserved1, 
 // an empty text or array) into *out, a VARIANT the caller clears; non-zero for a schema property,
 // otherwise *out is left as it was.
 GX_API int GraphicPropertyDefault(GraphicStruct* graphic, LONG id, VARIANT* out);
+// Whether GraphicSetProperty would take a VARIANT value, without setting it: a built-in property
+// checks the value (a layer the graphic's drawing has, a number where one is wanted); any other
+// property answers non-zero, its setter deciding.
+GX_API int GraphicPropertyTakes(GraphicStruct* graphic, LONG id, const VARIANT* value);
 // Sets a property from a value of `type` in the layouts of RegenMethodSetProperty (VT_VARIANT: a
 // VARIANT), converted to the property's type; non-zero on success.
 GX_API int GraphicSetProperty(GraphicStruct* graphic, LONG id, VARTYPE type, const void* value,

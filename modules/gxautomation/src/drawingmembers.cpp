@@ -145,7 +145,9 @@ STDMETHODIMP CDrawingObject::get_NamedUCSs(IDispatch** pVal) {
 STDMETHODIMP CDrawingObject::Save() {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
     const std::string path = PathName();
-    if (path.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (path.empty())
+        return gxauto::Said(Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__),
+                            "The drawing has no file yet: SaveAs gives it one.");
     const HRESULT hr = SaveToFile(path.c_str(), nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModified);
     return hr;
@@ -160,11 +162,33 @@ HRESULT gxauto::DescribeFilter(CApplicationObject* application, VARIANT* filter,
     CComPtr<Filters> filters;
     CComPtr<::Filter> item;
     CComBSTR text;
-    if (application && SUCCEEDED(application->get_Filters(&filters)) && filters &&
-        SUCCEEDED(filters->get_Item(filter, &item)) && item && SUCCEEDED(item->get_Description(&text))) {
-        SetErrorInfo(0, nullptr);
-        description = AnsiText(text).str();
-        return S_OK;
+    if (application && SUCCEEDED(application->get_Filters(&filters)) && filters) {
+        if (SUCCEEDED(filters->get_Item(filter, &item)) && item && SUCCEEDED(item->get_Description(&text))) {
+            SetErrorInfo(0, nullptr);
+            description = AnsiText(text).str();
+            return S_OK;
+        }
+        // A text names a filter by its identifier (Item above), its extension or its description.
+        CComVariant name;
+        LONG count = 0;
+        if (SUCCEEDED(VariantCopyInd(&name, filter)) && name.vt == VT_BSTR &&
+            SUCCEEDED(filters->get_Count(&count))) {
+            VARIANT missing = vtMissing;
+            for (LONG i = 0; i < count; ++i) {
+                CComVariant index(i);
+                CComPtr<::Filter> f;
+                CComBSTR extension, named;
+                if (FAILED(filters->get_Item(&index, &f)) || !f ||
+                    FAILED(f->get_Extension(&missing, &extension)) || FAILED(f->get_Description(&named)))
+                    continue;
+                if (VarBstrCmp(name.bstrVal, extension, LOCALE_USER_DEFAULT, NORM_IGNORECASE) == VARCMP_EQ ||
+                    VarBstrCmp(name.bstrVal, named, LOCALE_USER_DEFAULT, NORM_IGNORECASE) == VARCMP_EQ) {
+                    SetErrorInfo(0, nullptr);
+                    description = AnsiText(named).str();
+                    return S_OK;
+                }
+            }
+        }
     }
     return Said(Err_Report_InvalidArg(source, __LINE__, __FILE__),
                 "Filter " + ShownValue(filter) + " is none of the application's filters.");

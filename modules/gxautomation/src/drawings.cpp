@@ -209,13 +209,19 @@ STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT*, VARIANT* Filter, IDr
     std::string downloaded, server, directory;
     const char* remote = nullptr;
     HRESULT hr = S_OK;
+    // A download that fails says why, with its HRESULT.
+    std::string why;
     if (gxauto::InetParseHttpUrl(name.c_str(), server, remote)) {
-        hr = gxauto::InetDownloadHttpFile(server.c_str(), remote, downloaded);
-        if (FAILED(hr)) return hr;
+        hr = gxauto::InetDownloadHttpFile(server.c_str(), remote, downloaded, &why);
+        if (FAILED(hr))
+            return GXError(kDwgsSource, ("cannot download " + name + ": " + why).c_str(), IID_Drawings, hr,
+                           __LINE__, __FILE__);
         name = downloaded;
     } else if (gxauto::InetParseFtpUrl(name.c_str(), server, directory, remote)) {
-        hr = gxauto::InetDownloadFtpFile(server.c_str(), directory.c_str(), remote, downloaded);
-        if (FAILED(hr)) return hr;
+        hr = gxauto::InetDownloadFtpFile(server.c_str(), directory.c_str(), remote, downloaded, &why);
+        if (FAILED(hr))
+            return GXError(kDwgsSource, ("cannot download " + name + ": " + why).c_str(), IID_Drawings, hr,
+                           __LINE__, __FILE__);
         name = downloaded;
     }
     IDrawing* local = nullptr;

@@ -633,7 +633,9 @@ STDMETHODIMP CGraphicsObject::GraphicFromID(LONG ID, IGraphic** pVal) {
     DrawingStruct* drawing = GetDrawing();
     if (!drawing) return grfs::Unexpected();
     GraphicStruct* graphic = DrawingGetGraphicFromID(drawing, ID);
-    if (!graphic) return grfs::Unexpected();
+    if (!graphic)
+        return gxauto::Said(grfs::Unexpected(),
+                            "No graphic of the drawing has the ID " + std::to_string(ID) + ".");
     IDispatch* object = nullptr;
     const HRESULT hr = GraphicDispatchFromHost(graphic, &object, TRUE, m_application, nullptr);
     if (FAILED(hr)) return hr;
@@ -647,7 +649,8 @@ STDMETHODIMP CGraphicsObject::CreateDragOutline(VARIANT* Coords) {
         array = &Coords->parray;
     else if (Coords->vt == (VT_BYREF | VT_ARRAY | VT_R8) && Coords->pparray)
         array = Coords->pparray;
-    if (!array || !*array || SafeArrayGetDim(*array) != 1) return E_INVALIDARG;
+    // Doubles as the array itself says too: the corners are written into it as doubles.
+    if (!array || !gxauto::HoldsElements(*array, VT_R8) || SafeArrayGetDim(*array) != 1) return E_INVALIDARG;
     VARIANT missing = gxauto::vtMissing;
     CComPtr<BoundingBox> box;
     HRESULT hr = CalcBoundingBox(&missing, &box);

@@ -280,6 +280,12 @@ STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE
 STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
                                           VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert,
                                           Block** pVal) {
+    return MakeBlock(Name, nullptr, XRef, YRef, ZRef, CopyGraphics, InsertBlock, Insert, pVal);
+}
+
+HRESULT CGraphicsObject::MakeBlock(BSTR Name, GraphicStruct* of, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
+                                   VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert,
+                                   Block** pVal) {
     const bool insertGiven = Insert && !IsMissing(Insert);
     if (insertGiven) {
         VariantClear(Insert);
@@ -299,7 +305,8 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
         DrawingGetUniqueBlockName(context.drawing, blocks, buffer, 260, 0);
         name = buffer;
     } else if (BlocksFindBlock(blocks, name.c_str())) {
-        return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
+        return gxauto::Said(Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__),
+                            "The drawing has a block named \"" + name + "\" already.");
     }
     gxauto::InsertPlacement at;
     VarGetDouble(XRef, &at.x, FALSE);
@@ -312,8 +319,8 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
     GraphicStruct* insertion = nullptr;
     {
         DwgResult result;
-        hr = DwgBlockCreate(&context, name.c_str(), context.parent, 1, at.x, at.y, at.z, copy, insert, &id,
-                            &insertion, &result);
+        hr = DwgBlockCreate(&context, name.c_str(), of ? of : context.parent, 1, at.x, at.y, at.z, copy,
+                            insert, &id, &insertion, &result);
         // The host's refusal (no graphic selected ...) says why.
         if (FAILED(hr) && !result.message.IsEmpty())
             return GXError(GraphicsSource(), result.message.c_str(), IID_Graphics, hr, __LINE__, __FILE__);

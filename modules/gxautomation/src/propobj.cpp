@@ -219,13 +219,17 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
     LONG id = 0;
     hr = ResolveID(&id);
     if (FAILED(hr)) return hr;
-    // A value the graphic refuses (a layer the drawing lacks) is reported, not taken as set.
-    const gxauto::GraphicEdit edit(graphic);
-    if (!GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0))
+    // A value the graphic refuses (a layer the drawing lacks) is reported, not taken as set; one it
+    // refuses before it is set changes nothing.
+    auto refused = [&] {
         return gxauto::Said(
             Err_Report_InvalidArg(GraphicSource(), __LINE__, __FILE__),
             std::string(m_record.name) + " takes no " + gxauto::ShownValue(value) +
                 (id == HOST_PROPERTY_LAYER ? ": no layer of the drawing has that name or number." : "."));
+    };
+    if (!GraphicPropertyTakes(graphic, id, &converted)) return refused();
+    const gxauto::GraphicEdit edit(graphic);
+    if (!GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0)) return refused();
     return S_OK;
 }
 

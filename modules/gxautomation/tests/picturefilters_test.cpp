@@ -261,7 +261,7 @@ TEST_F(PictureFilters, SizesOutsideOneTo32767FailWithTheirReason) {
     EXPECT_EQ(
         GraphicFileSaveEx(nullptr, host, record_, missing.c_str(), 0, error, sizeof error, 33, 0, nullptr),
         0);
-    EXPECT_EQ(std::string(error).rfind("cannot write " + missing + ": ", 0), 0u) << error;
+    EXPECT_EQ(std::string(error), "cannot save " + missing + ": No such file or directory");
     EXPECT_FALSE(fs::exists(missing));
 }
 

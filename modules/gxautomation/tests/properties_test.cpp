@@ -379,7 +379,9 @@ TEST_F(PropertiesTest, AttributeValues) {
     // What the Attributes collection does not do.
     const auto add = Call(attributes, u"Add", Text(u"NEW"));
     EXPECT_EQ(Code(add), E_FAIL);
-    EXPECT_EQ(Description(add), "Method not supported.");
+    EXPECT_EQ(Description(add),
+              "Method not supported. Attributes come from the block's attribute definitions; Properties.Add adds a "
+              "property.");
     VARIANT ids, names, types;
     VariantInit(&ids);
     VariantInit(&names);
