@@ -8,6 +8,10 @@
 //                       parts) written by GDAL (when its development files are there)
 //   GdalReadsV7/own/N, GdalReadsV7/gdal/N
 //                       the same files read with GDAL's OGR API, every feature and its geometry fetched
+//   DgnImportV7/facets/N, GdalReadsV7/facets/N
+//                       the same for a file of N facets our DGN export wrote from one surface (a
+//                       scan's kind of mesh: terraces of flat facets at two heights between slopes;
+//                       each facet a filled shape)
 //   DgnImportV7/own/10, GdalReadsV7/own/10
 //                       the same for a design of 10 elements: what an import costs whatever its size
 //   V7FeedToDxf/own/N, V7FeedToDxf/gdal/N
@@ -25,7 +29,7 @@
 #include "bridge/br2functions.h"
 #include "import/dgnimport.h"
 #include "import/toolkitio.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include "v7/dgnloader.h"
 #include "v7/isffbasic.h"
@@ -35,6 +39,8 @@
 #include "v7/isffstream.h"
 
 #include "dwgdb/dwgdb.h"
+
+#include "dbutil/linetype.h"
 
 #include <coredb.h>
 #include <hostapp.h>
@@ -48,12 +54,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The DGN translator's export entry (DgnTranslator_lib).
+extern "C" int DGNWRITE(const char* path, int reserved, GraphicStruct* root, DrawingStruct* drawing, AppStruct* app,
+                        int selection);
 
 namespace {
 
@@ -195,14 +206,46 @@ void WriteOwnV7(const std::string& path, int64_t n) {
     out.Flush();
 }
 
+// Writes a V7 file of `n` facets through the DGN export (DGNWRITE) from a drawing of one surface of
+// n triangles, three vertices of its own each (as the STL import makes a surface): a grid of cells
+// of two triangles, in blocks of 4 x 4 cells flat at 109 or at 90 or sloped.
+void WriteFacetsV7(const std::string& path, int64_t n) {
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* d = HostDrawingNew(app);
+    InitLineTypeNames(d);
+    GraphicStruct* s = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+    GraphicSetPenColor(s, RGB(150, 150, 150));
+    VertexStruct* v = VertexNewEx();
+    const int64_t side = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(n) / 2)));
+    auto height = [](int64_t a, int64_t b) {
+        const int64_t block = (a / 4 + b / 4) % 3;
+        return block == 0 ? 109.0 : block == 1 ? 90.0 : 50.0 + static_cast<double>(a % 7) + 0.5 * static_cast<double>(b % 5);
+    };
+    for (int64_t f = 0; f < n; ++f) {
+        const int64_t cell = f / 2, a = cell % side, b = cell / side;
+        const int64_t corners[2][3][2] = {{{a, b}, {a + 1, b}, {a + 1, b + 1}}, {{a, b}, {a + 1, b + 1}, {a, b + 1}}};
+        for (const auto& c : corners[f % 2]) {
+            VertexSet(v, static_cast<double>(c[0]), static_cast<double>(c[1]), height(c[0], c[1]));
+            GraphicVertexAdd(s, v);
+        }
+        const int index[3] = {static_cast<int>(3 * f), static_cast<int>(3 * f + 1), static_cast<int>(3 * f + 2)};
+        FacetSet(SurfaceFacetAdd(s, nullptr), index, 3);
+    }
+    VertexDispose(&v);
+    GraphicAdd(DrawingGetModelRoot(d), s);
+    if (const int written = DGNWRITE(path.c_str(), 0, DrawingGetModelRoot(d), d, app, 1); written != 0)
+        std::fprintf(stderr, "the DGN export of %lld facets failed: %d\n", static_cast<long long>(n), written);
+    HostDrawingClose(&d);
+}
+
 // The file of `n` elements of `source` (once per size and source; written under another name and
 // renamed, so that a run cut short leaves no half file). The files are kept between processes; one
 // older than this program was written by an earlier build, whose writers may differ, and is made again.
-enum Source { kOwn, kGdal };
+enum Source { kOwn, kGdal, kFacets };
 void WriteGdalV7(const std::string& path, int64_t n);
 std::string V7File(int64_t n, Source source = kOwn) {
-    const std::string path =
-        (Folder() / ((source == kOwn ? "elements_" : "gdal_") + std::to_string(n) + ".dgn")).string();
+    const char* stem = source == kOwn ? "elements_" : source == kGdal ? "gdal_" : "facets_";
+    const std::string path = (Folder() / (stem + std::to_string(n) + ".dgn")).string();
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     const auto program = std::filesystem::last_write_time(self, error);
@@ -210,7 +253,8 @@ std::string V7File(int64_t n, Source source = kOwn) {
     if (!error && made >= program) return path;
     const std::string part = path + ".part";
     if (source == kOwn) WriteOwnV7(part, n);
-    else WriteGdalV7(part, n);
+    else if (source == kGdal) WriteGdalV7(part, n);
+    else WriteFacetsV7(part, n);
     std::filesystem::rename(part, path, error);
     return path;
 }
@@ -345,6 +389,7 @@ void GdalReadsV7(benchmark::State& state, Source source) {
 BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(Sizes);
 BENCHMARK_CAPTURE(GdalReadsV7, own, kOwn)->Apply(FixedPart);
 BENCHMARK_CAPTURE(GdalReadsV7, gdal, kGdal)->Apply(Sizes);
+BENCHMARK_CAPTURE(GdalReadsV7, facets, kFacets)->Apply(Sizes);
 #else
 void WriteGdalV7(const std::string&, int64_t) {}
 #endif
@@ -375,6 +420,7 @@ void DgnImportV7(benchmark::State& state, Source source) {
 BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(Sizes);
 BENCHMARK_CAPTURE(DgnImportV7, own, kOwn)->Apply(FixedPart);
 BENCHMARK_CAPTURE(DgnImportV7, gdal, kGdal)->Apply(Sizes);
+BENCHMARK_CAPTURE(DgnImportV7, facets, kFacets)->Apply(Sizes);
 
 void Ogr2ogrToDxf(benchmark::State& state) {
     const std::string path = V7File(state.range(0));

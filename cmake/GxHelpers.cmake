@@ -37,6 +37,9 @@
 #       code is linked into. INTERFACE puts the generated source into every consumer, so a static
 #       library's strings end up in each module (and test binary) that links it.
 
+# The sample files nobody on this project wrote, which the tests read (GX_SAMPLES_DIR in each test).
+set(GX_SAMPLES_DIR ${CMAKE_SOURCE_DIR}/testsupport/samples)
+
 # $<LINK_LIBRARY:GX_AS_NEEDED,libs...>: a binary records only those of the libraries it calls.
 set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_GX_AS_NEEDED_SUPPORTED TRUE)
@@ -310,7 +313,7 @@ function(gx_test)
     set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${GX_TEST_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
     target_compile_definitions(${A_NAME} PRIVATE
         GX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-        GX_SAMPLES_DIR="${CMAKE_SOURCE_DIR}/../shared/samples"
+        GX_SAMPLES_DIR="${GX_SAMPLES_DIR}"
         GX_MODULE_DIR="${GX_MODULE_DIR}"
         GX_BIN_DIR="${GX_BIN_DIR}"
         GX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")

@@ -113,10 +113,8 @@ GX_API void HostMeterClearEvents();
 GX_API bool HostMeterState(unsigned* range, unsigned* value);
 
 // ---- notices ------------------------------------------------------------------------------------
-// What the host's own readers (its DWG translator, the loader of external references) have to tell
-// the user while a drawing still comes in: what they left out, with its count and reason, and the
-// references they could not read. Kept in order until taken, at most HostNoticeCapacity of them.
-GX_API void HostNotice(const std::string& text);
+// What the readers and writers have to tell the user while a drawing comes in or goes out (HostNotice
+// of coredb/drawings.h): taken in order, at most HostNoticeCapacity of them kept.
 GX_API std::vector<std::string> HostTakeNotices();
 constexpr size_t HostNoticeCapacity = 10000;
 

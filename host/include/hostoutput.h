@@ -15,7 +15,8 @@
 GX_API std::string HostReadProblem(const std::string& path);
 // Empty when a translator may write `path` (an existing file that may be written, in a folder where
 // a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
-// and removed to tell), else why not, in the system's words.
+// and removed to tell), else why not, in the system's words ("its folder DIR does not exist" for a
+// missing folder).
 GX_API std::string HostWriteProblem(const std::string& path);
 
 // Keeps OUT as it was unless its writer succeeds. Begin moves an existing OUT (the file it names,

@@ -222,6 +222,12 @@ GX_API int AppIs3DModelerEnable(AppStruct* app);
 // graphic moves it and disposing of the graphic releases it.
 GX_API void GraphicSetAcisProperty(GraphicStruct* graphic, ModelerBody* body);
 GX_API ModelerBody* GraphicGetAcisProperty(GraphicStruct* graphic);
+// The digest of a body: the SHA-256 of its text (the modeller's own form, which the host's drawing
+// file keeps), as 64 lower-case hexadecimal digits and a terminator into `digest`; 0 (nothing
+// written) without a body or for one the modeller cannot write. A body as it was made keeps its
+// digest, also through the host's drawing file; a change of its faces, edges or their places (a hole
+// moved within the same box) gives another.
+GX_API int ModelerBodyDigest(const ModelerBody* body, char digest[65]);
 
 // Boxes from exact geometry, where the vertices of a graphic do not tell where it lies. Each grows
 // `extents` by the box of the graphic carried through `matrix` (null: as it stands) and answers 1, or

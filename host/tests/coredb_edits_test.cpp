@@ -111,19 +111,25 @@ TEST_F(EditsTest, ExplodeGroupInsertAndPolylineIntoPiecesAfterTheSource) {
     EXPECT_EQ(Xs(afterInsert[1]), (std::vector<double>{10, 11}));
     EXPECT_EQ(GraphicCount(blockRoot), 1); // the block keeps its contents
 
-    // A polyline: one piece per drawn segment (a pen-up gap gives none; closed adds the closing one).
+    // A polyline: one piece per drawn segment (a pen-up gap gives none; closed adds the closing one,
+    // unless the gap made it a polyline of two runs, which nothing joins).
     GraphicStruct* poly = Polyline({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, root);
     VertexSetFlags(GraphicVertexAt(poly, 2), 0);
     GraphicRecSetClosed(poly, GRAPHIC_CLOSED);
     GraphicSetPenColor(poly, RGB(1, 2, 3));
     ASSERT_NE(GraphicExplode(poly, nullptr, d_, 0, 1), 0);
     const auto pieces = Children(root);
-    ASSERT_EQ(pieces.size(), 8u);
+    ASSERT_EQ(pieces.size(), 7u);
     EXPECT_EQ(Xs(pieces[5]), (std::vector<double>{0, 1}));
     EXPECT_EQ(Xs(pieces[6]), (std::vector<double>{2, 3}));
-    EXPECT_EQ(Xs(pieces[7]), (std::vector<double>{3, 0}));
     EXPECT_EQ(GraphicGetPenColor(pieces[6]), RGB(1, 2, 3));
-    EXPECT_EQ(GraphicRecClosed(pieces[7]), 0);
+    GraphicStruct* run = Polyline({{0, 0}, {1, 0}, {1, 1}}, root);
+    GraphicRecSetClosed(run, GRAPHIC_CLOSED);
+    ASSERT_NE(GraphicExplode(run, nullptr, d_, 0, 1), 0);
+    const auto closing = Children(root);
+    ASSERT_EQ(closing.size(), 10u);
+    EXPECT_EQ(Xs(closing[9]), (std::vector<double>{1, 0}));
+    EXPECT_EQ(GraphicRecClosed(closing[9]), 0);
 
     // Refused, nothing changed: a single segment, an arc, an empty group, an insert without block,
     // a graphic without parent when none is given.
@@ -134,7 +140,7 @@ TEST_F(EditsTest, ExplodeGroupInsertAndPolylineIntoPiecesAfterTheSource) {
     GraphicStruct* free = Polyline({{0, 0}, {1, 0}, {2, 0}}, nullptr);
     for (GraphicStruct* g : {first, emptyGroup, bare, free})
         EXPECT_EQ(GraphicExplode(g, nullptr, d_, 0, 1), 0);
-    EXPECT_EQ(Children(root).size(), 10u);
+    EXPECT_EQ(Children(root).size(), 12u);
 
     // A free graphic explodes into the parent given, at its end.
     GraphicStruct* holder = NewGraphic(GRAPHIC_KIND_GROUP);

@@ -729,3 +729,145 @@ TEST_F(RedrawTest, ACustomGraphicShowsItsGeneratedChildrenInPlaceOfItsOwnPoints)
     EXPECT_EQ(canvas_->At(Col(50), Row(20.25)), kBlack);
     EXPECT_EQ(canvas_->At(Col(50), Row(30.25)), kWhite);
 }
+
+namespace redrawtest {
+
+// The outline of a region as the host's hatch makes it: one closed polyline of rings, each ending
+// where it starts, the first vertex of each pen-up.
+GraphicStruct* Rings(DrawingStruct* d, const std::vector<std::vector<std::pair<double, double>>>& rings) {
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_CUSTOM, 0, 1);
+    for (const auto& ring : rings)
+        for (size_t i = 0; i < ring.size(); ++i) {
+            VertexStruct* v = VertexNewEx(ring[i].first, ring[i].second, 0);
+            if (i == 0) VertexSetFlags(v, WORD(VertexGetFlags(v) & ~VERTEX_FLAG_DRAWN));
+            GraphicVertexAdd(g, v);
+            VertexDispose(&v);
+        }
+    GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+    GraphicSetPenColor(g, static_cast<LONG>(kBlack));
+    GraphicAdd(DrawingGetModelRoot(d), g);
+    return g;
+}
+
+// A square ring from (x, y) counterclockwise, closed by its first corner.
+std::vector<std::pair<double, double>> Square(double x, double y, double side) {
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+}
+
+// A circle of `n` chords from its rightmost point, closed by it.
+std::vector<std::pair<double, double>> Circle(double cx, double cy, double r, int n) {
+    std::vector<std::pair<double, double>> ring;
+    for (int i = 0; i <= n; ++i)
+        ring.push_back({cx + r * std::cos(2 * M_PI * (i % n) / n), cy + r * std::sin(2 * M_PI * (i % n) / n)});
+    return ring;
+}
+
+// The distance from (x, y) to the nearest segment of the rings.
+double ToRings(const std::vector<std::vector<std::pair<double, double>>>& rings, double x, double y) {
+    double best = 1e300;
+    for (const auto& ring : rings)
+        for (size_t i = 1; i < ring.size(); ++i) {
+            const auto [ax, ay] = ring[i - 1];
+            const auto [bx, by] = ring[i];
+            const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+            const double t = length2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length2, 0.0, 1.0) : 0.0;
+            best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+        }
+    return best;
+}
+
+} // namespace redrawtest
+
+// Each ring of a region closes on itself and nothing joins two rings: no edge from the last ring back
+// to the first vertex, in the view (outline and fill), in a graphic's picture and when it is exploded.
+// A closed outline of one run still draws its closing edge.
+TEST_F(RedrawTest, TheRingsOfARegionCloseOnThemselvesAndNothingJoinsThem) {
+    using Rings2 = std::vector<std::vector<std::pair<double, double>>>;
+    const struct {
+        const char* name;
+        Rings2 rings;
+    } cases[] = {
+        {"a square hole", {Square(10, 5, 30), Square(20, 15, 10)}},
+        {"a circular hole", {Square(10, 5, 30), Circle(25, 20, 6, 48)}},
+        {"the hole first", {Square(20, 15, 10), Square(10, 5, 30)}},
+        {"two holes", {Square(10, 5, 30), Square(13, 8, 5), Circle(30, 25, 4, 24)}},
+        {"a region far from its first corner", {Square(60, 5, 30), Square(82, 27, 6)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        GraphicStruct* region = Rings(d_, c.rings);
+        // The edge a join would draw: from the last ring's start back to the first vertex.
+        const auto [fx, fy] = c.rings.front().front();
+        const auto [lx, ly] = c.rings.back().front();
+        Show(0, 0, 100, 50, 300, 100);
+        ASSERT_EQ(Redraw(), 1);
+        int stray = 0;
+        for (const POINT& p : canvas_->Ink())
+            if (ToRings(c.rings, (p.x + 0.5 - 50) / 2, (100 - p.y - 0.5) / 2) > 1.0 && ++stray < 5)
+                ADD_FAILURE() << "ink off the rings at pixel " << p.x << ", " << p.y;
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(canvas_->At(Col((fx + lx) / 2), Row((fy + ly) / 2)), kWhite);
+
+        // Filled: the fill between the rings, the holes empty, no outline across the fill.
+        GraphicSetBrushStyle(region, 1);
+        GraphicSetBrushColor(region, static_cast<LONG>(kGreen));
+        ASSERT_EQ(Redraw(), 1);
+        for (const auto& ring : c.rings)
+            for (size_t i = 1; i < ring.size(); ++i) {
+                const double mx = (ring[i - 1].first + ring[i].first) / 2, my = (ring[i - 1].second + ring[i].second) / 2;
+                bool outline = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        outline = outline || canvas_->At(Col(mx) + dx, Row(my) + dy) == kBlack;
+                EXPECT_TRUE(outline) << mx << ", " << my;
+            }
+        for (const POINT& p : canvas_->Ink()) {
+            const double x = (p.x + 0.5 - 50) / 2, y = (100 - p.y - 0.5) / 2;
+            if (canvas_->At(p.x, p.y) == kBlack && ToRings(c.rings, x, y) > 1.0 && ++stray < 5)
+                ADD_FAILURE() << "outline off the rings at pixel " << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(stray, 0);
+
+        // The graphic's own picture: 1 pixel a unit over the region's box, white off the rings.
+        GraphicSetBrushStyle(region, 0);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto& ring : c.rings)
+            for (const auto& [x, y] : ring) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        const int w = static_cast<int>(x1 - x0) + 1, h = static_cast<int>(y1 - y0) + 1;
+        HGLOBAL dib = GraphicMakeDIB(region, d_, SIZE{w, h}, 1, 0, nullptr, 0);
+        ASSERT_NE(dib, nullptr);
+        const auto* bytes = static_cast<const BYTE*>(GlobalLock(dib));
+        const size_t stride = (size_t(w) * 24 + 31) / 32 * 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const BYTE* q = bytes + 40 + size_t(y) * stride + size_t(x) * 3; // bottom-up rows
+                if ((q[0] != 255 || q[1] != 255 || q[2] != 255) && ToRings(c.rings, x0 + x, y0 + y) > 1.5 && ++stray < 5)
+                    ADD_FAILURE() << "picture ink off the rings at " << x0 + x << ", " << y0 + y;
+            }
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+        EXPECT_EQ(stray, 0);
+
+        // Exploded: one line per drawn segment of the rings, none more.
+        size_t segments = 0;
+        for (const auto& ring : c.rings)
+            segments += ring.size() - 1;
+        GraphicStruct* pieces = NewGraphic(GRAPHIC_KIND_PLAIN);
+        GraphicAdd(DrawingGetModelRoot(d_), pieces);
+        ASSERT_NE(GraphicExplode(region, pieces, d_), 0);
+        EXPECT_EQ(static_cast<size_t>(GraphicCount(pieces, 0, GRAPHIC_CHILD_NORMAL)), segments);
+    }
+
+    // One run, not ended where it starts: the closing edge is drawn.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    GraphicStruct* square = Line({{10, 5}, {40, 5}, {40, 35}, {10, 35}}, kBlack);
+    GraphicRecSetClosed(square, GRAPHIC_CLOSED);
+    Show(0, 0, 100, 50, 300, 100);
+    ASSERT_EQ(Redraw(), 1);
+    EXPECT_EQ(canvas_->At(Col(10), Row(20)), kBlack);
+}

@@ -13,10 +13,14 @@ SAFEARRAY of VT_R8 (equal-length lists of such rows: 2-D), any other list or tup
 VARIANT (equal-length rows: 2-D), an object -> VT_DISPATCH, Missing -> an omitted argument,
 Ref(x) -> x by reference (its value is updated after the call). Back: arrays as lists (2-D as lists of
 rows), objects as proxies, an omitted VT_ERROR as Missing, other VT_ERRORs as int.
+
+A failed call raises ComError. A call that succeeds with more to tell (a save that left graphics out
+of its file) issues a ComWarning through the warnings module, its description saying what.
 """
 
 import os as _os
 import types as _types
+import warnings as _warnings
 
 from . import _gxcom
 
@@ -34,6 +38,22 @@ class ComError(Exception):
         self.scode = self.hresult - (1 << 32) if self.hresult & 0x80000000 else self.hresult
         self.source = source
         self.description = description
+
+
+class ComWarning(UserWarning):
+    """A call that succeeded with more to tell (a save that left graphics out of its file): hresult
+    (the success code, unsigned 32 bits), source and description, as a ComError has them."""
+
+    def __init__(self, message, hresult=0, source="", description=""):
+        super().__init__(message)
+        self.hresult = hresult & 0xFFFFFFFF
+        self.source = source
+        self.description = description
+
+
+def _warn(hresult, source, description, what):
+    # Called from a member's call: the script's line is three frames up (this, the call, the script).
+    _warnings.warn(ComWarning("%s: %s" % (what, description), hresult, source, description), stacklevel=3)
 
 
 class _MissingType:
@@ -127,6 +147,7 @@ Sink = _gxcom.SinkCore
 Sink.__doc__ = "An IDispatch whose members are the handler's methods, called by name."
 
 _gxcom._set_types(Missing, Ref, Dispatch, ComError)
+_gxcom._set_warn(_warn)
 
 
 def init(home=None, modules=None):

@@ -76,6 +76,24 @@ struct ComFailure {
     throw f;
 }
 
+// A call that succeeded with more to tell answers a success other than S_OK and leaves its error
+// information: gxcom._warn (set by the package) gives it to Python as a warning.
+py::object g_warn;
+
+void TellSuccess(HRESULT hr, const std::string& what) {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return;
+    std::string source, description;
+    BSTR text = nullptr;
+    if (SUCCEEDED(info->GetDescription(&text))) description = Utf8(text);
+    SysFreeString(text);
+    text = nullptr;
+    if (SUCCEEDED(info->GetSource(&text))) source = Utf8(text);
+    SysFreeString(text);
+    info->Release();
+    if (!description.empty() && g_warn) g_warn(static_cast<uint32_t>(hr), source, description, what);
+}
+
 // ---- objects -----------------------------------------------------------------------------------------
 
 // An interface pointer held by Python; IDispatch when the object answers it.
@@ -645,6 +663,7 @@ py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& ar
         } cleanup{excep};
         Fail(hr, name, hr == DISP_E_EXCEPTION ? &excep : nullptr);
     }
+    if (hr != S_OK) TellSuccess(hr, name);
     return out;
 }
 
@@ -904,6 +923,7 @@ PYBIND11_MODULE(_gxcom, m) {
         point->Release();
         if (FAILED(hr)) Fail(hr, "no such connection");
     });
+    m.def("_set_warn", [](py::object warn) { g_warn = std::move(warn); });
     m.def("_set_types", [](py::object missing, py::object ref, py::object proxy, py::object error) {
         g_missing = std::move(missing);
         g_refType = std::move(ref);
@@ -927,5 +947,6 @@ PYBIND11_MODULE(_gxcom, m) {
         g_missing = py::object();
         g_refType = py::object();
         g_proxyType = py::object();
+        g_warn = py::object();
     }));
 }

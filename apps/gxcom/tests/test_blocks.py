@@ -39,7 +39,7 @@ print("macro", dwg.Macros("Tools").Path, macro.Name)
 
 
 def test_the_drawing_tables_script(registered_home, tmp_path):
-    sample = os.path.join(os.environ["GX_SOURCE_DIR"], "..", "shared", "samples", "dgn", "smalltest.dgn")
+    sample = os.path.join(os.environ["GX_SAMPLES_DIR"], "dgn", "smalltest.dgn")
     shutil.copyfile(sample, tmp_path / "plan.dgn")
     shutil.copyfile(sample, tmp_path / "site.dgn")
     script = tmp_path / "tables.py"

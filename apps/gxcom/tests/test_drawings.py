@@ -173,7 +173,7 @@ def test_one_undoable_step_of_deletions(tmp_path):
 # adds, with the points they have in the design, and no holder of the design's header is listed.
 @pytest.mark.parametrize("sample, polylines", [("smalltest", 2), ("gdal_written_3d", 1)])
 def test_a_dgn_design_lists_its_elements_as_a_script_makes_them(tmp_path, sample, polylines):
-    design = os.path.join(os.environ["GX_SOURCE_DIR"], "..", "shared", "samples", "dgn", sample + ".dgn")
+    design = os.path.join(os.environ["GX_SAMPLES_DIR"], "dgn", sample + ".dgn")
     if not os.path.exists(design):
         if os.environ.get("CI") == "true":
             pytest.fail(design + " is missing")

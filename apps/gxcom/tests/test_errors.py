@@ -49,7 +49,7 @@ CASES = [
     ("app.TieMethods.Add('x')", 0x80004001, "Method not implemented."),
     ("d.TieSets.TieSet(g, g)", 0x8002000B, "Element requested was not found in collection."),
     ("d.SaveAs('/nonexistent/folder/x.stl')", 0x80004005,
-     "cannot save /nonexistent/folder/x.stl: No such file or directory"),
+     "cannot save /nonexistent/folder/x.stl: its folder /nonexistent/folder does not exist"),
     ("setattr(d.PageSetup, 'Columns', 0)", 0x80070057, "One or more arguments are invalid"),
     ("setattr(app.Options, 'CoordinateStyle', 'abc')", 0x80020005, "Type mismatch."),
     ("app.GetProfileInt()", 0x8002000F, "Parameter not optional."),

@@ -217,7 +217,7 @@ def described(w, served_port):
         ("a file in a missing folder", lambda: w.app.Drawings.Open(str(t / "none" / "x.stl")),
          E_FAIL, "cannot open %s: No such file or directory" % (t / "none" / "x.stl")),
         ("a save into a missing folder", lambda: w.d.SaveAs(str(t / "none" / "x.stl")),
-         E_FAIL, "cannot save %s: No such file or directory" % (t / "none" / "x.stl")),
+         E_FAIL, "cannot save %s: its folder %s does not exist" % (t / "none" / "x.stl", t / "none")),
         ("a save onto a folder", lambda: w.d.SaveAs(str(t / "adir.igs")),
          E_FAIL, "cannot save %s: Is a directory" % (t / "adir.igs")),
         ("an http 404", lambda: w.app.Drawings.Open("http://127.0.0.1:%d/nothing.stl" % served_port),

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -223,6 +224,48 @@ bool CommandNameIs(const std::string& path, const std::string& wanted) {
     return hash != std::string::npos && path.compare(hash + 1, std::string::npos, wanted) == 0;
 }
 
+// What the drawing holds, as a hash of its dump: its graphics and tables, without the variables (a
+// variable read for the first time enters the table without changing the drawing).
+size_t DrawingContent(DrawingStruct* d) {
+    std::string dump = HostDumpDrawing(d);
+    const size_t variables = dump.find("\nvariables\n");
+    if (variables != std::string::npos) dump.resize(variables);
+    return std::hash<std::string>()(dump);
+}
+
+// The view shows the drawing's page box (its variables 20574 and 20575), whole and centred in the
+// view window, when it has one.
+void ShowPage(DrawingStruct* d, IDispatch* view) {
+    TableStruct* variables = DrawingGetTableEx(d, DRAWING_TABLE_VARIABLES);
+    VertexStruct* low = VertexNewEx();
+    VertexStruct* high = VertexNewEx();
+    RECT window{};
+    const HWND shown = HostViewWindowOf(d);
+    if (shown && GetClientRect(shown, &window) && window.right > 0 && window.bottom > 0 &&
+        TableGetVertexVar(variables, DRAWING_VAR_PAGE_MIN, low) && TableGetVertexVar(variables, DRAWING_VAR_PAGE_MAX, high)) {
+        const double x1 = VertexGetX(low), y1 = VertexGetY(low), x2 = VertexGetX(high), y2 = VertexGetY(high);
+        const double aspect = double(window.right) / double(window.bottom);
+        if (x2 > x1 && y2 > y1) {
+            const double width = std::max(x2 - x1, (y2 - y1) * aspect), height = width / aspect;
+            const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+            // The size first, then where it stands.
+            const std::pair<const char16_t*, double> rect[] = {{u"ViewWidth", width},
+                                                               {u"ViewHeight", height},
+                                                               {u"ViewLeft", cx - width / 2},
+                                                               {u"ViewTop", cy + height / 2}};
+            for (const auto& [name, value] : rect) {
+                VARIANT v;
+                VariantInit(&v);
+                v.vt = VT_R8;
+                v.dblVal = value;
+                gx::ole::DispatchCall(view, name, DISPATCH_PROPERTYPUT, {v});
+            }
+        }
+    }
+    VertexDispose(&low);
+    VertexDispose(&high);
+}
+
 // The answer --page gives the regen methods' automatic pages (the last one given): OK unless "cancel".
 bool PageAnswersOk(const std::vector<std::pair<std::string, std::string>>& inputs) {
     bool ok = true;
@@ -293,6 +336,8 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         view.reset(v);
     }
     if (view) gx::ole::DispatchCall(view.get(), u"ZoomToExtents", DISPATCH_METHOD);
+    // A drawing with nothing to zoom to shows its page, where a user places the first graphics.
+    if (view && GraphicCount(DrawingGetModelRoot(d)) == 0) ShowPage(d, view.get());
 
     // Boxes answer their default button; boxes, beeps, prompts and menus are reported as they come.
     gx::MessageBoxResponder previousBoxes =
@@ -316,6 +361,9 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         [pageOk](HWND dialog, const std::string&) { gx::ClickDlgItem(dialog, pageOk ? IDOK : IDCANCEL); });
 
     out << "tool " << command->commandId << " " << command->path << " (add-in " << command->caption << ")\n";
+    // What the drawing holds before the run: a run that leaves it so did nothing (the tool refused
+    // the picks, discarded its work, or the user ended it).
+    const size_t before = DrawingContent(d);
     bool answer = false;
     const HRESULT hr = HostAddInRun(chosen, command->commandId, &answer);
     beeps();
@@ -326,6 +374,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         result = kExitFailed;
     }
     double lastX = 0, lastY = 0;
+    bool moved = false; // the last pointer input was a move
     for (const auto& [option, value] : inputs) {
         if (result != kExitOk) break;
         if (option == "--page") continue; // taken before the run: the answer of the automatic pages
@@ -333,9 +382,14 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         // Snapshots are taken whether or not the tool still runs; other inputs after its end are
         // said to go nowhere.
         if (option == "--snapshot") {
-            if (!TakeSnapshotInput(app, d, value, out, err)) result = kExitFailed;
+            // The view painted anew shows the drawing as the tool left it; while the pointer drags
+            // (the last input a move, the tool still running) the view is taken as it shows, with the
+            // outline the tool draws into it.
+            const bool dragging = moved && HostAppEventSinkCount(app) > 0;
+            if (!TakeSnapshotInput(app, d, value, out, err, !dragging)) result = kExitFailed;
             continue;
         }
+        moved = option == "--move";
         if (HostAppEventSinkCount(app) == 0) {
             out << "not taken: the tool has ended\n";
             continue;
@@ -371,6 +425,12 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         out << "the run ended\n";
     }
     beeps();
+    const bool ran = result == kExitOk;
+    if (ran && DrawingContent(d) == before) {
+        err << "gxhost: the tool " << wanted << " left the drawing as it was"
+            << (save.empty() ? "" : ": nothing is saved to " + save) << "\n";
+        result = kExitFailed;
+    }
     HostSetToolEventsListener(nullptr);
     gx::SetMessageBoxResponder(previousBoxes);
     gx::SetDialogResponder(previousDialogs);
@@ -383,7 +443,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
             out << "saved: " << save << "\n";
         }
     }
-    if (dump && result == kExitOk) {
+    if (dump && ran) {
         PrintDrawingSummary(d, out);
         out << HostDumpDrawing(d);
     }

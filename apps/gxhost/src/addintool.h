@@ -8,7 +8,8 @@
 // it stands among the inputs (also after the tool's end). An input after the tool's end is printed as
 // not taken. Prompts, local menus, message boxes and beeps are printed as they come; OUT is written
 // through its translator once the run ended; --dump prints the drawing afterwards as `gxhost info
-// --dump` does.
+// --dump` does. A run that leaves the drawing as it was (the tool refused or discarded its work, or
+// the user ended it) fails, and OUT is not written.
 #pragma once
 
 #include <iosfwd>

@@ -16,6 +16,7 @@
 #include <hostapp.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -89,11 +90,24 @@ bool Parse(const std::vector<std::string>& args, ChartRequest& r, std::string& w
             }
             r.title = title;
         } else if (a == "--vertical" || a == "--horizontal") {
+            // The two buttons of one choice: the page takes one of them.
+            if (r.vertical && *r.vertical != (a == "--vertical")) {
+                why = "--vertical and --horizontal are one choice: give one of them";
+                return false;
+            }
             r.vertical = a == "--vertical";
         } else if (a == "--standard" || a == "--tree") {
+            if (r.treeLike && *r.treeLike != (a == "--tree")) {
+                why = "--standard and --tree are one choice: give one of them";
+                return false;
+            }
             r.treeLike = a == "--tree";
         } else if (a == "--thickness") {
             if (!value(v)) return false;
+            if (r.thickness) {
+                why = "--thickness is given twice";
+                return false;
+            }
             static const std::map<std::string, int> kThickness{{"thin", 0}, {"medium", 1}, {"thick", 2}};
             const auto found = kThickness.find(v);
             if (found == kThickness.end()) {
@@ -188,9 +202,12 @@ public:
             return;
         }
         gx::ClickDlgItem(dialog, IDOK);
-        // Next that brought a message instead of closing the page: the page is still there.
-        if (gx::MessageBoxLog().size() != messages && IsWindow(dialog))
-            Cancel(dialog, "page " + std::to_string(page) + " stayed open after a message");
+        // Next that brought a warning instead of closing the page: the page is still there. (What a
+        // load did to take a file is told for information, and the page goes on.)
+        const auto log = gx::MessageBoxLog();
+        const bool warned = std::any_of(log.begin() + long(std::min(messages, log.size())), log.end(),
+                                        [](const auto& m) { return (m.type & MB_ICONMASK) != MB_ICONINFORMATION; });
+        if (warned && IsWindow(dialog)) Cancel(dialog, "page " + std::to_string(page) + " stayed open after a message");
     }
 
     bool snapshotsFailed = false;

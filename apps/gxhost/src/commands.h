@@ -67,11 +67,17 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
 // failure or work's answer.
 int WithDrawing(const std::string& moduleDir, const std::string& input, const std::string& save,
                 const std::function<int(AppStruct*, DrawingStruct*)>& work, std::ostream& out, std::ostream& err);
+// Why a command's drawing cannot be written to `save` once its work is done: no translator writes
+// the name (kExitUsage) or the file cannot be written (kExitFailed), said on err as `convert` says it;
+// kExitOk when it can. Asked before the work begins, so that no work is lost to a name.
+int SaveProblem(const std::string& moduleDir, const std::string& save, std::ostream& err);
 // The camera variables of the drawing set to look from `view` (top, front, right, iso) at the origin;
 // false for another name or when the variables cannot be set.
 bool SetView(DrawingStruct* drawing, const std::string& view);
 // "WxH": two whole numbers from 1 to 100000.
 bool ParseSize(const std::string& text, unsigned& width, unsigned& height);
+// The largest side of a picture gxhost draws (render, chart, dwgobj draw), in pixels.
+inline constexpr unsigned kMostPictureSide = 32767;
 
 // gxhost setup STEM import|export: the SETUP entry of the translator with that stem, its dialog run by a
 // responder that clicks `presses` in order, saves the dialog's pixels to `snapshot` (when given) and

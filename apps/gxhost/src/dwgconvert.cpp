@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "dwgobjcmd.h"
+#include "files.h"
 
 #include "dwgprovider.h"
 #include "dwgproviderpe.h"
@@ -142,6 +143,7 @@ int DwgObjConvert(const std::string& moduleDir, const std::vector<std::string>& 
         PrintDwgObjUsage(err);
         return kExitUsage;
     }
+    if (RefuseSameFile(words[1], words[2], err, "gxhost: dwgobj")) return kExitUsage;
     gx::AddModuleSearchDir(moduleDir);
     const TranslatorScan scan = ScanTranslators(moduleDir);
     RegisterAutomation(moduleDir, err);

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dwgconvert.h"
 #include "dwgdraw.h"
+#include "files.h"
 
 #include "dbutil/dbapiadd.h"
 #include "dwgprovider.h"
@@ -150,8 +151,14 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
             loads.push_back(args[++i]);
         } else if (args[i] == "--size") {
             if (i + 1 == args.size() || !ParseSize(args[i + 1], width, height)) {
-                err << "gxhost: dwgobj: --size needs WxH, two whole numbers from 1 to 100000\n";
+                err << "gxhost: dwgobj: --size needs WxH, two whole numbers from 1 to " << kMostPictureSide << "\n";
                 return kExitUsage;
+            }
+            // As render: a side beyond what a picture can have is refused before anything is drawn.
+            if (width > kMostPictureSide || height > kMostPictureSide) {
+                err << "gxhost: dwgobj: a side of " << width << " x " << height << " pixels is more than the "
+                    << kMostPictureSide << " pixels a picture can have\n";
+                return kExitFailed;
             }
             ++i;
             sized = true;
@@ -178,6 +185,8 @@ int DwgObj(const std::string& moduleDir, const std::vector<std::string>& args, s
         err << "gxhost: dwgobj: --size belongs to draw\n";
         return kExitUsage;
     }
+    // Writing the file that is being read would destroy it: refused before anything is read.
+    if (wanted == 3 && RefuseSameFile(words[1], words[2], err, "gxhost: dwgobj")) return kExitUsage;
 
     // The toolkit's setup file lives in the module folder, the host's plug-in folder.
     if (std::error_code ec; std::filesystem::is_regular_file(std::filesystem::path(moduleDir) / "adinit.dat", ec))

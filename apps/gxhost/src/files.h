@@ -14,6 +14,10 @@ namespace gxhost {
 // Whether two paths name one file: the same device and inode when both exist, else the same path
 // once links, "." and ".." are resolved.
 bool SameFile(const std::string& a, const std::string& b);
+// Writing the file that is being read would destroy it: true, with the message "<who>: IN and OUT are
+// the same file (IN, OUT)", when they are one file.
+bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err,
+                    const char* who = "gxhost");
 
 // Why a file cannot be read or written, before any translator runs: the host's checks, which its own
 // open and save roads make too.

@@ -76,16 +76,24 @@ struct SpaceCounts {
 };
 
 // Grows extents by what a graphic shows, carried to the world by toWorld (null: the identity): the
-// box of a solid's body, of a B-spline curve (not of its control points), else of its vertices.
+// box of a solid's body, of a B-spline curve (not of its control points), else of its vertices; and
+// what a regen method generated for it (a tolerance's frame and texts), in its frame.
 void AddOwnExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct* extents,
                    VertexStruct* scratch) {
-    if (GraphicAddBodyExtents(g, extents, toWorld) || GraphicAddCurveExtents(g, extents, toWorld)) return;
-    HostPosition vpos = 0;
-    for (VertexStruct* v = GraphicVertexFirst(g, &vpos); v != nullptr; v = GraphicVertexNext(g, &vpos)) {
-        VertexSetFrom(scratch, v);
-        if (toWorld != nullptr) VertexTransform(scratch, toWorld);
-        ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+    if (!GraphicAddBodyExtents(g, extents, toWorld) && !GraphicAddCurveExtents(g, extents, toWorld)) {
+        HostPosition vpos = 0;
+        for (VertexStruct* v = GraphicVertexFirst(g, &vpos); v != nullptr; v = GraphicVertexNext(g, &vpos)) {
+            VertexSetFrom(scratch, v);
+            if (toWorld != nullptr) VertexTransform(scratch, toWorld);
+            ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+        }
     }
+    ExtentsStruct* generated = ExtentsNewEx();
+    HostPosition pos = 0;
+    for (GraphicStruct* c = GraphicFirst(g, &pos, 0, GRAPHIC_CHILD_GENERATED); c != nullptr;
+         c = GraphicNext(g, &pos, 0, GRAPHIC_CHILD_GENERATED))
+        if (GraphicGetExactExtents(c, generated, toWorld) != 0) ExtentsUnion(extents, generated);
+    ExtentsDispose(&generated);
 }
 
 // Counts the graphics below root (the root itself excluded) and, when extents is given, grows it

@@ -14,6 +14,7 @@
 #include <hosttools.h>
 
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 namespace gxhost {
@@ -67,9 +68,10 @@ bool ParseInt(const std::string& text, int& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// "X,Y" or "X,Y,Z".
-bool ParsePoint(const std::string& text, double (&xyz)[3]) {
+// "X,Y" or "X,Y,Z" of finite numbers; `infinite` tells a number that is none (nan, inf, 1e400).
+bool ParsePoint(const std::string& text, double (&xyz)[3], bool* infinite = nullptr) {
     xyz[0] = xyz[1] = xyz[2] = 0.0;
+    if (infinite) *infinite = false;
     size_t start = 0;
     int n = 0;
     for (; n < 3; ++n) {
@@ -77,7 +79,17 @@ bool ParsePoint(const std::string& text, double (&xyz)[3]) {
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int status = 0;
         xyz[n] = StringToDouble('.', part.c_str(), &status);
-        if (!status) return false;
+        if (!status) {
+            // A number beyond the range of doubles ("1e400") is no finite number either.
+            double value = 0;
+            const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+            if (infinite && end == part.data() + part.size() && ec == std::errc::result_out_of_range) *infinite = true;
+            return false;
+        }
+        if (!std::isfinite(xyz[n])) {
+            if (infinite) *infinite = true;
+            return false;
+        }
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -115,9 +127,9 @@ std::string Quoted(const std::string& text) {
 
 // The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
 bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::ostream& out,
-                       std::ostream& err) {
+                       std::ostream& err, bool repaintViews) {
     std::string error;
-    if (!SnapshotMainFrame(app, drawing, path, error)) {
+    if (!SnapshotMainFrame(app, drawing, path, error, repaintViews)) {
         err << "gxhost: " << error << "\n";
         return false;
     }
@@ -125,8 +137,9 @@ bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string
     return true;
 }
 
-bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error) {
-    if (HWND view = HostViewWindowOf(drawing)) InvalidateRect(view, nullptr, TRUE);
+bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error,
+                       bool repaintViews) {
+    if (HWND view = HostViewWindowOf(drawing); view && repaintViews) InvalidateRect(view, nullptr, TRUE);
     gx::PumpMessages();
     HWND frame = AppGetWindow(app);
     HBITMAP shot = frame ? gx::WindowSnapshot(frame) : nullptr;
@@ -184,24 +197,29 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
     // The inputs are checked before anything runs.
     for (const auto& [option, value] : parsed.inputs) {
         // The add-in road's pointer moves and automatic-page answers.
+        double xyz[3];
+        bool infinite = false;
         if (option == "--move" || option == "--page") {
-            double at[3];
-            if (option == "--move" ? !ParsePoint(value, at) : value != "ok" && value != "cancel") {
-                err << "gxhost: " << option << " " << value << " is not " << (option == "--move" ? "X,Y" : "ok or cancel")
+            if (option == "--move" ? !ParsePoint(value, xyz, &infinite) : value != "ok" && value != "cancel") {
+                err << "gxhost: " << option << " " << value
+                    << (infinite ? ": a coordinate is no finite number" : option == "--move" ? " is not X,Y" : " is not ok or cancel")
                     << "\n";
                 return kExitUsage;
             }
             continue;
         }
-        double xyz[3];
         int n = 0;
         const size_t eq = value.find('=');
-        const bool ok = option == "--point" || option == "--drag" ? ParsePoint(value, xyz)
+        const bool ok = option == "--point" || option == "--drag" ? ParsePoint(value, xyz, &infinite)
                         : option == "--option" || option == "--lock" ? ParseInt(value, n) && n >= 1
                         : option == "--button"                       ? ParseInt(value, n) && n >= 1 && n <= 3
                         : option == "--field" ? eq != std::string::npos && ParseInt(value.substr(0, eq), n) && n >= 1
                         : option == "--snapshot" ? true
                                                  : value == "Enter" || value == "Escape";
+        if (!ok && infinite) {
+            err << "gxhost: " << option << " " << value << ": a coordinate is no finite number\n";
+            return kExitUsage;
+        }
         if (!ok) {
             err << "gxhost: " << option << " " << value << " is not "
                 << (option == "--point" || option == "--drag" ? "X,Y[,Z]"
@@ -212,6 +230,9 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
             return kExitUsage;
         }
     }
+    // A name OUT cannot be written as is told before the tool runs, not after its work.
+    if (!parsed.save.empty())
+        if (const int problem = SaveProblem(moduleDir, parsed.save, err); problem != kExitOk) return problem;
     const std::string input = parsed.words.size() == 2 ? parsed.words[0] : std::string();
     const std::string wanted = parsed.words.back();
     HostSetPlugInDir(moduleDir);

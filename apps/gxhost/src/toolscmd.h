@@ -20,14 +20,16 @@ struct DrawingStruct;
 
 namespace gxhost {
 
-// The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first.
+// The main frame as it shows now into a PNG file: the drawing's view windows are painted anew first,
+// unless `repaintViews` is false (what a tool drew into a view itself, such as a drag outline, stays).
 // False with the reason in `error`.
-bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error);
+bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::string& error,
+                       bool repaintViews = true);
 
 // A --snapshot input of a tool run: the main frame into `path`, said as "snapshot: PATH" on `out`, or
 // the reason on `err` and false.
 bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::ostream& out,
-                       std::ostream& err);
+                       std::ostream& err, bool repaintViews = true);
 
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -1,7 +1,9 @@
 // `gxhost tool` running the registered add-in tools: the user's other ways out of the region boolean's
 // picking (a right click is left to the host while the tool waits on; Escape and the local menu's entry
-// end the run with the drawing unchanged; an entry the menu lacks does nothing); the add-in tools
-// listed, saving and taking snapshots; the region boolean on the host's own closed shapes.
+// end the run with the drawing unchanged, which fails; an entry the menu lacks does nothing); runs the
+// tool discards fail and save nothing, and an output name is checked before the tool starts; the
+// add-in tools listed, saving and taking snapshots; the tolerance's outline and frame in the view; the
+// region boolean on the host's own closed shapes.
 #include "gxhostrun.h"
 #include "test_util.h"
 
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,13 +34,14 @@ TEST(AddInTool, TheUsersWaysOutOfTheRegionBooleansPicking) {
         const char* shown;  // after the second figure's prompt
         bool toolEnds;      // else it still waits when the inputs run out
         const char* graphics;
+        int exit; // 1: the drawing is left as it was
     } cases[] = {
-        {"--button 2", "> --button 2\nthe host handles the click\n", false, "model space: 2 graphics"},
+        {"--button 2", "> --button 2\nthe host handles the click\n", false, "model space: 2 graphics", 1},
         {"--key Escape", "> --key Escape\nprompt cleared\nlocal menu removed\n", true,
-         "model space: 2 graphics"},
-        {"--option 1", "> --option 1\nprompt cleared\nlocal menu removed\n", true, "model space: 2 graphics"},
+         "model space: 2 graphics", 1},
+        {"--option 1", "> --option 1\nprompt cleared\nlocal menu removed\n", true, "model space: 2 graphics", 1},
         {"--option 2 --point 3,3", "> --option 2\n> --point 3,3\nprompt cleared\nlocal menu removed\n", true,
-         "model space: 1 graphic\n"},
+         "model space: 1 graphic\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.inputs);
@@ -44,8 +50,9 @@ TEST(AddInTool, TheUsersWaysOutOfTheRegionBooleansPicking) {
                                  " 'Modify|2D Boolean Operations|Subtract' --point 0,0 " +
                                  c.inputs + " --dump 2>&1",
                              output),
-                  0)
+                  c.exit)
             << output;
+        EXPECT_EQ(output.find("left the drawing as it was") != std::string::npos, c.exit == 1) << output;
         size_t at = output.find("local menu: Finish Boolean 2D [95141]\nprompt: Select First graphic\n"
                                 "> --point 0,0\nprompt cleared\nprompt: Select second graphic\n");
         ASSERT_NE(at, std::string::npos) << output;
@@ -127,7 +134,7 @@ TEST_F(AddInHome, AddInRunsSaveSnapshotAndSayWhatTheyDoNotTake) {
         std::vector<std::string> said;
         std::string saved, graphics; // the file written and what `info` reads back
     } cases[] = {
-        // A new drawing is shown zoomed round the origin: the tolerance is placed there.
+        // A new drawing shows its page, from the origin: the tolerance is placed there.
         {"tolerance", "tool CMD_STGEOMTOLERANCE --move 1,1 --move 0,0 --point 0,0 --point 6,6 --snapshot " + shots +
                           "/tolerance_placed.png --save " + work_.File("tol.gxd"),
          0,
@@ -142,9 +149,12 @@ TEST_F(AddInHome, AddInRunsSaveSnapshotAndSayWhatTheyDoNotTake) {
                              work_.File("union.gxd"),
          0, {"snapshot: " + shots + "/region_union.png\n", "saved: " + work_.File("union.gxd") + "\n"},
          work_.File("union.gxd"), "model space: 1 graphic\n"},
+        // Told before the tool runs.
         {"no folder to save into",
          "tool CMD_STGEOMTOLERANCE --move 5,5 --point 5,5 --save " + work_.File("none/tol.gxd"), 1,
-         {"gxhost: cannot save " + work_.File("none/tol.gxd")}, "", ""},
+         {"gxhost: cannot write " + work_.File("none/tol.gxd") + ": its folder " + work_.File("none") +
+          " does not exist\n"},
+         "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +220,182 @@ TEST_F(AddInHome, TheRegionBooleanTakesTheHostsClosedShapesAndCircles) {
         EXPECT_NE(output.find("model space: 1 graphic\n"), std::string::npos) << output;
         EXPECT_NE(output.find(c.shape), std::string::npos) << output;
         EXPECT_GT(Drawn(shot), 200);
+    }
+}
+
+// A Subtract of an inner square, or a circle, from an outer square leaves a region of two rings: each
+// closes on itself and nothing joins them, in `render`'s picture (the picture of the two figures apart
+// is the same) and in the IGES and OBJ copies, which read back as the two rings (the DGN copy's
+// rings are GDAL's to read: the DGN export's tests).
+TEST_F(AddInHome, ARegionWithAHoleIsDrawnAndWrittenRingByRing) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
+    const std::string script = work_.File("figures.py");
+    gxhost_test::WriteFile(script, "import gxcom, sys\n"
+                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
+                                   "for second, path in ((0, sys.argv[1]), (1, sys.argv[2])):\n"
+                                   "    d = app.Drawings.Add()\n"
+                                   "    d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                   "    if second: d.Graphics.AddCircleCenterAndPoint(5, 5, 0, 7, 5, 0)\n"
+                                   "    else: d.Graphics.AddLineRectangle(3, 3, 0, 6, 6, 0)\n"
+                                   "    d.SaveAs(path)\n");
+    const std::string squares = work_.File("squares.gxd"), circle = work_.File("circle.gxd");
+    ASSERT_EQ(Gxhost("script " + script + " " + squares + " " + circle, output), 0) << output;
+    struct Case {
+        std::string figures, second;
+        size_t holePoints; // the points of the hole's ring, its first again included
+    } cases[] = {{squares, "3,3", 5}, {circle, "7,5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figures);
+        const std::string region = work_.File("region.gxd");
+        ASSERT_EQ(Gxhost("tool " + c.figures + " 'Modify|2D Boolean Operations|Subtract' --point 0,0 --point " +
+                             c.second + " --save " + region,
+                         output),
+                  0)
+            << output;
+        // The picture of the region is the picture of the figures it was made of: the same pixels for
+        // the squares, about as much ink for the circle (drawn in chords in the region), where a join
+        // would draw a stroke across the space between hole and square.
+        ASSERT_EQ(Gxhost("render --size 120x120 " + region + " " + work_.File("region.png"), output), 0) << output;
+        ASSERT_EQ(Gxhost("render --size 120x120 " + c.figures + " " + work_.File("figures.png"), output), 0);
+        if (c.holePoints > 0) {
+            EXPECT_EQ(gxhost_test::ReadFile(work_.File("region.png")), gxhost_test::ReadFile(work_.File("figures.png")));
+        } else {
+            // The square fills the picture (11.9 pixels a unit); no ink stands more than 3 pixels off
+            // both the square's border and the circle of radius 2 about the middle.
+            gxhost_test::Image drawn;
+            ASSERT_TRUE(gxhost_test::ReadPng(work_.File("region.png"), drawn));
+            int stray = 0;
+            for (uint32_t y = 0; y < drawn.height; ++y)
+                for (uint32_t x = 0; x < drawn.width; ++x) {
+                    const double border = std::min({double(x), 119.0 - x, double(y), 119.0 - y});
+                    const double circle = std::fabs(std::hypot(x - 59.5, y - 59.5) - 2 * 11.9);
+                    stray += drawn.At(x, y) != 0xFFFFFF && border > 3 && circle > 3;
+                }
+            EXPECT_EQ(stray, 0);
+        }
+        for (const char* copy : {"region.igs", "region.obj"}) {
+            SCOPED_TRACE(copy);
+            ASSERT_EQ(Gxhost("convert " + region + " " + work_.File(copy), output), 0) << output;
+            ASSERT_EQ(Gxhost("info --dump " + work_.File(copy), output), 0) << output;
+            // Two polylines; the hole's holds no point of the outer square.
+            std::vector<std::string> lines;
+            for (size_t at = output.find(" vertices "); at != std::string::npos; at = output.find(" vertices ", at + 1))
+                lines.push_back(output.substr(at, output.find('\n', at) - at));
+            ASSERT_EQ(lines.size(), 2u) << output;
+            size_t hole = lines[0].find("(0 0 0") != std::string::npos ? 1 : 0;
+            for (const char* corner : {"(0 0 0", "(10 0 0", "(10 10 0", "(0 10 0"})
+                EXPECT_EQ(lines[hole].find(corner), std::string::npos) << lines[hole];
+            if (c.holePoints > 0) {
+                size_t points = 0;
+                for (size_t at = lines[hole].find('('); at != std::string::npos; at = lines[hole].find('(', at + 1))
+                    ++points;
+                EXPECT_EQ(points, c.holePoints) << lines[hole];
+            }
+        }
+    }
+}
+
+// What the region boolean discards (a pick that is no closed figure, two figures that do not meet, the
+// same figure twice; the run ends, or waits on when the inputs run out) leaves the drawing as it was:
+// the run fails and OUT is not written. A name OUT cannot be written with is told before the tool runs.
+TEST_F(AddInHome, RunsThatChangeNothingFailAndSaveNothing) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
+    const std::string script = work_.File("apart.py"), plan = work_.File("apart.gxd");
+    gxhost_test::WriteFile(script, "import gxcom, sys\n"
+                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
+                                   "d = app.Drawings.Add()\n"
+                                   "d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                   "d.Graphics.AddLineRectangle(20, 20, 0, 30, 30, 0)\n"
+                                   "d.Graphics.AddLineSingle(50, 0, 0, 60, 0, 0)\n"
+                                   "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
+                                   "d.SaveAs(sys.argv[1])\n");
+    ASSERT_EQ(Gxhost("script " + script + " " + plan, output), 0) << output;
+    const std::string out = work_.File("out.gxd");
+    struct Case {
+        const char* operation;
+        const char* clicks;
+        const char* told; // the tool's message; null: none
+        int exit;
+    } cases[] = {
+        {"Add", "--point 0,0 --point 20,20", "don't intersect.The operation is discarded.", 1},
+        {"Subtract", "--point 0,0 --point 30,30", "don't intersect.The operation is discarded.", 1},
+        {"Intersect", "--point 20,20 --point 0,0", "don't intersect.The operation is discarded.", 1},
+        {"Add", "--point 50,0 --point 0,0", "is not closed", 1},
+        {"Add", "--point 0,0 --point 0,0", "This object is already selected.", 1},
+        {"Add", "--point 0,0", nullptr, 1},
+        // The neighbour that does its work: the figures that meet.
+        {"Add", "--point 0,0 --point 15,15", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.clicks);
+        std::filesystem::remove(out);
+        EXPECT_EQ(Gxhost("tool " + plan + " 'Modify|2D Boolean Operations|" + c.operation + "' " + c.clicks +
+                             " --save " + out,
+                         output),
+                  c.exit)
+            << output;
+        if (c.told) {
+            EXPECT_NE(output.find(c.told), std::string::npos) << output;
+        }
+        EXPECT_EQ(std::filesystem::exists(out), c.exit == 0) << output;
+        EXPECT_EQ(output.find("saved: ") != std::string::npos, c.exit == 0) << output;
+        if (c.exit != 0) {
+            EXPECT_NE(output.find("gxhost: the tool Modify|2D Boolean Operations|" + std::string(c.operation) +
+                                  " left the drawing as it was: nothing is saved to " + out + "\n"),
+                      std::string::npos)
+                << output;
+        }
+    }
+    // Output names are checked before the tool starts: no translator, no folder.
+    const struct {
+        std::string save, told;
+        int exit;
+    } names[] = {
+        {work_.File("x.xyz"), "gxhost: no translator claims '" + work_.File("x.xyz") + "' (extension XYZ)", 2},
+        {work_.File("none/x.gxd"), "gxhost: cannot write " + work_.File("none/x.gxd") + ": its folder " +
+                                       work_.File("none") + " does not exist\n", 1},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(Gxhost("tool " + plan + " 'Modify|2D Boolean Operations|Add' --point 0,0 --point 15,15 --save " +
+                             n.save,
+                         output),
+                  n.exit)
+            << output;
+        EXPECT_NE(output.find(n.told), std::string::npos) << output;
+        EXPECT_EQ(output.find("tool 3"), std::string::npos) << "the tool ran: " << output;
+    }
+}
+
+// The tolerance in the view: its outline follows the pointer while it is dragged, the placed frame
+// shows where it was placed (a new drawing shows its page), and the drawing's extents hold the frame.
+TEST_F(AddInHome, TheToleranceShowsWhileDraggedAndWherePlaced) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register FramePlacer", output), 0) << output;
+    const std::string shots = OutputFolder(), saved = work_.File("tol.gxd");
+    const std::string before = shots + "/tolerance_before.png", dragged = shots + "/tolerance_dragged.png",
+                      placed = shots + "/tolerance_at_5_5.png";
+    ASSERT_EQ(Gxhost("tool CMD_STGEOMTOLERANCE --snapshot " + before + " --move 4,3 --move 5,5 --snapshot " + dragged +
+                         " --point 5,5 --snapshot " + placed + " --save " + saved,
+                     output),
+              0)
+        << output;
+    EXPECT_EQ(Drawn(before), 0);
+    const int outline = Drawn(dragged), frame = Drawn(placed);
+    EXPECT_GT(outline, 100);
+    EXPECT_GT(frame, outline); // the frame with its texts
+    for (const std::string& args : {"info " + saved, "info --dump " + saved}) {
+        ASSERT_EQ(Gxhost(args, output), 0) << output;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(output, m, std::regex(R"(extents: \(([-\d.]+), ([-\d.]+), 0\) - \(([-\d.]+), ([-\d.]+), 0\))")))
+            << output;
+        // About three units wide and one high (the frame of "POS", "0.1" and "A" at height 0.5), with
+        // its corner at the click.
+        EXPECT_NEAR(std::stod(m[1]), 5, 0.05) << output;
+        EXPECT_NEAR(std::stod(m[2]), 5, 0.05) << output;
+        EXPECT_GT(std::stod(m[3]) - std::stod(m[1]), 2.5) << output;
+        EXPECT_NEAR(std::stod(m[4]) - std::stod(m[2]), 1.0, 0.01) << output;
     }
 }
 

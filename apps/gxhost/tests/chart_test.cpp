@@ -54,21 +54,21 @@ TEST(ChartRuns, TheUsersExample) {
                                        std::string("pages/152.png")})
             EXPECT_EQ(translatortest::RunCommand("pngcheck " + home.File(png), output), 0) << output;
     }
-    // Python's csv module reads the chart renumbered in pre-order, each node with its parent's new
-    // number, the captions as they were.
+    // Python's csv module reads the chart in pre-order, each node with the number the user gave it and
+    // its parent's, the captions as they were.
     if (translatortest::HavePythonModule("csv")) {
         const std::string script = home.File("check.py");
         WriteFile(script, "import csv, sys\n"
                           "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
                           "assert rows[0][:3] == ['0', '0', 'Board of directors'], rows[0]\n"
                           "numbers = [int(r[0]) for r in rows[1:]]\n"
-                          "assert numbers == list(range(1, 13)), numbers\n"
+                          "assert numbers == [1, 2, 5, 6, 3, 7, 8, 9, 4, 10, 11, 12], numbers\n"
                           "captions = [r[2] for r in rows[1:]]\n"
                           "assert captions == ['Chair', 'Sales, East', 'North', 'South', 'Engineering',\n"
                           "    'Quality \"QA\"', 'Tools', 'Platform', 'Finance', 'Accounts', 'Payroll',\n"
                           "    'Legal'], captions\n"
                           "parents = [int(r[1]) for r in rows[1:]]\n"
-                          "assert parents == [0, 1, 2, 2, 1, 5, 5, 5, 1, 9, 9, 1], parents\n");
+                          "assert parents == [0, 1, 2, 2, 1, 3, 3, 3, 1, 4, 4, 1], parents\n");
         EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " " + home.File("board2.csv"), output), 0)
             << output;
     }
@@ -172,15 +172,12 @@ TEST(ChartRuns, AMalformedFileIsRefusedWithItsLine) {
     EXPECT_FALSE(fs::exists(home.File("bad.png")));
 }
 
-// Files that cannot be read or written, and files whose content cannot be a chart, are told with the
-// file, the line and what; a chart that could not be saved is no success.
+// Files that cannot be read or written, and content that cannot be read as records, are told with the
+// file, the line and what, and fail.
 TEST(ChartRuns, BadFilesAreToldAndFail) {
     TempDir home;
-    WriteFile(home.File("empty.csv"), "");
-    WriteFile(home.File("orphan.csv"), "0,0,T\n1,0,A\n2,7,B\n");
-    WriteFile(home.File("twice.csv"), "0,0,T\n1,0,A\n1,0,B\n");
-    WriteFile(home.File("wide.csv"), "0,0,T\n4294967297,0,A\n");
     WriteFile(home.File("good.csv"), "0,0,T\n1,0,A\n");
+    WriteFile(home.File("short.csv"), "0,0,T\n1,0\n");
     struct Case {
         const char* args;
         const char* told;
@@ -188,16 +185,9 @@ TEST(ChartRuns, BadFilesAreToldAndFail) {
     };
     const Case cases[] = {
         {"--csv missing.csv", "gxhost: chart: cannot read missing.csv: No such file or directory", false},
-        {"--csv good.csv --save-csv nowhere/out.csv", "gxhost: chart: cannot write nowhere/out.csv: No such file or directory",
+        {"--csv good.csv --save-csv nowhere/out.csv", "gxhost: chart: cannot write nowhere/out.csv: its folder nowhere does not exist",
          false},
-        {"--csv empty.csv", "message: The chart file empty.csv cannot be read: line 1: the file holds no chart", true},
-        {"--csv orphan.csv", "message: The chart file orphan.csv cannot be read: line 3: node 2 names parent 7, which the "
-                             "file does not hold",
-         true},
-        {"--csv twice.csv", "message: The chart file twice.csv cannot be read: line 3: node 1 again (first on line 2)", true},
-        {"--csv wide.csv", "message: The chart file wide.csv cannot be read: line 2: field 1: 4294967297 does not fit in 32 "
-                           "bits",
-         true},
+        {"--csv short.csv", "message: The chart file short.csv cannot be read: line 2: 2 fields", true},
     };
     for (const Case& c : cases) {
         std::string output;
@@ -209,8 +199,68 @@ TEST(ChartRuns, BadFilesAreToldAndFail) {
     }
 }
 
+// A file a user's spreadsheet wrote loads as a chart: a header line, a parent that comes later or is
+// missing, a number held twice, a second title record and a cycle are each told with the file, the line
+// and what was done, in one message, and the chart is drawn and saved with the user's numbers.
+TEST(ChartRuns, WhatALoadDidIsToldAndTheChartLoads) {
+    TempDir home;
+    WriteFile(home.File("sheet.csv"), "Number,Parent,Caption\n"
+                                      "0,0,Board\n"
+                                      "4,0,Finance\n"
+                                      "5,9,North\n"
+                                      "9,0,Sales\n"
+                                      "4,0,Audit\n"
+                                      "6,7,Loop A\n"
+                                      "7,6,Loop B\n"
+                                      "8,99,Lost\n");
+    std::string output;
+    ASSERT_EQ(Chart(home, "--csv sheet.csv --save-csv saved.csv --render sheet.png", output), 0) << output;
+    for (const char* told : {
+             "message: The chart file sheet.csv was read with these changes:\n",
+             "sheet.csv, line 1: field 1: \"Number\" is no number: read as 0\n",
+             "sheet.csv, line 2: a second title record (the first is on line 1): it replaces that title\n",
+             "sheet.csv, line 4: node 5 names parent 9, which comes later (line 5): placed at the top level\n",
+             "sheet.csv, line 6: node 4 again (first on line 3): both are kept",
+             "sheet.csv, line 7: the parents of node 6 lead back to it: its link to parent 7 (line 8) is cut, and it "
+             "is placed at the top level\n",
+             "sheet.csv, line 9: node 8 names parent 99, which the file does not hold: placed at the top level\n"})
+        EXPECT_NE(output.find(told), std::string::npos) << told << " in\n" << output;
+    EXPECT_NE(output.find("page 102"), std::string::npos) << output;
+    EXPECT_NE(output.find("HierarchyChartWizard: 1\n"), std::string::npos) << output;
+    // Saved in pre-order with the user's numbers; the second node 4 takes the next number.
+    const std::string saved = gxhost_test::ReadFile(home.File("saved.csv"));
+    std::string rows;
+    for (size_t at = 0; at < saved.size();) {
+        const size_t end = saved.find("\r\n", at);
+        const std::string line = saved.substr(at, end - at);
+        const size_t third = line.find(',', line.find(',', line.find(',') + 1) + 1);
+        rows += line.substr(0, third) + ";";
+        at = end + 2;
+    }
+    EXPECT_EQ(rows, "0,0,Board;4,0,Finance;5,0,North;9,0,Sales;10,0,Audit;6,0,Loop A;7,6,Loop B;8,0,Lost;");
+}
+
+// The chart's file is saved in the encoding it was read in: UTF-8 stays UTF-8, without a mark when it
+// had none and with it when it had one.
+TEST(ChartRuns, AUtf8FileIsSavedInUtf8) {
+    TempDir home;
+    WriteFile(home.File("plain.csv"), "0,0,Team\n4,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m\n5,4,North\n");
+    WriteFile(home.File("marked.csv"), "\xEF\xBB\xBF" "0,0,Team\n4,0,Zo\xC3\xAB\n");
+    std::string output;
+    ASSERT_EQ(Chart(home, "--csv plain.csv --save-csv plain2.csv --no-draw", output), 0) << output;
+    std::string saved = gxhost_test::ReadFile(home.File("plain2.csv"));
+    EXPECT_TRUE(saved.starts_with("0,0,Team,")) << saved;
+    EXPECT_NE(saved.find("\r\n4,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\n5,4,North,"), std::string::npos) << saved;
+    ASSERT_EQ(Chart(home, "--csv marked.csv --save-csv marked2.csv --no-draw", output), 0) << output;
+    saved = gxhost_test::ReadFile(home.File("marked2.csv"));
+    EXPECT_TRUE(saved.starts_with("\xEF\xBB\xBF" "0,0,Team,")) << saved;
+    EXPECT_NE(saved.find("\r\n4,0,Zo\xC3\xAB,"), std::string::npos) << saved;
+}
+
 // A chart file in UTF-8 (as spreadsheets and editors write it) and a title from the command line are
-// text in the host's ANSI page: the saved chart holds "Zoë Ångström" in that page.
+// text in the host's ANSI page, and the chart goes back into the file's UTF-8; a title the page cannot
+// hold is refused.
 TEST(ChartRuns, Utf8TextArrivesInTheAnsiPage) {
     TempDir home;
     WriteFile(home.File("names.csv"), "0,0,Team\n1,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,\"Lead,\nfirst line\"\n");
@@ -218,8 +268,9 @@ TEST(ChartRuns, Utf8TextArrivesInTheAnsiPage) {
     ASSERT_EQ(Chart(home, "--csv names.csv --title 'Gr\xC3\xBC\xC3\x9F" "e' --save-csv out.csv --no-draw", output), 0)
         << output;
     const std::string saved = gxhost_test::ReadFile(home.File("out.csv"));
-    EXPECT_EQ(saved.substr(0, saved.find(',', 4)), "0,0,Gr\xFC\xDF" "e") << saved;
-    EXPECT_NE(saved.find("1,0,Zo\xEB \xC5ngstr\xF6m,\"Lead,\nfirst line\","), std::string::npos) << saved;
+    // Saved in the file's UTF-8, the typed title too.
+    EXPECT_EQ(saved.substr(0, saved.find(',', 4)), "0,0,Gr\xC3\xBC\xC3\x9F" "e") << saved;
+    EXPECT_NE(saved.find("1,0,Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m,\"Lead,\nfirst line\","), std::string::npos) << saved;
     EXPECT_EQ(Chart(home, "--title '\xE2\x82\xAC\xE2\x88\x9E'", output), 2);
     EXPECT_NE(output.find("--title: U+221E has no place in the ANSI code page (Windows-1252)"), std::string::npos)
         << output;
@@ -236,6 +287,9 @@ TEST(ChartRuns, WrongCommandLinesAreRefusedBeforeAnyPage) {
         {"--csv", "--csv needs a value"},
         {"--save-csv", "--save-csv needs a value"},
         {"--thickness heavy", "--thickness is thin, medium or thick"},
+        {"--vertical --horizontal", "--vertical and --horizontal are one choice: give one of them"},
+        {"--tree --standard", "--standard and --tree are one choice: give one of them"},
+        {"--thickness thin --thickness thick", "--thickness is given twice"},
         {"--no-draw", "--no-draw needs --save-csv"},
         {"--render chart.txt", "OUT must end in .png, .bmp, .jpg, .jpeg or .gif"},
         {"a.gxd b.gxd", "at most one IN"},

@@ -131,8 +131,8 @@ TEST_F(Commands, ConvertReportsTheTranslatorsErrorText) {
     EXPECT_EQ(
         gxhost::Convert(kModuleDir, work_.File("good.xyz"), work_.File("no/such/folder/out.xyz"), out_, err_),
         gxhost::kExitFailed);
-    EXPECT_EQ(err_.str(), "gxhost: cannot write " + work_.File("no/such/folder/out.xyz") +
-                              ": No such file or directory\n");
+    EXPECT_EQ(err_.str(), "gxhost: cannot write " + work_.File("no/such/folder/out.xyz") + ": its folder " +
+                              work_.File("no/such/folder") + " does not exist\n");
 
     err_.str("");
     EXPECT_EQ(gxhost::Convert(kModuleDir, work_.File("missing.xyz"), work_.File("out.xyz"), out_, err_),

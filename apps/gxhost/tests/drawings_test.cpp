@@ -150,7 +150,8 @@ TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
     dbWritePrivateProfileString("XYZ_Export", "Fail", "1", dir_.File("fail.ini").c_str());
     EXPECT_EQ(Save(d, dir_.File("y.xyz")), "Write Error");
     // A file that cannot be written is refused before the translator runs, in the system's words.
-    EXPECT_EQ(Save(d, dir_.File("none/z.xyz")), "cannot save " + dir_.File("none/z.xyz") + ": No such file or directory");
+    EXPECT_EQ(Save(d, dir_.File("none/z.xyz")), "cannot save " + dir_.File("none/z.xyz") + ": its folder " +
+                                                     dir_.File("none") + " does not exist");
     EXPECT_EQ(Save(d, dir_.File("folder.xyz")), "cannot save " + dir_.File("folder.xyz") + ": Is a directory");
     HostSetIniFile("");
     char error[8];

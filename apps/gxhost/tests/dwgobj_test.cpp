@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,13 @@ TEST(GxhostDwgObj, TheMarksDumpCopyAndDrawAsTheUserSeesThem) {
     EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw " + kMarks, output), 2) << output;
     EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw --size 10 " + kMarks + " " + png, output), 2) << output;
     EXPECT_EQ(RunCommand(kGxhost + " dwgobj --size 10x10 dump " + kMarks, output), 2) << output;
+    // As render: a side above 32767 pixels is refused before anything is drawn, and OUT stays away.
+    for (const char* size : {"32768x10", "10x100000"}) {
+        std::filesystem::remove(png);
+        EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw --size " + size + " " + kMarks + " " + png, output), 1) << output;
+        EXPECT_NE(output.find("pixels is more than the 32767 pixels a picture can have"), std::string::npos) << output;
+        EXPECT_FALSE(std::filesystem::exists(png)) << size;
+    }
     EXPECT_EQ(RunCommand(kGxhost + " dwgobj draw " + kNexus + " " + png, output), 1) << output;
     EXPECT_NE(output.find("has nothing to draw"), std::string::npos) << output;
     ASSERT_EQ(RunCommand(kGxhost + " --help", output), 0);

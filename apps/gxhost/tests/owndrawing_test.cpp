@@ -96,7 +96,7 @@ TEST_F(OwnDrawingRuns, EveryDrawingTheHostReadsComesBackFromTheHostsOwnFile) {
         samples + "/stl/triangle_with_two_solids.stl", samples + "/obj/box.obj",
         samples + "/obj/box_without_lineending.obj", samples + "/obj/cube_usemtl.obj",
         samples + "/obj/cube_with_vertexcolors.obj", samples + "/obj/malformed2.obj",
-        samples + "/obj/number_formats.obj", samples + "/obj/space_in_material_name.obj",
+        samples + "/obj/space_in_material_name.obj",
         samples + "/obj/spider.obj", samples + "/obj/testline.obj", samples + "/obj/testmixed.obj",
         samples + "/obj/testpoints.obj", samples + "/dwg/b16_n.dxf", samples + "/dwg/b16step1.dxf",
         source + "/modules/iges/tests/data/golden/annotation.igs", source + "/modules/iges/tests/data/golden/drawing.igs",

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace publish_test {
 
@@ -288,6 +292,19 @@ TEST(PublishRuns, ColoursBrowserAndFailures) {
     }
     EXPECT_FALSE(fs::exists(home.File("failed/pyramid_Model space.htm")));
 
+    // A folder the system lets no one make (as a folder that may not be written): its name and why.
+    if (::mkdir("/sys/gx-site", 0700) != 0) {
+        const std::string why = std::strerror(errno);
+        EXPECT_EQ(Publish(home, "--folder /sys/gx-site --no-browser --space 'Model space:PNG' plans/pyramid.stl", output),
+                  1)
+            << output;
+        EXPECT_NE(output.find("pyramid.stl: message [WebPublisher]: The folder /sys/gx-site cannot be made: " + why + ".\n"),
+                  std::string::npos)
+            << output;
+    } else {
+        ::rmdir("/sys/gx-site");
+    }
+
     // A size the filter refuses, kept in the profile by an earlier program: the publication says why
     // in words, and the next run's --size mends the profile.
     const std::string profile = home.File("home/Profiles/zemogx.ini");
@@ -339,6 +356,40 @@ TEST(PublishRuns, TextsArriveInThePagesCharset) {
                       "assert p.tags.count('img') == 1, p.tags\n");
     EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " '" + page + "'", output), 0) << output;
     CheckPages({page});
+
+    // The drawing's file name (bytes of the file system, UTF-8 here) as the page's title: every byte in
+    // the declared charset, a character the charset lacks as a reference.
+    const struct {
+        const char* file;
+        const char* title;
+    } names[] = {
+        {"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m.stl", "Zo\\u00eb \\u00c5ngstr\\u00f6m"},
+        {"\xCE\xA9 & <plan>.stl", "\\u03a9 & <plan>"},
+        {"caf\xE9.stl", "caf\\u00e9"}, // no UTF-8: the ANSI page
+    };
+    WriteFile(script, "import html, re, sys\n"
+                      "data = open(sys.argv[1], 'rb').read()\n"
+                      "charset = re.search(rb'charset=([-\\w]+)', data).group(1).decode()\n"
+                      "assert charset == 'windows-1252', charset\n"
+                      "text = data.decode('cp1252')\n"
+                      "title = html.unescape(re.search(r'<TITLE>\\s*(.*?)</TITLE>', text, re.S).group(1))\n"
+                      "want = sys.argv[2].encode('ascii').decode('unicode_escape')\n"
+                      "assert title == want, (title, want)\n");
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.file);
+        fs::copy_file(kPyramid, home.File(n.file), fs::copy_options::overwrite_existing);
+        ASSERT_EQ(Publish(home, "--folder names --no-browser --space 'Model space:PNG' --all-in-one --size 64x48 '" +
+                                    std::string(n.file) + "'",
+                          output),
+                  0)
+            << output;
+        std::string title = n.file;
+        title.resize(title.size() - 4);
+        const std::string named = home.File("names/" + title + "_Model space.htm");
+        ASSERT_TRUE(fs::exists(named)) << output;
+        EXPECT_EQ(translatortest::RunCommand("/usr/bin/python3 " + script + " '" + named + "' '" + n.title + "'", output), 0)
+            << output;
+    }
 }
 
 // A viewer format (a test DWF translator in a module folder of its own beside the build's modules) with

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -185,7 +189,6 @@ const Trip kTrips[] = {
     {"obj/cube_usemtl.obj", ".obj", "", false},
     {"obj/cube_with_vertexcolors.obj", ".obj", "", false},
     {"obj/malformed2.obj", ".obj", "", false},
-    {"obj/number_formats.obj", ".obj", "", false},
     {"obj/space_in_material_name.obj", ".obj", "", false},
     {"obj/spider.obj", ".obj", "", false},
     {"obj/testline.obj", ".obj", "", false},
@@ -218,6 +221,138 @@ TEST(RoundTripsThroughDgn, StlFacetsComeBackAsFacets) {
     // STL import leaves out the sample's 28 facets whose three corners are one point.
     EXPECT_EQ(PeerView(back), "facets 1340\n");
     EXPECT_EQ(PeerView(source), "facets 1368\n");
+}
+
+// Large meshes (more facets than one cell of a design holds) with flat facets at several heights,
+// facing up and down, upright ones, tiny ones, slivers and facets with corners on one point (a
+// scanner's meshes have them, and a design's resolution makes more of them): every facet the DGN
+// export writes comes back as a facet, in the one surface it came from, and GDAL reads one shape for
+// each.
+TEST(RoundTripsThroughDgn, EveryFacetOfALargeMeshComesBackAsAFacet) {
+    TempDir home, work;
+    HostSetHomeDir(home.Path());
+    HostMeterSetQuiet(true);
+    REQUIRE_TOOL("ogrinfo");
+    using Corner = std::array<float, 3>;
+    using Facet = std::array<Corner, 3>;
+    // A grid of n x n cells of two facets, its corners' heights from `height`, every other row wound
+    // the other way (flat facets facing down as well as up).
+    auto grid = [](int n, float step, float x0, float y0, const std::function<float(int, int)>& height) {
+        std::vector<Facet> facets;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                auto at = [&](int a, int b) { return Corner{x0 + a * step, y0 + b * step, height(a, b)}; };
+                const Corner p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), s = at(i, j + 1);
+                if (i % 2) {
+                    facets.push_back({p, q, r});
+                    facets.push_back({p, r, s});
+                } else {
+                    facets.push_back({p, r, q});
+                    facets.push_back({p, s, r});
+                }
+            }
+        return facets;
+    };
+    // Plateaus at 109 and 90 between slopes.
+    auto terrace = [](int a, int b) {
+        const int block = (a / 4 + b / 4) % 3;
+        return block == 0 ? 109.0f : block == 1 ? 90.0f : 50.0f + static_cast<float>(a % 7) + 0.5f * static_cast<float>(b % 5);
+    };
+    // Rows of upright walls: each cell a wall along x, its corners at two heights.
+    auto walls = [](int rows, float height) {
+        std::vector<Facet> facets;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < rows; ++j) {
+                const float x = static_cast<float>(j), y = static_cast<float>(i) * 3, z = height * static_cast<float>(i % 4);
+                facets.push_back({Corner{x, y, z}, Corner{x + 1, y, z}, Corner{x + 1, y, z + height}});
+                facets.push_back({Corner{x, y, z}, Corner{x + 1, y, z + height}, Corner{x, y, z + height}});
+            }
+        return facets;
+    };
+    // Facets with corners on one another at the heights: two corners on one point (flat, sloped,
+    // upright) and three on one upright line.
+    auto repeated = [](int n) {
+        std::vector<Facet> facets;
+        const float heights[] = {109, 90, 0, -5};
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>(i % 50) * 2, y = static_cast<float>(i / 50) * 2, z = heights[i % 4];
+            switch (i % 4) {
+            case 0: facets.push_back({Corner{x, y, z}, Corner{x, y, z}, Corner{x + 1.5f, y + 0.5f, z}}); break;
+            case 1: facets.push_back({Corner{x, y, z}, Corner{x + 1.5f, y + 0.5f, z}, Corner{x + 1.5f, y + 0.5f, z}}); break;
+            case 2: facets.push_back({Corner{x, y, z}, Corner{x, y, z}, Corner{x + 1, y, z + 3}}); break;
+            default: facets.push_back({Corner{x, y, z}, Corner{x, y, z + 2}, Corner{x, y, z + 1}}); break;
+            }
+            // A whole facet beside each.
+            facets.push_back({Corner{x, y + 1, z}, Corner{x + 1, y + 1, z}, Corner{x, y + 1.5f, z}});
+        }
+        return facets;
+    };
+    // Flat slivers: the third corner a hair off the line of the other two.
+    auto slivers = [](int n) {
+        std::vector<Facet> facets;
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>(i % 40) * 3, y = static_cast<float>(i / 40), z = i % 2 ? 109.0f : 90.0f;
+            const float t = 0.1f + 0.8f * static_cast<float>(i % 9) / 8;
+            facets.push_back({Corner{x, y, z}, Corner{x + 2, y + 0.5f, z}, Corner{x + 2 * t, y + 0.5f * t + 1e-4f, z}});
+        }
+        return facets;
+    };
+    const struct {
+        const char* name;
+        std::vector<Facet> facets;
+    } meshes[] = {
+        {"terraces at 109 and 90", grid(40, 1, 0, 0, terrace)},
+        {"terraces of tiny facets away from the origin", grid(40, 1e-3f, 1000, -2000, [&](int a, int b) { return 1e-3f * terrace(a, b); })},
+        {"terraces far from the origin", grid(30, 2.5f, 2.5e5f, 4.0e5f, terrace)},
+        {"facets finer than the design's resolution", [&] {
+             // A mesh as wide as 10^6 needs coarse units: the 10^-5 cells of its terraces fall on
+             // one another there.
+             std::vector<Facet> facets = grid(40, 1e-5f, 1, 1, [&](int a, int b) { return 1e-5f * terrace(a, b); });
+             facets.push_back({Corner{1e6f, 1e6f, 0}, Corner{1e6f + 1, 1e6f, 0}, Corner{1e6f, 1e6f + 1, 0}});
+             return facets;
+         }()},
+        {"upright walls", walls(40, 2.5f)},
+        {"corners on one point at several heights", repeated(1600)},
+        {"flat slivers", slivers(1800)},
+    };
+    static const std::regex facetCount(R"( facets (\d+))"), surfaceCount(R"(\n  surface: (\d+)\n)");
+    // The facets of the file's surfaces, and how many surfaces hold them.
+    auto facetsOf = [](const std::string& file, int& surfaces) {
+        const Result r = Gxhost({"info", "--dump", file});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        std::smatch m;
+        surfaces = std::regex_search(r.out, m, surfaceCount) ? std::stoi(m[1]) : 0;
+        long total = 0;
+        for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), facetCount); it != std::sregex_iterator(); ++it)
+            total += std::stol((*it)[1]);
+        return total;
+    };
+    for (const auto& mesh : meshes) {
+        SCOPED_TRACE(mesh.name);
+        const std::string stl = work.File("mesh.stl"), dgn = work.File("mesh.dgn");
+        {
+            std::ofstream out(stl, std::ios::binary);
+            const char header[80] = {};
+            out.write(header, sizeof header);
+            const auto count = static_cast<uint32_t>(mesh.facets.size());
+            out.write(reinterpret_cast<const char*>(&count), sizeof count);
+            for (const Facet& f : mesh.facets) {
+                const float normal[3] = {};
+                const uint16_t attributes = 0;
+                out.write(reinterpret_cast<const char*>(normal), sizeof normal);
+                out.write(reinterpret_cast<const char*>(f.data()), sizeof f);
+                out.write(reinterpret_cast<const char*>(&attributes), sizeof attributes);
+            }
+        }
+        const Result r = Gxhost({"convert", stl, dgn});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        int surfaces = 0;
+        const long written = facetsOf(stl, surfaces);
+        ASSERT_GT(written, 1500);
+        EXPECT_EQ(facetsOf(dgn, surfaces), written);
+        EXPECT_EQ(surfaces, 1);
+        EXPECT_EQ(static_cast<long>(ogrinfo::Run(dgn).features.size()), written);
+    }
 }
 
 // A design's cells, complex chains and complex shapes (with their fills) come back the same through

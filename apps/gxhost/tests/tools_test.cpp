@@ -231,6 +231,11 @@ TEST_F(ToolLibraryTest, GxhostListsToolsAndRefusesAToolThatCannotStart) {
         {{"--tools", kRecordsDir, "tool", "CMD_NONE"}, 2, "no tool CMD_NONE"},
         {{"tool"}, 2, "tool needs [IN] MENUPATH|NAME"},
         {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--point", "1"}, 2, "--point 1 is not X,Y[,Z]"},
+        // A coordinate that is no finite number is refused with the inputs, not at the save.
+        {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--point", "nan,5"}, 2, "--point nan,5: a coordinate is no finite number"},
+        {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--drag", "1,inf"}, 2, "--drag 1,inf: a coordinate is no finite number"},
+        {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--point", "1,2,1e400"}, 2, "--point 1,2,1e400: a coordinate is no finite number"},
+        {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--move", "-nan,0"}, 2, "--move -nan,0: a coordinate is no finite number"},
         {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--key", "Tab"}, 2, "--key Tab is not Enter or Escape"},
         {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--field", "x"}, 2, "--field x is not N=TEXT"},
         {{"--tools", kRecordsDir, "tool", "CMD_FIRST", "--option", "0"}, 2, "--option 0 is not a number from 1"},

@@ -97,6 +97,18 @@ std::string FarDrawingWithBlocks() {
                  " 30\n0.0\n 11\n2549383.5\n 21\n1000010.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
 }
 
+// Drawings of the DWG toolkit (R12 DXF, read through the DGN import's fallback): a line on layer 0 and
+// two on a layer that is off; a line and a text.
+const char* const kLayerOffDxf =
+    "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nOFF\n 70\n0\n 62\n-3\n"
+    "  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+    "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n"
+    "  0\nLINE\n  8\nOFF\n 10\n0\n 20\n1\n 30\n0\n 11\n1\n 21\n2\n 31\n0\n"
+    "  0\nLINE\n  8\nOFF\n 10\n0\n 20\n2\n 30\n0\n 11\n1\n 21\n3\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
+const char* const kTextDxf =
+    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n"
+    "  0\nTEXT\n  8\n0\n 10\n1\n 20\n1\n 30\n0\n 40\n0.5\n  1\nTitle\n  0\nENDSEC\n  0\nEOF\n";
+
 // One run: made in a fresh folder, the arguments ("{w}" the folder, "{t}" the test translators; the
 // build's translators unless --modules says otherwise), the exit status, text that stderr and stdout
 // hold ("{w}" again; an empty message: nothing on stderr), and the files the run writes. Everything
@@ -207,6 +219,19 @@ TEST_F(UserRuns, InIsNeverWrittenOver) {
          2,
          same},
         {"a file that is not there", {}, {"convert", "{w}/n.stl", "{w}/./n.stl"}, 2, same},
+        // The DWG object framework's copies and drawings as well.
+        {"dwgobj copy", {Sample("d.dxf", "dwg/b16_n.dxf")}, {"dwgobj", "copy", "{w}/d.dxf", "{w}/./d.dxf"}, 2,
+         "gxhost: dwgobj: " + same},
+        {"dwgobj copy through a link",
+         {Sample("d.dxf", "dwg/b16_n.dxf"), Link("o.dxf", "d.dxf")},
+         {"dwgobj", "copy", "{w}/d.dxf", "{w}/o.dxf"},
+         2,
+         "gxhost: dwgobj: " + same},
+        {"dwgobj draw", {Sample("d.dxf", "dwg/b16_n.dxf")}, {"dwgobj", "draw", "{w}/d.dxf", "{w}/d.dxf"}, 2,
+         "gxhost: dwgobj: " + same},
+        {"dwgobj tohost", {Sample("d.dxf", "dwg/b16_n.dxf")}, {"dwgobj", "tohost", "{w}/d.dxf", "{w}//d.dxf"}, 2,
+         "gxhost: dwgobj: " + same},
+        {"dwgobj fromhost", {stl}, {"dwgobj", "fromhost", "{w}/s.stl", "{w}/s.stl"}, 2, "gxhost: dwgobj: " + same},
     };
     for (const UserRun& r : runs)
         Check(r);
@@ -295,7 +320,7 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {stl},
          {"convert", "{w}/s.stl", "{w}/x/out.stl"},
          1,
-         "gxhost: cannot write {w}/x/out.stl: No such file or directory\n"},
+         "gxhost: cannot write {w}/x/out.stl: its folder {w}/x does not exist\n"},
         {"OUT a folder",
          {stl, Folder("o.dgn")},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
@@ -310,7 +335,7 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {stl, Link("o.dgn", "none/o.dgn")},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
-         "gxhost: cannot write {w}/o.dgn: No such file or directory\n"},
+         "gxhost: cannot write {w}/o.dgn: its folder {w}/none does not exist\n"},
         // A file anyone may write (the name of the running program) where no one may set it aside.
         {"OUT a link to a file in a folder that may not be written",
          {stl, Link("o.dgn", "/proc/self/comm")},
@@ -837,6 +862,21 @@ TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
          {"convert", "{w}/l.obj", "{w}/o.mts"},
          1,
          "{w}/o.mts: No surfaces or meshes found (an MTS file holds only those) (-32755)\n"},
+        // What a writer leaves out of OUT on purpose is told once OUT is there.
+        {"lines on a layer that is off, into IGES",
+         {File("h.dgn", kLayerOffDxf)},
+         {"convert", "{w}/h.dgn", "{w}/h.igs"},
+         0,
+         "gxhost: warning: {w}/h.igs: 2 graphics on hidden layers left out\n",
+         " -> {w}/h.igs",
+         {"h.igs"}},
+        {"a text into OBJ",
+         {File("t.dgn", kTextDxf)},
+         {"convert", "{w}/t.dgn", "{w}/t.obj"},
+         0,
+         "gxhost: warning: {w}/t.obj: 1 text left out: the format holds no text\n",
+         " -> {w}/t.obj",
+         {"t.obj"}},
     };
     for (const UserRun& r : runs)
         Check(r);

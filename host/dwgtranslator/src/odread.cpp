@@ -693,9 +693,13 @@ bool ReadSpline(Reader& r, const TkEntityHeader& header, const TkEntityBody& bod
 
 // The byte chunks of the solid application's extended data, kept in a data holder of the solid's
 // graphic under the application's name: the element of another format the body was made of, which
-// that format's writer may give back while the body stays as it was made. The body's face count
-// follows the chunks, so that the writer can tell a body changed within its extents.
-void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g, int faces) {
+// that format's writer may give back while the body stays as it was made. The body's digest follows
+// the chunks (64 hexadecimal digits), so that the writer can tell a body changed in any way, also
+// within its extents.
+void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, GraphicStruct* g,
+                      const ModelerBody* body) {
+    char digest[65];
+    if (!ModelerBodyDigest(body, digest)) return;
     TkDataReader* in = xdata ? TkOpenDataBufferForReading(xdata) : nullptr;
     if (!in) return;
     GraphicStruct* holder = nullptr;
@@ -723,7 +727,7 @@ void KeepSolidElement(const TkDataBuffer* xdata, const TkHandle& application, Gr
     }
     TkCloseDataBuffer(in);
     TkClearError();
-    if (table && !EEDNew(table, EED_INT32, EEDFromPtr(EED_INT32, &faces, sizeof faces))) table = nullptr;
+    if (table && !EEDNew(table, EED_STRING, EEDFromPtr(EED_STRING, digest))) table = nullptr;
     // A holder short of a chunk keeps nothing.
     if (holder && (!table || !GraphicAddDataHolder(g, holder))) GraphicDispose(&holder);
 }
@@ -750,7 +754,7 @@ bool ReadSolid(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
     GraphicSetRegenMethod(g, r.solidMethod);
     GraphicSetAcisProperty(g, made);
     GraphicSetSolid(g, 1);
-    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, modeler->GetFaceCount(made));
+    if (r.hasSolidApp) KeepSolidElement(header.xdata, r.solidApp, g, made);
     return Place(g, parent);
 }
 
@@ -771,8 +775,30 @@ LONG Method(Reader& r, const char* name) {
     return id;
 }
 
-// A host dimension of the regen method through the points (world), with the text height, arrow size
-// and extension distances of its dimension style, its text override, and its generated graphics.
+// The host's terminator code of a dimension end drawn with the arrowhead block (null: the closed
+// filled arrow): "_NONE" none (0), "_OPEN30" an open arrow (2), "_ORIGIN" the origin mark (11),
+// "_DOT" the dot (12). The closed filled arrow stands for a design's stroke (10) when `stroke` (the
+// style draws ticks, or names the other end's block, as a DGN dimension's style does), else it and
+// any other block are a filled arrow (4).
+USHORT TerminatorCode(Reader& r, const TkHandle& block, bool stroke) {
+    if (TkIsNullHandle(block)) return stroke ? 10 : 4;
+    TkBlockRecord record{};
+    if (!TkGetBlockRecord(r.db, block, &record)) {
+        TkClearError();
+        return 4;
+    }
+    static const struct {
+        const char* name;
+        USHORT code;
+    } kArrowheads[] = {{"_NONE", 0}, {"_OPEN30", 2}, {"_ORIGIN", 11}, {"_DOT", 12}};
+    for (const auto& a : kArrowheads)
+        if (strcasecmp(record.name, a.name) == 0) return a.code;
+    return 4;
+}
+
+// A host dimension of the regen method through the points (world), with the text height, arrowheads,
+// arrow size and extension distances of its dimension style, its text override, and its generated
+// graphics.
 bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, std::span<const Vec3> points,
                    const TkHandle& style, const char* text, GraphicStruct* parent) {
     for (const Vec3& p : points)
@@ -792,11 +818,24 @@ bool MakeDimension(Reader& r, const TkEntityHeader& header, const char* method, 
     auto real = [&](int offset, double value) {
         if (std::isfinite(value)) RegenMethodSetProperty(r.app, id, g, base + offset, VT_R8, &value, 0);
     };
-    real(31, vars.textHeight * scale);
+    // The style's text height is that of the capitals; the host's is the full height of the font its
+    // dimensions are drawn in.
+    real(31, vars.textHeight * scale / CapHeightRatio(nullptr));
     real(2, vars.arrowSize * scale);
+    // A leader's arrowhead is at its first end only.
+    const bool leader = std::strcmp(method, "KVW25DimLead") == 0;
+    const TkHandle first = leader ? vars.leaderBlock : vars.separateArrows ? vars.block1 : vars.block;
+    const TkHandle second = leader ? TkHandle{} : vars.separateArrows ? vars.block2 : vars.block;
+    const bool ticks = std::isfinite(vars.tickSize) && vars.tickSize > 0;
+    const USHORT ends[2] = {TerminatorCode(r, first, ticks || !TkIsNullHandle(second)),
+                            leader ? USHORT{0} : TerminatorCode(r, second, ticks || !TkIsNullHandle(first))};
+    for (int end = 0; end < 2; ++end)
+        RegenMethodSetProperty(r.app, id, g, base + 4 + end, VT_UI2, &ends[end], 0);
     real(10, vars.extensionOffset * scale);
     real(11, vars.extensionExtend * scale);
     real(35, vars.linearFactor);
+    // The style's rounding is the dimension's accuracy.
+    if (vars.rounding > 0) real(36, vars.rounding);
     const ULONG colour = static_cast<ULONG>(GraphicGetPenColor(g));
     for (int offset : {6, 7, 8})
         RegenMethodSetProperty(r.app, id, g, base + offset, VT_UI4, &colour, 0);
@@ -822,9 +861,10 @@ bool Meet(const Vec3& a, const Vec3& d, const Vec3& b, const Vec3& e, Vec3& at) 
 
 // A DIMENSION by its type, with its points laid out as the host's dimension of that kind keeps them:
 // linear (rotated and aligned) [first point less the measured direction, first extension point,
-// second extension point, the dimension line at the second, text]; angular [vertex, a point of each
-// leg, the arc, text]; radius and diameter [centre, the point on the curve, text]; ordinate [origin,
-// feature, leader end].
+// second extension point, a point of the dimension line, text, text again]; angular [vertex, a point
+// of each leg, the arc, text, text again]; radius and diameter [centre, the point on the curve,
+// text]; ordinate [origin, feature, leader end]. Linear and angular dimensions of six vertices are
+// drawn by their lines and text (fewer would be drawn as lines through their points).
 bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& body, GraphicStruct* parent) {
     const TkDimensionBody& d = body.dimension;
     const Ocs ocs = OcsOf(header);
@@ -837,7 +877,7 @@ bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& 
         Vec3 x = (d.flags & 15) == 0 ? ocs.ToWorld({std::cos(d.rotation), std::sin(d.rotation), 0})
                                      : Sub(p14, p13);
         x = Normalize(x);
-        const Vec3 points[5] = {Sub(p13, x), p13, p14, p10, text};
+        const Vec3 points[6] = {Sub(p13, x), p13, p14, p10, text, text};
         return MakeDimension(r, header, "KVW25DimLin", points, d.style, d.text, parent);
     }
     case 2: {
@@ -845,11 +885,11 @@ bool ReadDimension(Reader& r, const TkEntityHeader& header, const TkEntityBody& 
         const Vec3 first = Sub(p14, p13), second = Sub(p10, p15);
         if (!Meet(ocs.ToOcs(p13), ocs.ToOcs(first), ocs.ToOcs(p15), ocs.ToOcs(second), vertex)) return false;
         vertex = ocs.ToWorld(vertex);
-        const Vec3 points[5] = {vertex, p14, p10, p16, text};
+        const Vec3 points[6] = {vertex, p14, p10, p16, text, text};
         return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
     }
     case 5: {
-        const Vec3 points[5] = {p15, p13, p14, p10, text};
+        const Vec3 points[6] = {p15, p13, p14, p10, text, text};
         return MakeDimension(r, header, "KVW25DimAng", points, d.style, d.text, parent);
     }
     case 3: {
@@ -1134,26 +1174,39 @@ LONG HatchBrush(Reader& r, const TkEntityHeader& header, const TkHatchBody& h) {
 
 // A HATCH: its first path a polygon holding the others, with the solid brush of its colour or the
 // brush of its pattern lines.
+bool SamePoint(const Vec3& a, const Vec3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The points of a closed ring, each corner once: a point equal to the one before it is left out, and
+// so are those at the end equal to the first (the point that closes the ring). A fill's path joins
+// its edges end to end, so that a corner its outline repeats (a facet with two corners on one point)
+// is one point of the path.
+void DistinctCorners(const std::vector<Vec3>& ring, std::vector<Vec3>& out) {
+    out.clear();
+    for (const Vec3& p : ring)
+        if (out.empty() || !SamePoint(out.back(), p)) out.push_back(p);
+    while (out.size() > 1 && SamePoint(out.back(), out.front())) out.pop_back();
+}
+
 // True when two closed point rings (each closed by a repeated first point or not) hold the same
-// points in the same order, each within a millionth of the second ring's size: a fill keeps its
-// outline's points only as nearly as its plane holds them.
-// `fewest` is the fewest points a ring may have (a facet of no area has two).
+// corners in the same order, each within a millionth of the second ring's size: a fill keeps its
+// outline's points only as nearly as its plane holds them. `fewest` is the fewest corners a ring may
+// have (a facet of no area has two, one whose corners are one point has one).
 bool SameRing(const std::vector<Vec3>& a, const std::vector<Vec3>& b, size_t fewest = 3) {
-    auto count = [](const std::vector<Vec3>& v) {
-        size_t n = v.size();
-        while (n > 1 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y && v[n - 1].z == v[0].z) --n;
-        return n;
-    };
-    const size_t n = count(a);
-    if (n < fewest || n != count(b)) return false;
-    Vec3 low = b[0], high = b[0];
+    thread_local std::vector<Vec3> ca, cb;
+    DistinctCorners(a, ca);
+    DistinctCorners(b, cb);
+    const size_t n = ca.size();
+    if (n < fewest || n != cb.size()) return false;
+    Vec3 low = cb[0], high = cb[0];
     for (size_t i = 1; i < n; ++i) {
-        low = {std::min(low.x, b[i].x), std::min(low.y, b[i].y), std::min(low.z, b[i].z)};
-        high = {std::max(high.x, b[i].x), std::max(high.y, b[i].y), std::max(high.z, b[i].z)};
+        low = {std::min(low.x, cb[i].x), std::min(low.y, cb[i].y), std::min(low.z, cb[i].z)};
+        high = {std::max(high.x, cb[i].x), std::max(high.y, cb[i].y), std::max(high.z, cb[i].z)};
     }
     const double tolerance = 1e-6 * std::max({high.x - low.x, high.y - low.y, high.z - low.z});
     for (size_t i = 0; i < n; ++i) {
-        const Vec3 &p = a[i], &q = b[i];
+        const Vec3 &p = ca[i], &q = cb[i];
         if (!(std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance &&
               std::fabs(p.z - q.z) <= tolerance))
             return false;
@@ -1267,11 +1320,11 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
         std::vector<Vec3>& points = r.points;
         worldPoints(r.hatchPaths[0], points);
         // A closed 3D polyline marked as a facet and filled in its own colour is a facet (how a
-        // surface's facets are written, as filled shapes; one of no area too); unmarked or in another
-        // colour it is a filled polyline.
+        // surface's facets are written, as filled shapes; one of no area too, or with its corners on
+        // one point); unmarked or in another colour it is a filled polyline.
         const std::vector<Vec3> outline = projected(r.lastPolylinePoints);
         if (r.precedingPolylineFacet && HostColor(header) == HostColor(r.polyHeader) &&
-            header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 2) &&
+            header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 1) &&
             MakeFacet(r, joinable, parent))
             return true;
         if (SameRing(points, outline)) {

@@ -6,6 +6,7 @@
 #include "coredb/geometry.h"
 #include "coredb/images.h"
 #include "coredb/styles.h"
+#include "coredb/text.h"
 #include "coredb/views.h"
 
 #include <oleauto.h>
@@ -619,6 +620,18 @@ std::string DimensionClass(AppStruct* app, GraphicStruct* g) {
     return "";
 }
 
+// A number property of a graphic's regen method (its base id plus `offset`) read as `type`; `fallback`
+// when the graphic has none.
+template <class T>
+T RegenProperty(GraphicStruct* g, int offset, VARTYPE type, T fallback) {
+    AppStruct* app = AppGetCurrentApp();
+    const LONG id = GraphicRecRegenID(g);
+    T value = fallback;
+    if (!RegenMethodGetPropertyEx(app, id, g, RegenMethodGetBaseID(app, id, 0) + offset, 0, type, &value))
+        return fallback;
+    return value;
+}
+
 bool Skipped(const std::string& line) {
     for (const HostTraceLine& l : HostTraceLines())
         if (l.text == line) return true;
@@ -626,12 +639,14 @@ bool Skipped(const std::string& line) {
 }
 
 // Each DIMENSION type becomes the host's dimension of its kind, with its points laid out as the
-// host's classes keep them; the style's text height and the text override go with it.
+// host's classes keep them (linear and angular ones with the six vertices they are drawn from); the
+// style's text height, its rounding (the accuracy) and the text override go with it.
 TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
     using P = std::array<double, 3>;
     TkDimStyleVars vars{};
     TkDimStyleDefaults(db_, &vars);
     vars.textHeight = 0.4;
+    vars.rounding = 0.01;
     TkHandle style{};
     ASSERT_TRUE(TkAddDimStyle(db_, "MSSTYLE", &vars, &style));
     const struct {
@@ -642,16 +657,16 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         std::vector<P> points;
     } cases[] = {
         {128, {4, 2, 0}, {0, 0, 0}, {4, 0, 0}, {}, {}, 0, "KVW25DimLin",
-         {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}}},
+         {{-1, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         {1, {4, 2, 0}, {0, 0, 0}, {0, 4, 0}, {}, {}, 0, "KVW25DimLin",
-         {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}}},
+         {{0, -1, 0}, {0, 0, 0}, {0, 4, 0}, {4, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         // Two lines meeting at (1, 1): the vertex, a point of each leg and the arc.
         {2, {1, 5, 0}, {3, 1, 0}, {5, 1, 0}, {1, 3, 0}, {3, 3, 0}, 0, "KVW25DimAng",
-         {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}}},
+         {{1, 1, 0}, {5, 1, 0}, {1, 5, 0}, {3, 3, 0}, {2, 3, 0}, {2, 3, 0}}},
         {3, {-3, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimDia", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
         {4, {0, 0, 0}, {}, {}, {3, 0, 0}, {}, 0, "KVW25DimRad", {{0, 0, 0}, {3, 0, 0}, {2, 3, 0}}},
         {5, {2, 2, 0}, {5, 0, 0}, {0, 5, 0}, {0, 0, 0}, {}, 0, "KVW25DimAng",
-         {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}}},
+         {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}, {2, 2, 0}, {2, 3, 0}, {2, 3, 0}}},
         {6 + 64, {0, 0, 0}, {4, 3, 0}, {6, 3, 0}, {}, {}, 0, "KVW25DimDat", {{0, 0, 0}, {4, 3, 0}, {6, 3, 0}}},
     };
     for (const auto& c : cases) {
@@ -681,10 +696,11 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         for (size_t k = 0; k < points.size(); ++k)
             for (int a = 0; a < 3; ++a)
                 EXPECT_NEAR(points[k][a], cases[i].points[k][a], 1e-12) << k;
-        const LONG id = GraphicRecRegenID(g[i]);
-        double height = 0;
-        RegenMethodGetPropertyEx(app, id, g[i], RegenMethodGetBaseID(app, id, 0) + 31, 0, VT_R8, &height);
-        EXPECT_EQ(height, 0.4);
+        // The style's height is the capitals'; the host's the full height of its font. The style's
+        // rounding is the accuracy.
+        EXPECT_DOUBLE_EQ(
+            RegenProperty(g[i], 31, VT_R8, 0.0) * GraphicTextHeightRelation(FontGetDefaultId(), 0, 1), 0.4);
+        EXPECT_EQ(RegenProperty(g[i], 36, VT_R8, 0.0), 0.01);
     }
     const LONG id = GraphicRecRegenID(g[1]);
     BSTR text = nullptr;
@@ -692,6 +708,81 @@ TEST_F(OdTranslatorTest, DimensionsBecomeHostDimensionsOfTheirKind) {
         RegenMethodGetPropertyEx(app, id, g[1], RegenMethodGetBaseID(app, id, 0) + 43, 0, VT_BSTR, &text));
     EXPECT_EQ(SysStringLen(text), 5u);
     SysFreeString(text);
+}
+
+// A dimension's two ends take the host's terminator codes (properties +4 and +5) of its style's
+// arrowheads: "_NONE" 0, "_OPEN30" 2 (an open arrow), "_ORIGIN" 11, "_DOT" 12. The closed filled
+// arrow (no block) is a stroke (10) where the style draws ticks or names the other end's block, as a
+// DGN dimension's style does; else it, and any other arrowhead, is a filled arrow (4). Without
+// separate arrowheads the style's one block serves both ends; a leader's arrowhead is at its first
+// end only.
+TEST_F(OdTranslatorTest, DimensionEndsTakeTheirStylesArrowheads) {
+    const TkBlockRecord closed = NewBlock("_CLOSEDBLANK");
+    Start(TK_ENDBLK);
+    Add(closed.entities);
+    const struct {
+        const char* first; // the first end's block (DIMBLK without separate arrowheads); null: none
+        const char* second;
+        double tick;
+        int separate;
+        bool leader;
+        int codes[2];
+    } cases[] = {
+        {"_OPEN30", "_OPEN30", 0, 1, false, {2, 2}},      {"_NONE", "_NONE", 0.0001, 1, false, {0, 0}},
+        {"_ORIGIN", "_DOT", 0, 1, false, {11, 12}},       {nullptr, "_NONE", 2, 1, false, {10, 0}},
+        {nullptr, "_OPEN30", 0, 1, false, {10, 2}},       {nullptr, nullptr, 0, 1, false, {4, 4}},
+        {nullptr, nullptr, 0.5, 1, false, {10, 10}},      {"_OPEN30", nullptr, 0, 0, false, {2, 2}},
+        {"_CLOSEDBLANK", "_OPEN30", 0, 1, false, {4, 2}}, {nullptr, "_DOT", 0, 1, true, {12, 0}},
+    };
+    auto block = [&](const char* name) {
+        TkHandle h{};
+        if (name && !TkFindBlockRecord(db_, name, &h)) {
+            EXPECT_TRUE(TkArrowheadBlock(db_, name, &h)) << name;
+        }
+        return h;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TkDimStyleVars vars{};
+        TkDimStyleDefaults(db_, &vars);
+        vars.tickSize = c.tick;
+        vars.separateArrows = static_cast<int16_t>(c.separate);
+        if (c.separate) {
+            vars.block1 = block(c.first);
+            vars.block2 = block(c.second);
+        } else {
+            vars.block = block(c.first);
+        }
+        vars.leaderBlock = block(c.second);
+        TkHandle style{};
+        const std::string name = "S" + std::to_string(n++);
+        ASSERT_TRUE(TkAddDimStyle(db_, name.c_str(), &vars, &style));
+        if (c.leader) {
+            Start(TK_LEADER);
+            b_.leader.count = 2;
+            TkDataBuffer* v = TkNewDataBuffer(256);
+            TkDataWriter* w = TkOpenDataBuffer(v);
+            TkWritePoint(w, 0, 0, 0);
+            TkWritePoint(w, 1, 1, 0);
+            TkCloseDataBuffer(w);
+            b_.leader.vertices = v;
+            b_.leader.style = style;
+        } else {
+            Start(TK_DIMENSION);
+            b_.dimension.flags = 128;
+            b_.dimension.style = style;
+            b_.dimension.point14[0] = 4;
+            b_.dimension.definition[1] = 2;
+        }
+        Add();
+    }
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), std::size(cases));
+    for (size_t i = 0; i < g.size(); ++i)
+        for (int end = 0; end < 2; ++end)
+            EXPECT_EQ(RegenProperty<USHORT>(g[i], 4 + end, VT_UI2, 99), cases[i].codes[end])
+                << i << " end " << end;
 }
 
 // A LEADER is the host's leader dimension from its text point (its last vertex) through its vertices;
@@ -1161,6 +1252,76 @@ TEST_F(OdFillTest, AClosed3DPolylineMarkedAndFilledInItsOwnColourIsAFacet) {
     const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
     for (size_t i = 3; i < g.size(); ++i)
         EXPECT_EQ(GraphicGetBrushStyle(g[i]), solid) << i;
+}
+
+// A facet whose corners fall on one another (two on one point, all three on one point, all on one
+// vertical line) is a facet all the same: its fill's path joins its edges end to end and holds a
+// repeated corner once, and without a plane of its own it lies in the XY plane. Facets of every such kind, flat,
+// sloped and upright, make one surface; a shape filled in its own colour without the mark, with a
+// corner repeated, is one filled polyline.
+TEST_F(OdFillTest, FacetsWithCornersOnOnePointAreFacets) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    const struct {
+        const char* name;
+        Points3 corners;
+        std::initializer_list<std::array<double, 2>> fill; // as the bridge writes it: edges corner to corner
+    } facets[] = {
+        {"flat, two corners on one point", {{0, 0, 109}, {0, 0, 109}, {3, 1, 109}}, {{0, 0}, {0, 0}, {3, 1}}},
+        {"flat, the last corner on the first", {{0, 0, 90}, {3, 1, 90}, {0, 0, 90}}, {{0, 0}, {3, 1}, {0, 0}}},
+        {"sloped, two corners on one point", {{0, 0, 100}, {0, 0, 100}, {3, 1, 109}}, {{0, 0}, {0, 0}, {3, 1}}},
+        {"three corners on one point", {{5, 5, 109}, {5, 5, 109}, {5, 5, 109}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"upright, on one line", {{5, 5, 100}, {5, 5, 109}, {5, 5, 105}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"upright, two corners on one point", {{5, 5, 100}, {5, 5, 100}, {5, 5, 109}}, {{5, 5}, {5, 5}, {5, 5}}},
+        {"a quadrilateral with a corner repeated", {{0, 0, 7}, {2, 0, 7}, {2, 0, 7}, {2, 2, 7}}, {{0, 0}, {2, 0}, {2, 0}, {2, 2}}},
+    };
+    for (const auto& f : facets) {
+        Start(TK_POLYLINE);
+        b_.polyline.flags = 9;
+        h_.color = 1;
+        h_.xdata = FacetMark();
+        Add();
+        h_.xdata = nullptr;
+        // The corners and the first again, as the writer closes a facet's shape.
+        Points3 ring = f.corners;
+        ring.push_back(f.corners.front());
+        for (const auto& p : ring) {
+            Start(TK_VERTEX);
+            b_.vertex.position[0] = p[0], b_.vertex.position[1] = p[1], b_.vertex.position[2] = p[2];
+            b_.vertex.flags = 32;
+            Add();
+        }
+        Start(TK_SEQEND);
+        Add();
+        Fill(f.fill);
+    }
+    Start(TK_LINE);
+    Add();
+    Polyline3D({{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 4, 0}}, nullptr, true, 1); // without the mark
+    Fill({{0, 0}, {4, 0}, {4, 0}, {4, 4}});
+
+    ASSERT_EQ(ODREAD("x", db_, d_, nullptr, 10), DWGTRANSLATOR_OK);
+    const auto g = Model();
+    ASSERT_EQ(g.size(), 3u);
+    ASSERT_EQ(GraphicRecKind(g[0]), GRAPHIC_KIND_SURFACE);
+    Points3 corners;
+    std::vector<int> counts;
+    for (const auto& f : facets) {
+        corners.insert(corners.end(), f.corners.begin(), f.corners.end());
+        counts.push_back(static_cast<int>(f.corners.size()));
+    }
+    EXPECT_EQ(Points(g[0]), corners);
+    std::vector<int> made;
+    HostPosition at = 0;
+    for (FacetStruct* f = SurfaceFacetFirst(g[0], &at); f; f = SurfaceFacetNext(g[0], &at)) {
+        int k = 0;
+        while (FacetGetIndexVertex(f, k) != 2147483647) ++k;
+        made.push_back(k);
+    }
+    EXPECT_EQ(made, counts);
+    EXPECT_EQ(GraphicRecKind(g[1]), GRAPHIC_KIND_CUSTOM); // the line
+    const LONG solid = BrushStyleGetID(DrawingGetTableEx(d_, DRAWING_TABLE_BRUSHSTYLES), "Solid Fill");
+    EXPECT_EQ(GraphicGetBrushStyle(g[2]), solid);
+    EXPECT_EQ(Points(g[2]), (Points3{{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 0, 0}}));
 }
 
 // An entity's true colour is its host colour, its index standing in for it only; by layer and by

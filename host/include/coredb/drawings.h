@@ -6,6 +6,8 @@
 
 #include "coredb.h"
 
+#include <string>
+
 struct IDispatch;
 
 // Bits of a drawing's flag word (DrawingRecFlags).
@@ -118,10 +120,17 @@ GX_API int GraphicStgOpenEx(GraphicStruct* root, DrawingStruct* drawing, AppStru
 // Writes the drawing (`root`: the root graphic whose space is written; null: the current root) to
 // `path` through the filter whose description is `filterDescription` (any case) when one is given
 // and it writes, else the filter chosen by the file. Flags GRAPHIC_FILE_SELECTION write the
-// selection only. Non-zero on success; 0 with the translator's text (or "cannot save FILE: no filter
-// for .EXT") in `error`, an existing file at `path` then left as it was (HostOutputGuard).
+// selection only. Non-zero on success, `error` then holding the notices the translator left while
+// it wrote (what it left out of the file, one line each), or nothing; 0 with the translator's text
+// (or "cannot save FILE: no filter for .EXT") in `error`, an existing file at `path` then left as it
+// was (HostOutputGuard).
 GX_API int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* drawing, AppStruct* app, const char* path,
                              int reserved1, char* error, int errorSize, int flags, int reserved2,
                              const char* filterDescription);
 
 } // extern "C"
+
+// A notice for the user while a drawing comes in or goes out: what a reader or writer (the host's own
+// or a translator) left out, with its count and reason, or a reference it could not read. Kept in
+// order until taken (HostTakeNotices of hostapp.h, which the host's commands and saves show).
+GX_API void HostNotice(const std::string& text);

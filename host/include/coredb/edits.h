@@ -13,8 +13,8 @@ extern "C" {
 // - a group: its children move out of it (through the group's own matrix);
 // - an insert: copies of its block's contents, placed by the insert's matrix (and its own);
 // - a polyline (kind 11 without a regen method of its own) of two or more drawn segments: one
-//   two-point polyline per drawn segment (the closing one of a closed polyline too), with its pen,
-//   brush, layer and matrix.
+//   two-point polyline per drawn segment (the closing one of a closed polyline of one run too: a
+//   polyline of several runs, the rings of a region, has none), with its pen, brush, layer and matrix.
 // The graphic itself is then deleted (GraphicSetNormal 0): it stays in its parent, where a walk with
 // GRAPHIC_CHILD_DELETED still meets it. Any other graphic (a single line segment, a text, an arc, an
 // empty group, an insert without block, a deleted graphic) is refused and nothing changes. Non-zero

@@ -34,8 +34,9 @@ struct Held {
 std::string StorageError(HRESULT hr) {
     switch (hr) {
     case STG_E_FILENOTFOUND:
-    case STG_E_PATHNOTFOUND:
         return "the file is not there";
+    case STG_E_PATHNOTFOUND: // a file cannot be made where no folder is
+        return "its folder does not exist";
     case STG_E_FILEALREADYEXISTS:
         return "it is no compound file";
     case STG_E_DOCFILECORRUPT:

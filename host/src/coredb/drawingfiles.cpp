@@ -5,6 +5,7 @@
 
 #include "drawingfileio.h"
 #include "hostloader.h"
+#include "hostapp.h"
 #include "hostoutput.h"
 
 #include <coredb/drawings.h>
@@ -200,14 +201,20 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
         GraphicDispose(&selection);
         return Failed("cannot save " + file + ": " + std::strerror(refused), error, errorSize);
     }
+    HostTakeNotices(); // what earlier work left untaken is no notice of this save
     const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, mask); }, why);
     GraphicDispose(&selection);
     std::ostringstream warnings;
+    const std::vector<std::string> notices = HostTakeNotices();
     if (!ok) {
         guard.Rollback(warnings);
         return Failed(why, error, errorSize);
     }
     guard.Commit(warnings);
+    std::string told;
+    for (const std::string& notice : notices)
+        told += (told.empty() ? "" : "\n") + notice;
+    hostdb::CopyText(told, error, errorSize);
     return 1;
 }
 

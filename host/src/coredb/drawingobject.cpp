@@ -44,6 +44,12 @@ HRESULT FailWithText(const std::string& text, HRESULT hr = E_FAIL) {
     return hr;
 }
 
+// A success that has more to tell (what a translator left out of the file): the text stays as the
+// thread's error information for the caller to read.
+HRESULT SucceedWithText(const std::string& text) {
+    return FailWithText(text, S_OK);
+}
+
 // DrawingBeforeSave to the sinks (SaveAs: the drawing is saved under another name); true when one
 // cancelled.
 bool BeforeSaveCancelled(DrawingStruct* d, bool saveAs) {
@@ -117,7 +123,7 @@ public:
             m_record->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
         }
         HostFireDrawingEvent(m_record, u"DrawingAfterSave", kEventDrawingAfterSave);
-        return S_OK;
+        return error[0] ? SucceedWithText(error) : S_OK;
     }
 
     STDMETHODIMP Close(LONG saveChanges) override {

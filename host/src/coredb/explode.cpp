@@ -41,7 +41,7 @@ void PolylinePieces(GraphicStruct* g, std::vector<GraphicStruct*>& pieces) {
     size_t drawn = 0;
     for (size_t i = 1; i < points.size(); ++i)
         drawn += (points[i]->flags & VERTEX_FLAG_DRAWN) != 0;
-    const bool closing = (g->closed & GRAPHIC_CLOSED) && points.size() > 2;
+    const bool closing = hostdb::DrawsClosingEdge(g);
     if (drawn + (closing ? 1 : 0) < 2) return;
     for (size_t i = 1; i < points.size(); ++i)
         if (points[i]->flags & VERTEX_FLAG_DRAWN) pieces.push_back(SegmentPiece(g, *points[i - 1], *points[i]));

@@ -312,8 +312,7 @@ void Redrawer::OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bo
         if (!haveFirst) firstX = px, firstY = py, haveFirst = true;
         AddPoint(px, py, (v.flags & VERTEX_FLAG_DRAWN) != 0);
     }
-    if ((g->closed & GRAPHIC_CLOSED) && haveFirst && g->vertices.size() > 2 && m_runOpen)
-        AddPoint(firstX, firstY, true);
+    if (hostdb::DrawsClosingEdge(g) && haveFirst && m_runOpen) AddPoint(firstX, firstY, true);
 }
 
 void Redrawer::ArcRuns(const ArcData& a, const MatrixStruct& frame) {

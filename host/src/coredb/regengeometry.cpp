@@ -296,7 +296,7 @@ Path PathOf(const GraphicStruct* g) {
     }
     for (const VertexStruct& v : g->vertices)
         path.push_back(Point(v.x, v.y, v.z, !path.empty() && (v.flags & VERTEX_FLAG_DRAWN)));
-    if ((g->closed & GRAPHIC_CLOSED) && path.size() > 2) {
+    if (DrawsClosingEdge(g)) {
         const PathPoint& first = path.front();
         const PathPoint& last = path.back();
         if (first.x != last.x || first.y != last.y || first.z != last.z)

@@ -17,7 +17,8 @@ struct PathPoint {
 using Path = std::vector<PathPoint>;
 
 // The path a graphic draws in its own coordinates: an arc sampled along its parameter range, else its
-// vertex list with the pen-ups of the vertices, closed back to its first point when it is closed.
+// vertex list with the pen-ups of the vertices, closed back to its first point when it draws its
+// closing edge (DrawsClosingEdge).
 Path PathOf(const GraphicStruct* g);
 // Where a fill's boundary goes on after the pen-up run that starts at `i` (0 < i < n): past the run when
 // its last point is the point before it, a move out and back that encloses nothing, so the boundary

@@ -185,7 +185,7 @@ struct Painter {
             px = x, py = y;
             first = false;
         }
-        if ((g->closed & GRAPHIC_CLOSED) && g->vertices.size() > 2) canvas.Line(px, py, fx, fy, colour);
+        if (hostdb::DrawsClosingEdge(g)) canvas.Line(px, py, fx, fy, colour);
     }
 
     void Arc(const GraphicStruct* g, const MatrixStruct& frame) {

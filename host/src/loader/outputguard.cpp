@@ -183,7 +183,8 @@ std::string HostWriteProblem(const std::string& path) {
         file = link[0] == '/' ? link : FolderOf(file) + "/" + link;
     }
     const std::string folder = FolderOf(file);
-    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno == ENOENT ? "its folder " + folder + " does not exist" : std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
     // Whether a file can be made there is asked of the system by making one: the permission bits do
     // not tell it for the superuser, under access lists, or in file systems such as /proc.

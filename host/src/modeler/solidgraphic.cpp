@@ -3,6 +3,11 @@
 #include "coredb/records.h"
 #include "modelerhost.h"
 
+#include <nettle/sha2.h>
+
+#include <cstdio>
+#include <string>
+
 namespace {
 
 bool g_available = true;
@@ -117,6 +122,19 @@ void GraphicSetAcisProperty(GraphicStruct* graphic, ModelerBody* body) {
 
 ModelerBody* GraphicGetAcisProperty(GraphicStruct* graphic) {
     return graphic ? graphic->body.get() : nullptr;
+}
+
+int ModelerBodyDigest(const ModelerBody* body, char digest[65]) {
+    std::string text;
+    if (!body || !digest || !hostmodeler::WriteBodyText(body, text)) return 0;
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, text.size(), reinterpret_cast<const uint8_t*>(text.data()));
+    uint8_t bytes[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof bytes, bytes);
+    for (size_t i = 0; i < sizeof bytes; ++i)
+        std::snprintf(digest + 2 * i, 3, "%02x", bytes[i]);
+    return 1;
 }
 
 } // extern "C"

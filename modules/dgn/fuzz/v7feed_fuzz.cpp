@@ -6,7 +6,7 @@
 #include "bridge/br2functions.h"
 #include "bridge/br2tuner.h"
 #include "fuzztoolkit.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include "dgnlib/ledger.h"
 

@@ -117,6 +117,9 @@ public:
 
     // ---- state ------------------------------------------------------------------------------------
     const CHMatrix& GetTransform() const { return m_transform; }
+    // A writer that places the drawing in its file (a design's global origin) sets the transform in
+    // BeginExport: the graphics are walked with it from then on.
+    void SetTransform(const CHMatrix& transform) { m_transform = transform; }
     const char* GetMaterialName() const { return m_materialName; }
     LONG GetLayer0() const { return m_layer0; }
     LONG GetLayer0Color() const { return m_layer0Color; }
@@ -145,6 +148,9 @@ public:
 private:
     // The walk itself; raises what stops it.
     void Walk();
+    // What the walk left out on purpose, told as the host's notices ("FILE: 3 graphics on hidden
+    // layers left out").
+    void TellLeftOut();
     void CollectLayerOrders();
     // Exports the top-level graphics of a root with top-level contexts of `transform`, one pass per
     // layer order (or one pass when the writer ignores layer order or `byOrder` is false).
@@ -235,4 +241,8 @@ private:
     // Entities the writer made, when it counts them.
     bool m_countsMade = false;
     int64_t m_made = 0;
+    // Graphics left out on purpose, told to the user when the export succeeds: those on layers that
+    // are not visible (unless the writer exports them), and texts of a format that holds none.
+    int64_t m_leftOutHiddenLayers = 0;
+    int64_t m_leftOutTexts = 0;
 };

@@ -62,6 +62,9 @@ public:
     // Plain polylines marked unbounded (infinite lines and rays) are sent, the mark readable from the
     // context's graphic, instead of being left out.
     virtual int SupportsUnboundedLines();
+    // Texts are written (as texts or as their outlines); false: the format holds no text, and the
+    // walk leaves every text out and tells how many (CExport::ExportDrawing).
+    virtual int HoldsTexts();
 
     // Polylines with more vertices than this are sent in pieces.
     void SetMaxPolylineVertices(int count) { m_maxPolylineVertices = count; }

@@ -324,15 +324,30 @@ HRESULT CDrawingObject::HostDrawingInterface(IHostDrawing** out) {
     return GetControllingUnknown()->QueryInterface(IID_IHostDrawing, reinterpret_cast<void**>(out));
 }
 
+HRESULT CDrawingObject::TakeSaveNotices(HRESULT hr) {
+    if (hr != S_OK) return hr;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return hr;
+    BSTR text = nullptr;
+    if (SUCCEEDED(info->GetDescription(&text)) && text && SysStringLen(text) > 0)
+        hr = GXError(gxauto::kDwgSource, gxauto::AnsiText(text).str().c_str(), IID_IDrawing, gxauto::kSavedWithNotices,
+                     __LINE__, __FILE__);
+    SysFreeString(text);
+    info->Release();
+    return hr;
+}
+
 HRESULT CDrawingObject::SaveToFile(const char* path, const char* filterDescription, int makeCurrent,
                                    int selectionOnly) {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
+    // What the save leaves in the error information is its own.
+    SetErrorInfo(0, nullptr);
     IHostDrawing* host = nullptr;
     if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
         const HRESULT hr = host->Save(const_cast<char*>(path), const_cast<char*>(filterDescription),
                                       makeCurrent, selectionOnly);
         host->Release();
-        return hr;
+        return TakeSaveNotices(hr);
     }
     if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     GraphicStruct* root = nullptr;
@@ -342,6 +357,8 @@ HRESULT CDrawingObject::SaveToFile(const char* path, const char* filterDescripti
     if (!GraphicFileSaveEx(root, m_drawing, m_application->HostApplication(), path, 0, error, sizeof error,
                            selectionOnly ? 37 : 33, 0, filterDescription))
         return Err_Report_DbapiIoFail(gxauto::kDwgSource, __LINE__, __FILE__);
+    // What the translator left out of the file, told beside the success.
+    if (error[0]) return GXError(gxauto::kDwgSource, error, IID_IDrawing, gxauto::kSavedWithNotices, __LINE__, __FILE__);
     return S_OK;
 }
 

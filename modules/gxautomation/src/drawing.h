@@ -31,6 +31,9 @@ DEFINE_GUID(CLSID_XNamedUCSs, 0x6A48180F, 0xE531, 0x11CF, 0xA1, 0x15, 0x00, 0xA0
 inline const GUID& kDwgSource = CLSID_XDrawing;
 // The lost-object answer of the drawing's members.
 const HRESULT kObjectDeleted = HRESULT(0x80040007u);
+// A save that succeeded and has more to tell (what the translator left out of the file): its error
+// information says what, for the script to read.
+const HRESULT kSavedWithNotices = MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_ITF, 0x0201);
 
 // The description of the Application's filter that `filter` names (an index or a name of Filters):
 // S_OK and the description; S_FALSE and none when `filter` is left out; E_INVALIDARG, saying so with
@@ -92,7 +95,11 @@ public:
     HRESULT GetRootGraphic(GraphicStruct** root);
     // Writes the drawing to a file: through the host's drawing object when there is one, else through
     // the translators (flags 37 for the selection only, 33 for the whole drawing).
+    // A success of a save (or of a close that saved) answers kSavedWithNotices, the notices the host
+    // left in the error information then told again by the Drawing, when the save has more to tell
+    // (what the translator left out of the file).
     HRESULT SaveToFile(const char* path, const char* filterDescription, int makeCurrent, int selectionOnly);
+    HRESULT TakeSaveNotices(HRESULT hr);
     // The Application's Drawings collection.
     HRESULT GetDrawings(Drawings** out);
     // The children of the root graphic.

@@ -217,9 +217,10 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
     VarGetBoolean(SaveChanges, &save);
     IHostDrawing* host = nullptr;
     if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
+        SetErrorInfo(0, nullptr);
         const HRESULT hr = host->Close(save);
         host->Release();
-        return hr;
+        return TakeSaveNotices(hr);
     }
     // A modified drawing asked to keep its changes is saved first; a drawing that cannot be saved
     // stays open.

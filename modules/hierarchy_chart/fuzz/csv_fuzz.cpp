@@ -1,6 +1,7 @@
 // The chart file reader on any bytes: no crash, leak or unbounded work; a failed load leaves the chart
-// alone; a chart that loads holds each number once, and saves and loads again into the same chart (an
-// absent text and an empty one are alike: a save writes both as an empty column).
+// alone; a chart that loads, numbered as the editing page numbers it before a save, holds each number
+// once, and saves and loads again into the same chart without a warning (an absent text and an empty
+// one are alike: a save writes both as an empty column).
 #include "chartfile.h"
 #include "gx_fuzz.h"
 
@@ -34,13 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first.FirstChild() || first.Entry().text1) gxfuzz::Finding("a failed load changed the chart");
         return 0;
     }
-    if (!DistinctNumbers(first)) gxfuzz::Finding("a loaded chart holds a number twice, or 0 below the title");
+    NumberChartNodes(first);
+    if (!DistinctNumbers(first)) gxfuzz::Finding("a numbered chart holds a number twice, or 0 below the title");
     const std::string out = in + ".saved.csv";
     const ChartFileResult saved = SaveChart(out.c_str(), first);
     if (!saved.ok) gxfuzz::Finding("the chart could not be saved: " + saved.reason);
     ChartNode second;
     const ChartFileResult again = LoadChart(out.c_str(), second);
     if (!again.ok) gxfuzz::Finding("a saved chart does not load: " + again.reason);
+    if (again.warningCount != 0) gxfuzz::Finding("a saved chart loads with a warning: " + again.warnings[0].text);
     Normalise(first);
     Normalise(second);
     if (!SameTree(first, second)) gxfuzz::Finding("the chart changed on its way through the file");

@@ -91,42 +91,109 @@ TEST(ChartFile, AFormatErrorNamesItsLineAndLoadsNothing) {
     EXPECT_EQ(missing.reason, std::strerror(ENOENT));
 }
 
-// A parent is the node of that number anywhere in the file; a file that holds no chart, or whose
-// structure cannot be a chart, is refused with the line and the reason, the chart left alone.
-TEST(ChartFile, ParentsAreFoundAnywhereAndBadStructureIsTold) {
+// A file is read record by record: a node goes under the first node in the chart's order that holds
+// its parent's number when it is read, else to the top level; a number held twice is kept twice; a
+// second title record replaces the title. Each such case is told with its line and what was done, and
+// the chart is loaded.
+TEST(ChartFile, RecordsLoadInFileOrderAndWhatTheLoadDidIsTold) {
     struct Case {
         const char* text;
-        const char* outline; // null: refused
+        const char* outline;
+        std::vector<std::string> warnings; // "LINE: TEXT"
+        const char* title = "kept";
+    };
+    const Case cases[] = {
+        {"0,0,Board\n", "", {}, "Board"},
+        {"1,0,A\n2,1,B\n3,2,C\n4,1,D\n", "1:A >2:B >>3:C >4:D ", {}},
+        {",,7,0,Z\n", "7:Z ", {"1: the line starts with 2 empty fields: dropped, the record read from \"7\" on"}},
+        {"0,0,T\n,,,\n1,0,A\n", "1:A ", {"2: a line of empty fields: passed over"}, "T"},
+        {"", "", {"1: the file holds no record: the chart has its title alone"}},
+        {"// only a note\n\n\n", "", {"1: the file holds no record: the chart has its title alone"}},
+        {"5,9,X\n", "5:X ", {"1: node 5 names parent 9, which the file does not hold: placed at the top level"}},
+        {"1,2,A\n2,0,B\n3,1,C\n", "1:A >3:C 2:B ",
+         {"1: node 1 names parent 2, which comes later (line 2): placed at the top level"}},
+        {"1,0,A\n2,2,B\n", "1:A 2:B ", {"2: node 2 names itself as its parent: placed at the top level"}},
+        {"1,0,A\n2,4,B\n3,2,C\n4,3,D\n", "1:A 2:B >3:C >>4:D ",
+         {"2: the parents of node 2 lead back to it: its link to parent 4 (line 4) is cut, and it is placed at "
+          "the top level"}},
+        // Two nodes 1: the children of 1 go under the first, also when it came later in the file but
+        // stands earlier in the chart.
+        {"0,0,T\n1,0,A\n1,0,B\n2,1,C\n", "1:A >2:C 1:B ",
+         {"3: node 1 again (first on line 2): both are kept, and a node naming 1 as parent goes under the first "
+          "in the chart's order"},
+         "T"},
+        {"1,0,A\n2,0,B\n5,2,X\n5,1,Y\n6,5,Z\n", "1:A >5:Y >>6:Z 2:B >5:X ",
+         {"4: node 5 again (first on line 3): both are kept, and a node naming 5 as parent goes under the first "
+          "in the chart's order"}},
+        {"0,0,T\n1,0,A\n0,0,U\n", "1:A ",
+         {"3: a second title record (the first is on line 1): it replaces that title"}, "U"},
+        // A spreadsheet's header line: its number column is no number, so it is read as the title.
+        {"Number,Parent,Caption\n0,0,Board\n1,0,Chair\n", "1:Chair ",
+         {"1: field 1: \"Number\" is no number: read as 0", "1: field 2: \"Parent\" is no number: read as 0",
+          "2: a second title record (the first is on line 1): it replaces that title"},
+         "Board"},
+        {"0,0,T\n3 ,1x,A\n", "3:A ",
+         {"2: field 2: \"1x\" is no number: read as 1",
+          "2: node 3 names parent 1, which the file does not hold: placed at the top level"},
+         "T"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChartNode root;
+        root.Entry().text1 = "kept";
+        const ChartFileResult r = LoadText(c.text, root);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(Outline(root), c.outline);
+        EXPECT_EQ(root.Entry().text1, c.title);
+        std::vector<std::string> told;
+        for (const ChartFileWarning& w : r.warnings)
+            told.push_back(std::to_string(w.line) + ": " + w.text);
+        EXPECT_EQ(told, c.warnings);
+        EXPECT_EQ(r.warningCount, c.warnings.size());
+    }
+}
+
+// What a chart cannot be read from refuses the file, and the chart stays as it was.
+TEST(ChartFile, WhatCannotBeReadRefusesTheFile) {
+    struct Case {
+        const char* text;
         int64_t line;
         const char* reason;
     };
     const Case cases[] = {
-        {"0,0,Board\n", "", 0, ""},
-        {"1,0,A\n2,1,B\n3,2,C\n4,1,D\n", "1:A >2:B >>3:C >4:D ", 0, ""},
-        {"1,2,A\n2,0,B\n3,1,C\n", "2:B >1:A >>3:C ", 0, ""}, // parents that come later
-        {",,7,0,Z\n", "7:Z ", 0, ""},
-        {"", nullptr, 1, "the file holds no chart"},
-        {"// only a note\n\n\n", nullptr, 1, "the file holds no chart"},
-        {"5,9,X\n", nullptr, 1, "node 5 names parent 9, which the file does not hold"},
-        {"0,0,T\n1,0,A\n1,0,B\n", nullptr, 3, "node 1 again (first on line 2)"},
-        {"0,0,T\n1,0,A\n0,0,U\n", nullptr, 3, "a second title record (number 0; the first is on line 1)"},
-        {"1,0,A\n2,2,B\n", nullptr, 2, "node 2 names itself as its parent"},
-        {"1,0,A\n2,4,B\n3,2,C\n4,3,D\n", nullptr, 2, "the parents of node 2 lead back to it"},
+        {"0,0,T\n1,0\n", 2, "2 fields"},
+        {"0,0,T\n1,0,A,,,1,0,66049\n", 2, "8 fields"},
+        {"0,0,T\n1,0,\"A\n", 2, "unclosed quote"},
+        {"0,0,T\n1,0,A\"B\"C\n", 2, "a quote inside a field"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         ChartNode root;
         root.Entry().text1 = "kept";
+        root.AddChild(ChartEntry{})->Entry().text1 = "child";
         const ChartFileResult r = LoadText(c.text, root);
-        EXPECT_EQ(r.ok, c.outline != nullptr) << c.text;
-        if (c.outline) {
-            EXPECT_EQ(Outline(root), c.outline) << c.text;
-            continue;
-        }
-        EXPECT_EQ(r.line, c.line) << c.text;
-        EXPECT_EQ(r.reason, c.reason) << c.text;
-        EXPECT_EQ(root.FirstChild(), nullptr) << c.text;
-        EXPECT_EQ(root.Entry().text1, "kept") << c.text;
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.line, c.line);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(Outline(root), "0:child ");
+        EXPECT_EQ(root.Entry().text1, "kept");
     }
+}
+
+// A load tells the first hundred things it did and counts them all; many warnings cost no more than
+// the file's lines.
+TEST(ChartFile, ManyWarningsAreCountedAndTheFirstKept) {
+    std::string text = "0,0,T\n";
+    for (int i = 1; i <= 5000; ++i)
+        text += std::to_string(i) + "," + std::to_string(i + 1) + ",n\n";
+    ChartNode root;
+    const ChartFileResult r = LoadText(text, root);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.warningCount, 4999u + 1u);
+    ASSERT_EQ(r.warnings.size(), kMaxChartWarnings);
+    EXPECT_EQ(r.warnings.front().line, 2);
+    EXPECT_EQ(r.warnings.back().line, int64_t(kMaxChartWarnings) + 1);
+    EXPECT_EQ(r.warnings.back().text, "node 100 names parent 101, which comes later (line 102): placed at the top level");
 }
 
 TEST(ChartFile, NumbersReadAsTheFileWroteThem) {
@@ -142,37 +209,44 @@ TEST(ChartFile, NumbersReadAsTheFileWroteThem) {
         EXPECT_EQ(ReadChartNumber(c.text), c.value) << c.text;
 }
 
-// A number beyond its column's 32 bits is told, not wrapped into another node or another colour;
-// colours and packed columns take the full unsigned range, and a negative value as its 32 bits.
+// A number beyond its column's 32 bits is told and held at the column's bound, not wrapped into
+// another node or another colour; colours and packed columns take the full unsigned range, and a
+// negative value as its 32 bits.
 TEST(ChartFile, NumbersBeyondTheirColumnAreTold) {
     struct Case {
         const char* line;
-        const char* reason; // null: taken
+        const char* warning; // null: taken as it is
     };
-    const std::string style = ",1,0,66049,Arial,";
     const Case cases[] = {
         {"2147483647,0,A", nullptr},
         {"-2147483648,0,A", nullptr},
-        {"2147483648,0,A", "field 1: 2147483648 does not fit in 32 bits"},
-        {"4294967297,0,A", "field 1: 4294967297 does not fit in 32 bits"},
-        {"1,-2147483649,A", "field 2: -2147483649 does not fit in 32 bits"},
+        {"2147483648,0,A", "field 1: \"2147483648\" does not fit in 32 bits: read as 2147483647"},
+        {"4294967297,0,A", "field 1: \"4294967297\" does not fit in 32 bits: read as 2147483647"},
+        {"1,-2147483649,A", "field 2: \"-2147483649\" does not fit in 32 bits: read as -2147483648"},
         {"1,0,A,,,1,4294967295,66049,Arial,0,786704", nullptr},
         {"1,0,A,,,1,-1,66049,Arial,0,786704", nullptr},
-        {"1,0,A,,,1,4294967296,66049,Arial,0,786704", "field 7: 4294967296 does not fit in 32 bits"},
-        {"1,0,A,,,1,0,66049,Arial,0,99999999999", "field 11: 99999999999 does not fit in 32 bits"},
-        {"1,0,A,,,2147483648,0,66049,Arial,0,786704", "field 6: 2147483648 does not fit in 32 bits"},
+        {"1,0,A,,,1,4294967296,66049,Arial,0,786704", "field 7: \"4294967296\" does not fit in 32 bits: read as 4294967295"},
+        {"1,0,A,,,1,0,66049,Arial,0,99999999999", "field 11: \"99999999999\" does not fit in 32 bits: read as 4294967295"},
+        {"1,0,A,,,2147483648,0,66049,Arial,0,786704", "field 6: \"2147483648\" does not fit in 32 bits: read as 2147483647"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
         ChartNode root;
         const ChartFileResult r = LoadText(std::string("0,0,T\n") + c.line + "\n", root);
-        EXPECT_EQ(r.ok, c.reason == nullptr) << c.line;
-        if (c.reason) {
-            EXPECT_EQ(r.line, 2) << c.line;
-            EXPECT_EQ(r.reason, c.reason) << c.line;
-        }
+        ASSERT_TRUE(r.ok);
+        ASSERT_NE(root.FirstChild(), nullptr);
+        // A parent number held at its bound names no node.
+        std::vector<std::string> told;
+        for (const ChartFileWarning& w : r.warnings)
+            if (w.text.find("fit") != std::string::npos) told.push_back(w.text);
+        EXPECT_EQ(told, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        for (const ChartFileWarning& w : r.warnings) EXPECT_EQ(w.line, 2);
     }
     ChartNode root;
     ASSERT_TRUE(LoadText("1,0,A,,,1,4294967295,66049,Arial,0,786704\n", root).ok);
+    EXPECT_EQ(root.FirstChild()->Entry().box.colour, 0xFFFFFFFFu);
+    ASSERT_TRUE(LoadText("4294967297,0,A,,,1,4294967296,66049,Arial,0,786704\n", root).ok);
+    EXPECT_EQ(root.FirstChild()->Entry().number, INT32_MAX);
     EXPECT_EQ(root.FirstChild()->Entry().box.colour, 0xFFFFFFFFu);
 }
 
@@ -265,7 +339,7 @@ TEST(ChartFile, SavesReadBackInTheirOwnPage) {
 }
 
 // Work and memory follow the file's bytes: two megabytes of nodes whose parents come later, of a
-// number repeated, and of a chain given from its end.
+// number repeated (each one told), and of pairs.
 TEST(ChartFile, LargeFilesLoadWithinBounds) {
     struct Case {
         const char* name;
@@ -273,7 +347,14 @@ TEST(ChartFile, LargeFilesLoadWithinBounds) {
         std::string (*line)(int i);
     };
     const Case cases[] = {
-        {"repeated", false, [](int) { return std::string("5,0,Node five,,\n"); }},
+        {"repeated", true, [](int) { return std::string("5,0,Node five,,\n"); }},
+        // A number repeated deep in a chain and near its top, in turn: which one comes first in the
+        // chart's order is found without walking the chain.
+        {"repeated deep and high", true,
+         [](int i) {
+             if (i < 60000) return std::to_string(i) + "," + std::to_string(i - 1) + ",c\n";
+             return std::string(i % 2 ? "2000000000,59999,d\n" : "2000000000,1,d\n");
+         }},
         {"later parents", true, [](int i) { return std::to_string(i) + "," + std::to_string(i + 1) + ",n\n"; }},
         {"pairs", true, [](int i) { return std::to_string(i) + "," + std::to_string(i % 2 ? 0 : i - 1) + ",Pair,x,y\n"; }},
     };
@@ -290,6 +371,67 @@ TEST(ChartFile, LargeFilesLoadWithinBounds) {
         });
         EXPECT_LT(cost.seconds, 2.0) << c.name;
         EXPECT_LT(cost.megabytes, 200.0) << c.name;
+    }
+}
+
+// Before a save every node gets a number of its own: numbers are kept, the first in the chart's order
+// keeps a number held twice, and nodes without one (0) or with a taken one follow the highest number;
+// past the column's top they take the lowest free numbers.
+TEST(ChartFile, NodesKeepTheirNumbersWhereTheyCan) {
+    struct Case {
+        std::vector<int32_t> numbers; // in pre-order, all at the top level
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {{4, 5, 9}, {4, 5, 9}},
+        {{4, 0, 5, 0}, {4, 6, 5, 7}},
+        {{4, 4, 4}, {4, 5, 6}},
+        {{-3, 0, -3}, {-3, 1, 2}},
+        {{INT32_MAX, 0, 2, INT32_MAX}, {INT32_MAX, 1, 2, 3}},
+        {{0, 0}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        ChartNode root;
+        for (const int32_t n : c.numbers) root.AddChild(ChartEntry{})->Entry().number = n;
+        NumberChartNodes(root);
+        std::vector<int32_t> got;
+        for (const ChartNode* n = root.FirstChild(); n; n = n->NextSibling()) got.push_back(n->Entry().number);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(root.Entry().number, 0);
+    }
+}
+
+// A chart is saved in the encoding its file was read in: UTF-8 stays UTF-8 (with its mark when the
+// file had one), the ANSI page stays the ANSI page; the user's numbers stay as they were.
+TEST(ChartFile, SavesKeepTheEncodingTheFileWasReadIn) {
+    struct Case {
+        const char* bytes;
+        ChartEncoding encoding;
+        const char* saved; // the start of the saved file
+    };
+    const Case cases[] = {
+        {"0,0,Team\n4,0,Zo\xC3\xAB\n", ChartEncoding::Utf8, "0,0,Team,"},
+        {"\xEF\xBB\xBF" "0,0,Team\n4,0,Zo\xC3\xAB\n", ChartEncoding::Utf8WithMark, "\xEF\xBB\xBF" "0,0,Team,"},
+        {"0,0,Team\n4,0,Zo\xEB\n", ChartEncoding::Ansi, "0,0,Team,"},
+        {"0,0,Team\n4,0,Zoe\n", ChartEncoding::Ansi, "0,0,Team,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ChartNode root;
+        const ChartFileResult r = LoadText(c.bytes, root);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.encoding, c.encoding);
+        const std::string path = TempPath("encoded.csv");
+        ASSERT_TRUE(SaveChart(path.c_str(), root, r.encoding).ok);
+        const std::string bytes = ReadBytes(path);
+        EXPECT_TRUE(bytes.starts_with(c.saved)) << bytes;
+        const std::string name = std::string(c.bytes).substr(std::string(c.bytes).find("4,0,") + 4);
+        EXPECT_NE(bytes.find("\r\n4,0," + name.substr(0, name.size() - 1) + ","), std::string::npos) << bytes;
+        ChartNode back;
+        const ChartFileResult again = LoadChart(path.c_str(), back);
+        ASSERT_TRUE(again.ok);
+        EXPECT_EQ(again.encoding, c.encoding);
+        EXPECT_TRUE(SameTree(root, back));
     }
 }
 

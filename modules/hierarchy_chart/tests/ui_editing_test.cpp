@@ -311,7 +311,7 @@ TEST_F(EditingPage, CaptionsEditedInPlaceWithEnterAndEscape) {
         gx::ClickDlgItem(d, IDOK);
     });
     EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(ChartText(*chart), "1 Chair;2 Finance;.3 Payroll;.4 Audit;5 Operations East");
+    EXPECT_EQ(ChartText(*chart), "7 Chair;3 Finance;.9 Payroll;.2 Audit;5 Operations East");
 }
 
 TEST_F(EditingPage, NewNodesTakeTheirParentsStylesWithoutTexts2And3) {
@@ -347,7 +347,7 @@ TEST_F(EditingPage, NewNodesTakeTheirParentsStylesWithoutTexts2And3) {
         EXPECT_FALSE(page.CurrentEntry()->text2.has_value());
         gx::ClickDlgItem(d, IDOK);
     });
-    EXPECT_EQ(ChartText(*chart), "1 Chair;2 Finance;.3 Payroll;.4 Audit;.5 New Caption;6 Operations;7 New Caption");
+    EXPECT_EQ(ChartText(*chart), "7 Chair;3 Finance;.9 Payroll;.2 Audit;.10 New Caption;5 Operations;11 New Caption");
 }
 
 TEST_F(EditingPage, DeleteAsksFirst) {
@@ -371,7 +371,7 @@ TEST_F(EditingPage, DeleteAsksFirst) {
     EXPECT_EQ(log[0].text, "The item \"Finance\" and all its descendants will be deleted. Are you sure?");
     EXPECT_EQ(log[0].caption, "Warning");
     EXPECT_EQ(log[0].type, static_cast<UINT>(MB_ICONWARNING | MB_YESNO));
-    EXPECT_EQ(ChartText(*chart), "1 Chair;2 Operations");
+    EXPECT_EQ(ChartText(*chart), "7 Chair;5 Operations");
 }
 
 // ---- moves ---------------------------------------------------------------------------------------------
@@ -410,7 +410,7 @@ TEST_F(EditingPage, MovesAndTheirEdges) {
         }
         gx::ClickDlgItem(d, IDOK);
     });
-    EXPECT_EQ(ChartText(*chart), "1 Chair;2 Finance;.3 Audit;4 Operations;5 Payroll");
+    EXPECT_EQ(ChartText(*chart), "7 Chair;3 Finance;.2 Audit;5 Operations;9 Payroll");
 }
 
 // A moved node's descendants keep their order (Up, Down, Out, In and drops alike).
@@ -517,7 +517,7 @@ TEST_F(EditingPage, DropsOnOtherNodesOnlyAndTheImageFollows) {
         EXPECT_TRUE(tree.GetItemState(Find(tree, "Chair"), TVIS_EXPANDED) & TVIS_EXPANDED);
         gx::ClickDlgItem(d, IDOK);
     });
-    EXPECT_EQ(ChartText(*chart), "1 Chair;.2 Finance;..3 Payroll;..4 Audit;5 Operations");
+    EXPECT_EQ(ChartText(*chart), "7 Chair;.3 Finance;..9 Payroll;..2 Audit;5 Operations");
 }
 
 TEST_F(EditingPage, DragTimersScrollAndExpand) {
@@ -779,7 +779,7 @@ TEST_F(EditingPage, AUserEditsTheBoardChart) {
     });
     gx::AddFontFace("", ANSI_CHARSET);
     EXPECT_EQ(answer, IDOK);
-    EXPECT_EQ(ChartText(*chart), "1 Works;2 Chair;.3 Finance;..4 Payroll");
+    EXPECT_EQ(ChartText(*chart), "5 Works;7 Chair;.3 Finance;..9 Payroll");
     const ChartEntry& chair = chart->FirstChild()->NextSibling()->Entry();
     EXPECT_TRUE(chair.style1.flags & kTextBold);
     EXPECT_EQ(chair.box.flags & kShapeMask, uint32_t{kShapeOval});

@@ -271,12 +271,10 @@ TEST(IgesFiles, ParameterReading) {
     const Case cases[] = {
         {"110,1.5D2,1.5E2,1.5d2,1e5,2d-3,-.5;", "110,150.,150.,150.,100000.,0.002,-0.5"},
         {"110, 1., 2,3.;", "110,1.,2.,3.,0.,0.,0."},
-        // A blank between a number and its delimiter makes it unreadable: the data ends there.
-        {"110,1.,2. ,3.;", "110,1.,0.,0.,0.,0.,0."},
+        // Blanks around a number are no part of it; a parameter of blanks is an empty one.
+        {"110,1.,2. ,3. , 4 ,   ,6.;", "110,1.,2.,3.,4.,0.,6."},
         {"110,1.,2.;7.,8.;", "110,1.,2.,0.,0.,0.,0."},
         {"308,0,9H,;a;b,c;d,0;", "308,0,9H,;a;b,c;d,0"},
-        // A string whose count runs past the data is unreadable.
-        {"308,0,30Hshort,0;", "308,0,0H,0"},
     };
     for (const Case& c : cases) {
         FileBuilder f;
@@ -472,32 +470,47 @@ TEST(IgesFiles, MalformedFiles) {
     EXPECT_EQ(db->Read(nullptr), -1);
 }
 
-// A failure inside an entity's data names its directory entry and the line its data starts at: a
-// pointer past the directory, a count that cannot be.
+// A failure inside an entity's data names its directory entry and the line it stands on (the line
+// its data starts at where the failure is the whole entity's): a pointer past the directory, a count
+// that cannot be, a parameter that is neither a number nor a string (with the parameter's number and
+// text).
 TEST(IgesFiles, FailuresInAnEntitysDataNameIt) {
     using C = EIgesReadCause;
+    // 64 columns of data per record: this one ends after the first point of a line.
+    const std::string wide = "110," + std::string(54, ' ') + "0.,0.,";
     struct Case {
         const char* what;
-        const char* data;
+        std::string data;
         C cause;
-        int value, limit;
-    } cases[] = {{"a pointer past the directory", "102,1,99;", C::PointerPastDirectory, 99, 3},
-                 {"a negative pointer", "102,1,-7;", C::PointerPastDirectory, -7, 3},
-                 {"a count below 0", "308,0,1HA,-1;", C::EntityData, 308, 0}};
+        int line, value, limit;
+        std::string text;
+    } cases[] = {{"a pointer past the directory", "102,1,99;", C::PointerPastDirectory, 10, 99, 3, ""},
+                 {"a negative pointer", "102,1,-7;", C::PointerPastDirectory, 10, -7, 3, ""},
+                 {"a count below 0", "308,0,1HA,-1;", C::EntityData, 10, 308, 0, ""},
+                 {"a letter inside a number", "110,0.,0.,0.,1Q0,1.,1.;", C::Parameter, 10, 110, 4, "1Q0"},
+                 {"a letter after a real", "110,0.,0.,0.,1.5Q,1.,1.;", C::Parameter, 10, 110, 4, "1.5Q"},
+                 {"a blank inside a number", "110,0.,1 0,0.,1.,1.,1.;", C::Parameter, 10, 110, 2, "1 0"},
+                 {"two points", "110,0.,0.,0.,1..5,1.,1.;", C::Parameter, 10, 110, 4, "1..5"},
+                 {"an exponent without digits", "110,0.,0.,0.,1.E,1.,1.;", C::Parameter, 10, 110, 4, "1.E"},
+                 {"a string whose count runs past the data", "308,0,30Hshort,0;", C::Parameter, 10, 308, 2, "30Hshort"},
+                 {"a string count that is no number", "308,0,xHa,0;", C::Parameter, 10, 308, 2, "xHa"},
+                 {"a type that is no number", "11O,0.,0.,0.,1.,1.,1.;", C::Parameter, 10, 110, 0, "11O"},
+                 {"on the entity's second record", wide + "0.,1Q0,1.,1.;", C::Parameter, 11, 110, 4, "1Q0"}};
     for (const Case& c : cases) {
         FileBuilder f;
         f.Add(110, "110,0.,0.,0.,1.,1.,1.;");
-        f.Add(c.data[0] == '1' ? 102 : 308, c.data);
+        f.Add(c.data[0] == '3' ? 308 : c.data[1] == '0' ? 102 : 110, c.data);
         int rc = 0;
         DbHolder db(ReadText(f.Build(), &rc));
-        EXPECT_EQ(rc, -1) << c.what;
         const SIgesReadProblem& p = db->GetReadProblem();
-        EXPECT_EQ(p.failure, EIgesReadFailure::Invalid) << c.what;
         EXPECT_EQ(p.cause, c.cause) << c.what;
+        EXPECT_EQ(rc, -1) << c.what;
+        EXPECT_EQ(p.failure, EIgesReadFailure::Invalid) << c.what;
         EXPECT_EQ(p.entry, 3) << c.what;
-        EXPECT_EQ(p.line, 10) << c.what; // S, G x3, D x4, the line's P record, then the entity's
+        EXPECT_EQ(p.line, c.line) << c.what; // S, G x3, D x4, the line's P record, then the entity's
         EXPECT_EQ(p.value, c.value) << c.what;
         EXPECT_EQ(p.limit, c.limit) << c.what;
+        EXPECT_EQ(p.text, c.text) << c.what;
     }
 }
 

@@ -65,6 +65,9 @@ int CObjExp::SupportsRotatedArcs() {
 int CObjExp::WantsTextOutlines() {
     return 1;
 }
+int CObjExp::HoldsTexts() {
+    return 0;
+}
 
 void CObjExp::EndExport() {
     m_db->MergeVertices();
@@ -80,11 +83,20 @@ int CObjExp::ExportPoint(CPoint3D& point) {
 void CObjExp::ExportPolyline(CPolyLine3D& polyline) {
     OpenGroup("Polyline_%d");
     m_points.clear();
-    for (int i = 0; i < polyline.GetVertexCount(); ++i) {
-        const CVertex3D& v = polyline.GetVertex(i);
+    const CPolyLine3D& p = polyline;
+    const int n = p.GetVertexCount();
+    for (int i = 0; i < n; ++i) {
+        const CVertex3D& v = p.GetVertex(i);
         m_points.insert(m_points.end(), {v.GetX(), v.GetY(), v.GetZ()});
     }
-    m_db->AddLine(m_points.data(), polyline.GetVertexCount());
+    // An "l" ends where its points end: a closed outline's closing edge is a last point of its own.
+    int count = n;
+    if (p.DrawsClosingEdge() && !p.GetVertex(n - 1).IsSamePoint(p.GetVertex(0))) {
+        const CVertex3D& first = p.GetVertex(0);
+        m_points.insert(m_points.end(), {first.GetX(), first.GetY(), first.GetZ()});
+        ++count;
+    }
+    m_db->AddLine(m_points.data(), count);
 }
 
 void CObjExp::AppendPoint(const VertexStruct* v, const MatrixStruct* m) {

@@ -1,6 +1,6 @@
 // CObjExp: the OBJ export generator. The export walk hands it points, polylines, meshes, polyface
 // surfaces, spline graphics, arcs and solids; each becomes a group of an OBJ database, written at the
-// end. Arcs and solids go through the host's 3D modeller in their exact B-spline form unless the
+// end. Texts are left out (OBJ holds none). Arcs and solids go through the host's 3D modeller in their exact B-spline form unless the
 // options ([OBJ_Export] "Polyline", "PolygonMesh") ask for polylines and meshes.
 #pragma once
 
@@ -27,6 +27,8 @@ public:
     int ExportPoint(CPoint3D& point) override;
     void ExportPolyline(CPolyLine3D& polyline) override;
     int WantsTextOutlines() override;
+    // OBJ holds no text: the walk leaves texts out and tells how many.
+    int HoldsTexts() override;
     int ExportSurface(CSurface& surface) override;
     int ExportMesh(C3DMesh& mesh) override;
 

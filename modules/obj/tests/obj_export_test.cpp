@@ -2,10 +2,12 @@
 // curves and surfaces, and writes that fail.
 #include "objfixture.h"
 
+#include "hatchregion.h"
 #include "model/curvegr.h"
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 
 namespace objtest {
 namespace {
@@ -102,6 +104,63 @@ TEST_F(ObjExportTest, GroupsAndPolylines) {
     EXPECT_EQ(Statements(text, "g"), (std::vector<std::string>{"default_0", "Polyline_1_1", "Polyline_2_2"}));
     EXPECT_EQ(Statements(text, "l"), (std::vector<std::string>{"1 2 3", "4 5"}));
     EXPECT_NE(text.find("v 2.0000000000000000 0 5.0000000000000000\r\n"), std::string::npos);
+}
+
+// A region as the host's hatch makes it of closed outlines (a region boolean's Subtract makes one so):
+// each ring an "l" of its own that ends where it starts, nothing joining two rings; a closed outline of
+// one run ends at its first point again.
+TEST_F(ObjExportTest, EachRingOfARegionIsALineThatEndsWhereItStarts) {
+    using Ring = std::vector<std::array<double, 3>>;
+    const Ring outer = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    const Ring hole = {{3, 3, 0}, {6, 3, 0}, {6, 6, 0}, {3, 6, 0}};
+    Ring circle;
+    for (int i = 0; i < 24; ++i)
+        circle.push_back({5 + 2 * std::cos(M_PI * i / 12), 5 + 2 * std::sin(M_PI * i / 12), 0});
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"a square hole", {outer, hole}},
+        {"a circular hole", {outer, circle}},
+        {"one run", {outer}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewDrawing();
+        for (const Ring& ring : c.rings) {
+            GraphicStruct* g = Polyline(ring);
+            GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+            GraphicSetSelected(g, 1);
+        }
+        if (c.rings.size() > 1) {
+            ASSERT_NE(hatchregion::RegionOfSelectedOutlines(d_, Model()), nullptr);
+        }
+        const std::string text = Export();
+        Ring points;
+        for (const std::string& v : Statements(text, "v")) {
+            std::istringstream in(v);
+            std::array<double, 3> p{};
+            in >> p[0] >> p[1] >> p[2];
+            points.push_back(p);
+        }
+        std::vector<Ring> lines;
+        for (const std::string& l : Statements(text, "l")) {
+            std::istringstream in(l);
+            Ring line;
+            for (size_t index; in >> index;)
+                line.push_back(points.at(index - 1));
+            lines.push_back(line);
+        }
+        ASSERT_EQ(lines.size(), c.rings.size()) << text;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Ring expected = c.rings[i];
+            expected.push_back(expected.front());
+            ASSERT_EQ(lines[i].size(), expected.size()) << text;
+            for (size_t k = 0; k < expected.size(); ++k)
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_NEAR(lines[i][k][a], expected[k][a], 1e-12) << i << " " << k;
+        }
+    }
 }
 
 TEST_F(ObjExportTest, PointsSurfacesAndMeshes) {

@@ -231,6 +231,20 @@ TEST_F(ObjRoundTripTest, ADotGoesOutAsAPoint) {
     EXPECT_EQ(AssimpCounts(out), (std::map<std::string, long>{{"point", 1}})) << out;
 }
 
+// A vertex field that is no number, or a vertex of two numbers: assimp refuses the file as we do.
+TEST_F(ObjRoundTripTest, MalformedVerticesAreRefusedAsThePeerRefusesThem) {
+    REQUIRE_TOOL("assimp");
+    for (const char* vertex : {"v 1 abc 0", "v 1 0"}) {
+        SCOPED_TRACE(vertex);
+        const std::string obj = File("bad.obj");
+        WriteFile(obj, std::string("v 0 0 0\n") + vertex + "\nv 0 1 0\nf 1 2 3\n");
+        std::string out;
+        EXPECT_NE(RunCommand("assimp info '" + obj + "'", out), 0) << out;
+        NewDrawing();
+        EXPECT_EQ(Read(obj), FILTER_ERR_FORMAT);
+    }
+}
+
 TEST_F(ObjRoundTripTest, TinyObjLoaderReadsTheSamplesAsWeDo) {
 #ifndef GX_HAVE_TINYOBJLOADER
     SKIP_MISSING_PEER("tinyobjloader");
@@ -247,6 +261,13 @@ TEST_F(ObjRoundTripTest, TinyObjLoaderReadsTheSamplesAsWeDo) {
                                              (std::string(GX_SAMPLES_DIR) + "/obj/").c_str(), false);
         NewDrawing();
         const int result = Read(Sample(name));
+        // number_formats.obj writes a z as "3.1+e2": the peer reads it as far as it goes (3.1), the
+        // import refuses it.
+        if (std::string(name) == "number_formats.obj") {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(result, FILTER_ERR_FORMAT);
+            continue;
+        }
         EXPECT_EQ(result == 1, loaded) << err;
         if (!loaded) continue;
         long theirFaces = 0, theirCorners = 0;

@@ -2,6 +2,7 @@
 // a file fail.
 #include "objfixture.h"
 
+#include <cmath>
 #include <unistd.h>
 
 namespace objtest {
@@ -61,7 +62,8 @@ TEST_F(ObjReaderTest, Statements) {
          "102:1 2 3"},
         {"tabs", TRIANGLE "f\t1\t2 \t3\n", 0, "102:1 2 3"},
         {"CR LF line ends", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", 0, "102:1 2 3"},
-        {"a short vertex keeps its number", "v 1 2\nv 3 4 5\nv\nv 6 7 8\np 2 4\n", 0, "100:2 4"},
+        {"a vertex of colour numbers keeps its number", "v 1 2 3\nv 3 4 5 0.5 0.5 1\np 2\n", 0, "100:2"},
+        {"a short vertex is refused", "v 1 2\nv 3 4 5\np 1\n", -1, ""},
         {"what is not read changes nothing",
          TRIANGLE "vt 0 0\nvn 0 0 1\no thing\ns 1\nmg 1\nusemtl m\nmtllib m.mtl\nbmat u "
                                   "1\nstep 1\ncon 1 0 1 1 2 0 1 1\n"
@@ -95,10 +97,10 @@ TEST_F(ObjReaderTest, Statements) {
 }
 
 TEST_F(ObjReaderTest, VertexNumbers) {
-    ASSERT_EQ(
-        ReadDb("v 1 2.5 -3 0.5\nv +1 2. -.5\nv 1e2 1E-1 3.1+e2\nv x 1e999 -1e999\nvp 0.5\nvp\nvp 1 2 3\n"),
-        0);
-    ASSERT_EQ(db_->GetVertexListSize(), 5);
+    ASSERT_EQ(ReadDb("v 1 2.5 -3 0.5\nv +1 2. -.5\nv 1e2 1E-1 3.1e2\nv -0 1e999 -1e999\nv 4 5 6 0.1 0.2 0.3\n"
+                     "vp 0.5\nvp 1 2 3\n"),
+              0);
+    ASSERT_EQ(db_->GetVertexListSize(), 6);
     const ObjVertex& a = db_->Vertex(1);
     EXPECT_EQ(a.x, 1);
     EXPECT_EQ(a.y, 2.5);
@@ -108,11 +110,13 @@ TEST_F(ObjReaderTest, VertexNumbers) {
     EXPECT_EQ(db_->Vertex(2).z, -0.5);
     EXPECT_EQ(db_->Vertex(3).x, 100);
     EXPECT_EQ(db_->Vertex(3).y, 0.1);
-    EXPECT_EQ(db_->Vertex(3).z, 3.1); // malformed: as far as it reads
-    EXPECT_EQ(db_->Vertex(4).x, 0);
+    EXPECT_EQ(db_->Vertex(3).z, 310);
+    EXPECT_TRUE(std::signbit(db_->Vertex(4).x));
     EXPECT_EQ(db_->Vertex(4).y, HUGE_VAL);
     EXPECT_EQ(db_->Vertex(4).z, -HUGE_VAL);
-    // A parameter vertex without a number takes none.
+    // A colour after x y z is read and not kept: the weight stays 1.
+    EXPECT_EQ(db_->Vertex(5).z, 6);
+    EXPECT_EQ(db_->Vertex(5).w, 1.0);
     ASSERT_EQ(db_->GetParamVertexListSize(), 3);
     EXPECT_EQ(db_->ParamVertex(1).u, 0.5);
     EXPECT_EQ(db_->ParamVertex(1).v, 0.0);
@@ -237,7 +241,8 @@ TEST_F(ObjReaderTest, TheSamplesOfOtherPrograms) {
         {"box_without_lineending.obj", 0, 8, 6},
         {"cube_usemtl.obj", 0, 8, 12},
         {"cube_with_vertexcolors.obj", 0, 8, 12},
-        {"number_formats.obj", 0, 15, 1},
+        // "3.1+e2" at line 11 is no number: the 7 vertices before it stay.
+        {"number_formats.obj", -1, 7, 0},
         {"spider.obj", 0, 762, 1368},
         {"malformed.obj", -1, 8, 1}, // the face being read stays
     };

@@ -58,6 +58,28 @@ std::string Counted(uint64_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// What is wrong with the numbers of line `line`: "a vertex at line 5 whose y, "abc", is no number".
+std::string NumberWords(const GenError& e, uint64_t line) {
+    static const char* const kFields[] = {"", "x", "y", "z"};
+    const std::string at = "a vertex at line " + std::to_string(line);
+    const std::string field = "\"" + e.GetText() + "\"";
+    switch (e.GetFault()) {
+    case StlNumberFault::NotANumber: {
+        std::string words = at + " whose " + kFields[e.GetField()] + ", " + field + ", is no number";
+        if (e.GetText().find(',') != std::string::npos) words += " (a decimal point is written \".\")";
+        return words;
+    }
+    case StlNumberFault::Missing:
+        return at + " of " + std::to_string(e.GetField() - 1) + (e.GetField() == 2 ? " number" : " numbers") +
+               ", not 3: it has no " + kFields[e.GetField()];
+    case StlNumberFault::Extra:
+        return at + " of more than 3 numbers: " + field + " follows its z";
+    case StlNumberFault::None:
+        break;
+    }
+    return at;
+}
+
 // Why the ASCII attempt stopped after `lines` lines, in words. `text` tells whether it stopped on a
 // line of text after a first line that held "solid": the file was meant as ASCII STL, and the words
 // say all. Otherwise they say why it is no ASCII STL, beside why it is no binary STL either.
@@ -80,6 +102,9 @@ std::string AsciiStopWords(const GenError& e, uint64_t lines, bool& text) {
         return "bytes that are no text in line " + std::to_string(lines + 1);
     case GenError::Cause::LongLine:
         return "line " + std::to_string(lines + 1) + " is longer than the 1 MiB a line may hold";
+    case GenError::Cause::Number:
+        text = true;
+        return "an ASCII STL file with " + NumberWords(e, lines);
     }
     return std::string();
 }

@@ -1,10 +1,10 @@
 #include "stlread.h"
 
 #include "filtererror.h"
+#include "streams/numberfield.h"
 
 #include <gxwin.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -15,10 +15,6 @@ constexpr size_t kBufferSize = 1 << 18;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool IsNumberChar(char c) {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
 bool IsDigit(char c) {
@@ -70,36 +66,6 @@ inline bool FastNumber(const char* p, const char* end, double& value, const char
     return true;
 }
 
-// atof: leading blanks, a sign, the longest number; 0 without one.
-double AtoF(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && IsSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
-    }
-    // A second sign is no number.
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) return 0.0;
-    double value = 0.0;
-    const char* begin = s.data() + i;
-    const char* const last = s.data() + s.size();
-    const char* stop = nullptr;
-    if (begin != last && (IsDigit(*begin) || *begin == '.') && FastNumber(begin, last, value, stop))
-        return negative ? -value : value;
-    auto [end, ec] = std::from_chars(begin, last, value);
-    if (ec == std::errc::result_out_of_range) {
-        // atof answers infinity for a number too large and zero for one too small.
-        const std::string_view number(begin, static_cast<size_t>(end - begin));
-        const size_t e = number.find_first_of("eE");
-        value = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-' ? 0.0 : HUGE_VAL;
-    } else if (ec != std::errc()) {
-        return 0.0;
-    }
-    return negative ? -value : value;
-}
-
 // line.find(keyword), quick where the keyword follows the line's leading blanks: as every keyword
 // begins with a letter, no earlier place can hold it.
 template <size_t N>
@@ -113,15 +79,6 @@ size_t FindKeyword(std::string_view line, const char (&keyword)[N]) {
     if (static_cast<size_t>(end - p) >= length && std::memcmp(p, keyword, length) == 0)
         return static_cast<size_t>(p - begin);
     return line.find(std::string_view(keyword, length));
-}
-
-// StlSkipNumber: past the characters that are no number, then past those that are.
-size_t SkipNumber(std::string_view s, size_t i) {
-    while (i < s.size() && !IsNumberChar(s[i]))
-        ++i;
-    while (i < s.size() && IsNumberChar(s[i]))
-        ++i;
-    return i;
 }
 
 float ToFloat(double v) {
@@ -141,13 +98,9 @@ COLORREF DecodeColor(unsigned word) {
     return r + g * 256 + b * 65536;
 }
 
-} // namespace
-
-namespace {
-
 // The three numbers of a line when each is plain: blanks, a sign, digits with a point and an
-// exponent, then a character that is no part of a number. Each is then read as atof reads it, and
-// ends where StlSkipNumber would go on from. False for anything else.
+// exponent, each ending at a blank or the line's end, and nothing but blanks after the third. Each is
+// read exactly as from_chars reads it. False for anything else (the field by field reading decides).
 bool PlainNumbers(const char* p, const char* end, float out[3]) {
     for (int k = 0; k < 3; ++k) {
         while (p != end && IsSpace(*p))
@@ -156,24 +109,55 @@ bool PlainNumbers(const char* p, const char* end, float out[3]) {
         if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
         double value = 0.0;
         if (p == end || !(IsDigit(*p) || *p == '.') || !FastNumber(p, end, value, p)) return false;
-        if (p != end && *p != ' ' && IsNumberChar(*p)) return false;
+        if (p != end && !IsSpace(*p)) return false;
         out[k] = ToFloat(negative ? -value : value);
     }
-    return true;
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p == end;
+}
+
+// The field of a line that starts at `i` (after blanks): up to the next blank.
+std::string_view FieldAt(std::string_view text, size_t i) {
+    size_t j = i;
+    while (j < text.size() && !IsSpace(text[j]))
+        ++j;
+    return text.substr(i, j - i);
 }
 
 } // namespace
 
-StlVector StlParseFloats(std::string_view text) {
-    float plain[3];
-    if (PlainNumbers(text.data(), text.data() + text.size(), plain)) return StlVector{plain[0], plain[1], plain[2]};
-    StlVector v;
-    v.x = ToFloat(AtoF(text));
-    size_t i = SkipNumber(text, 0);
-    v.y = ToFloat(AtoF(text.substr(i)));
-    i = SkipNumber(text, i);
-    v.z = ToFloat(AtoF(text.substr(i)));
-    return v;
+bool StlParseNumbers(std::string_view text, StlVector& out, StlNumberFault& fault) {
+    float v[3];
+    if (PlainNumbers(text.data(), text.data() + text.size(), v)) {
+        out = StlVector{v[0], v[1], v[2]};
+        return true;
+    }
+    size_t i = 0;
+    for (int k = 0; k < 3; ++k) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        if (i == text.size()) {
+            fault = StlNumberFault{StlNumberFault::Missing, k + 1, {}};
+            return false;
+        }
+        const std::string_view field = FieldAt(text, i);
+        double value = 0.0;
+        if (!FilterFieldNumber(field, value)) {
+            fault = StlNumberFault{StlNumberFault::NotANumber, k + 1, field};
+            return false;
+        }
+        v[k] = ToFloat(value);
+        i += field.size();
+    }
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    if (i < text.size()) {
+        fault = StlNumberFault{StlNumberFault::Extra, 4, FieldAt(text, i)};
+        return false;
+    }
+    out = StlVector{v[0], v[1], v[2]};
+    return true;
 }
 
 StlFacetFault StlCheckFacet(const StlVector c[3]) {
@@ -311,7 +295,7 @@ std::string_view StlRead::NormalLine() {
 
 StlVector StlRead::ReadNormal() {
     const std::string_view numbers = NormalLine();
-    return m_endOfSolid ? StlVector{} : StlParseFloats(numbers);
+    return m_endOfSolid ? StlVector{} : Numbers(numbers);
 }
 
 void StlRead::SkipNormal() {
@@ -323,7 +307,14 @@ void StlRead::ReadOuterLoop() {
 }
 
 StlVector StlRead::ReadVertex() {
-    return StlParseFloats(Expect("vertex", "VERTEX", "Error format: szVERTEX - ?"));
+    return Numbers(Expect("vertex", "VERTEX", "Error format: szVERTEX - ?"));
+}
+
+StlVector StlRead::Numbers(std::string_view text) const {
+    StlVector v;
+    StlNumberFault fault;
+    if (!StlParseNumbers(text, v, fault)) throw GenError("Error format: number - ?", fault);
+    return v;
 }
 
 void StlRead::ReadEndLoop() {

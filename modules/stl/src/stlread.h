@@ -11,25 +11,44 @@
 #include <string_view>
 #include <vector>
 
+// Why the three numbers of a line cannot be read: a field that is no number, a field missing, or a
+// field more than the line holds. Fields count from 1 (x, y, z); `text` is the field as written.
+struct StlNumberFault {
+    enum Kind { None, NotANumber, Missing, Extra } kind = None;
+    int field = 0;
+    std::string_view text;
+};
+
 // A failure of the ASCII parser: the file is not (or no longer) ASCII STL. Its text never reaches
-// the user; its cause and keyword tell the import why.
+// the user; its cause and keyword (or the fault of its numbers) tell the import why.
 class GenError {
 public:
     // A line without the keyword looked for, the end of the file before it, bytes that are no text, a
-    // line longer than StlMaxLine.
-    enum class Cause { Keyword, EndOfFile, Binary, LongLine };
+    // line longer than StlMaxLine, numbers that cannot be read.
+    enum class Cause { Keyword, EndOfFile, Binary, LongLine, Number };
 
     explicit GenError(const char* message, Cause cause = Cause::Keyword, const char* keyword = "")
         : m_message(message), m_cause(cause), m_keyword(keyword) {}
+    // Numbers of a line that cannot be read; the field's text is kept (its first 32 characters).
+    GenError(const char* message, const StlNumberFault& fault)
+        : m_message(message), m_cause(Cause::Number), m_keyword(""), m_fault(fault.kind), m_field(fault.field),
+          m_text(fault.text.substr(0, 32)) {}
     const char* GetMessage() const { return m_message; }
     Cause GetCause() const { return m_cause; }
     // The keyword (lower case) that was looked for; empty where none was.
     const char* GetKeyword() const { return m_keyword; }
+    // With Cause::Number: what is wrong with which field, and the field as written.
+    StlNumberFault::Kind GetFault() const { return m_fault; }
+    int GetField() const { return m_field; }
+    const std::string& GetText() const { return m_text; }
 
 private:
     const char* m_message;
     Cause m_cause;
     const char* m_keyword;
+    StlNumberFault::Kind m_fault = StlNumberFault::None;
+    int m_field = 0;
+    std::string m_text;
 };
 
 // The longest line the ASCII reader takes, with its line end: no STL line comes near it, and a longer
@@ -65,6 +84,8 @@ public:
     // anywhere in it; a missing keyword or the end of the file raises GenError.
     // The name: the rest of the line after "solid" and one more character.
     std::string ReadSolid();
+    // The numbers of a line are read as StlParseNumbers reads them; numbers that cannot be read raise
+    // GenError (Cause::Number).
     // The normal after "facet normal"; on "endsolid" the end flag is set and (0, 0, 0) answered.
     StlVector ReadNormal();
     // The same line read and checked, its numbers left unread (the import does not use them).
@@ -102,6 +123,8 @@ private:
     // Reads the line of a facet's normal and answers the text after its keyword; on "endsolid" the
     // end flag is set and nothing answered.
     std::string_view NormalLine();
+    // The three numbers of a line's text; GenError when they cannot be read.
+    StlVector Numbers(std::string_view text) const;
     // Refills the buffer keeping the bytes from m_pos on; false when nothing more came.
     bool Fill();
     void ReadBytes(void* out, size_t size);
@@ -118,9 +141,11 @@ private:
     std::string_view m_line;
 };
 
-// Three numbers of a line: the first from `text` as atof reads it, each next one after skipping to
-// and over the following number (StlSkipNumber); text without a number reads as 0.
-StlVector StlParseFloats(std::string_view text);
+// The three numbers of a line's text, each a field of its own between blanks, written as C writes
+// numbers (a sign, digits with a point and an exponent, "nan" or "inf"), and nothing after them; a
+// number beyond a float's range reads as infinity (or 0 when too small). False, with the fault, for
+// a field that is no number ("abc", "1,5"), fewer fields or more.
+bool StlParseNumbers(std::string_view text, StlVector& out, StlNumberFault& fault);
 // What keeps a facet out of the drawing: a coordinate that is not a finite number, or three corners
 // that are the same point.
 enum class StlFacetFault { None, NonFinite, Degenerate };

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 
 namespace stltest {
 namespace {
@@ -74,6 +78,11 @@ TEST_F(StlTest, AsciiEdgeCases) {
          1,
          {1}},
         {"cut short", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n", -32762, {}},
+        {"numbers in each form C writes, between blanks of every kind",
+         "solid x\nfacet normal 0 0 1\nouter loop\nvertex +1 -2. .5e1\nvertex\t1E+0 \v 0.0e-0\f0 \t \r\n"
+         "vertex 0 1 0\nendloop\nendfacet\nendsolid\n",
+         1,
+         {1}},
         {"text after the last solid",
          "solid a\nendsolid a\n\nsolid b\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex "
          "0 1 0\nendloop\nendfacet\nendsolid b\nsome trailing words\n",
@@ -89,6 +98,65 @@ TEST_F(StlTest, AsciiEdgeCases) {
         for (GraphicStruct* g : Surfaces())
             facets.push_back(SurfaceFacetCount(g, 0));
         EXPECT_EQ(facets, c.facets) << c.name;
+    }
+}
+
+// The numbers of a line as C reads them, each field whole, on the quick road and the careful one.
+TEST(StlNumbers, EachFieldIsReadWholeOrRefused) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* text;
+        StlNumberFault::Kind fault;
+        int field;
+        std::array<float, 3> value;
+    } cases[] = {
+        {"1 2 3", StlNumberFault::None, 0, {1, 2, 3}},
+        {" +1 -2. .5e1 ", StlNumberFault::None, 0, {1, -2, 5}},
+        {"1e39 -1e400 1e-400", StlNumberFault::None, 0, {inf, -inf, 0}},
+        {"inf -inf 1", StlNumberFault::None, 0, {inf, -inf, 1}},
+        {"12345678901234567890123 0.1000000000000000000001 -0", StlNumberFault::None, 0, {static_cast<float>(12345678901234567890123.0), 0.1f, -0.0f}},
+        {"1 2", StlNumberFault::Missing, 3, {}},
+        {"", StlNumberFault::Missing, 1, {}},
+        {"1 2 3 4", StlNumberFault::Extra, 4, {}},
+        {"1,5 2,5 3,5", StlNumberFault::NotANumber, 1, {}},
+        {"1 abc 2", StlNumberFault::NotANumber, 2, {}},
+        {"1 2 3.0.0", StlNumberFault::NotANumber, 3, {}},
+        {"1 2 +-3", StlNumberFault::NotANumber, 3, {}},
+        {"1 2 3e+", StlNumberFault::NotANumber, 3, {}},
+        {"1 2 3.1+e2", StlNumberFault::NotANumber, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        StlVector v;
+        StlNumberFault fault;
+        const bool read = StlParseNumbers(c.text, v, fault);
+        EXPECT_EQ(read, c.fault == StlNumberFault::None);
+        if (read) {
+            EXPECT_EQ((std::array<float, 3>{v.x, v.y, v.z}), c.value);
+            EXPECT_EQ(std::signbit(v.z), std::signbit(c.value[2]));
+        } else {
+            EXPECT_EQ(fault.kind, c.fault);
+            EXPECT_EQ(fault.field, c.field);
+        }
+    }
+    // "nan" reads as a number that is not one.
+    StlVector v;
+    StlNumberFault fault;
+    ASSERT_TRUE(StlParseNumbers("nan -nan 0", v, fault));
+    EXPECT_TRUE(std::isnan(v.x) && std::isnan(v.y));
+    // Numbers as programs print them: each reads as the C library reads it, rounded to a float.
+    std::mt19937_64 random(11);
+    const char* formats[] = {"%.17g", "%.9g", "%g", "%e", "%.3f", "%.0f", "%.12E"};
+    for (int i = 0; i < 20000; ++i) {
+        const double x = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 70) *
+                         (random() & 1 ? -1 : 1);
+        char field[64];
+        std::snprintf(field, sizeof field, formats[i % 7], x);
+        const std::string text = std::string(field) + " 0 " + field;
+        ASSERT_TRUE(StlParseNumbers(text, v, fault)) << text;
+        const float expected = static_cast<float>(std::strtod(field, nullptr));
+        ASSERT_EQ(v.x, expected) << text;
+        ASSERT_EQ(v.z, expected) << text;
     }
 }
 
@@ -201,6 +269,12 @@ std::string CountWords(const std::string& bytes) {
            std::to_string(bytes.size());
 }
 
+// A one-facet ASCII file whose first vertex (line 4) holds `numbers`.
+std::string Vertex(const std::string& numbers) {
+    return "solid x\nfacet normal 0 0 1\nouter loop\nvertex " + numbers +
+           "\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid x\n";
+}
+
 // Every file refused says why: what it is not, where it was cut short, or that nothing in it is left to
 // import (a file of no facets among them, ASCII or binary). A read that succeeds afterwards leaves the
 // code its own text.
@@ -234,6 +308,26 @@ TEST_F(StlTest, ReadFailuresSayWhy) {
         {"a facet misspelt in a second solid",
          "solid x\n" + facet + "endsolid x\nsolid y\n" + facet + "facett normal 0 0 1\n",
          "an ASCII STL file with no \"facet normal\" or \"endsolid\" at line 18"},
+        // Numbers that cannot be read name their line and field; the later vertices of a file too.
+        {"a word for a number", Vertex("1.0 abc 2.0"),
+         "an ASCII STL file with a vertex at line 4 whose y, \"abc\", is no number"},
+        {"two numbers", Vertex("1.0 2.0"), "an ASCII STL file with a vertex at line 4 of 2 numbers, not 3: it has no z"},
+        {"decimal commas", Vertex("1,5 2,5 3,5"),
+         "an ASCII STL file with a vertex at line 4 whose x, \"1,5\", is no number (a decimal point is written \".\")"},
+        {"four numbers", Vertex("1 2 3 4"), "an ASCII STL file with a vertex at line 4 of more than 3 numbers: \"4\" follows its z"},
+        {"no number", Vertex(""), "an ASCII STL file with a vertex at line 4 of 0 numbers, not 3: it has no x"},
+        {"a word after the numbers", Vertex("1 2 3 mm"),
+         "an ASCII STL file with a vertex at line 4 of more than 3 numbers: \"mm\" follows its z"},
+        {"a unit glued to a number", Vertex("1 2mm 3"), "an ASCII STL file with a vertex at line 4 whose y, \"2mm\", is no number"},
+        {"an exponent without digits", Vertex("1 2 3e"), "an ASCII STL file with a vertex at line 4 whose z, \"3e\", is no number"},
+        {"two signs", Vertex("--1 2 3"), "an ASCII STL file with a vertex at line 4 whose x, \"--1\", is no number"},
+        {"a hexadecimal number", Vertex("0x10 2 3"), "an ASCII STL file with a vertex at line 4 whose x, \"0x10\", is no number"},
+        {"a sign alone", Vertex("1 - 3"), "an ASCII STL file with a vertex at line 4 whose y, \"-\", is no number"},
+        {"a point alone", Vertex("1 . 3"), "an ASCII STL file with a vertex at line 4 whose y, \".\", is no number"},
+        {"a fault in a later facet", "solid x\n" + facet + facet + Vertex("0 0 1 0").substr(8),
+         "an ASCII STL file with a vertex at line 18 of more than 3 numbers: \"0\" follows its z"},
+        {"a long field, its first 32 characters", Vertex("1 2 " + std::string(40, 'q')),
+         "an ASCII STL file with a vertex at line 4 whose z, \"" + std::string(32, 'q') + "\", is no number"},
         {"an ASCII solid of no facets", "solid x\nendsolid x\n", nothing},
         {"ASCII solids of no facets", "solid x\nendsolid x\nsolid y\nendsolid y", nothing},
         {"a binary file of no facets", BinaryStl({}), nothing},

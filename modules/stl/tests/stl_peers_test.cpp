@@ -61,5 +61,19 @@ TEST_F(StlTest, PeersReadWhatWeWrite) {
     EXPECT_EQ(colours, (std::map<std::string, int>{{"246 0 0", 12}, {"0 246 0", 6}}));
 }
 
+// A vertex field that is no number, or a vertex of two numbers: assimp refuses the file as we do.
+TEST_F(StlTest, MalformedVerticesAreRefusedAsThePeerRefusesThem) {
+    REQUIRE_TOOL("assimp");
+    for (const char* numbers : {"1.0 abc 2.0", "1.0 2.0"}) {
+        SCOPED_TRACE(numbers);
+        const std::string stl = File("bad.stl");
+        WriteFile(stl, std::string("solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex ") +
+                           numbers + "\nendloop\nendfacet\nendsolid t\n");
+        std::string out;
+        EXPECT_NE(RunCommand("assimp info '" + stl + "'", out), 0) << out;
+        EXPECT_EQ(Read(stl), -32762);
+    }
+}
+
 } // namespace
 } // namespace stltest

@@ -9,10 +9,13 @@
 #include <gxole.h>
 #include <shellapi.h>
 #include <stdio.h>
+#include <string.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace pagewriter {
 
@@ -161,13 +164,43 @@ CString FolderWithoutSeparator(const CString& folder) {
     return folder;
 }
 
+CString HtmlFileNameText(LPCSTR name) {
+    if (!name) return CString();
+    const int length = int(strlen(name));
+    const int units = length ? MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, length, nullptr, 0) : 0;
+    const bool utf8 = units > 0 && std::any_of(name, name + length, [](char c) { return (c & 0x80) != 0; });
+    if (!utf8) return HtmlEscape(name);
+    std::u16string wide(size_t(units), u'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, length, wide.data(), units);
+    CString out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const bool pair = i + 1 < wide.size() && wide[i] >= 0xD800 && wide[i] <= 0xDBFF && wide[i + 1] >= 0xDC00 &&
+                          wide[i + 1] <= 0xDFFF;
+        char bytes[8] = {};
+        BOOL lost = FALSE;
+        const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&wide[i]), pair ? 2 : 1, bytes,
+                                          sizeof bytes - 1, nullptr, &lost);
+        if (!lost && n == 1) {
+            out += HtmlEscape(bytes);
+        } else {
+            const unsigned code = pair ? 0x10000 + ((unsigned(wide[i]) - 0xD800) << 10) + (wide[i + 1] - 0xDC00)
+                                       : unsigned(wide[i]);
+            char reference[16];
+            snprintf(reference, sizeof reference, "&#%u;", code);
+            out += reference;
+        }
+        if (pair) ++i;
+    }
+    return out;
+}
+
 CString BuildPageHead(LPCSTR title, COLORREF textColor, COLORREF backColor) {
     CString head = "<HTML>\n";
     head += "<HEAD>\n<META NAME=\"GENERATOR\" Content=\"Korvan\">\n<META HTTP-EQUIV=\"Content-Type\" "
             "content=\"text/html; charset=";
-    head += WebPublisherString(IDS_WP_CHARSET);
+    head += kPageCharset;
     head += "\">\n<TITLE>\n";
-    head += HtmlEscape(title);
+    head += HtmlFileNameText(title);
     head += "</TITLE>\n</HEAD>\n<BODY TEXT=\"#";
     head += ColorToHtml(textColor);
     head += "\" BGCOLOR=\"#";
@@ -269,9 +302,11 @@ CString BuildSpaceBlock(LPCSTR folder, LPCSTR picture, LPCSTR fullSized, const W
 
 int CreatePublishFolder(LPCSTR path, LPCSTR caption, BOOL show) {
     if (_mkdir(path) == 0 || errno == EEXIST) return 0;
+    const int error = errno;
     if (show) {
+        // The folder and the system's reason (a folder that may not be written says so).
         CString message;
-        message.Format("%s %s", path ? path : "", WebPublisherString(IDS_WP_BAD_PATH).GetString());
+        message.Format(WebPublisherString(IDS_WP_FOLDER_FAILED), path ? path : "", strerror(error));
         ::MessageBoxA(nullptr, message, caption, MB_OK);
     }
     return kPublishFolderFailed;

@@ -43,7 +43,16 @@ CString GetDrawingTitle(IDrawing* drawing);
 // The folder text without one trailing separator.
 CString FolderWithoutSeparator(const CString& folder);
 
-// "<HTML>" up to the BODY start tag in the given colours, with the title.
+// The charset a page declares: the ANSI page its text is written in, whatever texts the language
+// module gives.
+inline constexpr char kPageCharset[] = "windows-1252";
+// A name of the drawing's file as text of the page: the name's bytes are the file system's, UTF-8
+// where they form it (else the ANSI page); escaped as HtmlEscape does, each character in the ANSI page
+// as its byte and one the page lacks as a numeric character reference, so that every byte is in the
+// page's charset.
+CString HtmlFileNameText(LPCSTR name);
+// "<HTML>" up to the BODY start tag in the given colours, with the title (the drawing's file name:
+// HtmlFileNameText), declaring kPageCharset.
 CString BuildPageHead(LPCSTR title, COLORREF textColor, COLORREF backColor);
 // "</BODY></HTML>" and a line end.
 CString BuildPageEnd();
@@ -63,8 +72,8 @@ bool IsCustomLayout(const WebPageRecord& record);
 
 // The result of a folder that cannot be created.
 constexpr int kPublishFolderFailed = 82;
-// Makes one folder level (an existing folder is fine); else, with `show`, the pathname message with
-// `caption`, and 82.
+// Makes one folder level (an existing folder is fine); else, with `show`, a message with `caption`
+// naming the folder and the system's reason, and 82.
 int CreatePublishFolder(LPCSTR path, LPCSTR caption, BOOL show);
 // Writes the page text (line ends as CR LF); 0, or the file-error cause after the standard file-error
 // message.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace layoutoptions_test {
 
 using webpubtest::Enabled;
@@ -17,6 +19,30 @@ void Type(HWND dialog, int id, const char* text) {
     SetWindowTextA(GetDlgItem(dialog, id), text);
 }
 const int kPositionButtons[] = {IDC_WP_ABOVE, IDC_WP_BELOW, IDC_WP_RIGHT, IDC_WP_LEFT};
+
+// Whether a size box shows its whole text: the text's width in the box's font within the part of the
+// box its arrows leave (the edit's client area, less the margins an edit keeps).
+bool ShowsWhole(HWND dialog, int id) {
+    HWND edit = GetDlgItem(dialog, id);
+    const std::string text = ControlText(dialog, id);
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    RECT client{};
+    GetClientRect(edit, &client);
+    RECT arrows{};
+    for (HWND spin = GetWindow(edit, GW_HWNDNEXT); spin && GetWindowRect(spin, &arrows);) {
+        // The arrows that sit on the box take their part of it.
+        RECT box{};
+        GetWindowRect(edit, &box);
+        if (arrows.left < box.right && arrows.right > box.left) client.right -= std::min(box.right, arrows.right) - arrows.left;
+        break;
+    }
+    return size.cx + 4 <= client.right - client.left;
+}
 
 class LayoutDialog : public webpubtest::DialogTest {
 protected:
@@ -52,6 +78,10 @@ TEST_F(LayoutDialog, OpensEditsResetsAndStores) {
                       SendDlgItemMessageA(d, IDC_WP_WIDTH_SPIN, UDM_GETRANGE32, WPARAM(&low), LPARAM(&high));
                       EXPECT_EQ(low, 8);
                       EXPECT_EQ(high, 16000);
+                      for (const int id : {IDC_WP_WIDTH, IDC_WP_HEIGHT}) {
+                          Type(d, id, "16000");
+                          EXPECT_TRUE(ShowsWhole(d, id)) << id;
+                      }
                       Type(d, IDC_WP_TITLE, "Changed");
                       Type(d, IDC_WP_WIDTH, "5");
                       gx::ClickDlgItem(d, IDC_WP_ABOVE);
@@ -193,6 +223,14 @@ TEST_F(OptionsDialog, SetDefaultsAndOk) {
                       EXPECT_EQ(ControlText(d, IDC_WP_MAIN_Y), "600");
                       EXPECT_EQ(ControlText(d, IDC_WP_MAX_X), "16000");
                       EXPECT_EQ(ControlText(d, IDC_WP_MAX_Y), "16000");
+                      // The largest size shows whole in every box.
+                      for (const int id : {IDC_WP_MAIN_X, IDC_WP_MAIN_Y, IDC_WP_MAX_X, IDC_WP_MAX_Y}) {
+                          Type(d, id, "16000");
+                          EXPECT_TRUE(ShowsWhole(d, id)) << id;
+                      }
+                      gx::PumpMessages();
+                      webpubtest::SaveSnapshot(d, "options-largest.png");
+                      gx::ClickDlgItem(d, IDC_WP_DEFAULTS);
                       gx::ClickDlgItem(d, IDOK);
                   }),
               IDOK);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,37 @@ TEST_F(PageText, HeadAndEnd) {
     EXPECT_EQ(Str(BuildPageEnd()), "</BODY></HTML>\n");
     EXPECT_EQ(Str(BuildTitle("")), "");
     EXPECT_EQ(Str(BuildTitle("Front")), "<H3><A style=\"FONT-FAMILY: serif\">Front</A></H3>\n");
+}
+
+// A drawing's file name on the page: bytes that form UTF-8 (as the file system names files) are read
+// as UTF-8, others in the ANSI page; each character is its ANSI byte, or a numeric reference where the
+// page lacks it, so that every byte is in the declared charset.
+TEST_F(PageText, FileNamesAreWrittenInThePagesCharset) {
+    const struct {
+        const char* name;
+        const char* html;
+    } cases[] = {
+        {"House", "House"},
+        {"Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m", "Zo\xEB \xC5ngstr\xF6m"},
+        {"Zo\xEB", "Zo\xEB"},                                  // no UTF-8: the ANSI page
+        {"\xE2\x82\xAC & <b>", "\x80 &amp; &lt;b&gt;"},        // the euro sign has its ANSI byte
+        {"\xCE\xA9mega \xE6\x97\xA5", "&#937;mega &#26085;"}, // none in the page
+        {"\xF0\x9F\x98\x80", "&#128512;"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Str(HtmlFileNameText(c.name)), c.html) << c.name;
+    // The head declares the page's charset whatever texts the resources give: the module's own, or a
+    // language module's (whose string table still names its old charset).
+    HMODULE language = LoadLibraryA(WEB_PUBLISHER_TEST_LANG);
+    ASSERT_NE(language, nullptr);
+    const HINSTANCE own = AfxGetResourceHandle();
+    for (const HINSTANCE resources : {own, HINSTANCE(language)}) {
+        AfxSetResourceHandle(resources);
+        const std::string head = Str(BuildPageHead("Zo\xC3\xAB \xCE\xA9", 0, 0xFFFFFF));
+        EXPECT_NE(head.find("charset=windows-1252\">\n<TITLE>\nZo\xEB &#937;</TITLE>"), std::string::npos) << head;
+    }
+    AfxSetResourceHandle(own);
+    FreeLibrary(language);
 }
 
 // Every record kind, layout and text position against the templates.
@@ -231,7 +264,9 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(PageFiles, FoldersOneLevelAndThePathnameMessage) {
+// One folder level is made; a folder that cannot be made is told with the system's reason: a missing
+// parent, a file in the parent's place, a place where no folder may be made (the system's own).
+TEST_F(PageFiles, FoldersOneLevelAndWhyOneCannotBeMade) {
     const std::string site = (dir_ / "site").string();
     EXPECT_EQ(CreatePublishFolder(site.c_str(), "WebPublisher", TRUE), 0);
     EXPECT_TRUE(fs::is_directory(site));
@@ -239,12 +274,27 @@ TEST_F(PageFiles, FoldersOneLevelAndThePathnameMessage) {
     const std::string deep = (dir_ / "missing" / "site").string();
     EXPECT_EQ(CreatePublishFolder(deep.c_str(), "WebPublisher", FALSE), 82);
     EXPECT_TRUE(gx::MessageBoxLog().empty());
-    EXPECT_EQ(CreatePublishFolder(deep.c_str(), "WebPublisher", TRUE), 82);
-    const auto log = gx::MessageBoxLog();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, deep + "  is not a valid pathname. ");
-    EXPECT_EQ(log[0].caption, "WebPublisher");
-    EXPECT_EQ(log[0].type, UINT(MB_OK));
+    std::ofstream(dir_ / "file") << "x";
+    const std::string system = "/sys/gx-site";
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {deep, ENOENT},
+        {(dir_ / "file" / "site").string(), ENOTDIR},
+        {system, ::mkdir(system.c_str(), 0700) == 0 ? (::rmdir(system.c_str()), 0) : errno},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.error == 0) continue; // a system that lets the folder be made
+        gx::ClearMessageBoxLog();
+        EXPECT_EQ(CreatePublishFolder(c.path.c_str(), "WebPublisher", TRUE), 82);
+        const auto log = gx::MessageBoxLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].text, "The folder " + c.path + " cannot be made: " + std::strerror(c.error) + ".");
+        EXPECT_EQ(log[0].caption, "WebPublisher");
+        EXPECT_EQ(log[0].type, UINT(MB_OK));
+    }
 }
 
 TEST_F(PageFiles, PageFilesWithCrLfAndTheirFailures) {

@@ -518,14 +518,14 @@ TEST_F(Publish, FilterSizeKeysRestored) {
     EXPECT_FALSE(fs::exists(picture));
 }
 
-// Failures: a folder whose parent is missing (the pathname message, 82, nothing written), a page that
+// Failures: a folder whose parent is missing (the folder and the reason, 82, nothing written), a page that
 // cannot be written (the file-error message and its cause), sizes the filter refuses (its failure, told
 // with the filter's reason, after the space, the current directory and the keys are restored).
 TEST_F(Publish, FailureResults) {
     const fs::path missing = home_ / "missing" / "site";
     EXPECT_EQ(Run({{"Model space"}}, {}, missing.string()), 82);
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], missing.string() + "  is not a valid pathname. ");
+    EXPECT_EQ(boxes_[0], "The folder " + missing.string() + " cannot be made: No such file or directory.");
     EXPECT_FALSE(fs::exists(home_ / "missing"));
 
     // A folder in the page's place; in a write-protected folder (unless root, who writes anyway).

@@ -546,10 +546,12 @@ HRESULT InvokeMember(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags
 HRESULT DispatchInvoke(ITypeInfo* info, void* instance, MEMBERID memid, WORD flags, DISPPARAMS* params,
                        VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr) {
     // What a failure tells is its own: nothing is left from an earlier call, and a call that succeeds
-    // leaves nothing behind (a member may have met failures on its way to success).
+    // leaves nothing behind (a member may have met failures on its way to success), unless it answers
+    // a success of its interface's own (FACILITY_ITF) that has more to tell: its error object, left
+    // for the caller, says what.
     SetErrorInfo(0, nullptr);
     const HRESULT hr = InvokeMember(info, instance, memid, flags, params, result, excepInfo, argErr);
-    if (SUCCEEDED(hr)) SetErrorInfo(0, nullptr);
+    if (SUCCEEDED(hr) && (hr == S_OK || HRESULT_FACILITY(hr) != FACILITY_ITF)) SetErrorInfo(0, nullptr);
     return hr;
 }
 

@@ -2,8 +2,8 @@
 // that loads them.
 #include "dgnlib/design.h"
 #include "dgnlib/ledger.h"
-#include "dgnlib/v7feed.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +36,9 @@ RegistryState& Designs() {
     static RegistryState* state = new (storage) RegistryState;
     return *state;
 }
+
+std::atomic<V7FileReader> g_v7Reader{nullptr};
+std::atomic<LoadProgressCallback> g_progress{nullptr};
 
 std::shared_ptr<Design> Find(const std::string& path, DesignVersion version, bool& registered) {
     RegistryState& state = Designs();
@@ -154,12 +157,26 @@ Error IDPFile7::CreateFromFile(IDPString* path, IDPFile7** file) {
         return Error();
     }
     if (registered) return DGN_ERROR(13);
-    // A file on disk: read by the V7 feed, as it is walked where it can be.
+    // A file on disk: read by the program's reader.
+    const V7FileReader read = g_v7Reader.load();
+    if (!read) return Examine(name, false);
     std::shared_ptr<Design> design;
-    const Error error = OpenV7Design(name, design);
+    const Error error = read(name, design);
     if (error != 0) return error;
     *file = new FileV7(std::move(design));
     return Error();
+}
+
+V7FileReader SetV7FileReader(V7FileReader reader) {
+    return g_v7Reader.exchange(reader);
+}
+
+void SetLoadProgressCallback(LoadProgressCallback callback) {
+    g_progress.store(callback);
+}
+
+LoadProgressCallback GetLoadProgressCallback() {
+    return g_progress.load();
 }
 
 Error IDPDesignFile::Create(IDPDesignFile** file) {

@@ -207,6 +207,46 @@ TEST_F(DgnDesign, EachFactoryOpensItsOwnVersionAndNamesWhyItRefusesAPath) {
     EXPECT_EQ(error, 2u);
 }
 
+// A V7 file on disk goes to the reader the program installed, which sees its path; a registered design
+// never does. Installing answers the reader before, and without one the file is refused again.
+TEST_F(DgnDesign, V7FilesOnDiskGoToTheInstalledReader) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    const V7FileReader reader = [](const std::string& path, std::shared_ptr<Design>& design) -> Error {
+        asked.push_back(path);
+        if (path.ends_with("bad.dgn")) return DGN_ERROR(13);
+        design = Sample();
+        return Error();
+    };
+    const std::string good = BigDir() + "/good.dgn", bad = BigDir() + "/bad.dgn";
+    for (const std::string& path : {good, bad}) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    Registry::Register("/built/b.dgn", Sample(), DesignVersion::V7);
+    EXPECT_EQ(SetV7FileReader(reader), nullptr);
+    Error error;
+    IDPDesignFile* design = Open(good, error);
+    ASSERT_NE(design, nullptr);
+    auto* models = Query<IDPModels>(design);
+    ASSERT_NE(models, nullptr);
+    EXPECT_EQ(models->GetCount(), 1u);
+    models->Release();
+    design->Release();
+    EXPECT_EQ(Open(bad, error), nullptr);
+    EXPECT_EQ(error, 13u);
+    design = Open("/built/b.dgn", error);
+    ASSERT_NE(design, nullptr);
+    design->Release();
+    EXPECT_EQ(asked, (std::vector<std::string>{good, bad}));
+
+    EXPECT_EQ(SetV7FileReader(nullptr), reader);
+    EXPECT_EQ(Open(good, error), nullptr);
+    EXPECT_EQ(error, 13u);
+    EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(DgnDesign, ADesignFileLoadsOnceAndListsItsModelsWhichOutliveTheRegistry) {
     Registry::Register("/built/a.dgn", Sample(), DesignVersion::V8);
     Registry::Register("/built/b.dgn", Sample(), DesignVersion::V7);

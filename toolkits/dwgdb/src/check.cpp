@@ -327,7 +327,7 @@ void DuplicateHandles(TkDatabase* db, Findings& f) {
         auto it = counts.find(TkHandleValue(h));
         if (it != counts.end()) ++it->second;
     };
-    dwgdb::ForEachLiveEntity(*db, [&count](const dwgdb::StoredEntity& e) { count(e.header.handle); });
+    dwgdb::ForEachLiveEntity(*db, [&count](const dwgdb::StoredEntity& e) { count(e.handle); });
     for (const dwgdb::BlockSlot& b : db->blocks) {
         if (!b.alive) continue;
         count(b.handle);
@@ -385,12 +385,12 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
         Sequence sequence(f);
         for (uint32_t i = block.list.head; i != kNone; i = db->entities[i].next) {
             const dwgdb::StoredEntity& e = db->entities[i];
-            if (e.bodySize) std::memcpy(&body, db->bodies.At(e.bodyOffset), e.bodySize);
-            const TkSchema* schema = TkEntitySchema(e.header.kind);
-            if (schema && schema->bodySize > e.bodySize)
-                std::memset(reinterpret_cast<uint8_t*>(&body) + e.bodySize, 0, schema->bodySize - e.bodySize);
-            CheckEntity(db, e.header, body, f);
-            sequence.Next(e.header, body);
+            TkEntityHeader header;
+            dwgdb::LoadHeader(*db, e, &header);
+            if (const TkSchema* schema = TkEntitySchema(e.kind))
+                dwgdb::UnpackBody(*schema, e.bodySize ? db->bodies.At(e.bodyOffset) : nullptr, e.bodySize, &body);
+            CheckEntity(db, header, body, f);
+            sequence.Next(header, body);
         }
         sequence.End();
     }

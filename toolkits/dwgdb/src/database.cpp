@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,34 @@ void HandleIndex::Rebuild(size_t size) {
     }
 }
 
+size_t EntityLookHash::operator()(const EntityLook& look) const {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&look), sizeof look));
+}
+
+void LoadHeader(const TkDatabase& db, const StoredEntity& e, TkEntityHeader* header) {
+    const EntityLook& look = db.looks[e.look];
+    TkEntityHeader& h = *header;
+    h = TkEntityHeader{};
+    h.kind = e.kind;
+    h.handle = e.handle;
+    h.layer = look.layer;
+    h.lineType = look.lineType;
+    h.color = look.color;
+    h.trueColor = look.trueColor;
+    h.lineTypeScale = look.lineTypeScale;
+    h.invisible = look.invisible;
+    h.extrusionFlag = look.extrusionFlag;
+    h.lineWeight = look.lineWeight;
+    h.fileColor = look.fileColor;
+    h.fileFont = look.fileFont;
+    switch (e.extrusion) {
+    case Extrusion::Up: h.extrusion[2] = 1; break;
+    case Extrusion::Zero: break;
+    case Extrusion::Kept: std::memcpy(h.extrusion, db.bodies.At(e.bodyOffset) + e.bodySize, sizeof h.extrusion); break;
+    }
+    h.xdata = e.xdata;
+}
+
 std::string NameKey(const char* name) {
     std::string key(name ? name : "");
     for (char& c : key)
@@ -225,7 +254,7 @@ Ref TwinRef(uint64_t order) {
 bool TwinLive(const TkDatabase& db, const Ref& ref, uint64_t key) {
     switch (ref.kind) {
     case RefKind::Entity:
-        return dwgdb::EntityLive(db, ref.index) && TkHandleValue(db.entities[ref.index].header.handle) == key;
+        return dwgdb::EntityLive(db, ref.index) && TkHandleValue(db.entities[ref.index].handle) == key;
     case RefKind::Block:
         return ref.index < db.blocks.size() && db.blocks[ref.index].alive &&
                TkHandleValue(db.blocks[ref.index].handle) == key;
@@ -349,15 +378,19 @@ const TkSchema* SchemaOf(int kind) {
     return TkEntitySchema(kind);
 }
 
-// Frees the buffers a stored entity names, read in place from its stored body.
+void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body);
+
+// Frees the buffers a stored entity names, read from its stored body.
 void ReleaseStoredBuffers(TkDatabase* db, const StoredEntity& e) {
-    db->Release(e.header.xdata);
+    db->Release(e.xdata);
     size_t offsets[dwgdb::kMaxBodyBuffers];
-    const size_t count = dwgdb::BufferOffsets(e.header.kind, offsets);
+    const size_t count = dwgdb::BufferOffsets(e.kind, offsets);
+    if (count == 0) return;
+    TkEntityBody body;
+    ReadBody(db, e, &body);
     for (size_t i = 0; i < count; ++i) {
-        if (offsets[i] + sizeof(TkDataBuffer*) > e.bodySize) continue;
         TkDataBuffer* buffer;
-        std::memcpy(&buffer, db->bodies.At(e.bodyOffset) + offsets[i], sizeof buffer);
+        std::memcpy(&buffer, reinterpret_cast<const uint8_t*>(&body) + offsets[i], sizeof buffer);
         db->Release(buffer);
     }
 }
@@ -393,14 +426,21 @@ bool Leave(std::vector<uint32_t>& live, size_t chunk) {
     return chunk < live.size() && live[chunk] > 0 && --live[chunk] == 0;
 }
 
+constexpr size_t kExtrusionBytes = 3 * sizeof(double);
+
+// The bytes of the body arena an entity uses: its body and a kept extrusion.
+size_t ArenaBytes(const StoredEntity& e) {
+    return e.bodySize + (e.extrusion == dwgdb::Extrusion::Kept ? kExtrusionBytes : 0);
+}
+
 // The entity's body, when it has one, counts for its chunk of the bodies.
 void UseBody(TkDatabase* db, const StoredEntity& e) {
-    if (e.bodySize) Use(db->bodiesLive, e.bodyOffset / dwgdb::BodyArena::kChunk);
+    if (ArenaBytes(e)) Use(db->bodiesLive, e.bodyOffset / dwgdb::BodyArena::kChunk);
 }
 
 void LeaveBody(TkDatabase* db, const StoredEntity& e) {
     const size_t chunk = e.bodyOffset / dwgdb::BodyArena::kChunk;
-    if (e.bodySize && Leave(db->bodiesLive, chunk)) db->bodies.Release(chunk);
+    if (ArenaBytes(e) && Leave(db->bodiesLive, chunk)) db->bodies.Release(chunk);
 }
 
 void DestroyEntity(TkDatabase* db, uint32_t index) {
@@ -408,26 +448,82 @@ void DestroyEntity(TkDatabase* db, uint32_t index) {
     Unlink(db, index);
     ReleaseStoredBuffers(db, e);
     e.alive = false;
-    const dwgdb::Ref* ref = db->Find(e.header.handle);
-    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->Forget(e.header.handle);
+    const dwgdb::Ref* ref = db->Find(e.handle);
+    if (ref && ref->kind == RefKind::Entity && ref->index == index) db->Forget(e.handle);
     LeaveBody(db, e);
     const size_t chunk = index / dwgdb::ChunkedVector<StoredEntity>::kChunk;
     if (Leave(db->entitiesLive, chunk)) db->entities.Release(chunk); // e is gone with it
 }
 
 void ReadBody(const TkDatabase* db, const StoredEntity& e, TkEntityBody* body) {
-    const TkSchema* schema = SchemaOf(e.header.kind);
-    size_t full = schema ? schema->bodySize : e.bodySize;
-    if (e.bodySize) std::memcpy(body, db->bodies.At(e.bodyOffset), e.bodySize);
-    if (full > e.bodySize) std::memset(reinterpret_cast<uint8_t*>(body) + e.bodySize, 0, full - e.bodySize);
+    const TkSchema* schema = SchemaOf(e.kind);
+    if (schema)
+        dwgdb::UnpackBody(*schema, e.bodySize ? db->bodies.At(e.bodyOffset) : nullptr, e.bodySize, body);
+    else if (e.bodySize)
+        std::memcpy(body, db->bodies.At(e.bodyOffset), e.bodySize);
 }
 
-// Stores a body; answers its offset and size.
-void StoreBody(TkDatabase* db, int kind, const TkEntityBody* body, uint64_t* offset, uint32_t* size) {
-    const TkSchema* schema = SchemaOf(kind);
-    size_t n = schema ? dwgdb::StoredBodySize(*schema, body) : 0;
-    *size = static_cast<uint32_t>(n);
-    *offset = n ? db->bodies.Append(body, n) : 0;
+// The header's look, among the database's (entered when new).
+uint32_t LookOf(TkDatabase* db, const TkEntityHeader& h) {
+    dwgdb::EntityLook look;
+    std::memset(&look, 0, sizeof look);
+    look.layer = h.layer;
+    look.lineType = h.lineType;
+    look.lineTypeScale = h.lineTypeScale;
+    look.trueColor = h.trueColor;
+    look.color = h.color;
+    look.lineWeight = h.lineWeight;
+    look.fileColor = h.fileColor;
+    look.fileFont = h.fileFont;
+    look.invisible = h.invisible;
+    look.extrusionFlag = h.extrusionFlag;
+    if (db->lastLook != kNone && db->looks[db->lastLook] == look) return db->lastLook;
+    const auto [at, added] = db->lookIndex.try_emplace(look, static_cast<uint32_t>(db->looks.size()));
+    if (added) db->looks.push_back(look);
+    db->lastLook = at->second;
+    return at->second;
+}
+
+dwgdb::Extrusion ExtrusionOf(const TkEntityHeader& h) {
+    const double* x = h.extrusion;
+    if (x[0] == 0 && x[1] == 0 && !std::signbit(x[0]) && !std::signbit(x[1])) {
+        if (x[2] == 1) return dwgdb::Extrusion::Up;
+        if (x[2] == 0 && !std::signbit(x[2])) return dwgdb::Extrusion::Zero;
+    }
+    return dwgdb::Extrusion::Kept;
+}
+
+// Stores the header's kind, handle, extended data, look and extrusion kind into the entity (a kept
+// extrusion is written with the body).
+void KeepHeader(TkDatabase* db, const TkEntityHeader& h, StoredEntity& e) {
+    e.kind = h.kind;
+    e.handle = h.handle;
+    e.xdata = h.xdata;
+    e.look = LookOf(db, h);
+    e.extrusion = ExtrusionOf(h);
+}
+
+// Writes the body (packed) and a kept extrusion at `offset`.
+// Writes the body (packed, less the zeros it ends with, which reading makes again: a vertex's widths,
+// bulge and face indices) and a kept extrusion into the room at e.bodyOffset, which holds the packed
+// body (e.bodySize bytes); e.bodySize becomes what was kept of it.
+void WriteBody(TkDatabase* db, const TkSchema* schema, const TkEntityBody* body, const TkEntityHeader& h,
+               StoredEntity& e) {
+    if (!ArenaBytes(e)) return;
+    uint8_t* at = db->bodies.At(e.bodyOffset);
+    if (e.bodySize) dwgdb::PackBody(*schema, body, at);
+    while (e.bodySize && at[e.bodySize - 1] == 0) --e.bodySize;
+    if (e.extrusion == dwgdb::Extrusion::Kept) std::memcpy(at + e.bodySize, h.extrusion, kExtrusionBytes);
+}
+
+// Stores the header's body (and kept extrusion) in new room of the arena.
+void StoreBody(TkDatabase* db, const TkEntityHeader& h, const TkEntityBody* body, StoredEntity& e) {
+    const TkSchema* schema = SchemaOf(h.kind);
+    e.bodySize = static_cast<uint32_t>(schema ? dwgdb::StoredBodySize(*schema, body) : 0);
+    const size_t n = ArenaBytes(e);
+    e.bodyOffset = n ? db->bodies.Allocate(n) : 0;
+    WriteBody(db, schema, body, h, e);
+    if (n) db->bodies.Shrink(e.bodyOffset, n, ArenaBytes(e));
 }
 
 // The index of the live entity with the handle, or kNone.
@@ -494,8 +590,8 @@ int InsertEntity(TkDatabase* db, TkEntityList* list, uint32_t after, TkEntityHea
         body = &linked;
     }
     StoredEntity e{};
-    e.header = *header;
-    StoreBody(db, header->kind, body, &e.bodyOffset, &e.bodySize);
+    KeepHeader(db, *header, e);
+    StoreBody(db, *header, body, e);
     e.block = list->block;
     e.alive = true;
     auto index = static_cast<uint32_t>(db->entities.size());
@@ -883,8 +979,8 @@ int TkEntityPlace(TkDatabase* db, const TkHandle& handle, TkHandle* block, TkHan
     if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     const StoredEntity& e = db->entities[index];
     if (block) *block = e.block < db->blocks.size() ? db->blocks[e.block].handle : TkHandle{};
-    if (previous) *previous = e.prev != kNone ? db->entities[e.prev].header.handle : TkHandle{};
-    if (next) *next = e.next != kNone ? db->entities[e.next].header.handle : TkHandle{};
+    if (previous) *previous = e.prev != kNone ? db->entities[e.prev].handle : TkHandle{};
+    if (next) *next = e.next != kNone ? db->entities[e.next].handle : TkHandle{};
     return 1;
 }
 
@@ -893,7 +989,7 @@ int TkGetEntity(TkDatabase* db, const TkHandle& handle, TkEntityHeader* header, 
     if (!header || !body) return Fail(TK_ERR_BAD_ARGUMENT);
     uint32_t index = EntityAt(db, handle);
     if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
-    *header = db->entities[index].header;
+    dwgdb::LoadHeader(*db, db->entities[index], header);
     ReadBody(db, db->entities[index], body);
     return 1;
 }
@@ -904,26 +1000,31 @@ int TkReplaceEntity(TkDatabase* db, const TkEntityHeader* header, const TkEntity
     uint32_t index = EntityAt(db, header->handle);
     if (index == kNone) return Fail(TK_ERR_HANDLE_NOT_FOUND);
     StoredEntity* e = &db->entities[index];
-    if (e->header.kind != header->kind) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (e->kind != header->kind) return Fail(TK_ERR_BAD_ARGUMENT);
     const TkSchema* schema = SchemaOf(header->kind);
     if (schema->bodySize && !body) return Fail(TK_ERR_BAD_ARGUMENT);
+    TkEntityHeader oldHeader;
     TkEntityBody old{};
+    dwgdb::LoadHeader(*db, *e, &oldHeader);
     ReadBody(db, *e, &old);
     TkDataBuffer* before[1 + dwgdb::kMaxBodyBuffers];
     TkDataBuffer* after[1 + dwgdb::kMaxBodyBuffers];
-    size_t nb = EntityBuffers(&e->header, &old, before);
+    size_t nb = EntityBuffers(&oldHeader, &old, before);
     size_t na = EntityBuffers(header, body, after);
     if (!db->Exchange(before, nb, after, na)) return 0;
-    size_t n = schema->bodySize ? dwgdb::StoredBodySize(*schema, body) : 0;
-    if (n <= e->bodySize) {
-        if (n) std::memcpy(db->bodies.At(e->bodyOffset), body, n);
-        e->bodySize = static_cast<uint32_t>(n);
+    // In its room when the new body and extrusion fit there, else in new room.
+    StoredEntity replaced = *e;
+    KeepHeader(db, *header, replaced);
+    replaced.bodySize = static_cast<uint32_t>(schema->bodySize ? dwgdb::StoredBodySize(*schema, body) : 0);
+    if (ArenaBytes(replaced) <= ArenaBytes(*e) && (ArenaBytes(replaced) || !ArenaBytes(*e))) {
+        WriteBody(db, schema, body, *header, replaced);
+        if (!ArenaBytes(replaced)) LeaveBody(db, *e); // nothing kept of it: its room is no longer used
     } else {
         LeaveBody(db, *e);
-        StoreBody(db, header->kind, body, &e->bodyOffset, &e->bodySize);
-        UseBody(db, *e);
+        StoreBody(db, *header, body, replaced);
+        UseBody(db, replaced);
     }
-    e->header = *header;
+    *e = replaced;
     return 1;
 }
 
@@ -939,7 +1040,7 @@ int TkNextEntity(TkDatabase* db, TkEntityList* list, TkEntityHeader* header, TkE
     if (!ListUsable(db, list) || !header || !body) return Fail(TK_ERR_BAD_ARGUMENT);
     if (list->cursor == kNone) return 0;
     const StoredEntity& e = db->entities[list->cursor];
-    *header = e.header;
+    dwgdb::LoadHeader(*db, e, header);
     ReadBody(db, e, body);
     list->cursor = e.next;
     return 1;

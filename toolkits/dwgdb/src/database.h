@@ -118,15 +118,19 @@ private:
 class BodyArena {
 public:
     static constexpr size_t kChunk = Pieces::kBytes;
-    uint64_t Append(const void* bytes, size_t n) {
+    // Room for a body of n bytes: its offset.
+    uint64_t Allocate(size_t n) {
         if (chunks_.size() == 0 || used_ + n > kChunk) {
             chunks_.Add();
             used_ = 0;
         }
         uint64_t offset = (chunks_.size() - 1) * kChunk + used_;
-        std::memcpy(chunks_[chunks_.size() - 1] + used_, bytes, n);
         used_ += n;
         return offset;
+    }
+    // The room allocated last at `offset` is `to` bytes instead of `from`: the rest serves the next.
+    void Shrink(uint64_t offset, size_t from, size_t to) {
+        if (to < from && chunks_.size() > 0 && offset + from == (chunks_.size() - 1) * kChunk + used_) used_ -= from - to;
     }
     uint8_t* At(uint64_t offset) { return chunks_[offset / kChunk] + offset % kChunk; }
     const uint8_t* At(uint64_t offset) const { return chunks_[offset / kChunk] + offset % kChunk; }
@@ -140,13 +144,43 @@ private:
     size_t used_ = 0;
 };
 
+// What an entity's header holds besides its kind, handle, extended data and extrusion: the database
+// keeps each distinct look once (a drawing's entities share a few) and an entity names it. Made
+// zeroed before its fields are set, so that two looks compare and hash by their bytes.
+struct EntityLook {
+    TkHandle layer;
+    TkHandle lineType;
+    double lineTypeScale;
+    uint32_t trueColor;
+    int16_t color;
+    int16_t lineWeight;
+    uint16_t fileColor;
+    uint16_t fileFont;
+    int8_t invisible;
+    uint8_t extrusionFlag;
+    bool operator==(const EntityLook& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+};
+struct EntityLookHash {
+    size_t operator()(const EntityLook& look) const;
+};
+
+// Where an entity's extrusion is: one of the two every entity but a few has, or kept in the body
+// arena after its body.
+enum class Extrusion : uint8_t { Up, Zero, Kept };
+
+// An entity as kept: its kind, handle and extended data, its look, its body (and after it a kept
+// extrusion) in the body arena, and its place in its block's list.
 struct StoredEntity {
-    TkEntityHeader header;
+    TkDataBuffer* xdata;
     uint64_t bodyOffset;
-    uint32_t bodySize;
-    uint32_t block;  // index of the block slot
+    TkHandle handle;
+    uint32_t bodySize;  // the body's bytes, a kept extrusion not counted
+    uint32_t look;      // index into the database's looks
+    uint32_t block;     // index of the block slot
     uint32_t prev;
     uint32_t next;
+    int16_t kind;
+    Extrusion extrusion;
     bool alive;
 };
 
@@ -220,6 +254,11 @@ struct TkDatabase {
 
     dwgdb::ChunkedVector<dwgdb::StoredEntity> entities;
     dwgdb::BodyArena bodies;
+    // The distinct looks of the entities (never given back while the database lives), with the one
+    // given last: an entity most often looks as the one before it.
+    std::vector<dwgdb::EntityLook> looks;
+    std::unordered_map<dwgdb::EntityLook, uint32_t, dwgdb::EntityLookHash> lookIndex;
+    uint32_t lastLook = dwgdb::kNone;
     // The live entities in each chunk of `entities`, and those whose body is in each chunk of
     // `bodies`: a chunk that no live entity uses gives its memory back, so a reader that deletes the
     // entities it has taken gives the database back as it goes.
@@ -270,6 +309,9 @@ struct TkDatabase {
 };
 
 namespace dwgdb {
+
+// The header of a stored entity.
+void LoadHeader(const TkDatabase& db, const StoredEntity& e, TkEntityHeader* header);
 
 // Whether the entity at `index` is live. A chunk with no live entity is not read: one given back
 // is no longer the database's to read.

@@ -3,10 +3,13 @@
 // writer and the read side all work from these tables.
 #include "schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -580,18 +583,131 @@ int FieldComponents(const TkField& field) {
     return ComponentCount(field.type);
 }
 
-size_t StoredBodySize(const TkSchema& schema, const void* body) {
-    if (schema.fieldCount == 0 || schema.bodySize == 0) return schema.bodySize;
-    // A string the struct keeps last (before its tail padding) is stored up to its terminator.
-    const TkField* last = nullptr;
+namespace {
+
+// A string field of a body: the database keeps it only up to its terminator.
+struct StringSpan {
+    size_t offset, capacity;
+};
+constexpr size_t kMostSpans = 16;
+
+// The string fields of the schema's body in the order of their offsets, each once (more than
+// kMostSpans: the rest are kept whole, as any other bytes); `tail` is whether a field follows the
+// last of them (else only padding does, which is not kept).
+size_t StringSpans(const TkSchema& schema, StringSpan* spans, bool& tail) {
+    size_t n = 0;
     for (size_t i = 0; i < schema.fieldCount; ++i) {
         const TkField& f = schema.fields[i];
-        if (f.type == TK_FIELD_MARKER || f.type == TK_FIELD_EXTRUSION) continue;  // no body offset
-        if (!last || f.offset > last->offset) last = &f;
+        if (f.type != TK_FIELD_STRING || f.aux == 0 || f.offset + size_t{f.aux} > schema.bodySize) continue;
+        size_t at = n;
+        while (at > 0 && spans[at - 1].offset > f.offset) --at;
+        if ((at > 0 && spans[at - 1].offset == f.offset) || n == kMostSpans) continue;
+        std::memmove(spans + at + 1, spans + at, (n - at) * sizeof *spans);
+        spans[at] = {f.offset, f.aux};
+        ++n;
     }
-    if (!last || last->type != TK_FIELD_STRING) return schema.bodySize;
-    const char* text = static_cast<const char*>(body) + last->offset;
-    return last->offset + strnlen(text, last->aux - 1u) + 1;
+    tail = false;
+    const size_t end = n ? spans[n - 1].offset + spans[n - 1].capacity : 0;
+    for (size_t i = 0; i < schema.fieldCount && n; ++i) {
+        const TkField& f = schema.fields[i];
+        if (f.type != TK_FIELD_MARKER && f.type != TK_FIELD_EXTRUSION && f.offset >= end) tail = true;
+    }
+    return n;
+}
+
+// The string fields of a schema's body, found once for each of the entity schemas.
+struct BodySpans {
+    StringSpan spans[kMostSpans];
+    size_t count = 0;
+    bool tail = false;
+};
+
+const BodySpans& SpansOf(const TkSchema& schema) {
+    static const auto table = [] {
+        std::vector<BodySpans> all(std::size(kEntitySchemas));
+        for (size_t i = 0; i < all.size(); ++i) all[i].count = StringSpans(kEntitySchemas[i], all[i].spans, all[i].tail);
+        return all;
+    }();
+    const TkSchema* first = kEntitySchemas;
+    if (&schema >= first && &schema < first + std::size(kEntitySchemas))
+        return table[static_cast<size_t>(&schema - first)];
+    thread_local BodySpans other;
+    other.count = StringSpans(schema, other.spans, other.tail);
+    return other;
+}
+
+// The length a string keeps: its characters and the terminator.
+size_t KeptLength(const char* text, size_t capacity) {
+    return strnlen(text, capacity - 1) + 1;
+}
+
+} // namespace
+
+size_t StoredBodySize(const TkSchema& schema, const void* body) {
+    if (schema.fieldCount == 0 || schema.bodySize == 0) return schema.bodySize;
+    const BodySpans& found = SpansOf(schema);
+    const StringSpan* spans = found.spans;
+    const size_t n = found.count;
+    const bool tail = found.tail;
+    const auto* base = static_cast<const char*>(body);
+    size_t size = 0, at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        size += spans[i].offset - at + KeptLength(base + spans[i].offset, spans[i].capacity);
+        at = spans[i].offset + spans[i].capacity;
+    }
+    return tail || n == 0 ? size + schema.bodySize - at : size;
+}
+
+void PackBody(const TkSchema& schema, const void* body, uint8_t* out) {
+    if (schema.fieldCount == 0 || schema.bodySize == 0) {
+        std::memcpy(out, body, schema.bodySize);
+        return;
+    }
+    const BodySpans& found = SpansOf(schema);
+    const StringSpan* spans = found.spans;
+    const size_t n = found.count;
+    const bool tail = found.tail;
+    const auto* base = static_cast<const uint8_t*>(body);
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t before = spans[i].offset - at;
+        std::memcpy(out, base + at, before);
+        out += before;
+        const size_t kept = KeptLength(reinterpret_cast<const char*>(base) + spans[i].offset, spans[i].capacity);
+        std::memcpy(out, base + spans[i].offset, kept - 1);
+        out[kept - 1] = 0;
+        out += kept;
+        at = spans[i].offset + spans[i].capacity;
+    }
+    if (tail || n == 0) std::memcpy(out, base + at, schema.bodySize - at);
+}
+
+void UnpackBody(const TkSchema& schema, const uint8_t* packed, size_t size, void* body) {
+    auto* out = static_cast<uint8_t*>(body);
+    const uint8_t* const end = packed + size;
+    // Copies up to `want` bytes that are left, zeroing the rest of them.
+    auto take = [&](uint8_t* to, size_t want) {
+        const size_t n = std::min(want, static_cast<size_t>(end - packed));
+        if (n) std::memcpy(to, packed, n);
+        std::memset(to + n, 0, want - n);
+        packed += n;
+    };
+    const bool spanned = schema.fieldCount && schema.bodySize;
+    const BodySpans* found = spanned ? &SpansOf(schema) : nullptr;
+    const StringSpan* spans = found ? found->spans : nullptr;
+    const size_t n = found ? found->count : 0;
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        take(out + at, spans[i].offset - at);
+        char* text = reinterpret_cast<char*>(out + spans[i].offset);
+        const size_t left = static_cast<size_t>(end - packed);
+        const size_t length = left ? strnlen(reinterpret_cast<const char*>(packed), std::min(spans[i].capacity - 1, left)) : 0;
+        if (length) std::memcpy(text, packed, length);
+        std::memset(text + length, 0, spans[i].capacity - length);
+        packed += std::min(length + 1, left);
+        at = spans[i].offset + spans[i].capacity;
+    }
+    take(out + at, schema.bodySize - at);
 }
 
 void ApplyDefaults(const TkSchema& schema, void* body) {

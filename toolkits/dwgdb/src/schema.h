@@ -7,9 +7,13 @@ namespace dwgdb {
 
 // Doubles a field holds (points 2 or 3, else 1).
 int FieldComponents(const TkField& field);
-// Bytes of a body kept in the database: the whole struct, or up to the terminator of a string the
-// struct keeps last.
+// A body as the database keeps it: the struct's bytes with each string field only up to its
+// terminator (a name of a few characters in a field of hundreds), and without the padding after a
+// last string. StoredBodySize is its length; PackBody writes it; UnpackBody makes the struct again
+// from `size` kept bytes, the rest of each string and what the bytes lack zeroed.
 size_t StoredBodySize(const TkSchema& schema, const void* body);
+void PackBody(const TkSchema& schema, const void* body, uint8_t* out);
+void UnpackBody(const TkSchema& schema, const uint8_t* packed, size_t size, void* body);
 // Writes every field's default into the (zeroed) body.
 void ApplyDefaults(const TkSchema& schema, void* body);
 // Whether a DIMENSION of the body's type writes the group: each type its own definition points,

@@ -372,6 +372,87 @@ TEST_F(Database, AReplacedEntityKeepsItsPlaceAndAGrownTextFits) {
     EXPECT_FALSE(TkReplaceEntity(db, &h, &b));
 }
 
+// What the database keeps of an entity in few bytes (its look among the looks of the others, a string
+// field in the middle of a body only up to its terminator, an extrusion other than +Z and none kept
+// apart) comes back as it was added, also after a replace that moves it between those forms.
+TEST_F(Database, HeadersAndBodiesComeBackAsTheyWereAdded) {
+    const struct {
+        const char* name;
+        int16_t color;
+        uint32_t trueColor;
+        int8_t invisible;
+        double extrusion[3];
+        const char* pattern;
+    } cases[] = {
+        {"up", 1, 0, 0, {0, 0, 1}, "_U"},
+        {"the same look again", 1, 0, 0, {0, 0, 1}, "_U"},
+        {"no extrusion at all", 1, 0, 0, {0, 0, 0}, ""},
+        {"down", 2, 0, 0, {0, 0, -1}, "ANSI31"},
+        {"minus zero", 2, 0, 1, {-0.0, 0, 1}, "_U"},
+        {"sloped, a true colour", 3, TK_TRUE_COLOR | 0x123456, 0, {0.6, 0, 0.8}, "a pattern name of some length"},
+        {"up, another look", 256, 0, 1, {0, 0, 1}, "_USER"},
+    };
+    TkHandle handles[std::size(cases)];
+    auto fill = [](const auto& c, TkEntityHeader& h, TkEntityBody& b) {
+        h.color = c.color;
+        h.trueColor = c.trueColor;
+        h.invisible = c.invisible;
+        h.lineTypeScale = 1.5;
+        h.fileColor = 7;
+        std::memcpy(h.extrusion, c.extrusion, sizeof h.extrusion);
+        b.hatch.elevation[2] = 109;
+        std::strcpy(b.hatch.pattern, c.pattern);
+        b.hatch.solid = 1;
+        b.hatch.scale = 2.5;
+        b.hatch.seed[1] = -3;
+    };
+    auto check = [](const auto& c, const TkEntityHeader& h, const TkEntityBody& b) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(h.kind, TK_HATCH);
+        EXPECT_EQ(h.color, c.color);
+        EXPECT_EQ(h.trueColor, c.trueColor);
+        EXPECT_EQ(h.invisible, c.invisible);
+        EXPECT_EQ(h.lineTypeScale, 1.5);
+        EXPECT_EQ(h.fileColor, 7);
+        EXPECT_EQ(std::memcmp(h.extrusion, c.extrusion, sizeof h.extrusion), 0);
+        EXPECT_EQ(b.hatch.elevation[2], 109);
+        EXPECT_STREQ(b.hatch.pattern, c.pattern);
+        for (size_t i = std::strlen(c.pattern); i < sizeof b.hatch.pattern; ++i) ASSERT_EQ(b.hatch.pattern[i], 0) << i;
+        EXPECT_EQ(b.hatch.solid, 1);
+        EXPECT_EQ(b.hatch.scale, 2.5);
+        EXPECT_EQ(b.hatch.seed[1], -3);
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        handles[i] = Add(TK_HATCH, [&](TkEntityHeader& h, TkEntityBody& b) { fill(cases[i], h, b); });
+    TkEntityHeader h;
+    TkEntityBody b;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::memset(&b, 0x5A, sizeof b);
+        ASSERT_TRUE(TkGetEntity(db, handles[i], &h, &b));
+        EXPECT_TRUE(h.handle == handles[i]);
+        check(cases[i], h, b);
+    }
+    // Each replaced by the next case's header and body: in its room or in new room, the extrusion
+    // kept apart or not.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& next = cases[(i + 1) % std::size(cases)];
+        ASSERT_TRUE(TkGetEntity(db, handles[i], &h, &b));
+        fill(next, h, b);
+        ASSERT_TRUE(TkReplaceEntity(db, &h, &b));
+    }
+    ASSERT_TRUE(TkRewindEntities(db, ModelSpace()));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(TkNextEntity(db, ModelSpace(), &h, &b));
+        EXPECT_TRUE(h.handle == handles[i]);
+        check(cases[(i + 1) % std::size(cases)], h, b);
+    }
+    EXPECT_EQ(TkCheck(db), 0u);
+    // A body as kept: the pattern up to its terminator.
+    TkEntityBody hatch{};
+    std::strcpy(hatch.hatch.pattern, "_U");
+    EXPECT_LT(dwgdb::StoredBodySize(*TkEntitySchema(TK_HATCH), &hatch), sizeof(TkHatchBody) - TK_MAX_NAME + 8);
+}
+
 TEST_F(Database, DeletingAndInsertingKeepTheListLinked) {
     TkHandle a = AddLine(0, 0, 1, 0);
     TkHandle b = AddLine(1, 0, 2, 0);
@@ -748,8 +829,10 @@ double PeakMB() {
 
 // A walk that deletes each entity once it has read it (as the DWG translator reads a database) gives
 // the memory of the entities back as it goes; what is added afterwards, and what is left, reads back.
+// (What the database and the pool keep whatever is deleted, some 16 MB of first and last pieces and
+// large blocks kept for reuse, is well below half of what these lines fill.)
 TEST_F(Database, EntitiesDeletedAsAWalkReadsThemGiveTheirMemoryBack) {
-    constexpr int kLines = 150000;
+    constexpr int kLines = 400000;
     const double start = ResidentMB();
     for (int i = 0; i < kLines; ++i) AddLine(i, 0, i + 1, 0);
     const double filled = ResidentMB();

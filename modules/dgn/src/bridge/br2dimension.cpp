@@ -361,8 +361,10 @@ Error BR2Dimension::Radial(int kind) {
     } else {
         if (kind == 17 || kind == 18) {
             params.forceLineInside = 1;
-            bd::Set(dim.definition, a);
-            bd::Set(dim.point15, b);
+            // A radius keeps its centre in 10 and the point on the curve in 15, as a DWG radius
+            // dimension holds them; a diameter's two ends change places.
+            bd::Set(dim.definition, kind == 18 ? a : b);
+            bd::Set(dim.point15, kind == 18 ? b : a);
         } else {
             bd::Set(dim.point15, a);
             bd::Set(dim.definition, b);

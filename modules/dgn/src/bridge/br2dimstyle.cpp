@@ -171,7 +171,9 @@ Error FillDimStyleParams(const BR2ADWrapper& wrapper, Dgn8::IDPElement* element,
     if (dimension->GetTerminatorSettings(terminators) == br2::kSuccess) {
         const double size = terminators.height * 0.5 + terminators.width * 0.5;
         params.tickSize = DimTickSize(terminators.first, terminators.second, size);
-        params.arrowSize = size;
+        // An arrowhead's size is its length along the dimension line: the terminator's width (its
+        // height is the size across, which the arrowhead's block gives).
+        params.arrowSize = terminators.width;
         params.firstArrow = DimArrowCode(terminators.first);
         params.secondArrow = DimArrowCode(terminators.second);
         params.suppressExt1 = terminators.extensionLine1 != 1;

@@ -17,7 +17,6 @@ using Dgn8::Vector3D;
 
 namespace br2hatch {
 
-constexpr size_t kBufferBlock = 4096;
 constexpr int8_t kEdgeLine = 1;
 constexpr int8_t kEdgeElliptic = 3;
 constexpr int8_t kEdgeSpline = 4;
@@ -551,7 +550,8 @@ Error BR2Hatch::FinishHatch(TkEntityHeader& header, TkEntityBody& body) {
     h.paths = h.lines = nullptr;
     for (auto [bytes, target] : {std::pair{&m_paths, &h.paths}, std::pair{&m_lines, &h.lines}}) {
         if (bytes->empty()) continue;
-        TkDataBuffer* buffer = TkNewDataBuffer(br2hatch::kBufferBlock);
+        // One block of just the bytes: the database keeps the buffer as long as the HATCH.
+        TkDataBuffer* buffer = TkNewDataBuffer(bytes->size());
         TkDataWriter* writer = buffer ? TkOpenDataBuffer(buffer, 1) : nullptr;
         const bool written = writer && TkWriteData(writer, bytes->data(), bytes->size());
         if (writer) TkCloseDataBuffer(writer);

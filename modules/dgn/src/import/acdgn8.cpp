@@ -11,6 +11,9 @@
 #include <dwgtranslator.h>
 #include <windows.h>
 
+#include <charconv>
+#include <string_view>
+
 namespace {
 
 std::function<void(TkDatabase*)>& Inspector() {
@@ -62,8 +65,93 @@ int CODKV::Write(const char* path, TkDatabase* database, DrawingStruct* drawing,
     return result;
 }
 
-CAcImportDGN8::CAcImportDGN8(const char* path, AppStruct* app, DrawingStruct* drawing)
-    : CComFilter(app, drawing, path), m_path(path) {}
+namespace {
+
+// The host's name of a drawing's $INSUNITS code; null for 0 (no unit) and for the units the host
+// has no name of.
+const char* HostUnitOfInsunits(long code) {
+    switch (code) {
+    case 1:
+        return "in";
+    case 2:
+        return "ft";
+    case 3:
+        return "mi";
+    case 4:
+        return "mm";
+    case 5:
+        return "cm";
+    case 6:
+        return "m";
+    case 7:
+        return "km";
+    case 9:
+        return "mil";
+    case 10:
+        return "yd";
+    case 13:
+        return "u";
+    default:
+        return nullptr;
+    }
+}
+
+// The value of the header variable $INSUNITS (group 70 after its name); 0 when the header has none or
+// its value is no whole number.
+long InsunitsOf(TkDatabase* database) {
+    const TkDataBuffer* tags = TkHeaderTags(database);
+    if (!tags) return 0;
+    TkDataReader* reader = TkOpenDataBufferForReading(tags);
+    if (!reader) return 0;
+    long units = 0;
+    bool named = false;
+    int code = 0;
+    const char* value = nullptr;
+    size_t length = 0;
+    while (TkReadTag(reader, &code, &value, &length)) {
+        std::string_view text(value, length);
+        if (code == 9) {
+            named = text == "$INSUNITS";
+            continue;
+        }
+        if (named && code == 70) {
+            while (!text.empty() && text.front() == ' ')
+                text.remove_prefix(1);
+            while (!text.empty() && text.back() == ' ')
+                text.remove_suffix(1);
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), units);
+            if (ec != std::errc() || end != text.data() + text.size()) units = 0;
+            break;
+        }
+    }
+    TkCloseDataBuffer(reader);
+    return units;
+}
+
+} // namespace
+
+void DgnKeepDrawingUnit(AppStruct* app, DrawingStruct* drawing, const CString& name) {
+    TableStruct* variables = DrawingRecVarTable(drawing);
+    if (!variables) return;
+    CString known = name;
+    known.MakeLower();
+    WORD flags = 0;
+    double millimetres = 0;
+    if (AppGetLUnitValue(app, known, 0, &millimetres, &flags)) {
+        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, known);
+        TableSetIntVar(variables, DRAWING_VAR_MEASUREMENT_SYSTEM, (flags & 1) ? 1 : 2);
+    } else {
+        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, name);
+    }
+}
+
+CAcImportDGN8::CAcImportDGN8(const char* path, AppStruct* app, DrawingStruct* drawing, int merge)
+    : CComFilter(app, drawing, path), m_path(path), m_merge(merge) {}
+
+void CAcImportDGN8::KeepDrawingUnit(TkDatabase* database) {
+    if (m_merge) return;
+    if (const char* unit = HostUnitOfInsunits(InsunitsOf(database))) DgnKeepDrawingUnit(GetApp(), GetDrawing(), unit);
+}
 
 CAcImportDGN8::~CAcImportDGN8() = default;
 
@@ -81,6 +169,8 @@ int CAcImportDGN8::Import() {
             m_errorLine = TkErrorLine();
             throw new CExceptionKvw(m_toolkitError - TOOLKIT_ERROR_BASE);
         }
+        // Before the DWG translator measures widths in the drawing's unit.
+        KeepDrawingUnit(database.db);
         CODKV translator;
         return translator.Read(m_path, database.db, GetDrawing(), GetApp(), 10);
     });

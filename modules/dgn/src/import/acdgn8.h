@@ -33,9 +33,15 @@ private:
     HMODULE m_module = nullptr;
 };
 
+// Makes `name` the drawing's unit: a unit the host knows under its own name (any case), with its kind
+// (metric or imperial); another keeps its name, and the drawing the size the host gives a unit it does
+// not know.
+void DgnKeepDrawingUnit(AppStruct* app, DrawingStruct* drawing, const CString& name);
+
 class CAcImportDGN8 : public CComFilter {
 public:
-    CAcImportDGN8(const char* path, AppStruct* app, DrawingStruct* drawing);
+    // `merge`: the drawing is read into one that has its own unit, which stays.
+    CAcImportDGN8(const char* path, AppStruct* app, DrawingStruct* drawing, int merge = 0);
     ~CAcImportDGN8() override;
     // Loads the file with the toolkit and hands the database to "ODREAD": its result, or the toolkit's
     // error less 31755 when the file does not load.
@@ -46,7 +52,11 @@ public:
     long GetErrorLine() const { return m_errorLine; }
 
 private:
+    // The drawing's unit from the file's header ($INSUNITS), unless the import merges.
+    void KeepDrawingUnit(TkDatabase* database);
+
     CString m_path;
+    int m_merge = 0;
     int m_toolkitError = 0;
     long m_errorLine = 0;
 };

@@ -6,6 +6,7 @@
 #include "import/readfailure.h"
 
 #include "v7/isfftables.h"
+#include "v7feed/v7feed.h"
 
 #include "bridge/br2functions.h"
 #include "bridge/br2layer.h"
@@ -32,9 +33,6 @@ constexpr int kRoadFailed = -32755;
 
 // The DGN library refuses a design in the V8 container with this code.
 constexpr uint32_t kV8NotReadable = 50;
-
-// The drawing variable of the unit's kind: 2 metric, 1 imperial.
-constexpr int kUnitKindVariable = 20530;
 
 // The import's meter on the DGN road (a range of 100): the DGN library's read moves it up to
 // kReadEnd, the bridge up to kBridgeEnd, and "ODREAD" on to the end; a design the library reads as the
@@ -224,7 +222,10 @@ bool CDgnImport::OpenAndConvert(TkDatabase** database, COLORREF& background, boo
     } else {
         m_v8Refused = v8Error.Code() == kV8NotReadable;
         IDPFile7* v7 = nullptr;
-        error = IDPFile7::CreateFromFile(name.Get(), &v7);
+        {
+            const V7FeedInstalled feed;
+            error = IDPFile7::CreateFromFile(name.Get(), &v7);
+        }
         Ref<IDPFile7> fileV7(v7);
         if (fileV7) error = design->LoadV7(fileV7.Get());
     }
@@ -329,18 +330,7 @@ void CDgnImport::KeepDesignUnit() {
     if (name.IsEmpty()) return;
     for (int i = 0; i < name.GetLength(); ++i)
         if (static_cast<unsigned char>(name[i]) < 0x20 || static_cast<unsigned char>(name[i]) > 0x7E) return;
-    // A unit the host knows under its own name, with its kind; another keeps its name (and the
-    // drawing the size the host gives a unit it does not know).
-    CString known = name;
-    known.MakeLower();
-    WORD flags = 0;
-    double millimetres = 0;
-    if (AppGetLUnitValue(GetApp(), known, 0, &millimetres, &flags)) {
-        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, known);
-        TableSetIntVar(variables, kUnitKindVariable, (flags & 1) ? 1 : 2);
-    } else {
-        TableSetStringVar(variables, DRAWING_VAR_UNIT_NAME, name);
-    }
+    DgnKeepDrawingUnit(GetApp(), GetDrawing(), name);
 }
 
 void CDgnImport::StoreDesign() {
@@ -397,7 +387,7 @@ int DgnRead(const char* path, int third, DrawingStruct* drawing, AppStruct* app,
         int result = road;
         // A missing translator fails the fallback the same way: it is not tried.
         if (result < 0 && result != FILTER_ERR_API) {
-            CAcImportDGN8 fallback(path, app, drawing);
+            CAcImportDGN8 fallback(path, app, drawing, merge);
             const int loaded = fallback.Import();
             result = loaded < 0 && importer.V8Refused() ? FILTER_ERR_VERSION : loaded;
             // Why, in words: what the file is to the V7 classes, and to the toolkit as a drawing.

@@ -11,6 +11,7 @@
 
 #include "coredb/blocks.h"
 #include "coredb/childwalks.h"
+#include "dbutil/hostnumeric.h"
 #include "dbutil/linetype.h"
 #include "filtererror.h"
 #include "geometry/holders.h"
@@ -52,16 +53,37 @@ const struct {
 } kLineCodeNames[] = {{"Dotted", 1}, {"MDashed", 2}, {"LDash", 3},      {"DashDot", 4},
                       {"SDash", 5},  {"DashDDot", 6}, {"LDash-SDash", 7}};
 
-// The largest absolute coordinate of valid extents, or -1 when they are not valid.
-double LargestCoordinate(GraphicStruct* graphic) {
+// The largest absolute coordinate of valid extents moved by `origin`, or -1 when they are not valid.
+double LargestCoordinate(GraphicStruct* graphic, const CVertex& origin = CVertex()) {
     CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
     const ExtentsStruct* e = extents.GetHandle();
     if (!e || ExtentsGetDirty(e) != 0) return -1;
     double m = 0;
-    for (double v : {ExtentsGetX1(e), ExtentsGetX2(e), ExtentsGetY1(e), ExtentsGetY2(e), ExtentsGetZ1(e),
-                     ExtentsGetZ2(e)})
+    for (double v :
+         {ExtentsGetX1(e) + origin.GetX(), ExtentsGetX2(e) + origin.GetX(), ExtentsGetY1(e) + origin.GetY(),
+          ExtentsGetY2(e) + origin.GetY(), ExtentsGetZ1(e) + origin.GetZ(), ExtentsGetZ2(e) + origin.GetZ()})
         m = std::max(m, std::fabs(v));
     return m;
+}
+
+// Whether a value in units of resolution is stored as it is written: rounded to a 32-bit integer.
+bool IsStorable(double units) {
+    const double stored = std::nearbyint(units);
+    return stored >= -2147483648.0 && stored <= 2147483647.0;
+}
+
+// Whether the extents of `graphic` moved by `origin` are coordinates of a file of `uor` units of
+// resolution per master unit (z only in a 3D file); true without valid extents.
+bool ExtentsFit(GraphicStruct* graphic, const CVertex& origin, double uor, int is3D) {
+    CHExtents extents = CHExtents::FromFiniteGraphic(graphic);
+    const ExtentsStruct* e = extents.GetHandle();
+    if (!e || ExtentsGetDirty(e) != 0) return true;
+    const double low[3] = {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)};
+    const double high[3] = {ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
+    const double moved[3] = {origin.GetX(), origin.GetY(), origin.GetZ()};
+    for (int i = 0; i < (is3D ? 3 : 2); ++i)
+        if (!IsStorable((low[i] + moved[i]) * uor) || !IsStorable((high[i] + moved[i]) * uor)) return false;
+    return true;
 }
 
 // Makes `to` hold the first `count` colours of `from`.
@@ -135,6 +157,13 @@ int StoredHeaderDimension(GraphicStruct* root) {
     return (first >> 7) & 1;
 }
 
+// Whether the graphics under `root` lie in the plane z = 0 (an empty space does).
+bool IsPlanar(GraphicStruct* root) {
+    CHExtents extents = CHExtents::FromFiniteGraphic(root);
+    const ExtentsStruct* e = extents.GetHandle();
+    return !e || ExtentsGetDirty(e) != 0 || (IsNearZero(ExtentsGetZ1(e)) && IsNearZero(ExtentsGetZ2(e)));
+}
+
 // Level `level` (1-64) in a mask of four 16-bit words.
 void SetMaskBit(TArray<unsigned short>& mask, int level, bool on) {
     const int bit = level - 1;
@@ -164,15 +193,13 @@ Resolution ChooseResolution(double largest) {
     // kCoarsest units.
     double units = RoundResolution(kLimit / (16 * largest));
     if (units < kCoarsest) units = std::min(kCoarsest, RoundResolution(kLimit / largest));
+    // Readers take the units of resolution per master unit (sub units per master times units of
+    // resolution per sub unit) as a 32-bit count too: a tiny drawing gets as many as it holds.
+    units = std::min(units, RoundResolution(kLimit));
     if (!(units >= 1)) return {};
-    // As few sub units per master as the units of resolution per sub unit need, rounded down to
-    // whole units per sub unit (never more than the coordinates allow).
     Resolution r;
-    double sub = 1;
-    while (units / sub > kLimit && sub * 10 <= kLimit)
-        sub *= 10;
-    r.subunitsPerMaster = static_cast<int32_t>(sub);
-    r.uorPerSubunit = static_cast<int32_t>(std::min(kLimit, std::floor(units / sub)));
+    r.subunitsPerMaster = 1;
+    r.uorPerSubunit = static_cast<int32_t>(std::floor(units));
     return r;
 }
 
@@ -216,9 +243,11 @@ CDgnExport::CDgnExport(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* 
     m_lineStyles.InitHashTable(10);
     m_modelSpace = GraphicGetSpaceMode(spaceRoot) == 1 ? 1 : 0;
     // A drawing read from a design file is written in the design's dimension: a 2D design stays 2D
-    // in the model space its import filled.
-    const int stored = StoredHeaderDimension(m_modelSpace ? GetModelRoot() : GetPaperRoot());
-    m_is3D = stored >= 0 ? stored : m_modelSpace;
+    // in the model space its import filled while the space lies in the plane z = 0; content off it
+    // (added since) makes the file 3D, where a 2D file would flatten it.
+    GraphicStruct* root = m_modelSpace ? GetModelRoot() : GetPaperRoot();
+    const int stored = StoredHeaderDimension(root);
+    m_is3D = stored == 0 && m_modelSpace && !IsPlanar(root) ? 1 : stored >= 0 ? stored : m_modelSpace;
     SetMaxPolylineVertices(100);
     SetSplinesSupported(1);
     for (const auto& style : kLineStyles)
@@ -405,16 +434,29 @@ void CDgnExport::WriteDesignHeader(int is3D) {
     CLayer3D layer(CPropertyGr(0, "CONTINUOUS", 0.0, "0"));
     for (bool more = FirstLayer(layer); more; more = NextLayer(layer))
         m_levels.Reserve(layer.GetProperties()->GetLayerName());
-    // The design's header keeps its units while the drawing's unit is still its master unit (the unit
-    // its import gave the drawing, in which the graphics were made).
-    CString unit = GetUnitName(), master = settings->GetMasterUnitName();
+    // The design's header, also one of the other dimension (whose elements stay out), gives the file
+    // its units, their names and its global origin while the drawing's unit is still the design's
+    // master unit (the unit its import gave the drawing, in which the graphics were made).
+    const CIsffSettings* design = stored.GetSettings();
+    CString unit = GetUnitName(), master = design ? design->GetMasterUnitName() : CString();
     unit.Trim();
     master.Trim();
-    const bool designUnits =
-        &header == &stored && stored.GetSettings() == settings && !unit.IsEmpty() && master.CompareNoCase(unit) == 0;
-    // Readers subtract the global origin from every coordinate; the writer's are absolute.
-    settings->m_globalOrigin = DPoint3();
+    const bool designUnits = design && !unit.IsEmpty() && master.CompareNoCase(unit) == 0;
+    if (designUnits && design != settings) {
+        settings->SetSubunitsPerMaster(design->GetSubunitsPerMaster());
+        settings->SetUorPerSubunit(design->GetUorPerSubunit());
+        settings->SetMasterUnitName(design->GetMasterUnitName());
+        settings->m_storedMasterUnitName = design->m_storedMasterUnitName;
+        settings->SetSubUnitName(design->GetSubUnitName());
+        // The depth of a 2D design's origin is no coordinate of a 3D file, nor of a 2D one.
+        settings->m_globalOrigin = DPoint3(design->m_globalOrigin.x, design->m_globalOrigin.y, 0);
+    }
     SetUnits(*settings, root, designUnits);
+    if (!m_origin.IsSamePoint(CVertex())) {
+        CHMatrix placed = GetTransform();
+        placed.Translate(CHVertex(m_origin));
+        SetTransform(placed);
+    }
     SetViews(*settings, header, seed.GetSettings(), root, is3D);
     // A stored header measured in other units may hold values beyond this file's coordinates.
     FitSettingsPoint(settings->m_auxView.m_origin, is3D);
@@ -449,19 +491,37 @@ void CDgnExport::ReserveDesignLevels(CIsffNodeList& stored) {
 }
 
 void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root, bool designUnits) {
-    double largest = LargestCoordinate(root);
+    // Readers subtract the global origin from every coordinate: the graphics go out moved by the
+    // origin the file keeps. The design's is measured in its master unit, which the drawing's unit
+    // still is with `designUnits`; any other header's goes.
+    const DPoint3 stored = settings.m_globalOrigin;
+    const CVertex design = designUnits ? CVertex(stored.x, stored.y, m_is3D ? stored.z : 0) : CVertex();
+    auto keep = [&](const CVertex& origin) {
+        m_origin = origin;
+        if (origin.IsSamePoint(CVertex())) settings.m_globalOrigin = DPoint3();
+    };
+    constexpr double kLimit = 2147483647.0;
+    const double designUor = settings.GetUorPerMaster();
+    // The design keeps its units and their names while they hold the space (every insert goes out
+    // spelled out where it stands, within the space's extents: a block's own coordinates never reach
+    // the file) and its largest text: with its global origin, else without it.
+    if (designUnits && designUor > 0 && m_largestText / kTextMultiplierScale * designUor <= kLimit)
+        for (const CVertex& origin : {design, CVertex()})
+            if (ExtentsFit(root, origin, designUor, m_is3D)) {
+                keep(origin);
+                SetUorFactor(designUor);
+                return;
+            }
+    // Other units, for the space's coordinates from the design's global origin or from none,
+    // whichever lie nearer, and the blocks' own.
+    const double fromDesign = LargestCoordinate(root, design), fromNone = LargestCoordinate(root);
+    keep(fromDesign <= fromNone ? design : CVertex());
+    double largest = std::min(fromDesign, fromNone);
     if (largest >= 0) {
         TableStruct* blocks = GetBlocks();
         HostPosition position = 0;
         for (TableEntry b = TableEntryFirst(blocks, &position); b; b = TableEntryNext(blocks, &position))
             if (GraphicStruct* g = BlockGetGraphic(blocks, b)) largest = std::max(largest, LargestCoordinate(g));
-    }
-    constexpr double kLimit = 2147483647.0;
-    const double designUor = settings.GetUorPerMaster();
-    if (designUnits && designUor > 0 && std::max(largest, m_largestText / kTextMultiplierScale) * designUor <= kLimit) {
-        // The design's resolution still holds the drawing: its units and their names stay.
-        SetUorFactor(designUor);
-        return;
     }
     const CString unit = GetUnitName();
     settings.SetMasterUnitName(unit);
@@ -488,7 +548,7 @@ void CDgnExport::SetUnits(CIsffSettings& settings, GraphicStruct* root, bool des
 
 bool CDgnExport::Fits(const DPoint3& p, int is3D) const {
     for (double c : {p.x, p.y, is3D ? p.z : 0.0})
-        if (!(std::fabs(c * GetUorFactor()) <= 2147483647.0)) return false;
+        if (!IsStorable(c * GetUorFactor())) return false;
     return true;
 }
 
@@ -528,8 +588,9 @@ void CDgnExport::SetViews(CIsffSettings& settings, CDgnLoader& header, const CIs
                 view.m_delta = seed->GetViewInfo(v).m_delta;
             }
             if (!e || ExtentsGetDirty(e) != 0) return;
-            CVertex low(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e));
-            CVertex high(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e));
+            // The corners as the file places them (from its global origin).
+            CVertex low = CVertex(ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)) + m_origin;
+            CVertex high = CVertex(ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)) + m_origin;
             // The origin is the lower corner in the world; the delta is the view's size along its own
             // axes, as a design's readers take it (for a turned view the world's step between the
             // corners is not its width and height).

@@ -134,7 +134,10 @@ public:
     int ExportRadialDim(const CParserContext& context, int radius);
 
     // Range, symbology, level and (cells, shapes and ellipses) the fill or hatch linkage of an element.
-    void SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush = nullptr);
+    // The range is the source graphic's extents, or with `ownRange` (or without a source) that of the
+    // element's own geometry when it is written.
+    void SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush = nullptr,
+                              bool ownRange = false);
 
     // The largest text size (height or character width) the resolution must hold, from an export
     // that met a text too large for the resolution it chose; 0 before (the extents alone decide).
@@ -222,9 +225,12 @@ private:
     // `sameDimension` whether it is a header of a file of this dimension. The fonts stored after it
     // go into the design's font map.
     BYTE* ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension);
-    // Units of resolution from the largest coordinate of the root and of the blocks, and the unit
-    // names of the drawing's unit. With `designUnits` the header's own units and names stay while
-    // they hold every coordinate and text.
+    // The global origin the graphics go out moved by, and the units. With `designUnits` (the header
+    // is the design's and the drawing's unit its master unit) the header's own units and names stay
+    // while they hold every coordinate of the root and every text, with its global origin where that
+    // fits, else without; otherwise the global origin stays where it brings the root's coordinates
+    // nearer, and the units of resolution come from the largest coordinate of the root (from that
+    // origin) and of the blocks, named after the drawing's unit.
     void SetUnits(CIsffSettings& settings, GraphicStruct* root, bool designUnits);
     // The levels the design's named levels had, for the drawing's layers of their names; the
     // named-level elements leave the stored header (the layers' are written after the colour table).
@@ -262,6 +268,8 @@ private:
     CUniqStringByString m_groupNames{6, "B%.5d"};
     CUniqStringByString m_blockNames{6, "B%.5d"};
 
+    // The design's global origin the graphics are moved by (0 without one; z 0 in a 2D file).
+    CVertex m_origin;
     double m_largestText = 0;
     // Set when a text was too large for the resolution: the export ends with kErrorResolutionRedo.
     bool m_textTooLarge = false;
@@ -296,9 +304,10 @@ double RoundResolution(double x);
 CString DesignNameOfBlock(const char* blockName);
 // The units of resolution per master unit of a file whose largest absolute coordinate is `largest`
 // (> 0): RoundResolution(2^31 - 1 / (16 x largest)) where that is 10000 or more, else
-// RoundResolution(2^31 - 1 / largest) up to 10000; as sub units per master (a power of ten) times
-// units of resolution per sub unit, each within 32 bits; both 0 when not even one unit of resolution
-// per master unit keeps the coordinates within 32 bits.
+// RoundResolution(2^31 - 1 / largest) up to 10000; at most RoundResolution(2^31 - 1), so that the
+// count per master unit is a 32-bit value; as one sub unit per master of that many units of
+// resolution; both 0 when not even one unit of resolution per master unit keeps the coordinates
+// within 32 bits.
 struct Resolution {
     int32_t subunitsPerMaster = 0;
     int32_t uorPerSubunit = 0;

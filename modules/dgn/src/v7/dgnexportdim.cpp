@@ -4,6 +4,7 @@
 
 #include "v7/isffdim.h"
 
+#include "bridge/br2dimstyle.h"
 #include "dgngeometry.h"
 #include "geometry/holders.h"
 #include "parsercontext.h"
@@ -93,6 +94,46 @@ double SignOf(double value, double sign) {
     return sign < 0 ? -std::fabs(value) : std::fabs(value);
 }
 
+// Where the DGN import stands the middle of a radial dimension's text for the element's text point p2
+// (in the dimension's plane; c the centre, p1 the point on the circle, th the text height, h half of
+// it with the text margin, `digits` those of its accuracy): outside the circle off p2 towards the
+// centre by the text's estimated half length and to the side by h; inside it beside p2 (a radius:
+// beside the middle of p2 and p1). `inside` takes the formula of a point inside.
+// The half length the DGN import estimates for the text of a radial dimension of radius r: half the
+// text height for each character of the diameter's value.
+double RadialTextHalfLength(double r, double th, int digits) {
+    int places = 0;
+    for (double size = 2 * r; size > 10 && places < 400; size /= 10)
+        ++places;
+    return (1 + places + (digits > 0 ? 1 : 0) + digits + 1) * th * 0.5;
+}
+
+CVertex ReadersRadialText(const CVertex& c, const CVertex& p1, const CVertex& p2, bool radius, bool inside,
+                          double th, double h, int digits) {
+    const double d2 = std::max(Distance(p2, c), 1e-9);
+    const CVertex u = (p2 - c) * (1 / d2);
+    const CVertex side(u.GetY(), -u.GetX(), 0);
+    if (inside) return (radius ? (p2 + p1) * 0.5 : p2) + side * h;
+    return p2 - u * RadialTextHalfLength(Distance(p1, c), th, digits) - side * h;
+}
+
+// The text point of the element whose text the DGN import stands at `text`, by steps (the import's
+// offsets are small beside the radius), taking the formula of a point inside or outside the circle;
+// false when the point found lies on the other side, or none is found.
+bool RadialTextPoint(const CVertex& c, const CVertex& p1, const CVertex& text, bool radius, bool inside,
+                     double th, double h, int digits, CVertex& found) {
+    CVertex p2 = text;
+    for (int step = 0; step < 60; ++step) {
+        const CVertex off = text - ReadersRadialText(c, p1, p2, radius, inside, th, h, digits);
+        if (std::hypot(off.GetX(), off.GetY()) <= 1e-9 * (1 + Distance(text, c))) {
+            found = p2;
+            return (Distance(p2, c) < Distance(p1, c)) == inside;
+        }
+        p2 = p2 + CVertex(off.GetX(), off.GetY(), 0);
+    }
+    return false;
+}
+
 } // namespace
 
 void MapDimensionTerminator(int code, double z, double& width, int& type, int& fill) {
@@ -102,7 +143,7 @@ void MapDimensionTerminator(int code, double z, double& width, int& type, int& f
         int fill;
     } kMap[] = {{0, 0, 0}, {1, 0.1299660632066, 2}, {1, 0.1299660632066, 0}, {1, 0.1299660632066, 1},
                 {1, 0.1666250109338, 2}, {1, 0.1666250109338, 0}, {1, 0.1666250109338, 1},
-                {1, 1, 2}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+                {1, 1, 2}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
     if (code < 0 || code > 12) {
         width = 0;
         type = 0;
@@ -127,8 +168,10 @@ void CDgnExport::SetDimensionProperties(const CParserContext& context, CIsffDime
     element.SetTerminatorFill(std::max(fill1, fill2));
     element.SetTerminatorHeight(std::max(w1, w2) * k);
     element.SetTerminatorWidth(z * k);
-    element.SetWitnessExtension(p.Double(10) * k);
-    element.SetWitnessOffset(p.Double(11) * k);
+    // The host keeps the extension lines' offset from the points in +10 and their reach beyond the
+    // dimension line in +11 (as the DGN and DWG imports set them).
+    element.SetWitnessOffset(p.Double(10) * k);
+    element.SetWitnessExtension(p.Double(11) * k);
     element.SetColor(GetColorIndex(p.Colour(6)));
     element.SetTextColor(GetColorIndex(p.Colour(8)));
 
@@ -162,7 +205,14 @@ CHMatrix CDgnExport::DimensionFrame(const CParserContext& context) {
 }
 
 bool CDgnExport::FrameFits(const CParserContext& context) {
-    return Is3D() || DimensionFrame(context).IsIdentity();
+    if (Is3D()) return true;
+    // A frame that only moves the dimension (the file's global origin) keeps it in the plane.
+    const CHMatrix frame = DimensionFrame(context);
+    CHMatrix turn(frame);
+    turn.Set30(0);
+    turn.Set31(0);
+    turn.Set32(0);
+    return turn.IsIdentity();
 }
 
 CHMatrix CDgnExport::StartDimension(const CParserContext& context, CIsffDimension& element, int type) {
@@ -194,16 +244,26 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
     std::vector<CVertex> pt = Points(context.GetGraphic());
     // The writer reads five points and turns along pt0 -> pt1.
     if (pt.size() < 5 || Distance(pt[0], pt[1]) <= kNearZero) return 0;
-    double o1 = Distance(pt[3], pt[2]);
-    if (pt[3].IsRightOf(pt[1], pt[0])) o1 = -o1;
-    CVertex m = pt[3];
-    if (pt[0] != pt[1] && pt[2] != pt[3]) IntersectLines2D(pt[1], pt[3] - pt[2], pt[3], pt[0] - pt[1], m);
+    // The dimension line runs through pt3 along pt0 -> pt1; pt3 may lie anywhere on it. The first
+    // point's offset is its distance from that line along the rotation's y axis (the left normal of
+    // pt0 -> pt1), with the sign readers place the line by; m is its foot on the line.
+    CVertex x = pt[1] - pt[0];
+    x.Normalize();
+    const CVertex y(-x.GetY(), x.GetX(), 0);
+    const double o1 = (pt[3].GetX() - pt[1].GetX()) * y.GetX() + (pt[3].GetY() - pt[1].GetY()) * y.GetY();
+    const CVertex m = pt[1] + y * o1;
     double o2 = Distance(m, pt[4]);
     if (pt[2].IsRightOf(pt[1], m) != pt[4].IsRightOf(pt[1], m)) o2 = -o2;
 
     if (!FrameFits(context)) return 0;
     CIsffDimension element(GetUorFactor());
     CHMatrix frame = StartDimension(context, element, 1);
+    // Readers stand the text half its height and the text margin off the dimension line: the margin
+    // that keeps the text where it is (one nearer the line keeps a third of its height).
+    const double lift =
+        std::fabs((pt[4].GetX() - m.GetX()) * y.GetX() + (pt[4].GetY() - m.GetY()) * y.GetY()) -
+        element.GetTextHeight() / 2;
+    if (lift >= 0) element.SetTextMargin(lift);
     CHMatrix rotation = Basis(pt[1] - pt[0]);
     if (!frame.IsIdentity()) {
         for (int i = 0; i < 4; ++i)
@@ -214,9 +274,6 @@ int CDgnExport::ExportLinearDim(const CParserContext& context) {
         rotation = frame * rotation;
     }
     element.SetRotation(rotation);
-    CVertex e;
-    if (pt[0] != pt[1] && pt[2] != pt[3] && IntersectLines2D(pt[1], pt[0] - pt[1], pt[3], pt[2] - pt[3], e))
-        o1 = SignOf(Distance(pt[3], e), o1);
     double width = element.GetCharWidth() * InfoLength(context.GetGraphic());
     if (element.IsTextPlacement3() && std::fabs(pt[0].GetY() - pt[1].GetY()) > kNearZero) width = 0;
     element.AddPoint(pt[1], o1, 0, 0);
@@ -285,6 +342,33 @@ int CDgnExport::ExportRadialDim(const CParserContext& context, int radius) {
         element.SetTerminatorBits12to14(1);
         element.SetTerminatorBits0to2(2);
     }
+    // The text point the DGN import stands the text at the graphic's text point from. A diameter's
+    // second point is the end of its line away from the text point (towards it when the text was inside
+    // the circle): along that line, the text's offset to the side gives the text margin. A radius's
+    // text is taken outside where a point outside gives it.
+    int digits = 0;
+    DimAccuracy(element.m_accuracy[1], nullptr, &digits);
+    const double th = element.GetTextHeight();
+    const CVertex toText = pt[2] - pt[0], toSecond = pt[1] - pt[0];
+    const bool inside = !radius && toText.GetX() * toSecond.GetX() + toText.GetY() * toSecond.GetY() > 0;
+    const double reach = std::hypot(toSecond.GetX(), toSecond.GetY());
+    bool placed = false;
+    if (!radius && reach > kNearZero) {
+        const CVertex u = toSecond * ((inside ? 1 : -1) / reach), side(u.GetY(), -u.GetX(), 0);
+        const double along = toText.GetX() * u.GetX() + toText.GetY() * u.GetY() +
+                             (inside ? 0 : RadialTextHalfLength(reach, th, digits));
+        const double h = (toText.GetX() * side.GetX() + toText.GetY() * side.GetY()) * (inside ? 1 : -1);
+        if (h >= th / 2 && (along < reach) == inside) {
+            element.SetTextMargin(h - th / 2);
+            pt[2] = pt[0] + CVertex(u.GetX() * along, u.GetY() * along, toText.GetZ());
+            placed = true;
+        }
+    }
+    const double h = th / 2 + element.GetTextMargin();
+    CVertex text;
+    if (!placed && (RadialTextPoint(pt[0], pt[1], pt[2], radius != 0, inside, th, h, digits, text) ||
+                    RadialTextPoint(pt[0], pt[1], pt[2], radius != 0, !inside, th, h, digits, text)))
+        pt[2] = CVertex(text.GetX(), text.GetY(), pt[2].GetZ());
     for (int i = 0; i < 3; ++i)
         pt[i].TransformBy(m);
     element.AddPoint(pt[0], 0, 0, 0);

@@ -106,12 +106,14 @@ void CDgnExport::SetOwnRange(CDispHeader& element) {
     if (!box.empty) element.SetRange(box.low, box.high);
 }
 
-void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush) {
-    // Range: the exact extents of the source graphic (of its own outline too when that is hidden).
+void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& element, const CFillerGr* brush,
+                                      bool ownRange) {
+    // Range: the exact extents of the source graphic (of its own outline too when that is hidden),
+    // or the element's own geometry's.
     GraphicStruct* source = properties.GetSourceGraphic();
     CHExtents extents;
     bool valid = false;
-    if (source) {
+    if (source && !ownRange) {
         extents.Create();
         GetFiniteExtents(source, extents.GetHandle());
         valid = ExtentsValid(extents.GetHandle());
@@ -167,7 +169,8 @@ void CDgnExport::SetElementProperties(CPropertyGr& properties, CDispHeader& elem
         if (line == 0) {
             pattern->SetSpacing1(TRUE, s * d);
             pattern->SetAngle1(TRUE, a + b);
-            pattern->SetOrigin(TRUE, CVertex(ox + dx, oy + dy, 0));
+            // Placed as the file places points (from its global origin).
+            pattern->SetOrigin(TRUE, CVertex(ox + dx + m_origin.GetX(), oy + dy + m_origin.GetY(), 0));
             pattern->SetScale(TRUE, properties.GetPenScale());
             pattern->SetSymbology(TRUE, 0, 0, GetColorIndex(static_cast<COLORREF>(fillColour)));
             if (GraphicGetHatchCross(source)) {
@@ -226,11 +229,12 @@ void CDgnExport::ExportPolyline(CPolyLine3D& polyline) {
     if (facet) {
         CFillerGr fill(properties.GetBrush());
         fill.SetName(GetSolidBrushName());
-        SetElementProperties(pen, *element, &fill);
+        // The range of its own vertices, as of every polyline (one piece of its graphic, or one facet).
+        SetElementProperties(pen, *element, &fill, true);
         // The facet class tells the facet from a shape that is only filled in its own colour.
         element->SetClass(kFacetClass);
     } else {
-        SetElementProperties(pen, *element, &properties.GetBrush());
+        SetElementProperties(pen, *element, &properties.GetBrush(), true);
     }
     WriteElement(*element);
 }
@@ -261,15 +265,13 @@ int CDgnExport::ExportSurface(CSurface& surface) {
     if (GraphicStruct* source = pen.GetSourceGraphic();
         m_takenFill && source && (source == m_takenFill || GraphicRecParent(source) == m_takenFill))
         return 1;
-    // One element for every facet: the properties are the surface's, the range its extents (or,
-    // without them, each facet's own).
+    // One element for every facet: the properties are the surface's, the range each facet's own.
     CIsffShape element(6, 4);
     element.SetComplex(m_cellDepth != 0 || m_surface);
     CFillerGr fill(pen.GetBrush());
     fill.SetName(GetSolidBrushName());
-    SetElementProperties(pen, element, &fill);
+    SetElementProperties(pen, element, &fill, true);
     element.SetClass(kFacetClass);
-    const bool ownRange = m_ownRange;
     const CHMatrix& M = surface.GetProperties()->GetMatrix();
     const bool transform = !M.IsEmpty();
     position = 0;
@@ -287,7 +289,7 @@ int CDgnExport::ExportSurface(CSurface& surface) {
             element.SetVertex(i, point);
         }
         element.SetVertex(corners, element.GetVertex(0));
-        m_ownRange = ownRange;
+        m_ownRange = true;
         WriteElement(element);
     }
     m_ownRange = false;

@@ -95,7 +95,8 @@ CVertex Place(CVertex p, GraphicStruct* profile, const CHMatrix& frame) {
 // headed "GX_DGNSOLID": byte chunks of the element's type, surface type, boundary byte (the boundary
 // element count less one; a byte each, one spare) and component count (32 bits), then for each component its type, class and hole flag
 // (a byte each, one spare), its point count (32 bits) and its points (three doubles each) in the
-// body's own coordinates.
+// body's own coordinates; after the chunks the digest of the body the element made (a string of 64
+// hexadecimal digits).
 struct KeptComponent {
     int type = 0;
     int elementClass = 0;
@@ -106,7 +107,7 @@ struct KeptSolid {
     int type = 0;
     int surfaceType = 0;
     int boundaries = 0;
-    int faces = 0; // of the body the element made
+    std::string digest; // of the body the element made
     std::vector<KeptComponent> components;
 };
 
@@ -175,41 +176,19 @@ bool ReadKeptSolid(GraphicStruct* body, KeptSolid& kept) {
             if (n < 0) return false;
             bytes.insert(bytes.end(), chunk, chunk + n);
         }
-        if (!more || eed.GetGroup() != CEedGraphic::kInt32) return false;
-        kept.faces = eed.ReadInt32();
-        return kept.faces > 0 && ParseKeptSolid(bytes, kept);
+        if (!more || eed.GetGroup() != CEedGraphic::kString) return false;
+        kept.digest = static_cast<const char*>(eed.GetString());
+        return kept.digest.size() == 64 && ParseKeptSolid(bytes, kept);
     }
     return false;
 }
 
-// Whether the body is still the one the element makes: it has as many faces as the body the element
-// made, and its extents are those of the element's points (the corners of its straight profiles), to
-// the modeller's tolerance.
-bool BodyMatches(IHost3DModeler* modeler, GraphicStruct* body, const KeptSolid& kept) {
-    const ModelerBody* solid = GraphicGetAcisProperty(body);
-    if (!modeler || !solid || modeler->GetFaceCount(solid) != kept.faces) return false;
-    CHExtents extents = CHExtents::FromFiniteGraphic(body);
-    if (!ExtentsValid(extents.GetHandle())) return false;
-    const ExtentsStruct* e = extents.GetHandle();
-    const double have[6] = {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e),
-                            ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)};
-    constexpr double kHuge = std::numeric_limits<double>::max();
-    double want[6] = {kHuge, kHuge, kHuge, -kHuge, -kHuge, -kHuge};
-    for (const KeptComponent& component : kept.components)
-        for (const CVertex& p : component.points) {
-            const double v[3] = {p.GetX(), p.GetY(), p.GetZ()};
-            for (int i = 0; i < 3; ++i) {
-                want[i] = std::min(want[i], v[i]);
-                want[i + 3] = std::max(want[i + 3], v[i]);
-            }
-        }
-    double size = 0;
-    for (int i = 0; i < 3; ++i)
-        size = std::max({size, want[i + 3] - want[i], std::fabs(want[i]), std::fabs(want[i + 3])});
-    const double tolerance = 1e-6 * (size + 1);
-    for (int i = 0; i < 6; ++i)
-        if (!(std::fabs(have[i] - want[i]) <= tolerance)) return false;
-    return true;
+// Whether the body is still the one the element made: its digest is the one the import kept. Any
+// change of the body (a hole moved within its box, a face moved in its plane) gives another digest;
+// so does a body moved in place, whose element the writer would have to move as well.
+bool BodyMatches(GraphicStruct* body, const KeptSolid& kept) {
+    char digest[65];
+    return ModelerBodyDigest(GraphicGetAcisProperty(body), digest) && kept.digest == digest;
 }
 
 } // namespace
@@ -221,7 +200,7 @@ int CDgnExport::ExportAcisSolid(const CParserContext& context) {
 bool CDgnExport::ExportKeptSolid(const CParserContext& context) {
     GraphicStruct* g = context.GetGraphic();
     KeptSolid kept;
-    if (!Is3DFile() || !ReadKeptSolid(g, kept) || !BodyMatches(AppGet3DModeler(GetApp()), g, kept)) return false;
+    if (!Is3DFile() || !ReadKeptSolid(g, kept) || !BodyMatches(g, kept)) return false;
     const CHMatrix q = context.GetMatrix() * OwnMatrix(g);
     CBrushedPropertyGr pen;
     GetBrushedProperties(pen, context, 0);

@@ -170,7 +170,8 @@ TEST_F(BridgeDimensions, RadialDimensionsPlaceTheirTextInsideOrOutside) {
         {"diameter outside", 12, {6, 0, 0}, 3 + 128, {3, 0, 0}, {-3, 0, 0}, {5.8, 0.2, 0}, 0, 0},
         {"diameter inside", 12, {1, 0, 0}, 3 + 128, {3, 0, 0}, {-3, 0, 0}, {1, -0.2, 0}, 1, 2},
         {"text at the centre", 14, {6, 0, 0}, 3 + 128, {3, 0, 0}, {-3, 0, 0}, {0, -0.2, 0}, 1, 2},
-        {"radius, line inside", 17, {6, 0, 0}, 4 + 128, {0, 0, 0}, {3, 0, 0}, {5.8, 0.2, 0}, 1, 0},
+        // The centre in 10 as in every radius (it was written to 15, the point on the circle to 10).
+        {"radius, line inside", 17, {6, 0, 0}, 4 + 128, {3, 0, 0}, {0, 0, 0}, {5.8, 0.2, 0}, 1, 0},
         {"diameter, line inside", 18, {6, 0, 0}, 3 + 128, {-3, 0, 0}, {3, 0, 0}, {5.8, 0.2, 0}, 1, 0},
     };
     for (const auto& c : cases) {

@@ -125,8 +125,8 @@ TEST_F(BridgeDimStyle, ParametersFromTheSettingsGroups) {
     EXPECT_EQ(p.extensionColor, 256);
     EXPECT_EQ(p.extensionOffset, 0.1);
     EXPECT_EQ(p.extensionBeyond, 0.2);
-    EXPECT_EQ(p.arrowSize, 2);
-    EXPECT_EQ(p.tickSize, 2);
+    EXPECT_EQ(p.arrowSize, 3); // the terminator's width: the arrowhead's length
+    EXPECT_EQ(p.tickSize, 2);  // the mean of its height and width
     EXPECT_EQ(p.firstArrow, 0);
     EXPECT_EQ(p.secondArrow, 4);
     EXPECT_EQ(p.suppressExt1, 0);

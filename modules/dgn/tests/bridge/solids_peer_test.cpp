@@ -8,7 +8,7 @@
 #include "peerfixture.h"
 
 #include "commandtest.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include <cmath>
 #include <numbers>

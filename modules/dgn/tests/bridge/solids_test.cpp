@@ -9,7 +9,7 @@
 #include "bridge/br2errors.h"
 #include "bridge/br2main.h"
 #include "bridge/br2solid.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include <cmath>
 #include <filesystem>

@@ -259,7 +259,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST_F(AcisSolidTest, BRepWrites400DirectlyWithColour) {
-    const std::string dice = ReadFile(std::string(GX_SOURCE_DIR) + "/../shared/samples/sat/Dice.sat");
+    const std::string dice = ReadFile(std::string(GX_SAMPLES_DIR) + "/sat/Dice.sat");
     ASSERT_FALSE(dice.empty());
     SDA::SDAConverter* c = Acis(false);
     ASSERT_EQ(c->SetOption(6, 700, 0), 0);
@@ -293,7 +293,7 @@ TEST_F(AcisSolidTest, EzdxfLoadsTheSolids) {
     const SDA::Ellipse a(t, 1, 2), b(Placement({1, 0, 0}, {0, 1, 0}, {0, 0, 3}), 0.5, 1);
     ASSERT_EQ(c->ConvertCone(&a, &b, &info), 0);
     ASSERT_EQ(c->ConvertTorus(&t, 4, 1, &info), 0);
-    const std::string dice = ReadFile(std::string(GX_SOURCE_DIR) + "/../shared/samples/sat/Dice.sat");
+    const std::string dice = ReadFile(std::string(GX_SAMPLES_DIR) + "/sat/Dice.sat");
     ASSERT_EQ(c->ConvertBRep(dice.data(), dice.size(), &info), 0);
     ASSERT_EQ(c->SetOption(6, 700, 0), 0);
     ASSERT_EQ(c->ConvertEllipsoid(&t, &radii, &info), 0);

@@ -7,6 +7,7 @@
 #include "v7/isffbasic.h"
 
 #include "dgntest.h"
+#include "hatchregion.h"
 #include "peer/ogrinfo.h"
 
 #include "model/bitmapgr.h"
@@ -18,6 +19,7 @@
 #include <coredb/dgnlines.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -876,6 +878,82 @@ TEST_F(ElementTest, DimensionsDeclinedWhereTheWritersCannotMeasure) {
             EXPECT_EQ(d->GetPointCount(), 2);
         }
     EXPECT_EQ(dims, 1);
+}
+
+// A region as the host's hatch makes it of closed outlines (a region boolean's Subtract makes one so):
+// each ring goes out ending where it starts and nothing joins two rings, as GDAL reads the file; a
+// closed outline of one run longer than an element holds keeps its closing edge in its last piece.
+TEST_F(ElementTest, TheRingsOfARegionAreEachClosedOnThemselves) {
+    using Ring = std::vector<std::array<double, 2>>;
+    auto square = [](double x, double y, double side) {
+        return Ring{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}, {x, y}};
+    };
+    auto circle = [](double cx, double cy, double r, int n) {
+        Ring ring;
+        for (int i = 0; i <= n; ++i)
+            ring.push_back({cx + r * std::cos(2 * kPi * (i % n) / n), cy + r * std::sin(2 * kPi * (i % n) / n)});
+        return ring;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+    } cases[] = {
+        {"a square hole", {square(0, 0, 10), square(3, 3, 3)}},
+        {"a circular hole", {square(0, 0, 10), circle(5, 5, 2, 24)}},
+        {"two holes", {square(0, 0, 10), square(1, 1, 2), circle(7, 7, 1, 12)}},
+        {"one run of 300 corners", {circle(50, 50, 40, 300)}},
+    };
+    REQUIRE_OGRINFO();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        InitLineTypeNames(d_);
+        if (c.rings.size() == 1) {
+            // Closed without its closing point: the export draws the closing edge.
+            CPolyLine3D outline(Pen(), 1);
+            for (size_t i = 0; i + 1 < c.rings[0].size(); ++i)
+                outline.AddVertex(CVertex3D(c.rings[0][i][0], c.rings[0][i][1], 0));
+            outline.CreateGraphic(app_, Model(), d_);
+        } else {
+            for (const Ring& ring : c.rings) {
+                CPolyLine3D outline(Pen(), 1);
+                for (size_t i = 0; i + 1 < ring.size(); ++i)
+                    outline.AddVertex(CVertex3D(ring[i][0], ring[i][1], 0));
+                GraphicSetSelected(outline.CreateGraphic(app_, Model(), d_), 1);
+            }
+            ASSERT_NE(hatchregion::RegionOfSelectedOutlines(d_, Model()), nullptr);
+        }
+        const std::string path = File("rings.dgn");
+        ASSERT_EQ(Write(path), 0);
+        const ogrinfo::Listing listing = ogrinfo::Run(path);
+        // Each feature's points one after the other: every segment lies on a ring's own segment, and
+        // the segments together are the rings once round.
+        double written = 0, rings = 0;
+        for (const Ring& ring : c.rings)
+            for (size_t i = 1; i < ring.size(); ++i)
+                rings += std::hypot(ring[i][0] - ring[i - 1][0], ring[i][1] - ring[i - 1][1]);
+        for (const ogrinfo::Feature& f : listing.features) {
+            const std::vector<double> n = f.Numbers();
+            const size_t dims = f.geometry.find(" Z") != std::string::npos ? 3 : 2;
+            for (size_t i = dims; i + dims <= n.size(); i += dims) {
+                const double ax = n[i - dims], ay = n[i - dims + 1], bx = n[i], by = n[i + 1];
+                written += std::hypot(bx - ax, by - ay);
+                bool onRing = false;
+                for (const Ring& ring : c.rings)
+                    for (size_t k = 1; k < ring.size() && !onRing; ++k) {
+                        const double dx = ring[k][0] - ring[k - 1][0], dy = ring[k][1] - ring[k - 1][1];
+                        const double l = std::hypot(dx, dy);
+                        auto off = [&](double x, double y) {
+                            return std::fabs((x - ring[k - 1][0]) * dy - (y - ring[k - 1][1]) * dx) / l;
+                        };
+                        onRing = off(ax, ay) < 1e-3 && off(bx, by) < 1e-3;
+                    }
+                EXPECT_TRUE(onRing) << "(" << ax << ", " << ay << ") - (" << bx << ", " << by << ") in " << f.geometry;
+            }
+        }
+        EXPECT_NEAR(written, rings, 1e-3 * rings) << listing.output;
+    }
 }
 
 } // namespace

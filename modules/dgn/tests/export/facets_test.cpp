@@ -1,5 +1,6 @@
 // The facets of surfaces: written straight from the surface's records, they are the bytes the
-// exploded walk's outlines give; a surface whose facets the walk would cut goes through the walk.
+// exploded walk's outlines give, each with the range of its own corners; a surface whose facets the
+// walk would cut goes through the walk.
 #include "exportfixture.h"
 
 #include "filterentry.h"
@@ -108,6 +109,7 @@ TEST_F(FacetsTest, SurfacesWriteTheBytesOfTheirOutlines) {
         EXPECT_TRUE(translatortest::ReadFile(direct) == translatortest::ReadFile(outlines));
 
         ReadBack r = Read(direct);
+        const double resolution = 1 / r.in->GetUorFactor();
         int shapes = 0, pieces = 0;
         std::function<void(const CIsffNodeList&)> count = [&](const CIsffNodeList& nodes) {
             for (const CIsffNode& node : nodes) {
@@ -117,6 +119,21 @@ TEST_F(FacetsTest, SurfacesWriteTheBytesOfTheirOutlines) {
                     EXPECT_EQ(node.GetElement()->GetDispHeader()->GetClass(), 4);
                 }
                 if (type == 3 || type == 4) ++pieces;
+                // Each facet and each piece of an outline has the range of its own corners, not its
+                // surface's.
+                if (const auto* shape = dynamic_cast<const CIsffShape*>(node.GetElement())) {
+                    CVertex low = shape->GetVertex(0), high = low;
+                    for (int i = 1; i < shape->GetVertexCount(); ++i) {
+                        const CVertex v = shape->GetVertex(i);
+                        low = CVertex(std::min(low.GetX(), v.GetX()), std::min(low.GetY(), v.GetY()),
+                                      std::min(low.GetZ(), v.GetZ()));
+                        high = CVertex(std::max(high.GetX(), v.GetX()), std::max(high.GetY(), v.GetY()),
+                                       std::max(high.GetZ(), v.GetZ()));
+                    }
+                    const CVertex a = shape->GetRangeLow(), b = shape->GetRangeHigh();
+                    EXPECT_NEAR((a - low).Length(), 0, 2 * resolution) << "type " << type;
+                    EXPECT_NEAR((b - high).Length(), 0, 2 * resolution) << "type " << type;
+                }
                 if (node.GetChildren()) count(*node.GetChildren());
             }
         };

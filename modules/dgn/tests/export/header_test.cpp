@@ -2,6 +2,7 @@
 // named levels, the colour table and its background, and a header stored by an import.
 #include "exportfixture.h"
 #include "peer/ogrinfo.h"
+#include "v7records.h"
 
 #include "v7/isffcodec.h"
 #include "v7/isffsettings.h"
@@ -82,13 +83,14 @@ void StoreHeader(GraphicStruct* root, const Bytes& bytes, Damage damage = Damage
 TEST_F(ExportTest, UnitsOfResolutionFromTheLargestCoordinate) {
     // A small drawing: as many units of resolution as keep 16 times the largest coordinate within 32
     // bits; a large one: as many as keep it within 32 bits, at most 10000; each rounded down to the
-    // leading digit's step. Beyond 2^31 - 1 per sub unit the sub units per master take powers of ten.
+    // leading digit's step. The count per master unit is a 32-bit value too: a tiny drawing gets
+    // 2147483000 (one sub unit per master), where it got 10^5 sub units of 1342177279 each.
     struct Case {
         double largest;
         int sub, uor;
-    } cases[] = {{1000, 1, 134000},     {2.5e5, 1, 8000},         {3e6, 1, 700},
-                 {1e8, 1, 20},          {-1e8, 1, 20},            {1, 1, 134217000},
-                 {0.5, 1, 268435000},   {1e-6, 100000, 1342177279}, {2147483647, 1, 1}};
+    } cases[] = {{1000, 1, 134000},       {2.5e5, 1, 8000},  {3e6, 1, 700},       {1e8, 1, 20},
+                 {-1e8, 1, 20},           {1, 1, 134217000}, {0.5, 1, 268435000}, {1e-6, 1, 2147483000},
+                 {0.0575, 1, 2147483000}, {2147483647, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.largest);
         GraphicStruct* line = Line(Model(), {CVertex(0, 0, 0), CVertex(c.largest, c.largest / 2, -c.largest / 3)});
@@ -428,7 +430,8 @@ TEST_F(StoredHeaderTest, DamagedHeadersAreDroppedAndWholeOnesGiveTheirDimension)
         Bytes header = Header3D();
         if (c.other2D) header[0] &= 0x7F; // the header word's 3D bit
         StoreHeader(Model(), header, c.damage);
-        Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, 3)});
+        // In the plane z = 0, where a 2D design's drawing stays 2D.
+        Line(Model(), {CVertex(0, 0, 0), CVertex(10, 5, c.other2D ? 0 : 3)});
         ReadBack r = WriteRead();
         ASSERT_NE(r.Settings(), nullptr);
         EXPECT_EQ(r.in->Is3D(), c.other2D ? 0 : 1);
@@ -436,6 +439,137 @@ TEST_F(StoredHeaderTest, DamagedHeadersAreDroppedAndWholeOnesGiveTheirDimension)
         ASSERT_EQ(r.OfType(3).size(), 1u);
         EXPECT_NEAR(static_cast<CIsffLine*>(r.OfType(3)[0])->GetEndPoint().GetY(), 5, 1e-3);
         EXPECT_EQ(r.loader->GetPalette().GetColor(10), c.other2D ? RGB(30, 245, 70) : default10);
+    }
+}
+
+// The header records of a design of our seed in feet of 10 sub units (thou) of 1000 units of
+// resolution each, whose global origin (-2.5 million, -1.2 million feet) lets it hold points near
+// state-plane coordinates.
+Bytes SurveyHeader(int is3D) {
+    const Bytes design = v7records::DesignFile(
+        is3D, 10000, DPoint3(-2500000, -1200000, is3D ? -100 : 0), [](CIsffOutStream&) {},
+        [](CIsffSettings& s) {
+            s.SetMasterUnitName("FT");
+            s.SetSubUnitName("TH");
+            s.SetSubunitsPerMaster(10);
+            s.SetUorPerSubunit(1000);
+        });
+    return HeaderRecords(design);
+}
+
+// A stored header with a global origin and the drawing in its master unit: the file keeps the units,
+// their names and the origin while they hold the drawing from that origin (the points go out moved by
+// it); the units without the origin while they hold it from none; else it gets other units, named
+// after the drawing's unit, from the largest coordinate from the origin or from none, whichever is
+// smaller (the origin staying with the first; the master unit keeps the case the design wrote it
+// in). A drawing in another unit keeps neither. GDAL reads the line where the drawing has it.
+TEST_F(StoredHeaderTest, TheGlobalOriginStaysWithTheUnitsWhileTheyHoldTheDrawing) {
+    REQUIRE_OGRINFO();
+    const struct Case {
+        const char* name;
+        const char* unit;
+        CVertex from, to;
+        int32_t sub, uor;
+        const char *master, *subName;
+        double originX;
+    } cases[] = {
+        {"near the origin", "ft", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 10, 1000, "FT",
+         "TH", -2500000},
+        {"near 0", "ft", CVertex(0, 0, 0), CVertex(300, 50, 0), 10, 1000, "FT", "TH", 0},
+        {"300000 feet from the origin", "ft", CVertex(2500000, 1200000, 0), CVertex(2800000, 1200000, 0), 1,
+         7000, "FT", "ft", -2500000},
+        {"at 0 and at the origin", "ft", CVertex(0, 0, 0), CVertex(2500000, 1200000, 0), 1, 800, "FT", "ft",
+         -2500000},
+        {"another unit", "m", CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0), 1, 800, "m", "m",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        StoreHeader(Model(), SurveyHeader(0));
+        SetUnitName(c.unit);
+        Line(Model(), {c.from, c.to});
+        ReadBack r = WriteRead();
+        ASSERT_NE(r.Settings(), nullptr);
+        EXPECT_EQ(r.in->Is3D(), 0);
+        EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), c.sub);
+        EXPECT_EQ(r.Settings()->GetUorPerSubunit(), c.uor);
+        EXPECT_EQ(r.Settings()->m_storedMasterUnitName, c.master);
+        EXPECT_EQ(r.Settings()->GetSubUnitName(), c.subName);
+        const DPoint3 origin = r.Settings()->m_globalOrigin;
+        EXPECT_EQ(origin.x, c.originX);
+        EXPECT_EQ(origin.y, c.originX == 0 ? 0 : -1200000);
+        const auto lines = r.OfType(3);
+        ASSERT_EQ(lines.size(), 1u);
+        const double half = 0.5 / (static_cast<double>(c.sub) * c.uor) + 1e-9;
+        const CVertex end = static_cast<CIsffLine*>(lines[0])->GetEndPoint();
+        EXPECT_NEAR(end.GetX() - origin.x, c.to.GetX(), half);
+        EXPECT_NEAR(end.GetY() - origin.y, c.to.GetY(), half);
+        const ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+        ASSERT_EQ(listing.features.size(), 1u) << listing.output;
+        const std::vector<double> n = listing.features[0].Numbers();
+        ASSERT_EQ(n.size(), 4u) << listing.features[0].geometry;
+        EXPECT_NEAR(n[0], c.from.GetX(), half);
+        EXPECT_NEAR(n[1], c.from.GetY(), half);
+        EXPECT_NEAR(n[2], c.to.GetX(), half);
+        EXPECT_NEAR(n[3], c.to.GetY(), half);
+    }
+}
+
+// A drawing read from a 2D design stays 2D while its space lies in the plane z = 0; a graphic off it
+// (a part merged since, a script's) makes the file 3D, with the design's units, their names and the
+// origin's x and y, where a 2D file flattened it without a word. GDAL reads the depth.
+TEST_F(StoredHeaderTest, A2DDesignsDrawingOffItsPlaneIsWritten3D) {
+    REQUIRE_OGRINFO();
+    for (const double depth : {0.0, 7.5, -0.25}) {
+        SCOPED_TRACE(depth);
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        StoreHeader(Model(), SurveyHeader(0));
+        SetUnitName("ft");
+        Line(Model(), {CVertex(2500100, 1200000, 0), CVertex(2500300, 1200050, 0)});
+        Line(Model(), {CVertex(2500100, 1200010, 0), CVertex(2500300, 1200060, depth)});
+        ReadBack r = WriteRead();
+        ASSERT_NE(r.Settings(), nullptr);
+        EXPECT_EQ(r.in->Is3D(), depth != 0 ? 1 : 0);
+        EXPECT_EQ(r.Settings()->GetSubunitsPerMaster(), 10);
+        EXPECT_EQ(r.Settings()->GetUorPerSubunit(), 1000);
+        EXPECT_EQ(r.Settings()->m_storedMasterUnitName, "FT");
+        EXPECT_EQ(r.Settings()->m_globalOrigin.x, -2500000);
+        EXPECT_EQ(r.Settings()->m_globalOrigin.y, -1200000);
+        EXPECT_EQ(r.Settings()->m_globalOrigin.z, 0);
+        const auto lines = r.OfType(3);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(static_cast<CIsffLine*>(lines[1])->GetEndPoint().GetZ(), depth, 1e-4);
+        const ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+        ASSERT_EQ(listing.features.size(), 2u) << listing.output;
+        const std::vector<double> n = listing.features[1].Numbers();
+        ASSERT_EQ(n.size(), depth != 0 ? 6u : 4u) << listing.features[1].geometry;
+        EXPECT_NEAR(n.back(), depth != 0 ? depth : 1200060, 1e-4);
+    }
+}
+
+// A tiny part gets as many units of resolution as a header holds: its count per master unit (sub
+// units per master times units of resolution per sub unit) stays a 32-bit value, where a part of
+// 0.0575 inches got 10 sub units of 233501600 each. GDAL reads its points.
+TEST_F(ExportTest, ATinyPartsHeaderHoldsItsUnits) {
+    REQUIRE_OGRINFO();
+    for (const double size : {0.0575, 1e-3, 1e-6}) {
+        SCOPED_TRACE(size);
+        d_ = (HostDrawingClose(&d_), HostDrawingNew(app_));
+        Line(Model(), {CVertex(0, 0, 0), CVertex(size, size / 2, size / 4)});
+        ReadBack r = WriteRead();
+        ASSERT_NE(r.Settings(), nullptr);
+        const double perMaster =
+            static_cast<double>(r.Settings()->GetSubunitsPerMaster()) * r.Settings()->GetUorPerSubunit();
+        EXPECT_GT(perMaster, 1e9);
+        EXPECT_LE(perMaster, 2147483647.0);
+        const ogrinfo::Listing listing = ogrinfo::Run(File("out.dgn"));
+        ASSERT_EQ(listing.features.size(), 1u) << listing.output;
+        const std::vector<double> n = listing.features[0].Numbers();
+        ASSERT_EQ(n.size(), 6u) << listing.features[0].geometry;
+        EXPECT_NEAR(n[3], size, 1 / perMaster);
+        EXPECT_NEAR(n[4], size / 2, 1 / perMaster);
+        EXPECT_NEAR(n[5], size / 4, 1 / perMaster);
     }
 }
 

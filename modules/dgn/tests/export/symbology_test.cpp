@@ -115,6 +115,7 @@ TEST(DgnExportValues, RoundResolution) {
         EXPECT_NEAR(RoundResolution(c.x), c.rounded, 1e-9) << c.x;
 }
 
+// Code 12 is the dot (the host's "_DOT" arrowhead), which a copy keeps.
 TEST(DgnExportValues, DimensionTerminators) {
     struct Case {
         int code;
@@ -124,7 +125,7 @@ TEST(DgnExportValues, DimensionTerminators) {
         int fill;
     } cases[] = {{0, 2, 0, 0, 0},   {1, 1, 1, 0.2599321264132, 2}, {5, 1, 1, 0.3332500218676, 0},
                  {7, 2, 1, 4, 2},   {9, 2, 1, 4, 1},               {10, 2, 2, 2, 0},
-                 {11, 2, 3, 2, 0},  {12, 3, 3, 3, 0},              {13, 2, 0, 0, 0}};
+                 {11, 2, 3, 2, 0},  {12, 3, 4, 3, 0},              {13, 2, 0, 0, 0}};
     for (const Case& c : cases) {
         double width = -1;
         int type = -1, fill = -1;

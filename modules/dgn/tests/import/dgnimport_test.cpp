@@ -280,6 +280,19 @@ TEST_F(DgnImportTest, TheMeterMovesThroughTheReadTheBridgeAndOdread) {
     }
 }
 
+// A V7 file on disk comes in through the module's own reader, which the DGN library holds only while
+// the import opens the file: afterwards the library refuses such a file again, as it does without one.
+TEST_F(DgnImportTest, TheLibraryReadsV7FilesThroughTheModuleOnlyWhileItImports) {
+    const std::string path = LinesFile("lines.dgn", 3);
+    Dgn8::Ref<Dgn8::IDPString> name(Dgn8::IDPString::CreateA(path.c_str()));
+    Dgn8::IDPFile7* file = nullptr;
+    EXPECT_EQ(Dgn8::IDPFile7::CreateFromFile(name.Get(), &file).Code(), 13u);
+    EXPECT_EQ(Read(path), 1);
+    EXPECT_EQ(KindCounts()[GRAPHIC_KIND_CUSTOM], 3);
+    EXPECT_EQ(Dgn8::IDPFile7::CreateFromFile(name.Get(), &file).Code(), 13u);
+    EXPECT_EQ(file, nullptr);
+}
+
 // A cancel pressed early in the read of a design read as the bridge walks it stops the read there: the
 // import ends after the few pieces read (and what every import costs), not after the bridge has taken
 // the whole file (which costs about as much as the whole import).

@@ -4,6 +4,7 @@
 // host's DWG translator restores into the modeller as solid graphics.
 #include "dgnhostfixture.h"
 #include "commandtest.h"
+#include "v7fixture.h"
 
 #include "dgnlib/design.h"
 #include "dwgdb/dwgdb.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,43 @@ namespace solidimport_test {
 
 class SolidImport : public DgnHostTest {
 protected:
+    // What a file holds at its top level: the solids' components (type, class, points) and the
+    // number of facets.
+    struct Written {
+        std::vector<std::string> solids;
+        int facets = 0;
+    };
+    // The drawing written as DGN (`name` in the test's folder), and what the file holds.
+    Written Write(const char* name) {
+        const std::string path = File(name);
+        EXPECT_EQ(Module().Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1), 0);
+        Written w;
+        CIsffStream in;
+        CDgnLoader loader;
+        EXPECT_EQ(in.Open(path.c_str()), 1);
+        loader.Load(in);
+        for (const CIsffNode& node : loader.GetElements()) {
+            const CRecHeader* e = node.GetElement();
+            if (e->GetType() == 6 && !e->IsComplex()) ++w.facets;
+            if (e->GetType() != 19 || !node.GetChildren()) continue;
+            const auto* header = static_cast<const CIsffSurface3D*>(e);
+            std::string solid = "surface " + std::to_string(header->GetSurfaceType()) + " boundary " +
+                                std::to_string(header->GetBoundaryCount()) + ":";
+            for (const CIsffNode& child : *node.GetChildren()) {
+                const auto* c = static_cast<const CIsffShape*>(child.GetElement());
+                solid += " " + std::to_string(c->GetType()) + "/" + std::to_string(c->GetClass());
+                if (c->GetProperties() & 0x8000) solid += "/hole";
+                for (int i = 0; i < c->GetVertexCount(); ++i) {
+                    const CVertex v = c->GetVertex(i);
+                    char p[80];
+                    std::snprintf(p, sizeof p, " (%.6g %.6g %.6g)", v.GetX(), v.GetY(), v.GetZ());
+                    solid += p;
+                }
+            }
+            w.solids.push_back(solid);
+        }
+        return w;
+    }
     void SetUp() override {
         DgnHostTest::SetUp();
         TkResetCounters();
@@ -97,42 +137,7 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     ASSERT_EQ(Read(sample), 1);
     const std::vector<GraphicStruct*> bodies = ModelGraphics(GRAPHIC_KIND_CUSTOM);
     ASSERT_EQ(bodies.size(), 2u);
-    // What a file holds at its top level: the solids' components (type, class, points) and the
-    // number of facets.
-    struct Written {
-        std::vector<std::string> solids;
-        int facets = 0;
-    };
-    auto write = [&](const char* name) {
-        const std::string path = File(name);
-        EXPECT_EQ(Module().Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1), 0);
-        Written w;
-        CIsffStream in;
-        CDgnLoader loader;
-        EXPECT_EQ(in.Open(path.c_str()), 1);
-        loader.Load(in);
-        for (const CIsffNode& node : loader.GetElements()) {
-            const CRecHeader* e = node.GetElement();
-            if (e->GetType() == 6 && !e->IsComplex()) ++w.facets;
-            if (e->GetType() != 19 || !node.GetChildren()) continue;
-            const auto* header = static_cast<const CIsffSurface3D*>(e);
-            std::string solid = "surface " + std::to_string(header->GetSurfaceType()) + " boundary " +
-                                std::to_string(header->GetBoundaryCount()) + ":";
-            for (const CIsffNode& child : *node.GetChildren()) {
-                const auto* c = static_cast<const CIsffShape*>(child.GetElement());
-                solid += " " + std::to_string(c->GetType()) + "/" + std::to_string(c->GetClass());
-                for (int i = 0; i < c->GetVertexCount(); ++i) {
-                    const CVertex v = c->GetVertex(i);
-                    char p[80];
-                    std::snprintf(p, sizeof p, " (%.6g %.6g %.6g)", v.GetX(), v.GetY(), v.GetZ());
-                    solid += p;
-                }
-            }
-            w.solids.push_back(solid);
-        }
-        return w;
-    };
-    const Written kept = write("kept.dgn");
+    const Written kept = Write("kept.dgn");
     ASSERT_EQ(kept.solids.size(), 2u);
     EXPECT_EQ(kept.facets, 0);
     EXPECT_EQ(kept.solids[0],
@@ -154,7 +159,96 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     MatrixDispose(&stretch);
     ASSERT_NE(stretched, 0);
     GraphicSetDirty(bodies[0], 1);
-    const Written changed = write("changed.dgn");
+    const Written changed = Write("changed.dgn");
+    EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
+    EXPECT_GT(changed.facets, 0);
+}
+
+// Two solids of projection of one box, 4 x 4 x 2, each with a square hole through it, one near its
+// left side and one near its right: bodies of as many faces in the same box. Given the body of the
+// other (the hole moved within the box), a solid is no longer what its element makes: it goes out as
+// its facets, and the other stays its element.
+TEST_F(SolidImport, ABodyChangedWithinItsBoxIsNoLongerItsElement) {
+    using v7fixture::Shape;
+    auto square = [](double x0, double y0, double side, double z) {
+        return std::vector<CVertex>{CVertex(x0, y0, z), CVertex(x0 + side, y0, z), CVertex(x0 + side, y0 + side, z),
+                                    CVertex(x0, y0 + side, z), CVertex(x0, y0, z)};
+    };
+    auto solid = [&](CIsffOutStream& out, double holeX) {
+        std::vector<std::vector<CVertex>> outlines;
+        CIsffSurface3D header(19);
+        header.SetSurfaceType(0);
+        header.SetBoundaryCount(1); // two boundary elements: the outline and the hole
+        std::vector<CIsffShape> parts;
+        for (double z : {0.0, 2.0}) {
+            parts.push_back(Shape(6, square(0, 0, 4, z)));
+            parts.push_back(Shape(6, square(holeX, 1.5, 1, z)));
+            parts.back().SetProperties(parts.back().GetProperties() | 0x8000);
+        }
+        // The rule lines between the two profiles' corners.
+        std::vector<CIsffLine> rules;
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 4; ++i) {
+                CIsffLine rule;
+                rule.SetStartPoint(parts[k].GetVertex(i));
+                rule.SetEndPoint(parts[k + 2].GetVertex(i));
+                rule.SetClass(4);
+                rules.push_back(rule);
+            }
+        header.SetElementCount(static_cast<int>(parts.size() + rules.size()));
+        v7fixture::Look(header, 1, 3);
+        header.Write(out);
+        for (CIsffShape& part : parts) {
+            part.SetComplex(1);
+            part.Write(out);
+        }
+        for (CIsffLine& rule : rules) {
+            v7fixture::Look(rule, 1, 3);
+            rule.SetComplex(1);
+            rule.Write(out);
+        }
+        out.FinishElement();
+        out.PatchWord(header.m_totalLength.m_position,
+                      static_cast<unsigned short>((out.GetPosition() - header.m_totalLength.m_position) / 2));
+    };
+    const dgntest::Bytes design = v7fixture::Design3D().Make([&](CIsffOutStream& out) {
+        solid(out, 0.5);
+        solid(out, 2.5);
+    });
+    const std::string path = File("holes.dgn");
+    {
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(design.data()), static_cast<std::streamsize>(design.size()));
+    }
+    ASSERT_EQ(Read(path), 1);
+    const std::vector<GraphicStruct*> bodies = ModelGraphics(GRAPHIC_KIND_CUSTOM);
+    ASSERT_EQ(bodies.size(), 2u);
+    IHost3DModeler* modeler = AppGet3DModeler(app_);
+    ASSERT_NE(modeler, nullptr);
+    // Bodies alike in what the writer compared before: as many faces, one box.
+    EXPECT_EQ(modeler->GetFaceCount(GraphicGetAcisProperty(bodies[0])), 10);
+    EXPECT_EQ(modeler->GetFaceCount(GraphicGetAcisProperty(bodies[1])), 10);
+    double boxes[2][6];
+    for (int i = 0; i < 2; ++i) {
+        ExtentsStruct* box = ExtentsNewEx();
+        ASSERT_TRUE(GraphicAddBodyExtents(bodies[i], box, nullptr));
+        const double b[6] = {ExtentsGetX1(box), ExtentsGetY1(box), ExtentsGetZ1(box),
+                             ExtentsGetX2(box), ExtentsGetY2(box), ExtentsGetZ2(box)};
+        std::copy(b, b + 6, boxes[i]);
+        ExtentsDispose(&box);
+    }
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(boxes[0][k], boxes[1][k], 1e-9) << k;
+
+    const Written kept = Write("kept.dgn");
+    ASSERT_EQ(kept.solids.size(), 2u);
+    EXPECT_EQ(kept.facets, 0);
+    EXPECT_NE(kept.solids[0].find("/hole (0.5 1.5 0)"), std::string::npos) << kept.solids[0];
+
+    // The first solid gets a copy of the second's body: its hole moved from the left to the right.
+    GraphicSetAcisProperty(bodies[0], modeler->CopyBody(GraphicGetAcisProperty(bodies[1])));
+    GraphicSetDirty(bodies[0], 1);
+    const Written changed = Write("changed.dgn");
     EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
     EXPECT_GT(changed.facets, 0);
 }

@@ -15,6 +15,7 @@
 #include "v7/isffseed.h"
 #include "v7/isffsettings.h"
 #include "v7/isffstream.h"
+#include "v7feed/v7feed.h"
 
 #include "dgnhostfixture.h"
 
@@ -129,6 +130,7 @@ protected:
         if (!TkInitialize(File("adinit.dat").c_str(), &error) || BR2Initialize(nullptr) != 0) return nullptr;
         Dgn8::Ref<Dgn8::IDPString> path(Dgn8::IDPString::CreateA(dgn.c_str()));
         Dgn8::IDPFile7* raw = nullptr;
+        const Dgn8::V7FeedInstalled feed;
         if (Dgn8::IDPFile7::CreateFromFile(path.Get(), &raw) != 0) return nullptr;
         Dgn8::Ref<Dgn8::IDPFile7> file(raw);
         Dgn8::IDPDesignFile* created = nullptr;

@@ -11,6 +11,7 @@
 #include "v7/dgnloader.h"
 #include "v7/isffraster.h"
 #include "v7/isffstream.h"
+#include "v7feed/v7feed.h"
 
 #include "commandtest.h"
 #include "dgnhostfixture.h"
@@ -151,6 +152,7 @@ TEST_F(V7Rasters, SmalltestsFilledShapeBecomesOneSolidHatch) {
     ASSERT_EQ(BR2Initialize(nullptr), 0u);
     Dgn8::Ref<Dgn8::IDPString> path(Dgn8::IDPString::CreateA(sample.c_str()));
     Dgn8::IDPFile7* rawFile = nullptr;
+    const Dgn8::V7FeedInstalled feed;
     ASSERT_EQ(Dgn8::IDPFile7::CreateFromFile(path.Get(), &rawFile).Code(), 0u);
     Dgn8::Ref<Dgn8::IDPFile7> file(rawFile);
     Dgn8::IDPDesignFile* created = nullptr;

@@ -16,6 +16,7 @@
 #include "filtererror.h"
 #include "v7/dgnloader.h"
 #include "v7/isffstream.h"
+#include "v7feed/v7feed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +182,7 @@ protected:
             design = Ref<IDPDesignFile>(created);
             Ref<IDPString> name(IDPString::CreateA(path.c_str()));
             IDPFile7* raw = nullptr;
+            const V7FeedInstalled feed;
             IDPFile7::CreateFromFile(name.Get(), &raw);
             Ref<IDPFile7> file(raw);
             if (!file || design->LoadV7(file.Get()) != 0) return;

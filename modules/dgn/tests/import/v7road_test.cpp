@@ -11,6 +11,7 @@
 
 #include "v7/dgnloader.h"
 #include "v7/isffbasic.h"
+#include "v7/isffdim.h"
 #include "v7/isfftables.h"
 
 #include <gtest/gtest.h>
@@ -164,18 +165,24 @@ double TextSize(const ogrinfo::Feature& f) {
     return std::atof(f.StyleValue("LABEL", "s").c_str());
 }
 
-// The height and length multipliers of each text of a design file (components too), by its string.
-std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
-    std::multimap<std::string, std::pair<double, double>> sizes;
-    CIsffStream in;
-    if (!in.Open(path.c_str())) return sizes;
-    CDgnLoader loader;
+// Loads a design file with the element loader; false when it cannot be opened or read.
+bool LoadDesign(const std::string& path, CIsffStream& in, CDgnLoader& loader) {
+    if (!in.Open(path.c_str())) return false;
     try {
         loader.Load(in);
     } catch (CExceptionKvw* e) {
         e->Delete();
-        return sizes;
+        return false;
     }
+    return true;
+}
+
+// The height and length multipliers of each text of a design file (components too), by its string.
+std::multimap<std::string, std::pair<double, double>> TextSizes(const std::string& path) {
+    std::multimap<std::string, std::pair<double, double>> sizes;
+    CIsffStream in;
+    CDgnLoader loader;
+    if (!LoadDesign(path, in, loader)) return sizes;
     std::function<void(const CIsffNodeList&)> walk = [&](const CIsffNodeList& nodes) {
         for (const CIsffNode& node : nodes) {
             if (const auto* text = dynamic_cast<const CIsffText*>(node.GetElement()))
@@ -201,14 +208,8 @@ std::string ShownColour(const ogrinfo::Feature& f) {
 std::vector<COLORREF> ColourTable(const std::string& path) {
     std::vector<COLORREF> colours;
     CIsffStream in;
-    if (!in.Open(path.c_str())) return colours;
     CDgnLoader loader;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return colours;
-    }
+    if (!LoadDesign(path, in, loader)) return colours;
     const LOGPALETTE& defaults = kDefaultDgnColorTable;
     for (int i = 0; i < DGN_PALETTE_SIZE; ++i) {
         const PALETTEENTRY& d = defaults.palPalEntry[i];
@@ -332,7 +333,7 @@ TEST_F(V7Road, ADgnCopyKeepsTypesLevelsColoursFontsTextSizesAndCoordinates) {
 
 // What a reader finds in a design's header: its dimension, its units with their names as stored, the
 // background and colours readers take (white and the default table for a file without a colour table
-// of its own), and its named levels (name -> number).
+// of its own), its named levels (name -> number) and its global origin.
 struct DesignIdentity {
     int is3D = -1;
     int32_t subunitsPerMaster = 0, uorPerSubunit = 0;
@@ -340,25 +341,21 @@ struct DesignIdentity {
     COLORREF background = 0;
     std::vector<COLORREF> colours;
     std::map<std::string, int> levels;
+    DPoint3 origin; // the global origin
 };
 
 DesignIdentity IdentityOf(const std::string& path) {
     DesignIdentity identity;
     CIsffStream in;
-    if (!in.Open(path.c_str())) return identity;
     CDgnLoader loader;
-    try {
-        loader.Load(in);
-    } catch (CExceptionKvw* e) {
-        e->Delete();
-        return identity;
-    }
+    if (!LoadDesign(path, in, loader)) return identity;
     const CIsffSettings* settings = loader.GetSettings();
     identity.is3D = in.Is3D();
     identity.subunitsPerMaster = settings->GetSubunitsPerMaster();
     identity.uorPerSubunit = settings->GetUorPerSubunit();
     identity.master = settings->m_storedMasterUnitName.GetString();
     identity.sub = settings->GetSubUnitName().GetString();
+    identity.origin = settings->m_globalOrigin;
     identity.background = loader.GetBackgroundColor();
     identity.colours = ColourTable(path);
     for (const CIsffNode& node : loader.GetElements())
@@ -596,7 +593,7 @@ TEST_F(V7Road, SmallHostileFilesCostLittle) {
                  {"linestring_count_beyond_element", "extents: (0, 0, 0) - (5, 1, 0)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = std::string(GX_SOURCE_DIR) + "/toolkits/dgnlib/tests/data/" + c.name + ".dgn";
+        const std::string file = std::string(GX_TEST_DATA_DIR) + "/" + c.name + ".dgn";
         const std::string listing = Path("listing.txt"), gxhost = std::string(GX_BIN_DIR) + "/gxhost";
         const boundedrun::Cost cost = boundedrun::Run(
             [&] {
@@ -718,6 +715,237 @@ TEST_F(V7Road, ACopyKeepsTagTextsWhereTheirRangesAre) {
                    at[1] <= t.high.y + 0.6;
         });
         EXPECT_TRUE(found) << "no text in the range from " << t.low.x << ", " << t.low.y;
+    }
+}
+
+// A survey map's design: a line, linear dimensions of every pair of terminators (arrows, strokes,
+// origin and dot, none, a stroke and none, an arrow and a stroke), an angular, a radius and a diameter
+// dimension, placed from `at` (the world point of the first), text 6 high, arrowheads 4.5 long and 1.5
+// across. `origin` is the global origin in master units: the file holds every point moved by it.
+v7records::Bytes SurveyDesign(int is3D, const char* master, const char* sub, int32_t subunits, int32_t uor,
+                              const DPoint3& origin, const DPoint3& at) {
+    using namespace v7records;
+    const double z = is3D ? at.z : 0;
+    auto file = [&](double x, double y) {
+        return CVertex(x + origin.x, y + origin.y, is3D ? z + origin.z : 0);
+    };
+    return DesignFile(
+        is3D, subunits * uor, origin,
+        [&](CIsffOutStream& out) {
+            CIsffLine line;
+            line.SetStartPoint(file(at.x, at.y));
+            line.SetEndPoint(file(at.x + 200, at.y));
+            line.SetRange(line.GetStartPoint(), line.GetEndPoint());
+            line.SetLevel(1);
+            line.Write(out);
+            const int ends[][2] = {{1, 1}, {2, 2}, {3, 4}, {0, 0}, {2, 0}, {1, 2}};
+            for (size_t i = 0; i < std::size(ends); ++i) {
+                const double y = at.y + 100.0 * static_cast<double>(i + 1);
+                CIsffDimension dim(subunits * uor);
+                dim.SetDimensionType(1);
+                dim.SetLevel(1);
+                dim.SetTextHeight(6);
+                dim.SetCharWidth(6);
+                dim.SetTextMargin(1.5);
+                dim.SetTerminatorWidth(4.5);
+                dim.SetTerminatorHeight(1.5);
+                dim.SetWitnessOffset(1);
+                dim.SetWitnessExtension(2);
+                dim.SetFirstTerminatorType(ends[i][0]);
+                dim.SetSecondTerminatorType(ends[i][1]);
+                dim.AddPoint(file(at.x, y), 40, FALSE, 0);
+                dim.AddPoint(file(at.x + 200 + 10.0 * static_cast<double>(i), y - 5), 0, FALSE, 0);
+                dim.SetRange(file(at.x, y - 5), file(at.x + 260, y + 50));
+                dim.Write(out);
+            }
+            // An angle of 30 degrees at its vertex, a radius and a diameter of a circle of radius 40 (their
+            // texts outside it).
+            const double y = at.y + 800;
+            const struct {
+                int type;
+                std::vector<CVertex> points;
+                std::vector<double> offsets;
+            } others[] = {
+                {5, {file(at.x, y), file(at.x + 100, y), file(at.x + 86.6025403784, y + 50)}, {0, 20, 0}},
+                {17, {file(at.x + 300, y), CVertex(40, 0, 0), CVertex(60, 30, 0)}, {}},
+                {18, {file(at.x + 500, y), CVertex(0, 40, 0), CVertex(30, 60, 0)}, {}},
+            };
+            for (const auto& o : others) {
+                CIsffDimension dim(subunits * uor);
+                dim.SetDimensionType(o.type);
+                dim.SetLevel(1);
+                dim.SetTextHeight(6);
+                dim.SetTextMargin(1.5);
+                dim.SetTerminatorWidth(4.5);
+                dim.SetTerminatorHeight(1.5);
+                dim.SetFirstTerminatorType(1);
+                dim.SetSecondTerminatorType(1);
+                for (size_t i = 0; i < o.points.size(); ++i)
+                    dim.AddPoint(o.points[i], i < o.offsets.size() ? o.offsets[i] : 0, FALSE,
+                                 i > 0 && o.type != 5 ? 2 : 0);
+                dim.SetRange(file(at.x, y - 70), file(at.x + 600, y + 70));
+                dim.Write(out);
+            }
+        },
+        [&](CIsffSettings& s) {
+            s.SetMasterUnitName(master);
+            s.SetSubUnitName(sub);
+            s.SetSubunitsPerMaster(subunits);
+            s.SetUorPerSubunit(uor);
+        });
+}
+
+// The dimension elements of a design file as a reader places them: each point in the world (less the
+// global origin), the first point's offset, the text height, the arrowheads' length and the kinds of
+// both ends.
+struct DimensionSeen {
+    std::vector<std::array<double, 3>> points;
+    double offset = 0, text = 0, arrow = 0;
+    int first = -1, second = -1;
+};
+std::vector<DimensionSeen> DimensionsOf(const std::string& path) {
+    std::vector<DimensionSeen> seen;
+    CIsffStream in;
+    CDgnLoader loader;
+    if (!LoadDesign(path, in, loader)) return seen;
+    const DPoint3 origin = loader.GetSettings()->m_globalOrigin;
+    for (const CIsffNode& node : loader.GetElements())
+        if (const auto* dim = dynamic_cast<const CIsffDimension*>(node.GetElement())) {
+            DimensionSeen d;
+            for (int i = 0; i < dim->GetPointCount(); ++i) {
+                const CVertex p = dim->GetPoint(i);
+                d.points.push_back(
+                    {p.GetX() - origin.x, p.GetY() - origin.y, in.Is3D() ? p.GetZ() - origin.z : 0});
+            }
+            d.offset = dim->GetPointOffset(0);
+            d.text = dim->GetTextHeight();
+            d.arrow = dim->GetTerminatorWidth();
+            d.first = dim->GetFirstTerminatorType();
+            d.second = dim->GetSecondTerminator();
+            seen.push_back(d);
+        }
+    return seen;
+}
+
+// Whether two dumps say the same but for the last printed digit of their numbers (a point a reader
+// derives from others may move within the file's resolution); the first line that differs otherwise.
+std::string DumpDifference(const std::string& a, const std::string& b) {
+    static const std::regex number("-?[0-9]+(\\.[0-9]+)?(e[-+][0-9]+)?");
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    while (true) {
+        const bool more = static_cast<bool>(std::getline(x, p)),
+                   other = static_cast<bool>(std::getline(y, q));
+        if (!more || !other) return more == other ? "" : more ? p : q;
+        if (std::regex_replace(p, number, "#") != std::regex_replace(q, number, "#")) return p + "\n" + q;
+        std::sregex_iterator i(p.begin(), p.end(), number), j(q.begin(), q.end(), number), end;
+        for (; i != end && j != end; ++i, ++j) {
+            const double u = std::stod(i->str()), v = std::stod(j->str());
+            if (std::fabs(u - v) > 2e-5 * std::max(1.0, std::fabs(u))) return p + "\n" + q;
+        }
+    }
+}
+
+// A survey map in state-plane feet (points near 2.5 million feet, which its 10 sub units of 1000 units
+// of resolution hold only from its global origin), and designs beside it (3D, no origin, a small
+// origin, metres), copied DGN -> DGN by gxhost three times. Every copy keeps the design's units with
+// their names and its global origin, the line where GDAL read it in the design, and each dimension:
+// `info --dump` shows the same graphics (points, text height, arrow size, extension lines, the ends'
+// arrowheads, drawn by their lines and text), and the linear and angular elements have the same points,
+// offset, text height, arrowhead length and ends, copy after copy. (A copy moved the dimension lines
+// hundreds of feet and drew lines through their points, shrank texts and arrows, made every arrowhead
+// "_NONE", swapped the extension lines' offset and reach, moved radial texts, and wrote the map in feet
+// of 1/800 without its origin.)
+TEST_F(V7Road, ASurveyMapsUnitsOriginAndDimensionsStayCopyAfterCopy) {
+    REQUIRE_OGRINFO();
+    const struct {
+        const char* name;
+        int is3D;
+        const char *master, *sub;
+        int32_t subunits, uor;
+        DPoint3 origin, at;
+    } designs[] = {
+        {"state plane feet", 0, "ft", "TH", 10, 1000, DPoint3(-2500000, -1200000, 0),
+         DPoint3(2500100, 1200000, 0)},
+        {"state plane feet 3D", 1, "ft", "TH", 10, 1000, DPoint3(-2500000, -1200000, -100),
+         DPoint3(2500100, 1200000, 120)},
+        {"metres, no origin", 0, "m", "mm", 1000, 1, DPoint3(), DPoint3(10, 20, 0)},
+        {"a small origin", 0, "m", "cm", 100, 10, DPoint3(-1000, -500, 0), DPoint3(1010, 480, 0)},
+    };
+    for (const auto& d : designs) {
+        SCOPED_TRACE(d.name);
+        const std::string design = Path("survey.dgn");
+        std::string out;
+        std::vector<std::string> files{design};
+        ASSERT_EQ(Copy(SurveyDesign(d.is3D, d.master, d.sub, d.subunits, d.uor, d.origin, d.at), design,
+                       Path("copy1.dgn"), out),
+                  0)
+            << out;
+        files.push_back(Path("copy1.dgn"));
+        int status = -1;
+        for (const char* next : {"copy2.dgn", "copy3.dgn"}) {
+            out = Gxhost("convert '" + files.back() + "' '" + Path(next) + "'", status);
+            ASSERT_EQ(status, 0) << out;
+            files.push_back(Path(next));
+        }
+        const DesignIdentity source = IdentityOf(design);
+        const std::vector<DimensionSeen> dims = DimensionsOf(design);
+        ASSERT_EQ(dims.size(), 9u);
+        const double resolution = 1.0 / (d.subunits * d.uor) + 1e-9;
+        const ogrinfo::Listing read = ogrinfo::Run(design);
+        ASSERT_EQ(read.features.size(), 1u) << read.output;
+        // The dump less the holder of the design header the import keeps (a copy's holds its colour
+        // table too).
+        auto dump = [&](const std::string& path) {
+            int status = -1;
+            std::istringstream lines(Comparable(Gxhost("info --dump '" + path + "'", status)));
+            std::string kept, line;
+            while (std::getline(lines, line))
+                if (line.find("eed {1000 \"DGN_Import\"") == std::string::npos) kept += line + "\n";
+            return kept;
+        };
+        const std::string shown = dump(design);
+        for (const char* arrowhead : {"\"_OPEN30\"", "\"_ORIGIN\"", "\"_DOT\"", "\"_NONE\""})
+            EXPECT_NE(shown.find(arrowhead), std::string::npos) << arrowhead;
+        for (size_t k = 1; k < files.size(); ++k) {
+            SCOPED_TRACE(files[k]);
+            const DesignIdentity written = IdentityOf(files[k]);
+            EXPECT_EQ(written.is3D, d.is3D);
+            EXPECT_EQ(written.subunitsPerMaster, d.subunits);
+            EXPECT_EQ(written.uorPerSubunit, d.uor);
+            EXPECT_EQ(written.master, source.master);
+            EXPECT_EQ(written.sub, source.sub);
+            const DPoint3 origin = written.origin;
+            EXPECT_NEAR(origin.x, d.origin.x, 1e-9);
+            EXPECT_NEAR(origin.y, d.origin.y, 1e-9);
+            if (d.is3D) {
+                EXPECT_NEAR(origin.z, d.origin.z, 1e-9);
+            }
+            // The line where GDAL reads it in the design.
+            const ogrinfo::Listing copied = ogrinfo::Run(files[k]);
+            ASSERT_EQ(copied.features.size(), 1u) << copied.output;
+            const std::vector<double> a = read.features[0].Numbers(), b = copied.features[0].Numbers();
+            ASSERT_EQ(a.size(), b.size()) << copied.features[0].geometry;
+            for (size_t i = 0; i < a.size(); ++i)
+                EXPECT_NEAR(b[i], a[i], resolution) << copied.features[0].geometry;
+            EXPECT_EQ(DumpDifference(dump(files[k]), shown), "");
+            // The linear and angular elements as the design has them (a radial dimension's text point and
+            // second point are those that place it alike: it reaches the drawing as a DWG dimension,
+            // which keeps neither).
+            const std::vector<DimensionSeen> kept = DimensionsOf(files[k]);
+            ASSERT_EQ(kept.size(), dims.size());
+            for (size_t i = 0; i < 7; ++i) {
+                SCOPED_TRACE("dimension " + std::to_string(i));
+                ASSERT_EQ(kept[i].points.size(), dims[i].points.size());
+                for (size_t p = 0; p < dims[i].points.size(); ++p)
+                    EXPECT_LE(Distance(kept[i].points[p], dims[i].points[p]), resolution) << "point " << p;
+                EXPECT_NEAR(kept[i].offset, dims[i].offset, resolution);
+                EXPECT_NEAR(kept[i].text, dims[i].text, 1e-9);
+                EXPECT_NEAR(kept[i].arrow, dims[i].arrow, 1e-9);
+                EXPECT_EQ(kept[i].first, dims[i].first);
+                EXPECT_EQ(kept[i].second, dims[i].second);
+            }
+        }
     }
 }
 

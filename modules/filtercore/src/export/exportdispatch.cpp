@@ -113,7 +113,14 @@ bool CExport::EnterGraphic(CParserContext& context) {
     }
 
     if (!context.IsVisible() && !support->ExportsHiddenGraphics()) return false;
-    if (!support->ExportsHiddenLayers() && !LayerGetVisible(drawing, context.GetLayer())) return false;
+    if (!support->ExportsHiddenLayers() && !LayerGetVisible(drawing, context.GetLayer())) {
+        ++m_leftOutHiddenLayers;
+        return false;
+    }
+    if (kind == GRAPHIC_KIND_TEXT && !support->HoldsTexts()) {
+        ++m_leftOutTexts;
+        return false;
+    }
 
     char styleName[kNameBuffer] = "";
     LineStyleGetName(GetLineStyleTable(), context.GetLineStyle(), styleName, kNameChars);
@@ -263,7 +270,7 @@ void CExport::ExportViewportRoute(const CParserContext& context) {
         clip.SetCorner2(corners[3]);
     }
     ViewportStruct* viewport = ViewportGraphicGetViewport(graphic);
-    if (!viewport || !ViewportGetExtents(viewport)) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (!viewport || !ViewportGetExtents(viewport)) RefuseDrawing("a viewport of paper space shows no view");
     CHMatrix R;
     R.Attach(ViewportGraphicGetTransformMatrix(graphic));
     if (MatrixStruct* view = ViewportGetMatrix(viewport)) R.Attach(MatrixMatrixMultiplyEx(R.GetHandle(), view));
@@ -280,7 +287,7 @@ void CExport::ExportViewportRoute(const CParserContext& context) {
         return;
     }
     // A viewport inside the model space it shows would show itself without end.
-    if (m_insideViewport) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (m_insideViewport) RefuseDrawing("a viewport in model space shows the model space it stands in");
     m_insideViewport = 1;
     ScopeExit done([this] { m_insideViewport = 0; });
     CParserContext content(GetModelRoot(), R, m_layer0, m_layer0Color, m_layer0Color, m_layer0LineStyle, clip, 1, 1);
@@ -291,7 +298,7 @@ void CExport::ExportInsertRoute(const CParserContext& context, const CHMatrix& M
     GraphicStruct* insert = context.GetGraphic();
     const TableEntry blockId = InsertGetBlockID(insert);
     GraphicStruct* block = BlockGetGraphic(GetBlocks(), blockId);
-    if (!block) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+    if (!block) RefuseDrawing("an insert names a block the drawing does not hold");
     // The first attribute is found with the context's mask, the others with mask 1.
     std::vector<GraphicStruct*> attributes;
     HostPosition position = 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,12 +30,17 @@ inline constexpr DWORD kGeneratedMask = GRAPHIC_CHILD_GENERATED;
 // (FILTER_ERR_FORMAT) before the stack runs out.
 inline constexpr int kMaxNesting = HOST_MAX_NESTING;
 
+// Refuses the drawing (FILTER_ERR_FORMAT) with the words EXPLAIN then gives for the code: "the drawing
+// cannot be exported: " and why.
+[[noreturn]] void RefuseDrawing(const std::string& why);
+
 // One level of the walk's nesting for the guard's lifetime; a level beyond kMaxNesting raises
 // FILTER_ERR_FORMAT.
 class NestingLevel {
 public:
     explicit NestingLevel(int& depth) : m_depth(depth) {
-        if (m_depth >= kMaxNesting) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        if (m_depth >= kMaxNesting)
+            RefuseDrawing("its blocks and groups nest deeper than " + std::to_string(kMaxNesting) + " levels");
         ++m_depth;
     }
     ~NestingLevel() { --m_depth; }
@@ -99,7 +105,7 @@ private:
 class InsertPathEntry {
 public:
     InsertPathEntry(std::vector<GraphicStruct*>& path, GraphicStruct* block) : m_path(path) {
-        if (std::find(path.begin(), path.end(), block) != path.end()) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        if (std::find(path.begin(), path.end(), block) != path.end()) RefuseDrawing("a block inserts itself");
         path.push_back(block);
     }
     ~InsertPathEntry() { m_path.pop_back(); }

@@ -78,11 +78,22 @@ void CExport::ExportPolylinePieces(CPolyLine3D& polyline, int grouped) {
     if (!cut) {
         // Nothing was cut off: the polyline goes whole, closed and filled as it was.
         if (n > 1) generator->ExportPolyline(polyline);
-    } else if (s + 1 < n) {
-        for (int i = s; i < n; ++i)
-            piece->Add(vertex(i));
-        generator->ExportPolyline(piece->Polyline());
-        piece->Empty();
+    } else {
+        // The pieces are open: a closed outline's closing edge ends the last of them, with a drawn copy
+        // of the first vertex (an outline of several runs has none: each run ends where it ends).
+        const CPolyLine3D& whole = polyline;
+        std::optional<CVertex3D> closing;
+        if (whole.DrawsClosingEdge() && !whole.GetVertex(n - 1).IsSamePoint(whole.GetVertex(0))) {
+            closing.emplace(whole.GetVertex(0));
+            closing->SetPenUp(0);
+        }
+        if (s + 1 < n || closing) {
+            for (int i = s; i < n; ++i)
+                piece->Add(vertex(i));
+            if (closing) piece->Add(*closing);
+            generator->ExportPolyline(piece->Polyline());
+            piece->Empty();
+        }
     }
     if (group) generator->EndGroup(*group);
 }

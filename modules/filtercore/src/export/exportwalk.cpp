@@ -16,8 +16,14 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 using namespace exportimpl;
+
+void exportimpl::RefuseDrawing(const std::string& why) {
+    FilterSetFailureWords(FILTER_ERR_FORMAT, CString(("the drawing cannot be exported: " + why).c_str()));
+    throw new CExceptionKvw(FILTER_ERR_FORMAT);
+}
 
 namespace {
 
@@ -212,6 +218,10 @@ void CExport::Walk() {
     m_leftOutNonFinite = 0;
     m_takenLeaves = 0;
     m_made = 0;
+    m_leftOutHiddenLayers = 0;
+    m_leftOutTexts = 0;
+    // Words of an earlier export's refusal are no words of this one.
+    FilterSetFailureWords(0, CString());
 
     CollectLayerOrders();
     if (CDrawingPalette* palette = generator->GetPalette()) palette->AddColor(static_cast<COLORREF>(m_layer0Color));
@@ -311,6 +321,19 @@ void CExport::Walk() {
         throw new CExceptionKvw(FILTER_ERR_VALUE);
     }
     generator->EndExport();
+    TellLeftOut();
+}
+
+void CExport::TellLeftOut() {
+    const CString& file = GetMeter()->GetTitle();
+    const std::string prefix = file.IsEmpty() ? std::string() : std::string(file.GetString()) + ": ";
+    if (m_leftOutHiddenLayers > 0)
+        HostNotice(prefix + std::to_string(m_leftOutHiddenLayers) +
+                   (m_leftOutHiddenLayers == 1 ? " graphic on a hidden layer" : " graphics on hidden layers") +
+                   " left out");
+    if (m_leftOutTexts > 0)
+        HostNotice(prefix + std::to_string(m_leftOutTexts) + (m_leftOutTexts == 1 ? " text" : " texts") +
+                   " left out: the format holds no text");
 }
 
 void CExport::CollectLayerOrders() {
@@ -382,7 +405,7 @@ int64_t CExport::CountBlockGraphics() {
     HostPosition position = 0;
     for (TableEntry block = TableEntryFirst(blocks, &position); block; block = TableEntryNext(blocks, &position)) {
         GraphicStruct* root = BlockGetGraphic(blocks, block);
-        if (!root) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        if (!root) RefuseDrawing("a block of its table holds no graphics");
         char name[kNameBuffer] = "";
         TableEntryGetName(blocks, block, name, kNameChars);
         if (std::strcmp(name, kModelSpaceBlock) != 0) total = AddCounts(total, CountGraphic(root, kBlockCountMask));
@@ -401,7 +424,7 @@ int64_t CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
     HostPosition position = 0;
     if (kind == GRAPHIC_KIND_INSERT) {
         GraphicStruct* block = BlockGetGraphic(GetBlocks(), InsertGetBlockID(graphic));
-        if (!block) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        if (!block) RefuseDrawing("an insert names a block the drawing does not hold");
         char name[kNameBuffer] = "";
         TableEntryGetName(GetBlocks(), InsertGetBlockID(graphic), name, kNameChars);
         if (!(GetSupport()->SupportsBlocks() && std::strcmp(name, kModelSpaceBlock) == 0)) {
@@ -419,11 +442,9 @@ int64_t CExport::CountGraphic(GraphicStruct* graphic, DWORD mask) {
                 // Spelled out where the insert stands: a drawing that would spell out too much is refused
                 // before anything is written.
                 m_spelledOut = AddCounts(m_spelledOut, inside);
-                if (m_spelledOut > HOST_MAX_SPELLED_GRAPHICS) {
-                    if (g_bKVDebugEnable)
-                        KVDebugLine(__FILE__, __LINE__, "the drawing's inserts spell out more than the most an export writes");
-                    throw new CExceptionKvw(FILTER_ERR_FORMAT);
-                }
+                if (m_spelledOut > HOST_MAX_SPELLED_GRAPHICS)
+                    RefuseDrawing("its inserts spell out more than the " + std::to_string(HOST_MAX_SPELLED_GRAPHICS) +
+                                  " graphics an export writes");
             }
         }
         if (!GetSupport()->KeepAttributes())
@@ -443,7 +464,7 @@ int64_t CExport::CountViewport(GraphicStruct*, DWORD) {
     if (GetSupport()->SupportsViewports()) return 0;
     if (m_modelSpaceCount == 0) {
         // A viewport inside the model space it shows would count that space without end.
-        if (m_countingViewport) throw new CExceptionKvw(FILTER_ERR_FORMAT);
+        if (m_countingViewport) RefuseDrawing("a viewport in model space shows the model space it stands in");
         m_countingViewport = 1;
         ScopeExit done([this] { m_countingViewport = 0; });
         m_modelSpaceCount = CountGraphic(GetModelRoot(), 1);

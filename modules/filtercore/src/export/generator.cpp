@@ -79,6 +79,9 @@ int CSupport::SupportsLights() {
 int CSupport::SupportsUnboundedLines() {
     return 0;
 }
+int CSupport::HoldsTexts() {
+    return 1;
+}
 int CSupport::IgnoreLayerOrder() {
     return 0;
 }

@@ -97,6 +97,14 @@ CContainerGr& CPolyLine3D::GetVertices() {
     return m_vertices;
 }
 
+bool CPolyLine3D::DrawsClosingEdge() const {
+    const int n = GetVertexCount();
+    if (!m_closed || n < 3) return false;
+    for (int i = 1; i < n; ++i)
+        if (GetVertex(i).IsPenUp()) return false;
+    return true;
+}
+
 void CPolyLine3D::SetClosed(int closed, int closeNow) {
     m_closed = closed;
     if (!closeNow || !closed || IsEmpty()) return;

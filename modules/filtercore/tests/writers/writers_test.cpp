@@ -4,6 +4,7 @@
 #include "translatorfixture.h"
 
 #include <coredb/blocks.h>
+#include <hostapp.h>
 #include <tracelib.h>
 
 #include <functional>
@@ -35,9 +36,25 @@ const WriterCase kWriters[] = {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// A DGN file's elements without its named-level table (type 66): a layer is named there when a graphic
+// of the drawing is on it, written or not. Each element is its two header words and the words its
+// second word counts.
+std::string DgnElementsBut66(const std::string& bytes) {
+    std::string kept;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        if (p[0] == 0xFF && p[1] == 0xFF) break;
+        const size_t size = 4 + 2 * (size_t{p[2]} | size_t{p[3]} << 8);
+        if ((p[1] & 0x7F) != 66) kept += bytes.substr(at, size);
+        at += size;
+    }
+    return kept;
+}
+
 // The file as compared: an IGES file without its global section, which holds the file's name and the
 // time it was written.
 std::string Comparable(const WriterCase& w, const std::string& bytes) {
+    if (std::string(w.extension) == "dgn") return DgnElementsBut66(bytes);
     if (std::string(w.extension) != "igs") return bytes;
     std::istringstream in(bytes);
     std::string kept, line;
@@ -49,9 +66,10 @@ std::string Comparable(const WriterCase& w, const std::string& bytes) {
 class WritersTest : public TranslatorHostTest {
 public:
     GraphicStruct* Model() const { return DrawingGetModelRoot(d_); }
+    DrawingStruct* Drawing() const { return d_; }
     // Writes model space through the case's writer (its option set for this write only); WRITE's
-    // answer, and the file's bytes in `bytes`.
-    int Write(const WriterCase& w, std::string& bytes) {
+    // answer, the file's bytes in `bytes` and EXPLAIN's text of the answer in `explained` (when given).
+    int Write(const WriterCase& w, std::string& bytes, std::string* explained = nullptr) {
         const auto t = LoadModule(w.module);
         if (!t) return HostTranslator::kNoEntry;
         std::string section, key;
@@ -66,8 +84,10 @@ public:
         const int answer = t->Write(path.c_str(), 0, DrawingGetModelRoot(d_), d_, app_, 1);
         if (w.iniKey) dbWritePrivateProfileString(section.c_str(), key.c_str(), nullptr, Ini().c_str());
         bytes = ReadFile(path);
+        if (explained) *explained = t->Explain(answer);
         return answer;
     }
+    std::string Path(const WriterCase& w) const { return File(std::string("out.") + w.extension); }
     // A triangle at x + (0, 0, 0), (1, 0, 0), (0, 1, 0) under `parent` (model space when null).
     GraphicStruct* Triangle(double x, GraphicStruct* parent = nullptr) {
         return AddSurface({{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}, {{0, 1, 2}}, 0x0000FF, parent);
@@ -166,6 +186,183 @@ TEST_F(WritersTest, AGraphicHoldingANonFiniteNumberIsLeftOutOfEveryFile) {
             EXPECT_TRUE(traced);
         }
     }
+}
+
+// What a writer leaves out on purpose is no part of the file and is told: the graphics on layers
+// that are not visible (a graphic counted once, with what it holds), OBJ's texts.
+TEST_F(WritersTest, GraphicsOnHiddenLayersAreLeftOutOfEveryFileAndTold) {
+    struct Case {
+        const char* name;
+        // Builds the drawing, with the graphics on the layer when `hide` is set.
+        std::function<void(WritersTest&, TableEntry layer, bool hide)> build;
+        const char* told;
+    };
+    // The graphics hidden lie in the box of the one shown: the DGN export's resolution follows the
+    // drawing's extents.
+    const Case cases[] = {
+        {"a surface",
+         [](WritersTest& t, TableEntry layer, bool hide) {
+             t.Triangle(0);
+             if (hide) GraphicSetLayer(t.Triangle(0), layer);
+         },
+         "1 graphic on a hidden layer left out"},
+        {"a group holding two surfaces",
+         [](WritersTest& t, TableEntry layer, bool hide) {
+             t.Triangle(0);
+             if (!hide) return;
+             GraphicStruct* group = t.Group();
+             GraphicSetLayer(group, layer);
+             t.Triangle(0, group);
+             t.Triangle(0, group);
+         },
+         "1 graphic on a hidden layer left out"},
+        {"two surfaces of a visible group",
+         [](WritersTest& t, TableEntry layer, bool hide) {
+             GraphicStruct* group = t.Group();
+             t.Triangle(0, group);
+             if (!hide) return;
+             GraphicSetLayer(t.Triangle(0, group), layer);
+             GraphicSetLayer(t.Triangle(0, group), layer);
+         },
+         "2 graphics on hidden layers left out"},
+    };
+    const TableEntry off = LayerNew(d_, "Off", 0, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0);
+    ASSERT_NE(off, 0);
+    for (const WriterCase& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            ClearModel();
+            c.build(*this, off, false);
+            std::string good;
+            HostTakeNotices();
+            ASSERT_EQ(Write(w, good), w.success);
+            EXPECT_EQ(HostTakeNotices(), std::vector<std::string>{});
+            ClearModel();
+            c.build(*this, off, true);
+            std::string hidden;
+            ASSERT_EQ(Write(w, hidden), w.success);
+            EXPECT_TRUE(Comparable(w, hidden) == Comparable(w, good));
+            EXPECT_EQ(HostTakeNotices(), std::vector<std::string>{Path(w) + ": " + c.told});
+            // Shown again, the layer's graphics are written, and nothing is told.
+            LayerSetVisible(d_, off, 1);
+            std::string shown;
+            ASSERT_EQ(Write(w, shown), w.success);
+            EXPECT_TRUE(Comparable(w, shown) != Comparable(w, good));
+            EXPECT_EQ(HostTakeNotices(), std::vector<std::string>{});
+            LayerSetVisible(d_, off, 0);
+        }
+    }
+}
+
+TEST_F(WritersTest, AFormatThatHoldsNoTextLeavesTextsOutAndTellsHowMany) {
+    auto text = [this](double x, GraphicStruct* parent) {
+        GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+        VertexStruct* at = VertexNewEx(x, 3, 0);
+        EXPECT_NE(TextSetVWHAEx(g, at, 0, 1, 0, "Title block", 0), 0);
+        VertexDispose(&at);
+        TextUpdate(g);
+        GraphicAdd(parent ? parent : Model(), g);
+    };
+    for (const WriterCase& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        const bool holds = std::string(w.extension) != "obj";
+        ClearModel();
+        Triangle(0);
+        std::string alone;
+        HostTakeNotices();
+        ASSERT_EQ(Write(w, alone), w.success);
+        text(0, nullptr);
+        text(5, Group());
+        std::string withTexts;
+        ASSERT_EQ(Write(w, withTexts), w.success);
+        const std::vector<std::string> told = HostTakeNotices();
+        if (holds) {
+            EXPECT_EQ(told, std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(withTexts == alone);
+            EXPECT_EQ(told, std::vector<std::string>{Path(w) + ": 2 texts left out: the format holds no text"});
+        }
+    }
+}
+
+// A drawing the walk refuses is refused with its reason in EXPLAIN's words, through every writer; a
+// drawing written afterwards leaves the code its own text.
+TEST_F(WritersTest, ADrawingRefusedOverALimitSaysWhy) {
+    const std::string refused = "the drawing cannot be exported: ";
+    struct Case {
+        const char* name;
+        std::function<void(WritersTest&)> build;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"nested past the bound",
+         [](WritersTest& t) {
+             GraphicStruct* parent = t.Model();
+             for (int i = 0; i < HOST_MAX_NESTING; ++i) {
+                 GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_GROUP, 0, 1);
+                 GraphicAdd(parent, g);
+                 parent = g;
+             }
+             t.Triangle(0, parent);
+         },
+         refused + "its blocks and groups nest deeper than " + std::to_string(HOST_MAX_NESTING) + " levels"},
+        {"inserts spelling out 2^25 surfaces",
+         [](WritersTest& t) {
+             // Block i inserts block i - 1 twice; block 0 holds a surface.
+             TableStruct* blocks = BlocksFromDrawing(t.Drawing());
+             TableEntry previous = 0;
+             for (int i = 0; i <= 25; ++i) {
+                 GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+                 if (i == 0) t.Triangle(0, root);
+                 for (int k = 0; i > 0 && k < 2; ++k) {
+                     GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+                     InsertSetData(insert, blocks, previous, nullptr);
+                     GraphicAdd(root, insert);
+                 }
+                 previous = BlocksAddBlock(blocks, ("B" + std::to_string(i)).c_str(), root);
+             }
+             GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+             InsertSetData(insert, blocks, previous, nullptr);
+             GraphicAdd(t.Model(), insert);
+         },
+         refused + "its inserts spell out more than the " + std::to_string(HOST_MAX_SPELLED_GRAPHICS) +
+             " graphics an export writes"},
+        {"a block inserting itself",
+         [](WritersTest& t) {
+             TableStruct* blocks = BlocksFromDrawing(t.Drawing());
+             GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
+             t.Triangle(0, root);
+             const TableEntry self = BlocksAddBlock(blocks, "Self", root);
+             GraphicStruct* inner = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+             InsertSetData(inner, blocks, self, nullptr);
+             GraphicAdd(root, inner);
+             GraphicStruct* insert = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_INSERT, 0, 1);
+             InsertSetData(insert, blocks, self, nullptr);
+             GraphicAdd(t.Model(), insert);
+         },
+         refused + "a block inserts itself"},
+    };
+    for (const WriterCase& w : kWriters)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            HostDrawingClose(&d_);
+            d_ = HostDrawingNew(app_);
+            c.build(*this);
+            std::string bytes, explained;
+            EXPECT_EQ(Write(w, bytes, &explained), -32762);
+            EXPECT_EQ(explained, c.words);
+        }
+    // The words belong to the refusal: a write that succeeds after it, through the same module, leaves
+    // the code its own text.
+    const auto t = LoadModule("ObjTranslator.so");
+    ASSERT_TRUE(t);
+    const std::string path = File("again.obj");
+    EXPECT_EQ(t->Write(path.c_str(), 0, Model(), d_, app_, 1), -32762);
+    EXPECT_EQ(t->Explain(-32762), refused + "a block inserts itself");
+    ClearModel();
+    Triangle(0);
+    ASSERT_EQ(t->Write(path.c_str(), 0, Model(), d_, app_, 1), 1);
+    EXPECT_EQ(t->Explain(-32762), "Illegal Format");
 }
 
 TEST_F(WritersTest, ADrawingNestedThousandsDeepIsWrittenUpToTheWalksBound) {

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <windows.h>
 
@@ -29,13 +31,18 @@ struct RecordProblem {
 // flags unsigned ("%lu"; a negative value is taken as its 32 bits).
 enum class Column { Signed, Unsigned };
 
-int32_t Number32(const CsvRecord& r, size_t field, Column kind) {
-    const int64_t v = ReadChartNumber(r.Field(field));
-    const int64_t highest = kind == Column::Signed ? INT32_MAX : UINT32_MAX;
-    if (v < INT32_MIN || v > highest)
-        throw RecordProblem{"field " + std::to_string(field + 1) + ": " + std::string(r.Field(field)) +
-                            " does not fit in 32 bits"};
-    return int32_t(uint32_t(uint64_t(v)));
+// Whether a field is a number as a whole (blanks around it aside), or empty.
+bool WholeNumber(std::string_view text) {
+    size_t i = 0;
+    auto blank = [&](size_t at) { return text[at] == ' ' || text[at] == '\t' || (text[at] >= '\n' && text[at] <= '\r'); };
+    while (i < text.size() && blank(i)) ++i;
+    if (i == text.size()) return true;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    const size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits) return false;
+    while (i < text.size() && blank(i)) ++i;
+    return i == text.size();
 }
 
 // Text of the file in the ANSI page: UTF-8 converted, a character the page lacks refused.
@@ -87,53 +94,154 @@ private:
     std::u16string m_wide;
 };
 
-void ReadStyle(const CsvRecord& r, size_t first, TextStyle& style, TextReader& text) {
-    text.Read(r, first, style.fontName);
-    style.colour = uint32_t(Number32(r, first + 1, Column::Unsigned));
-    const int32_t packed = Number32(r, first + 2, Column::Unsigned);
-    style.size = uint32_t(packed >> 16);
-    style.flags = uint32_t(packed) & 0xFFFF;
-}
-
-// The load in progress: the title goes into the fresh root's entry; every other record becomes a node
-// of no tree yet, kept in file order with its parent's number and its line, until the whole file is
-// read and each parent is known.
-struct LoadContext {
-    ChartNode* root = nullptr;
-    const CsvFile* file = nullptr;
-    TextReader* text = nullptr;
-    std::vector<std::unique_ptr<ChartNode>> nodes;
-    std::vector<int32_t> parents;
-    std::vector<int64_t> lines;
-    std::unordered_map<int32_t, uint32_t> byNumber; // a node's number to its place in `nodes`
-    int64_t titleLine = 0;
-    bool any = false; // a record was read
-};
-
 std::string NodeName(int32_t number) {
     return "node " + std::to_string(number);
 }
 
+std::string LineName(int64_t line) {
+    return "line " + std::to_string(line);
+}
+
+// The tree being read, kept beside it as arrays by the order the nodes were made in (index 0 the
+// root): each node's parent, depth and jump pointer (an ancestor chosen by depth alone, so that
+// ancestors are found in logarithmic steps however deep the tree), so that two nodes' order in
+// pre-order is known without a walk.
+class ReadTree {
+public:
+    explicit ReadTree(ChartNode* root) : m_nodes{root}, m_parent{0}, m_depth{0}, m_jump{0}, m_lines{0} {}
+
+    ChartNode* Node(uint32_t i) const { return m_nodes[i]; }
+    int64_t Line(uint32_t i) const { return m_lines[i]; }
+    size_t Count() const { return m_nodes.size(); }
+
+    // Appends the node as the last child of `parent`; answers its index.
+    uint32_t Add(std::unique_ptr<ChartNode> node, uint32_t parent, int64_t line) {
+        const uint32_t i = uint32_t(m_nodes.size());
+        m_nodes.push_back(m_nodes[parent]->AppendChild(std::move(node)));
+        const uint32_t j = m_jump[parent], jj = m_jump[j];
+        m_parent.push_back(parent);
+        m_depth.push_back(m_depth[parent] + 1);
+        m_jump.push_back(m_depth[parent] - m_depth[j] == m_depth[j] - m_depth[jj] ? jj : parent);
+        m_lines.push_back(line);
+        return i;
+    }
+
+    // Whether node a comes before node b (a != b) in pre-order.
+    bool Before(uint32_t a, uint32_t b) const {
+        if (m_depth[a] > m_depth[b]) {
+            a = Up(a, m_depth[b]);
+            if (a == b) return false; // b is an ancestor of a
+        } else if (m_depth[b] > m_depth[a]) {
+            b = Up(b, m_depth[a]);
+            if (a == b) return true;
+        }
+        // Up to the two children of the nodes' nearest common ancestor: siblings stand in the order
+        // they were made in.
+        while (m_parent[a] != m_parent[b]) {
+            if (m_jump[a] != m_jump[b]) {
+                a = m_jump[a];
+                b = m_jump[b];
+            } else {
+                a = m_parent[a];
+                b = m_parent[b];
+            }
+        }
+        return a < b;
+    }
+
+    // Whether `ancestor` lies above `node`.
+    bool Above(uint32_t ancestor, uint32_t node) const {
+        return m_depth[node] > m_depth[ancestor] && Up(node, m_depth[ancestor]) == ancestor;
+    }
+
+private:
+    // The ancestor of v at depth d (at most v's depth).
+    uint32_t Up(uint32_t v, uint32_t d) const {
+        while (m_depth[v] > d) v = m_depth[m_jump[v]] >= d ? m_jump[v] : m_parent[v];
+        return v;
+    }
+
+    std::vector<ChartNode*> m_nodes;
+    std::vector<uint32_t> m_parent, m_depth, m_jump;
+    std::vector<int64_t> m_lines;
+};
+
+// The load in progress: the title goes into the fresh root's entry, every other record becomes a node
+// of the tree at once, under the parent the records before it give.
+struct LoadContext {
+    explicit LoadContext(ChartNode* r) : root(r), tree(r) {}
+
+    ChartNode* root;
+    const CsvFile* file = nullptr;
+    TextReader* text = nullptr;
+    ReadTree tree;
+    // A number to the node first in pre-order that holds it (the one a record naming it as parent
+    // gets), and to the line it was first read on.
+    std::unordered_map<int32_t, uint32_t> byNumber;
+    // The nodes put at the top level because no node before them held their parent's number: told
+    // once the whole file is known (a parent that comes later, or closes a cycle).
+    struct Orphan {
+        uint32_t node;
+        int32_t parent;
+    };
+    std::vector<Orphan> orphans;
+    int64_t titleLine = 0;
+    // What the reading told, in file order (the first kMaxChartWarnings), and the count of all.
+    std::vector<ChartFileWarning> warnings;
+    size_t warningCount = 0;
+
+    int64_t Line() const { return file->RecordLine(); }
+    void Warn(int64_t line, std::string text) {
+        if (warnings.size() < kMaxChartWarnings) warnings.push_back({line, std::move(text)});
+        ++warningCount;
+    }
+};
+
+// A number column: read as far as it is a number and held at the column's bounds; a field that is
+// more than a number, or a value beyond the bounds, is told.
+int32_t Number32(const CsvRecord& r, size_t field, Column kind, LoadContext& c) {
+    const std::string_view text = r.Field(field);
+    int64_t v = ReadChartNumber(text);
+    const int64_t highest = kind == Column::Signed ? INT32_MAX : UINT32_MAX;
+    const std::string name = "field " + std::to_string(field + 1) + ": \"" + std::string(text) + "\"";
+    if (!WholeNumber(text)) c.Warn(c.Line(), name + " is no number: read as " + std::to_string(v));
+    if (v < INT32_MIN || v > highest) {
+        v = std::clamp<int64_t>(v, INT32_MIN, highest);
+        c.Warn(c.Line(), name + " does not fit in 32 bits: read as " + std::to_string(v));
+    }
+    return int32_t(uint32_t(uint64_t(v)));
+}
+
+void ReadStyle(const CsvRecord& r, size_t first, TextStyle& style, LoadContext& c) {
+    c.text->Read(r, first, style.fontName);
+    style.colour = uint32_t(Number32(r, first + 1, Column::Unsigned, c));
+    const int32_t packed = Number32(r, first + 2, Column::Unsigned, c);
+    style.size = uint32_t(packed >> 16);
+    style.flags = uint32_t(packed) & 0xFFFF;
+}
+
 void ChartVisitor(const CsvRecord* r, void* context) {
     auto* c = static_cast<LoadContext*>(context);
-    if (!r) return;
-    c->any = true;
+    const size_t dropped = c->file->DroppedFields();
+    if (!r) {
+        if (dropped > 1) c->Warn(c->Line(), "a line of empty fields: passed over");
+        return;
+    }
     if (!CountTaken(r->Count()))
         throw RecordProblem{std::to_string(r->Count()) + (r->Count() == 1 ? " field" : " fields")};
-    const int64_t line = c->file->RecordLine();
-    const int32_t number = Number32(*r, 0, Column::Signed);
-    const int32_t parent = Number32(*r, 1, Column::Signed);
+    const int64_t line = c->Line();
+    if (dropped)
+        c->Warn(line, "the line starts with " + std::to_string(dropped) + " empty field" + (dropped == 1 ? "" : "s") +
+                          ": dropped, the record read from \"" + std::string(r->Field(0)) + "\" on");
+    const int32_t number = Number32(*r, 0, Column::Signed, *c);
+    const int32_t parent = Number32(*r, 1, Column::Signed, *c);
     std::unique_ptr<ChartNode> node;
     if (number == 0) {
-        if (c->titleLine) throw RecordProblem{"a second title record (number 0; the first is on line " +
-                                              std::to_string(c->titleLine) + ")"};
-        c->titleLine = line;
+        if (c->titleLine)
+            c->Warn(line, "a second title record (the first is on " + LineName(c->titleLine) + "): it replaces that title");
+        else
+            c->titleLine = line;
     } else {
-        const auto [at, fresh] = c->byNumber.try_emplace(number, uint32_t(c->nodes.size()));
-        if (!fresh)
-            throw RecordProblem{NodeName(number) + " again (first on line " +
-                                std::to_string(c->lines[at->second]) + ")"};
-        if (parent == number) throw RecordProblem{NodeName(number) + " names itself as its parent"};
         node = std::make_unique<ChartNode>();
     }
     ChartEntry& target = node ? node->Entry() : c->root->Entry();
@@ -148,69 +256,60 @@ void ChartVisitor(const CsvRecord* r, void* context) {
     if (n > 3 && !(styled && n < 14 && r->Field(3).empty())) c->text->Read(*r, 3, target.text2.emplace());
     if (n > 4 && !(styled && n < 17 && r->Field(4).empty())) c->text->Read(*r, 4, target.text3.emplace());
     if (n > 5) {
-        target.box.border = Number32(*r, 5, Column::Signed);
-        target.box.colour = uint32_t(Number32(*r, 6, Column::Unsigned));
-        const int32_t packed = Number32(*r, 7, Column::Unsigned);
+        target.box.border = Number32(*r, 5, Column::Signed, *c);
+        target.box.colour = uint32_t(Number32(*r, 6, Column::Unsigned, *c));
+        const int32_t packed = Number32(*r, 7, Column::Unsigned, *c);
         target.box.shadow = packed >> 16;
         target.box.flags = uint32_t(packed) & 0xFFFF;
-        ReadStyle(*r, 8, target.style1, *c->text);
+        ReadStyle(*r, 8, target.style1, *c);
     }
-    if (n > 11) ReadStyle(*r, 11, target.style2, *c->text);
-    if (n > 14) ReadStyle(*r, 14, target.style3, *c->text);
+    if (n > 11) ReadStyle(*r, 11, target.style2, *c);
+    if (n > 14) ReadStyle(*r, 14, target.style3, *c);
     if (!node) return;
-    c->nodes.push_back(std::move(node));
-    c->parents.push_back(parent);
-    c->lines.push_back(line);
+    // Under the first node in pre-order that holds the parent's number (the root holds 0), else at
+    // the top level.
+    uint32_t under = 0;
+    bool orphan = false;
+    if (parent != 0) {
+        const auto found = c->byNumber.find(parent);
+        if (found != c->byNumber.end()) under = found->second;
+        else orphan = true;
+    }
+    const uint32_t at = c->tree.Add(std::move(node), under, line);
+    if (orphan) c->orphans.push_back({at, parent});
+    const auto [held, fresh] = c->byNumber.try_emplace(number, at);
+    if (fresh) return;
+    c->Warn(line, NodeName(number) + " again (first on " + LineName(c->tree.Line(held->second)) +
+                      "): both are kept, and a node naming " + std::to_string(number) +
+                      " as parent goes under the first in the chart's order");
+    if (c->tree.Before(at, held->second)) held->second = at;
 }
 
-// Each node under its parent, in file order; the first problem in file order when a parent is
-// missing or a node is its own ancestor (nothing is linked then).
-bool LinkNodes(LoadContext& c, ChartFileResult& result) {
-    constexpr uint32_t kTop = UINT32_MAX;
-    const size_t count = c.nodes.size();
-    std::vector<uint32_t> parentAt(count, kTop);
-    for (size_t i = 0; i < count; ++i) {
-        if (c.parents[i] == 0) continue;
-        const auto found = c.byNumber.find(c.parents[i]);
-        if (found == c.byNumber.end()) {
-            result.line = c.lines[i];
-            result.reason = NodeName(c.nodes[i]->Entry().number) + " names parent " + std::to_string(c.parents[i]) +
-                            ", which the file does not hold";
-            return false;
+// The warnings of the nodes put at the top level, once every number of the file is known.
+std::vector<ChartFileWarning> OrphanWarnings(const LoadContext& c, size_t most) {
+    std::vector<ChartFileWarning> out;
+    for (size_t i = 0; i < c.orphans.size() && out.size() < most; ++i) {
+        const LoadContext::Orphan& o = c.orphans[i];
+        const int32_t number = c.tree.Node(o.node)->Entry().number;
+        const int64_t line = c.tree.Line(o.node);
+        const auto later = c.byNumber.find(o.parent);
+        std::string text;
+        if (o.parent == number && (later == c.byNumber.end() || later->second == o.node)) {
+            text = NodeName(number) + " names itself as its parent: placed at the top level";
+        } else if (later == c.byNumber.end()) {
+            text = NodeName(number) + " names parent " + std::to_string(o.parent) +
+                   ", which the file does not hold: placed at the top level";
+        } else if (later->second == o.node || c.tree.Above(o.node, later->second)) {
+            text = "the parents of " + NodeName(number) + " lead back to it: its link to parent " +
+                   std::to_string(o.parent) + " (" + LineName(c.tree.Line(later->second)) +
+                   ") is cut, and it is placed at the top level";
+        } else {
+            text = NodeName(number) + " names parent " + std::to_string(o.parent) + ", which comes later (" +
+                   LineName(c.tree.Line(later->second)) + "): placed at the top level";
         }
-        parentAt[i] = found->second;
+        out.push_back({line, std::move(text)});
     }
-    // Up each chain of parents once: 1 while on the chain being walked, 2 once it is known to reach
-    // the top.
-    std::vector<uint8_t> state(count, 0);
-    std::vector<uint32_t> chain;
-    for (size_t i = 0; i < count; ++i) {
-        chain.clear();
-        uint32_t at = uint32_t(i);
-        while (at != kTop && state[at] == 0) {
-            state[at] = 1;
-            chain.push_back(at);
-            at = parentAt[at];
-        }
-        if (at != kTop && state[at] == 1) {
-            // Back on the chain: the nodes from `at` on are their own ancestors.
-            uint32_t first = at;
-            for (uint32_t k = parentAt[at]; k != at; k = parentAt[k]) first = std::min(first, k);
-            result.line = c.lines[first];
-            result.reason = "the parents of " + NodeName(c.nodes[first]->Entry().number) + " lead back to it";
-            return false;
-        }
-        for (const uint32_t k : chain) state[k] = 2;
-    }
-    // Linked in file order, so that siblings keep it; a node given to its parent stays where it is
-    // in memory.
-    std::vector<ChartNode*> placed(count);
-    for (size_t i = 0; i < count; ++i) placed[i] = c.nodes[i].get();
-    for (size_t i = 0; i < count; ++i) {
-        ChartNode* parent = parentAt[i] == kTop ? c.root : placed[parentAt[i]];
-        parent->AppendChild(std::move(c.nodes[i]));
-    }
-    return true;
+    return out;
 }
 
 void AppendNumber(CsvRecord& r, long long value, const char* format) {
@@ -311,6 +410,28 @@ void FillChartRecord(const ChartNode& node, CsvRecord& r) {
     }
 }
 
+void NumberChartNodes(ChartNode& root) {
+    std::unordered_set<int32_t> kept;
+    std::vector<ChartNode*> renumbered;
+    int32_t highest = 0;
+    for (ChartNode* n = root.FirstChild(); n; n = n->NextInPreorder(&root)) {
+        const int32_t number = n->Entry().number;
+        if (number != 0 && kept.insert(number).second) highest = std::max(highest, number);
+        else renumbered.push_back(n);
+    }
+    int64_t next = int64_t(highest) + 1;
+    bool lowest = false; // above INT32_MAX: the lowest free numbers from 1 on
+    for (ChartNode* n : renumbered) {
+        if (!lowest && next > INT32_MAX) {
+            lowest = true;
+            next = 1;
+        }
+        while (lowest && kept.count(int32_t(next))) ++next;
+        n->Entry().number = int32_t(next++);
+        if (lowest) kept.insert(n->Entry().number);
+    }
+}
+
 ChartFileResult LoadChart(const char* path, ChartNode& root) {
     ChartFileResult result;
     ChartNode fresh;
@@ -318,8 +439,7 @@ ChartFileResult LoadChart(const char* path, ChartNode& root) {
     CsvFile file;
     file.Open(path, false);
     TextReader text(file.Utf8());
-    LoadContext context;
-    context.root = &fresh;
+    LoadContext context(&fresh);
     context.file = &file;
     context.text = &text;
     try {
@@ -346,22 +466,24 @@ ChartFileResult LoadChart(const char* path, ChartNode& root) {
         result.line = file.RecordLine();
         return result;
     }
-    if (!context.any) {
-        result.ok = false;
-        result.line = 1;
-        result.reason = "the file holds no chart";
-        return result;
-    }
-    if (!LinkNodes(context, result)) {
-        result.ok = false;
-        return result;
-    }
+    result.encoding = !file.Utf8()           ? ChartEncoding::Ansi
+                      : file.ByteOrderMark() ? ChartEncoding::Utf8WithMark
+                                             : ChartEncoding::Utf8;
+    if (context.titleLine == 0 && context.tree.Count() == 1)
+        context.Warn(1, "the file holds no record: the chart has its title alone");
+    // The warnings of the reading and those of the nodes put at the top level, merged in file order.
+    const std::vector<ChartFileWarning> orphans = OrphanWarnings(context, kMaxChartWarnings);
+    std::merge(context.warnings.begin(), context.warnings.end(), orphans.begin(), orphans.end(),
+               std::back_inserter(result.warnings),
+               [](const ChartFileWarning& a, const ChartFileWarning& b) { return a.line < b.line; });
+    if (result.warnings.size() > kMaxChartWarnings) result.warnings.resize(kMaxChartWarnings);
+    result.warningCount = context.warningCount + context.orphans.size();
     root.Entry() = fresh.Entry();
     root.TakeChildren(fresh);
     return result;
 }
 
-ChartFileResult SaveChart(const char* path, const ChartNode& root) {
+ChartFileResult SaveChart(const char* path, const ChartNode& root, ChartEncoding encoding) {
     ChartFileResult result;
     if (!path || !*path) {
         result.ok = false;
@@ -392,9 +514,11 @@ ChartFileResult SaveChart(const char* path, const ChartNode& root) {
     file.Open(temporary.c_str(), true);
     SaveContext context;
     context.root = context.current = &root;
-    // ANSI text that would read back as UTF-8 (as "\xC3\xA9" would) goes out as UTF-8 with its mark.
-    context.utf8 = ReadsAsUtf8(root);
-    if (context.utf8) file.WriteByteOrderMark();
+    // In the encoding asked for; ANSI text that would read back as UTF-8 (as "\xC3\xA9" would) goes
+    // out as UTF-8 with its mark.
+    const bool mark = encoding == ChartEncoding::Utf8WithMark || (encoding == ChartEncoding::Ansi && ReadsAsUtf8(root));
+    context.utf8 = mark || encoding == ChartEncoding::Utf8;
+    if (mark) file.WriteByteOrderMark();
     int error = file.WriteAll(ChartFiller, &context);
     const int closeError = file.Close();
     if (!error) error = closeError;

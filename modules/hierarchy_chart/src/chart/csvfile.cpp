@@ -182,6 +182,7 @@ void CsvFile::SkipBlanksAndComments() {
 
 bool CsvFile::ReadRecord() {
     m_record.Clear();
+    m_dropped = 0;
     for (;;) {
         SkipBlanksAndComments();
         m_field.clear();
@@ -211,6 +212,7 @@ bool CsvFile::ReadRecord() {
         m_fieldEmpty = m_field.empty();
         // Empty fields at the start of a line vanish.
         if (!m_record.Empty() || !m_fieldEmpty) m_record.Append(m_field);
+        else ++m_dropped;
         if (m_endOfLine) return true;
     }
 }

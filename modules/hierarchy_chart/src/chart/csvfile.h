@@ -94,6 +94,9 @@ public:
 
     // Where the last record read began and why the last read failed (for messages).
     int64_t RecordLine() const { return m_recordLine; }
+    // How many empty fields the last record read began with (they are dropped, as is a line of
+    // empty fields).
+    size_t DroppedFields() const { return m_dropped; }
     const char* FormatProblem() const { return m_problem; }
     // The system's error number of a failed open (0 when it opened).
     int OpenError() const { return m_openError; }
@@ -125,6 +128,7 @@ private:
     bool m_fieldEmpty = true;
     bool m_quoteEnded = false;
     int m_recordNumber = 0;
+    size_t m_dropped = 0;
     // Read buffer.
     std::vector<char> m_buffer;
     size_t m_pos = 0;

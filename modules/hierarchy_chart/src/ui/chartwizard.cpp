@@ -32,12 +32,12 @@ struct RunScope {
 
 // The save-file dialog of page 5 and the save: false when the dialog was cancelled or the save failed
 // (which is reported), so that the page comes again and nothing is drawn for a chart not saved.
-bool AskAndSave(const ChartNode& chart, CWnd* owner) {
+bool AskAndSave(const ChartNode& chart, ChartEncoding encoding, CWnd* owner) {
     CFileDialog dialog(FALSE, kChartExtension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        WizardString(IDS_CHART_FILTER).c_str(), owner);
     if (dialog.DoModal() != IDOK) return false;
     const CString path = dialog.GetPathName();
-    const ChartFileResult saved = SaveChart(path, chart);
+    const ChartFileResult saved = SaveChart(path, chart, encoding);
     if (!saved.ok) {
         WizardMessage(owner,
                       Formatted(IDS_WIZARD_SAVE_FAILED, static_cast<const char*>(path), saved.reason.c_str()),
@@ -69,14 +69,18 @@ int RunChartWizard(WizardSettings& settings, CWinApp* app) {
 
     int result = 0;
     int page = kPageSource;
+    ChartEncoding encoding = ChartEncoding::Ansi;
     for (bool running = true; running;) {
         switch (page) {
         case kPageSource: {
             CCSVFileDlg source(chart.get(), owner);
-            if (source.DoModal() == IDOK)
+            if (source.DoModal() == IDOK) {
+                // A chart read from a file is saved in the file's encoding.
+                if (source.m_loaded) encoding = source.m_encoding;
                 page = kPageEditing;
-            else
+            } else {
                 running = false;
+            }
             break;
         }
         case kPageEditing: {
@@ -122,7 +126,7 @@ int RunChartWizard(WizardSettings& settings, CWinApp* app) {
             const int action = save.m_action;
             // A cancelled save-file dialog, or a save that failed, shows this page again.
             if ((action == CSaveDrawDialog::kSaveOnly || action == CSaveDrawDialog::kSaveAndDraw) &&
-                !AskAndSave(*chart, owner))
+                !AskAndSave(*chart, encoding, owner))
                 break;
             if (action == CSaveDrawDialog::kSaveAndDraw || action == CSaveDrawDialog::kDrawOnly) {
                 ChartSettings draw;

@@ -1,5 +1,6 @@
 #include "editingpage.h"
 
+#include "chartfile.h"
 #include "chartmessages.h"
 #include "subpage.h"
 #include "wizardpages.h"
@@ -156,7 +157,6 @@ void CHierarchyChartDlg::FillTree() {
 void CHierarchyChartDlg::RebuildChart() {
     if (m_preview.m_hWnd) m_preview.SetEntry(nullptr); // the entries go
     m_chart->RemoveChildren();
-    int32_t counter = 0;
     std::vector<ChartNode*> parents; // the node built for each open level's parent
     ChartNode* parentNode = m_chart;
     HTREEITEM item = m_tree.GetRootItem();
@@ -166,14 +166,12 @@ void CHierarchyChartDlg::RebuildChart() {
             // Text 1 stays whole unless the caption shows something else (it was edited in place).
             const std::string label = static_cast<const char*>(m_tree.GetItemText(item));
             if (label != LabelOf(*entry)) entry->text1 = label;
-            entry->number = ++counter;
             node = parentNode->AddChild(*entry);
             delete entry;
             m_tree.SetItemData(item, 0);
         } else {
             ChartEntry blank;
             blank.text1 = static_cast<const char*>(m_tree.GetItemText(item));
-            blank.number = ++counter;
             node = parentNode->AddChild(blank);
         }
         int levels = 0;
@@ -187,6 +185,8 @@ void CHierarchyChartDlg::RebuildChart() {
             parents.pop_back();
         }
     }
+    // The nodes keep the numbers they were read with; new ones, and a number held twice, get their own.
+    NumberChartNodes(*m_chart);
 }
 
 void CHierarchyChartDlg::FreeEntries() {
@@ -450,6 +450,7 @@ LRESULT CHierarchyChartDlg::OnTreeAdd(WPARAM wParam, LPARAM lParam) {
     auto* entry = new ChartEntry(from ? *from : m_chart->Entry());
     entry->text2.reset();
     entry->text3.reset();
+    entry->number = 0; // numbered when the chart is rebuilt
     entry->text1 = static_cast<const char*>(m_tree.GetItemText(item));
     delete m_tree.EntryOf(item);
     m_tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(entry));

@@ -1,7 +1,7 @@
 // "Chart Wizard - Editing": the chart as a tree of captions with buttons and a right-click menu to
 // add, delete, move and drag nodes, the title and the second and third text lines, a tab of style
 // sub-pages for the chosen node and a live preview of its box. The nodes live in the tree while the
-// page is open; Next rebuilds the chart from the tree in pre-order, numbered from 1.
+// page is open; Next rebuilds the chart from the tree in pre-order, the nodes keeping their numbers.
 #pragma once
 
 #include "charttree.h"
@@ -105,8 +105,8 @@ protected:
 
     // The tree from the chart, the nodes in child order (without recursion).
     void FillTree();
-    // The chart rebuilt from the tree in pre-order, numbered from 1 (without recursion); the items'
-    // entries are freed.
+    // The chart rebuilt from the tree in pre-order (without recursion), each node keeping its number
+    // where it can (NumberChartNodes); the items' entries are freed.
     void RebuildChart();
     // Frees every item's entry.
     void FreeEntries();

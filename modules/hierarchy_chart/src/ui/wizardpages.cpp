@@ -109,6 +109,19 @@ void CCSVFileDlg::OnOK() {
             WizardMessage(this, text, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+        m_loaded = true;
+        m_encoding = loaded.encoding;
+        // What the load did to take the file as a chart, each with the file and its line.
+        if (loaded.warningCount > 0) {
+            const char* name = m_fileName;
+            std::string text = Formatted(IDS_WIZARD_READ_CHANGES, name);
+            for (size_t i = 0; i < loaded.warnings.size() && i < kShownWarnings; ++i)
+                text += "\n" + Formatted(IDS_WIZARD_READ_CHANGE, name, int(loaded.warnings[i].line),
+                                          loaded.warnings[i].text.c_str());
+            if (loaded.warningCount > kShownWarnings)
+                text += "\n" + Formatted(IDS_WIZARD_READ_MORE, int(loaded.warningCount - kShownWarnings));
+            WizardMessage(this, text, MB_OK | MB_ICONINFORMATION);
+        }
     }
     CDialog::OnOK();
 }

@@ -3,6 +3,7 @@
 // the chart, or both).
 #pragma once
 
+#include "chartfile.h"
 #include "chartnode.h"
 
 #include <afxwin.h>
@@ -37,7 +38,12 @@ enum : UINT {
     IDS_WIZARD_OPEN_FAILED = 22, // file, reason
     IDS_WIZARD_READ_FAILED = 23, // file, line, reason
     IDS_WIZARD_SAVE_FAILED = 24, // file, reason
+    IDS_WIZARD_READ_CHANGES = 25, // file: what a load changed to take a file, one line each below
+    IDS_WIZARD_READ_CHANGE = 26,  // file, line, what
+    IDS_WIZARD_READ_MORE = 27,    // how many more were not shown
 };
+// How many of a load's changes its message shows.
+inline constexpr size_t kShownWarnings = 10;
 
 inline constexpr DWORD kSourcePageHelpId = 4154;
 inline constexpr DWORD kSaveDrawPageHelpId = 4152;
@@ -60,8 +66,9 @@ int WizardMessage(CWnd* owner, const std::string& text, UINT type);
 
 // Dialog 154. Opens with "Create a New Chart" chosen; Next is enabled exactly when a new chart is
 // chosen or the typed name is an existing file. Next with "Open Chart File" loads the file into the
-// chart (its title and nodes replace the chart's); a file that cannot be read is reported and the
-// page stays open with the chart unchanged.
+// chart (its title and nodes replace the chart's) and tells what the load did to take it (LoadChart's
+// warnings) in one message; a file that cannot be read is reported and the page stays open with the
+// chart unchanged.
 class CCSVFileDlg : public CDialog {
 public:
     explicit CCSVFileDlg(ChartNode* chart, CWnd* pParent = nullptr);
@@ -69,6 +76,9 @@ public:
 
     // The name typed or browsed for.
     CString m_fileName;
+    // Set when Next loaded the file: the encoding it was read in.
+    bool m_loaded = false;
+    ChartEncoding m_encoding = ChartEncoding::Ansi;
 
 protected:
     BOOL OnInitDialog() override;

@@ -4,6 +4,8 @@
 
 #include "igeslib/igesentity.h"
 
+#include <string>
+
 namespace IgesLib {
 
 class CIgesDBImpl;
@@ -70,6 +72,8 @@ enum class EIgesReadCause {
     EntityData,    // the data of entry `entry` (type `value`, from line `line`) cannot be taken
     TooDeep,       // the entities below entry `entry` refer to one another more than `limit` levels deep
     BytesLost,     // the file's bytes could not be read to their end
+    Parameter,     // parameter `limit` of entry `entry` (type `value`), at line `line`, is `text`: neither a
+                   // number nor a string
 };
 struct SIgesReadProblem {
     EIgesReadFailure failure = EIgesReadFailure::None;
@@ -79,6 +83,7 @@ struct SIgesReadProblem {
     int entry = 0;
     int value = 0;
     int limit = 0;
+    std::string text{}; // the parameter as written (at most 32 characters), for Parameter
 };
 
 // References may nest this many levels below a top-level entity unless a reader asks for another

@@ -116,9 +116,10 @@ void CIgesExp::ExportPolyline(CPolyLine3D& polyline) {
     }
     // A closed outline ends where it starts: the host draws its closing edge from the last vertex back
     // to the first, which the file holds as a last point of its own (vertex n stands for vertex 0,
-    // drawn). The outlines of a fill are each closed on themselves below instead.
+    // drawn); an outline of several runs has none, each run ending where it ends. The outlines of a
+    // fill are each closed on themselves below instead.
     const bool filled = MakesFill(properties);
-    const bool closing = p.IsClosed() && !filled && !p.GetVertex(n - 1).IsSamePoint(p.GetVertex(0));
+    const bool closing = !filled && p.DrawsClosingEdge() && !p.GetVertex(n - 1).IsSamePoint(p.GetVertex(0));
     const int count = n + (closing ? 1 : 0);
     auto vertex = [&](int i) -> const CVertex3D& { return p.GetVertex(i < n ? i : 0); };
     // The pieces between pen-up vertices; a piece of fewer than two points gives nothing.

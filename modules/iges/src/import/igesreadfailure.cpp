@@ -59,6 +59,16 @@ CString DescribeIgesReadProblem(const SIgesReadProblem& p) {
         words.Format("an IGES file whose entities nest deeper than %d levels (from directory entry %d)",
                      p.limit + 1, p.entry);
         break;
+    case EIgesReadCause::Parameter:
+        if (p.limit == 0)
+            words.Format("an IGES file whose directory entry %d holds \"%s\" at line %d for its entity type, which "
+                         "is no number",
+                         p.entry, p.text.c_str(), p.line);
+        else
+            words.Format("an IGES file whose directory entry %d (type %d) holds \"%s\" at line %d for its parameter "
+                         "%d, which is neither a number nor a string",
+                         p.entry, p.value, p.text.c_str(), p.line, p.limit);
+        break;
     case EIgesReadCause::BytesLost:
         words = "the file's bytes could not be read to its end";
         break;

@@ -208,14 +208,20 @@ bool CIgesParameterCursor::Next(SIgesToken& token) {
     }
     if (c == n) return false;
 
+    // A parameter that ends at a delimiter and still cannot be read is malformed, not the end.
+    auto malformed = [&] {
+        m_malformed = true;
+        m_malformedLength = c - m_pos;
+        return false;
+    };
     if (flags & kHollerith) {
         // A Hollerith string: n characters after the first H, then a delimiter, which may stand
         // past delimiters inside the string.
         const size_t h = static_cast<const char*>(std::memchr(base + m_pos, 'H', c - m_pos)) - base;
         int count;
-        if (!ParseInt(m_text.substr(m_pos, h - m_pos), count) || count < 0) return false;
+        if (!ParseInt(m_text.substr(m_pos, h - m_pos), count) || count < 0) return malformed();
         const size_t end = h + 1 + static_cast<size_t>(count);
-        if (end < c || end >= n || (m_text[end] != m_pd && m_text[end] != m_rd)) return false;
+        if (end < c || end >= n || (m_text[end] != m_pd && m_text[end] != m_rd)) return malformed();
         token.kind = SIgesToken::String;
         token.text = m_text.substr(h + 1, static_cast<size_t>(count));
         m_ended = m_text[end] == m_rd;
@@ -224,16 +230,18 @@ bool CIgesParameterCursor::Next(SIgesToken& token) {
         return true;
     }
     // A number with a point or an exponent letter is a real, any other an integer; an empty
-    // parameter is the integer 0.
-    const std::string_view s = m_text.substr(m_pos, c - m_pos);
+    // parameter (or one of blanks) is the integer 0. Blanks around a number are no part of it.
+    std::string_view s = m_text.substr(m_pos, c - m_pos);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     if (flags & kRealMark) {
         const bool plain = !(flags & (kExponentD | kNotPlain));
-        if (!ParseReal(s, token.d, m_scratch, plain)) return false;
+        if (!ParseReal(s, token.d, m_scratch, plain)) return malformed();
         token.kind = SIgesToken::Real;
     } else {
         token.kind = SIgesToken::Integer;
         token.i = 0;
-        if (!s.empty() && !ParseInt(s, token.i)) return false;
+        if (s.find_first_not_of(' ') != std::string_view::npos && !ParseInt(s, token.i)) return malformed();
     }
     m_ended = m_text[c] == m_rd;
     m_afterParameter = !m_ended;
@@ -621,10 +629,12 @@ void CIgesReader::FeedEntityAt(CIgesEntityImpl* e, size_t slot, std::string_view
         FailRead({EIgesReadFailure::Invalid, EIgesReadCause::EntityData, line, 3, static_cast<int>(2 * slot + 1),
                   e->m_nType});
     };
+    m_firstDataLine = line;
     try {
         FeedEntity(e, slot, text);
     } catch (SIgesReadFailure& failure) {
-        failure.problem.line = line;
+        // The entity's first line, where the failure names none of its own.
+        if (failure.problem.line == 0) failure.problem.line = line;
         throw;
     } catch (CMemoryException*) {
         throw;
@@ -646,6 +656,12 @@ void CIgesReader::FeedEntity(CIgesEntityImpl* e, size_t self, std::string_view t
     // Text after the record delimiter is no data of the entity.
     for (SIgesToken t; !cursor.Ended() && cursor.Next(t);)
         m_tokens.push_back(t);
+    // A parameter that is neither a number nor a string is refused where it stands (each record holds
+    // 64 columns of the joined data), not read as the end of the entity's data.
+    if (cursor.Malformed())
+        FailRead({EIgesReadFailure::Invalid, EIgesReadCause::Parameter,
+                  m_firstDataLine + static_cast<int>(cursor.MalformedOffset() / 64), 3, static_cast<int>(2 * self + 1),
+                  e->m_nType, static_cast<int>(m_tokens.size()), std::string(cursor.MalformedText().substr(0, 32))});
 
     const INT_PTR count = static_cast<INT_PTR>(m_tokens.size());
     const INT_PTR slots = m_db->GetSize();

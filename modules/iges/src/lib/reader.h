@@ -35,8 +35,14 @@ public:
     CIgesParameterCursor(std::string_view text, char parameterDelimiter, char recordDelimiter)
         : m_text(text), m_pd(parameterDelimiter), m_rd(recordDelimiter) {}
     void SetDelimiters(char parameterDelimiter, char recordDelimiter);
-    // The next parameter; false when the text holds no readable one there (nothing is taken).
+    // The next parameter; false when the text holds no readable one there (nothing is taken): at its
+    // end, or at a parameter that ends at a delimiter and is neither a number nor a string
+    // (Malformed then tells where it stands).
     bool Next(SIgesToken& token);
+    // After Next answered false at a parameter that cannot be read: true, with its place in the text.
+    bool Malformed() const { return m_malformed; }
+    std::string_view MalformedText() const { return m_text.substr(m_pos, m_malformedLength); }
+    size_t MalformedOffset() const { return m_pos; }
     // Whether the delimiter after the last parameter taken was the record delimiter.
     bool Ended() const { return m_ended; }
     // A delimiter of the Global section written as "1Hx", followed by a parameter delimiter (the
@@ -53,6 +59,8 @@ private:
     // The first record delimiter at or after the position it was looked for from.
     size_t m_nextRd = 0;
     bool m_rdKnown = false;
+    bool m_malformed = false;
+    size_t m_malformedLength = 0;
     std::string m_scratch;
 };
 
@@ -115,6 +123,8 @@ private:
     bool m_hasPutBack = false;
     // The line of the record last read (counting from 1).
     int m_line = 0;
+    // The line of the entity's data being fed begins on.
+    int m_firstDataLine = 0;
     std::vector<SIgesToken> m_tokens;
     std::string m_text;
     // Records read of the sections S, G, D and P, for the Terminate record to confirm.

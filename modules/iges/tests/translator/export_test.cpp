@@ -2,6 +2,7 @@
 // library (and by Open CASCADE), and written files read again through IGESREAD.
 #include "importfixture.h"
 #include "commandtest.h"
+#include "hatchregion.h"
 
 #include "igesexp.h"
 #include "igesocct.h"
@@ -282,6 +283,70 @@ TEST_F(ExportTest, PolylinesPiecesAndFills) {
     }
 }
 
+// A region as the host's hatch makes it of closed outlines (a region boolean's Subtract makes one so):
+// each ring is a copious data of its own that ends where it starts, or a boundary and islands of the
+// fill; nothing joins two rings. Open CASCADE finds the rings' edges and none more.
+TEST_F(ExportTest, TheRingsOfARegionAreEachClosedOnThemselves) {
+    using Points3 = std::vector<std::array<double, 3>>;
+    auto square = [](double x, double y, double side) {
+        return Points3{{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}, {x, y, 0}};
+    };
+    auto circle = [](double cx, double cy, double r, int n) {
+        Points3 ring;
+        for (int i = 0; i <= n; ++i)
+            ring.push_back({cx + r * std::cos(2 * kPi * (i % n) / n), cy + r * std::sin(2 * kPi * (i % n) / n), 0});
+        return ring;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Points3> rings;
+        bool filled;
+    } cases[] = {
+        {"a square hole", {square(0, 0, 10), square(3, 3, 3)}, false},
+        {"a circular hole", {square(0, 0, 10), circle(5, 5, 2, 24)}, false},
+        {"the hole first", {square(3, 3, 3), square(0, 0, 10)}, false},
+        {"two holes", {square(0, 0, 10), square(1, 1, 2), circle(7, 7, 1, 12)}, false},
+        {"filled", {square(0, 0, 10), circle(5, 5, 2, 24)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDrawingClose(&d_);
+        d_ = HostDrawingNew(app_);
+        // The outlines, closed without their closing points, selected for the hatch.
+        for (const Points3& ring : c.rings) {
+            GraphicStruct* outline = AddPolyline(Points3(ring.begin(), ring.end() - 1), {}, true);
+            GraphicSetSelected(outline, 1);
+        }
+        GraphicStruct* region = hatchregion::RegionOfSelectedOutlines(d_, Model());
+        ASSERT_NE(region, nullptr);
+        if (c.filled) GraphicSetBrushStyle(region, 1);
+        const std::string name = std::string(c.name) + ".igs";
+        CIgesDB* db = WriteAndRead(name);
+        std::vector<Points3> written;
+        for (CIgesEntity* data : OfType(db, 106))
+            written.push_back(Points(static_cast<CIgesCopiousData*>(data)));
+        for (CIgesEntity* entity : OfType(db, 230)) {
+            auto* area = static_cast<CIgesSectionedArea*>(entity);
+            written.push_back(Points(static_cast<CIgesCopiousData*>(area->GetBoundary())));
+            for (int i = 0; i < area->GetIslandCount(); ++i)
+                written.push_back(Points(static_cast<CIgesCopiousData*>(area->GetIsland(i))));
+        }
+        ASSERT_EQ(written.size(), c.rings.size());
+        for (size_t i = 0; i < written.size(); ++i) {
+            ASSERT_EQ(written[i].size(), c.rings[i].size()) << i;
+            for (size_t k = 0; k < written[i].size(); ++k)
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_NEAR(written[i][k][a], c.rings[i][k][a], 1e-12) << i << " " << k;
+        }
+        int edges = 0;
+        for (const Points3& ring : c.rings)
+            edges += static_cast<int>(ring.size()) - 1;
+        if (!c.filled && HaveOcctChecker()) {
+            EXPECT_EQ(RunOcct(File(name)).edges, edges);
+        }
+    }
+}
+
 // The shapes and dots a script makes: a closed outline ends where it starts (Open CASCADE finds its
 // closing edge), and a dot is a point entity; both read back as they were drawn.
 TEST_F(ExportTest, ClosedShapesEndWhereTheyStartAndDotsArePoints) {
@@ -311,10 +376,11 @@ TEST_F(ExportTest, ClosedShapesEndWhereTheyStartAndDotsArePoints) {
         // Already ending at its start: no second repeat.
         {"ends at its start", [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}, {}, true); }, 3,
          {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 0, 0}}},
-        // A pen-up vertex: the closing edge belongs to the last piece.
+        // A pen-up vertex starts a run of its own: nothing joins two runs, no closing edge back across
+        // them to the first vertex.
         {"pen up",
          [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}, {-1, 2, 0}}, {3}, true); },
-         4, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}},
+         3, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}},
         {"open", [&] { AddPolyline({{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}); }, 2, {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}}},
         // A fill: its boundary and each island close on themselves.
         {"filled",

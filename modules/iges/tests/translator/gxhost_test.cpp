@@ -377,6 +377,40 @@ TEST_F(GxhostTest, SamplesKeepTheirGraphicsThroughIges) {
     GX_REQUIRE_OCCT();
 }
 
+// A DXF drawing read through the DGN import (under a .dgn name) is in the unit its header names: its
+// IGES copy is as large in Open CASCADE (which measures in millimetres) as the drawing says. No unit,
+// or one the host has no name of, keeps the drawing's own (inches).
+TEST_F(GxhostTest, ADxfDrawingKeepsTheUnitOfItsHeaderIntoItsIgesCopy) {
+    const struct {
+        const char* insunits; // null: no $INSUNITS
+        const char* unit;
+        double millimetres;
+    } cases[] = {
+        {"4", "mm", 1.0},      {"6", "m", 1000.0},    {"1", "in", 25.4},    {"2", "ft", 304.8},
+        {"5", "cm", 10.0},     {"7", "km", 1e6},      {"9", "mil", 0.0254}, {"13", "u", 0.001},
+        {"    4", "mm", 1.0},  {"0", "in", 25.4},     {"14", "in", 25.4},   {nullptr, "in", 25.4},
+        {"4mm", "in", 25.4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.insunits ? c.insunits : "none");
+        std::string dxf = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n";
+        if (c.insunits) dxf += "  9\n$INSUNITS\n 70\n" + std::string(c.insunits) + "\n";
+        dxf += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+               " 11\n100.0\n 21\n50.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+        const std::string drawing = File("units.dgn"), copy = File("units.igs");
+        translatortest::WriteFile(drawing, dxf);
+        const std::string dump = Host({"info", "--dump", drawing});
+        EXPECT_NE(dump.find("20531 string \"" + std::string(c.unit) + "\""), std::string::npos) << dump;
+        Host({"convert", drawing, copy});
+        if (!HaveOcctChecker()) continue;
+        const OcctReport r = RunOcct(copy);
+        ASSERT_TRUE(r.hasBox);
+        const double expected[6] = {0, 0, 0, 100 * c.millimetres, 50 * c.millimetres, 0};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(r.box[k], expected[k], 1e-6 * 100 * c.millimetres) << k;
+    }
+}
+
 // A file that cannot be read says what failed, as the host's other readers do: what the file is when
 // it is no IGES file, the line where it is cut short or stops being one, the entry whose data fails,
 // how deep its entities may nest. The code stays the one the failure has.
@@ -395,6 +429,9 @@ TEST_F(GxhostTest, ReadFailuresSayWhatFailed) {
     FileBuilder past;
     past.Add(110, "110,0.,0.,0.,1.,1.,1.;");
     past.Add(102, "102,1,99;");
+    FileBuilder letter;
+    letter.Add(110, "110,0.,0.,0.,1.,1.,1.;");
+    letter.Add(110, "110,0.,0.,0.,1Q0,1.,1.;");
     const std::string notIges = "not an IGES file (its first line is no Start record of 80 columns) (-32762)";
     const struct {
         const char* name;
@@ -412,6 +449,9 @@ TEST_F(GxhostTest, ReadFailuresSayWhatFailed) {
         {"past.igs", past.Build(),
          "an IGES file whose directory entry 3 (data at line 10) points at entry 99, past its directory (entries 1 "
          "to 3) (-32761)"},
+        {"letter.igs", letter.Build(),
+         "an IGES file whose directory entry 3 (type 110) holds \"1Q0\" at line 10 for its parameter 4, which is "
+         "neither a number nor a string (-32761)"},
         {"deep.igs", NestedFile(HOST_MAX_NESTING, false),
          "an IGES file whose entities nest deeper than 2000 levels (from directory entry 4001) (-32762)"},
     };

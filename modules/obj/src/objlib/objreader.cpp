@@ -1,4 +1,5 @@
 #include "objreader.h"
+#include "streams/numberfield.h"
 
 #include <afx.h>
 
@@ -156,22 +157,6 @@ bool TakeSign(const char*& p, const char* e) {
 
 } // namespace
 
-double CObjReader::Number(std::string_view t) {
-    const char* p = t.data();
-    const char* e = p + t.size();
-    const bool negative = TakeSign(p, e);
-    if (p < e && (*p == '+' || *p == '-')) return 0.0; // a second sign: no number
-    double v = 0.0;
-    const auto r = std::from_chars(p, e, v, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return 0.0;
-    if (r.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: what the C library makes of it (infinity or 0).
-        const std::string text(p, static_cast<size_t>(r.ptr - p));
-        v = std::strtod(text.c_str(), nullptr);
-    }
-    return negative ? -v : v;
-}
-
 namespace {
 
 // The whole number at the start of a token as atoi reads it: an optional sign and the digits that
@@ -191,18 +176,30 @@ long long LeadingInteger(std::string_view t, bool* digits) {
     return negative ? -held : held;
 }
 
-} // namespace
-
-int CObjReader::Integer(std::string_view t) {
-    bool digits = false;
-    return static_cast<int>(std::clamp<long long>(LeadingInteger(t, &digits), INT_MIN, INT_MAX));
+// Whether the vertex number of a reference (the token up to its first '/') is one whole integer: an
+// optional sign and digits, nothing else.
+bool WholeInteger(std::string_view t) {
+    t = t.substr(0, t.find('/'));
+    const char* p = t.data();
+    const char* e = p + t.size();
+    TakeSign(p, e);
+    if (p == e) return false;
+    for (; p < e; ++p)
+        if (static_cast<unsigned char>(*p - '0') > 9) return false;
+    return true;
 }
+
+} // namespace
 
 namespace {
 
-// What a statement that refers to vertices or curves makes, by its keyword, as its refusal names it.
+// What a statement makes, by its keyword, as its refusal names it.
 std::string StatementName(std::string_view keyword) {
     switch (ObjKeywordCode(keyword)) {
+    case OBJ_VERTEX:
+        return "vertex";
+    case OBJ_PARAM_VERTEX:
+        return "parameter vertex";
     case OBJ_POINT:
         return "point";
     case OBJ_LINE:
@@ -230,6 +227,7 @@ std::string StatementName(std::string_view keyword) {
 
 // Reference() without the throw: 0 for a token that names no entry.
 int ReferenceOrZero(std::string_view t, int size) {
+    if (!WholeInteger(t)) return 0;
     bool digits = false;
     long long n = LeadingInteger(t, &digits);
     if (!digits || n > INT_MAX || n < -static_cast<long long>(INT_MAX)) return 0;
@@ -250,6 +248,34 @@ void CObjReader::RefuseStatement(const std::string& words) {
     Refuse();
 }
 
+void CObjReader::RefuseField(size_t i, const char* field, const char* what) {
+    // The field as written, at most 32 characters of it.
+    const std::string_view token = m_tokens[i].substr(0, 32);
+    std::string words = StatementName(m_tokens[0]) + " " + field + " \"" + std::string(token) + "\" at line " +
+                        std::to_string(m_statementLine) + " is no " + what;
+    if (token.find(',') != std::string_view::npos) words += " (a decimal point is written \".\")";
+    RefuseStatement(words);
+}
+
+double CObjReader::Number(size_t i, const char* field) {
+    double value = 0.0;
+    if (!FilterFieldNumber(m_tokens[i], value)) RefuseField(i, field, "number");
+    return value;
+}
+
+int CObjReader::Integer(size_t i, const char* field) {
+    if (!WholeInteger(m_tokens[i]) || m_tokens[i].find('/') != std::string_view::npos)
+        RefuseField(i, field, "whole number");
+    bool digits = false;
+    return static_cast<int>(std::clamp<long long>(LeadingInteger(m_tokens[i], &digits), INT_MIN, INT_MAX));
+}
+
+void CObjReader::RefuseCount(const char* what, size_t count, const char* holds) {
+    RefuseStatement(StatementName(m_tokens[0]) + " at line " + std::to_string(m_statementLine) + " holds " +
+                    (count == 0 ? std::string("no number") : std::to_string(count) + (count == 1 ? " number" : " numbers")) +
+                    ": " + what + " holds " + holds);
+}
+
 int CObjReader::Refer(std::string_view token, int size, List list) {
     const int n = ReferenceOrZero(token, size);
     if (n != 0) return n;
@@ -263,7 +289,7 @@ int CObjReader::Refer(std::string_view token, int size, List list) {
                         std::to_string(m_statementLine) + " names no " + item[0] + ": ";
     bool digits = false;
     const long long value = LeadingInteger(index, &digits);
-    if (!digits)
+    if (!WholeInteger(token))
         words += "it is no number";
     else if (value == 0)
         words += "indices count from 1";
@@ -343,12 +369,23 @@ void CObjReader::Tokenize(std::string_view text) {
 
 void CObjReader::ReadVertexStatement(int code) {
     const size_t numbers = m_tokens.size() - 1;
-    auto number = [&](size_t i, double missing) { return i <= numbers ? Number(m_tokens[i]) : missing; };
     if (code == OBJ_VERTEX) {
-        // A vertex with missing coordinates still takes its number, so later references stay right.
-        m_db->NewVertex(number(1, 0.0), number(2, 0.0), number(3, 0.0), number(4, 1.0));
-    } else if (numbers > 0) {
-        m_db->NewParamVertex(number(1, 0.0), number(2, 0.0), number(3, 1.0));
+        // x y z, a weight w, or a colour r g b after x y z (read, not kept).
+        if (numbers != 3 && numbers != 4 && numbers != 6)
+            RefuseCount("a vertex", numbers, "x y z, with a weight w or a colour r g b after them");
+        static const char* const kFields[][7] = {{"", "x", "y", "z", "w"}, {"", "x", "y", "z", "red", "green", "blue"}};
+        const auto& fields = kFields[numbers == 6 ? 1 : 0];
+        double v[7] = {0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+        for (size_t i = 1; i <= numbers; ++i)
+            v[i] = Number(i, fields[i]);
+        m_db->NewVertex(v[1], v[2], v[3], numbers == 4 ? v[4] : 1.0);
+    } else {
+        if (numbers < 1 || numbers > 3) RefuseCount("a parameter vertex", numbers, "u, with v and w after it");
+        static const char* const kFields[] = {"", "u", "v", "w"};
+        double v[4] = {0.0, 0.0, 0.0, 1.0};
+        for (size_t i = 1; i <= numbers; ++i)
+            v[i] = Number(i, kFields[i]);
+        m_db->NewParamVertex(v[1], v[2], v[3]);
     }
 }
 
@@ -370,8 +407,8 @@ void CObjReader::ReadElementStatement(int code) {
     }
     case OBJ_CURVE: {
         auto* c = static_cast<CObjCurve*>(entity);
-        if (n > 1) c->u0 = Number(m_tokens[1]);
-        if (n > 2) c->u1 = Number(m_tokens[2]);
+        if (n > 1) c->u0 = Number(1, "u0");
+        if (n > 2) c->u1 = Number(2, "u1");
         for (size_t i = 3; i < n; ++i)
             c->AddVertex(Refer(m_tokens[i], vertices, List::Vertices));
         break;
@@ -386,8 +423,9 @@ void CObjReader::ReadElementStatement(int code) {
     case OBJ_SURFACE: {
         auto* s = static_cast<CObjSurface*>(entity);
         double* ranges[] = {&s->s0, &s->s1, &s->t0, &s->t1};
+        static const char* const kRanges[] = {"s0", "s1", "t0", "t1"};
         for (size_t i = 1; i < n && i <= 4; ++i)
-            *ranges[i - 1] = Number(m_tokens[i]);
+            *ranges[i - 1] = Number(i, kRanges[i - 1]);
         for (size_t i = 5; i < n; ++i)
             s->AddVertex(Refer(m_tokens[i], vertices, List::Vertices));
         break;
@@ -406,7 +444,7 @@ void CObjReader::ReadAttachmentStatement(int code) {
         auto values = std::make_unique<CObjParamValues>();
         if (n > 1) values->direction = m_tokens[1][0] == 'v' ? 0 : 1;
         for (size_t i = 2; i < n; ++i)
-            values->values.push_back(Number(m_tokens[i]));
+            values->values.push_back(Number(i, "value"));
         if (values->direction == 0) {
             if (type == OBJ_SURFACE) static_cast<CObjSurface*>(current)->SetKnotsV(std::move(values));
         } else if (CObjFreeForm* freeForm = FreeFormOf(current)) {
@@ -424,7 +462,7 @@ void CObjReader::ReadAttachmentStatement(int code) {
         auto loop = std::make_unique<CObjSpecialCurve>();
         const int curves = m_db->Get2DCurveListSize();
         for (size_t i = 1; i + 2 < n; i += 3)
-            loop->Append(SCurv2DTriple{Number(m_tokens[i]), Number(m_tokens[i + 1]),
+            loop->Append(SCurv2DTriple{Number(i, "u0"), Number(i + 1, "u1"),
                                        m_db->Get2DCurve(Refer(m_tokens[i + 2], curves, List::Curves2D)), 0});
         if (type == OBJ_SURFACE && code == OBJ_TRIM)
             static_cast<CObjSurface*>(current)->SetOuterLoop(std::move(loop));
@@ -456,8 +494,8 @@ void CObjReader::ReadStateStatement(int code) {
         }
         if (n > 2) m_state.type = 3;
     } else if (code == kCodeDeg) {
-        if (n > 1) m_state.degreeU = Integer(m_tokens[1]);
-        if (n > 2) m_state.degreeV = Integer(m_tokens[2]);
+        if (n > 1) m_state.degreeU = Integer(1, "degree");
+        if (n > 2) m_state.degreeV = Integer(2, "degree");
     }
 }
 

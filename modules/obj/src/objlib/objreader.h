@@ -40,10 +40,6 @@ public:
     static int Reference(std::string_view token, int size);
     // The lists a statement refers to.
     enum class List { Vertices, ParamVertices, Curves2D };
-    // An integer as the C library's atoi reads it (malformed: 0), held within the range of an int.
-    static int Integer(std::string_view token);
-    // A number as the C library's atof reads it (malformed: 0).
-    static double Number(std::string_view token);
 
 private:
     void ReadStatements();
@@ -60,6 +56,14 @@ private:
     int Refer(std::string_view token, int size, List list);
     // Keeps the words of a refused statement and throws.
     [[noreturn]] void RefuseStatement(const std::string& words);
+    // Token i of the statement under way as a whole number (FilterFieldNumber), or an integer held
+    // within an int; a token that is not one refuses the statement naming its field and line.
+    double Number(size_t i, const char* field);
+    int Integer(size_t i, const char* field);
+    // Refuses token i, the statement's `field`, as no `what` ("number").
+    [[noreturn]] void RefuseField(size_t i, const char* field, const char* what);
+    // Refuses a statement of `count` numbers where `what` ("a vertex") holds `holds`.
+    [[noreturn]] void RefuseCount(const char* what, size_t count, const char* holds);
 
     gx::FileView m_view;
     std::string_view m_text; // the file's bytes

@@ -172,6 +172,15 @@ DGN_API Error ReadAsWalkedError(IDPModel* model);
 // then fails with 1223, or a list read as it is walked ends there (ReadAsWalkedError).
 using LoadProgressCallback = bool (*)(short percent);
 DGN_API void SetLoadProgressCallback(LoadProgressCallback callback);
+// The callback set last (null: none), for the reader of V7 files.
+DGN_API LoadProgressCallback GetLoadProgressCallback();
+
+// The reader of the V7 design files on disk that IDPFile7::CreateFromFile opens (a path that holds no
+// registered design): the program that reads such files installs one. Without it such a path answers
+// as the V8 factory answers a file it cannot read: 2 when nothing is there, else 13. Returns the reader
+// installed before, which a program restores before the code of its reader may go.
+using V7FileReader = Error (*)(const std::string& path, std::shared_ptr<Design>& design);
+DGN_API V7FileReader SetV7FileReader(V7FileReader reader);
 
 // The designs registered by path: IDPFile::CreateFromFile opens the V8 ones, IDPFile7 the V7 ones.
 class DGN_API Registry {

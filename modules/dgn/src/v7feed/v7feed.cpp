@@ -3,7 +3,7 @@
 // design with the facets its kind offers here, and the header, colour table, named levels, level
 // symbology and tag sets become the file object's tables. The design holds copies of all it takes:
 // the file's bytes go once the element tree is read, and the tree once the design is built.
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 
 #include "dgnlib/builder.h"
 
@@ -927,19 +927,18 @@ Survey SurveyRecords(const void* data, size_t size) {
 // Top-level elements read and fed at a time.
 constexpr size_t kPieceElements = 1024;
 
-LoadProgressCallback g_progress = nullptr;
-
 // The code of a read stopped by the progress callback.
 constexpr uint32_t kReadStopped = 1223;
 
 // Tells the callback the percent of `done` in `total` when it changed since `told`: false once the
 // callback asked to stop.
 bool Progress(size_t done, size_t total, short& told) {
-    if (!g_progress || total == 0) return true;
+    const LoadProgressCallback progress = GetLoadProgressCallback();
+    if (!progress || total == 0) return true;
     const auto percent = static_cast<short>(std::min<size_t>(done, total) * 100 / total);
     if (percent == told) return true;
     told = percent;
-    return g_progress(percent);
+    return progress(percent);
 }
 
 // A design read and fed a piece at a time: the header, then the records of the tables, then the
@@ -1169,10 +1168,6 @@ private:
 };
 
 } // namespace
-
-void SetLoadProgressCallback(LoadProgressCallback callback) {
-    g_progress = callback;
-}
 
 Error ReadV7Design(const void* data, size_t size, std::shared_ptr<Design>& design) {
     if (data == nullptr && size != 0) return DGN_ERROR(87);

@@ -2,7 +2,7 @@
 // designs and walked through the library's interfaces. Every test ends with no live object.
 #include "boundedrun.h"
 #include "commandtest.h"
-#include "dgnlib/v7feed.h"
+#include "v7feed/v7feed.h"
 #include "v7records.h"
 
 #include <dgnlib/design.h>
@@ -37,6 +37,9 @@ namespace v7feed_test {
 
 using namespace Dgn8;
 using namespace v7records;
+
+// The DGN library opens V7 files on disk through the feed for all of this program's run.
+const V7FeedInstalled g_feed;
 
 // A design read by the feed, loaded into a design file, and its model 0.
 struct Opened {
