@@ -16,8 +16,11 @@
 #       The file name the DWG provider finds a DWG module by: a link of that name to the module in the
 #       module folder (the provider loads every .drx and .krx module of its folder).
 #
-#   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...])
-#       One GoogleTest binary per component, registered with CTest once.
+#   gx_test(NAME <target> SOURCES ... [LINKS ...] [RC <file.rc>...] [SHARDS <n>])
+#       One GoogleTest binary per component, registered with CTest once, or as n tests <target>_shard<i>
+#       that each run every n-th test of the binary (GoogleTest's sharding: every test runs once in
+#       all), so that a long binary runs on n cores at once. Each registered test has a host home of
+#       its own. <target>_TESTS names the registered tests (for set_property(TEST ...)).
 #
 #   gx_export_only(<target> <symbol>... [CXX <pattern>...])
 #       Makes the shared library <target> export only the given symbols and the C++ names the
@@ -301,7 +304,7 @@ function(gx_test)
     if(NOT GX_TESTS)
         return()
     endif()
-    cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
+    cmake_parse_arguments(A "" "NAME;WORKING_DIRECTORY;SHARDS" "SOURCES;LINKS;RC;DEPENDS" ${ARGN})
     add_executable(${A_NAME} ${A_SOURCES})
     gx_needs_modeler(${A_NAME})
     target_link_libraries(${A_NAME} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -324,9 +327,24 @@ function(gx_test)
     if(A_DEPENDS)
         add_dependencies(${A_NAME} ${A_DEPENDS})
     endif()
-    add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
-    # A host home of the build's own, so that no test writes into the user's.
-    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_HOME=${CMAKE_BINARY_DIR}/test-home/${A_NAME}")
+    # A host home of the build's own, so that no test writes into the user's; shards running at once
+    # each have their own.
+    if(NOT A_SHARDS OR A_SHARDS LESS_EQUAL 1)
+        add_test(NAME ${A_NAME} COMMAND ${A_NAME} --gtest_brief=1)
+        set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "GX_HOME=${CMAKE_BINARY_DIR}/test-home/${A_NAME}")
+        set(${A_NAME}_TESTS ${A_NAME} PARENT_SCOPE)
+        return()
+    endif()
+    set(tests)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        set(test ${A_NAME}_shard${index})
+        add_test(NAME ${test} COMMAND ${A_NAME} --gtest_brief=1)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
+            "GX_HOME=${CMAKE_BINARY_DIR}/test-home/${test};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
+        list(APPEND tests ${test})
+    endforeach()
+    set(${A_NAME}_TESTS ${tests} PARENT_SCOPE)
 endfunction()
 
 function(gx_fuzzer)

@@ -34,6 +34,8 @@ struct AppStruct;
 // tool family of the current application (command ids from the host's allocator, in array order).
 // `application` is the Application's automation object (Tools.Item is read through it; a reference is
 // kept). Null, with the reason in *message, when the add-in cannot be created or GetToolInfo fails.
+// What the add-in writes to standard output during GetToolInfo (a registration scan's tagged log
+// lines) is read back by the host: each line a trace line of source `progId`, without its tags.
 GX_API HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std::string* message = nullptr);
 GX_API const std::vector<HostAddInCommand>& HostAddInCommands(const HostAddIn* addIn);
 // The add-in object (borrowed).

@@ -29,6 +29,9 @@ GX_API void HostSetPlugInDir(const std::string& dir);
 // Drops every application record (the current one too) and every drawing they hold (tests start from
 // a clean host). A wrapper of a record is told (SetObject(null)) before its record goes.
 GX_API void HostResetApplication();
+// Makes a live application record the current one again (another made since took its place); false,
+// and nothing changes, for a record that is not live.
+GX_API bool HostSetCurrentApp(AppStruct* app);
 // Where the host's executable stands, as GetModuleFileNameA(null) answers it ("<dir>/gxhost"): files
 // read beside the program (LANGPACK.INI) are read there. Empty restores the program's own folder.
 GX_API void HostSetExecutableFolder(const std::string& dir);

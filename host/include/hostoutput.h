@@ -1,32 +1,30 @@
-// Writing a file in the place of another: the old file is kept until the new one is complete, so a
-// refused or failed write leaves it as it was. The host's save of a drawing through a translator and
-// gxhost's conversions write through it.
+// Writing a file in the place of another: the new file is written beside the old one and takes its
+// place only once complete, so a refused, failed or killed write leaves the old file as it was. The
+// host's save of a drawing through a translator and gxhost's conversions write through it.
 #pragma once
 
 #include "coredb.h"
 
-#include <iosfwd>
 #include <string>
 #include <sys/types.h>
-#include <unordered_set>
 
 // Empty when `path` names a regular file that may be read, else why not: the system's text for its
 // error ("No such file or directory", "Is a directory" ...).
 GX_API std::string HostReadProblem(const std::string& path);
 // Empty when a translator may write `path` (an existing file that may be written, in a folder where
-// a file can be made so that it can be set aside, or a new name in such a folder: a file is made there
-// and removed to tell), else why not, in the system's words ("its folder DIR does not exist" for a
-// missing folder).
+// a file can be made so that the new one can be written beside it, or a new name in such a folder: a
+// file is made there and removed to tell), else why not, in the system's words ("its folder DIR does
+// not exist" for a missing folder).
 GX_API std::string HostWriteProblem(const std::string& path);
 
-// Keeps OUT as it was unless its writer succeeds. Begin moves an existing OUT (the file it names,
-// through links) aside in that file's folder, under "<name>.gxhost-previous-XXXXXX" (a crash leaves it
-// there for the user to find; an interrupt or termination signal puts it back first), and notes the
-// files of OUT's folder that bear OUT's stem ("<stem>." and more), where a writer puts its sidecar
-// files. Commit removes the old copy (the new OUT takes the old one's permissions). Rollback removes
-// what the writer made (OUT, and the new files of OUT's stem, such as a material library beside an
-// OBJ file) and puts the old file back. OUT that is no regular file (a device, a pipe) is written in
-// place: nothing is moved, and nothing of it is removed.
+// Keeps OUT as it was unless its writer succeeds. Begin makes a new folder beside the file OUT names
+// (through links), "<name>.gxhost-new-XXXXXX", and the writer writes Path(): OUT's own name in that
+// folder, where its sidecar files (OUT's stem with another extension) go too. Commit moves what the
+// writer made to its place, OUT last, each by one rename: OUT is at every moment the old file or the new
+// one whole (the new one takes the old one's permissions). Rollback removes the folder with what the
+// writer made. An interrupt, hang-up or termination signal removes the new OUT and its folder first; a
+// process killed outright leaves the folder for the user to find, OUT untouched. OUT that is no regular
+// file (a device, a pipe) is written in place: Path() is OUT itself.
 class GX_API HostOutputGuard {
 public:
     explicit HostOutputGuard(const std::string& path);
@@ -34,26 +32,29 @@ public:
     HostOutputGuard(const HostOutputGuard&) = delete;
     HostOutputGuard& operator=(const HostOutputGuard&) = delete;
 
-    // 0 when OUT is ready for the writer, else the errno why not (OUT then untouched).
+    // 0 when Path() is ready for the writer, else the errno why not (nothing made).
     int Begin();
-    // The writer succeeded. Problems are warnings on err.
-    void Commit(std::ostream& err);
-    // The writer failed. Problems are warnings on err.
-    void Rollback(std::ostream& err);
-    // Where the old OUT waits while the writer runs; empty when there was none.
-    const std::string& Aside() const { return aside_; }
+    // Where the writer writes (valid after a successful Begin).
+    const std::string& Path() const { return write_; }
+    // The writer succeeded: true once the new OUT is in place. False, with the reason in `why`, when
+    // it cannot be moved there: the old OUT then stays, and `why` says where the new files are kept.
+    bool Commit(std::string& why);
+    // The writer failed: what it made is removed. Answers what could not be removed, and where it is
+    // kept ("" when nothing is left).
+    std::string Rollback();
+    // `text` (a writer's notice) with each mention of Path() made the path OUT was given as.
+    std::string Told(std::string text) const;
 
 private:
-    std::unordered_set<std::string> StemFiles() const;
-
+    std::string given_;  // OUT as the caller wrote it
     std::string native_; // OUT with '/' separators
-    std::string folder_; // OUT's folder
-    std::string stem_;   // OUT's file name up to and with its last '.'
+    std::string folder_; // OUT's folder, where sidecar files go
+    std::string name_;   // OUT's file name
+    std::string target_; // the file OUT names, through links, replaced by the new one
+    std::string staging_; // the new folder beside the target; empty when OUT is written in place
+    std::string write_;   // what the writer writes
     bool existed_ = false;
     bool begun_ = false;
     bool done_ = false;
-    std::string target_; // the regular file OUT named, moved aside
-    std::string aside_;
-    mode_t mode_ = 0; // its permissions
-    std::unordered_set<std::string> before_;
+    mode_t mode_ = 0; // the old file's permissions
 };

@@ -202,6 +202,8 @@ public:
 
     // ---- tessellation ---------------------------------------------------------------------------
     // A new free polyface (kind 18) of triangles covering the body's faces, or null when it has none.
+    // The sides of the triangles that lie on the body's edges are visible, the others invisible (a
+    // closed face's seam is no edge), so that drawing the visible sides draws the body's edges.
     virtual GraphicStruct* Tessellate(const ModelerBody* body) = 0;
 
     // ---- IGES ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -183,6 +184,37 @@ TEST_F(DumpTest, SmallDrawingMatchesGolden) {
     std::string dump = HostDumpDrawing(d);
     HostDrawingClose(&d);
     CheckGolden(dump, "coredb_dump_small.txt");
+}
+
+// Each coordinate is written so that it reads back as the same double: neighbours that six digits
+// would merge, values past six digits and below them, thirds, extremes and both signs.
+TEST_F(DumpTest, CoordinatesReadBackExactly) {
+    const double values[] = {1000005.0, 1000010.0, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 123456789.123,
+                             1e-300, 5e-324, 1.7976931348623157e308, -0.5, 1e21, 4503599627370497.0};
+    DrawingStruct* d = HostDrawingNew(app_);
+    GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+    VertexStruct* v = VertexNewEx(0, 0, 0);
+    for (double x : values) {
+        VertexSet(v, x, -x, x);
+        GraphicVertexAdd(g, v);
+    }
+    VertexDispose(&v);
+    GraphicAdd(DrawingGetModelRoot(d), g);
+    const std::string dump = HostDumpDrawing(d);
+    HostDrawingClose(&d);
+    size_t at = dump.find("vertices ");
+    ASSERT_NE(at, std::string::npos) << dump;
+    for (double x : values) {
+        at = dump.find('(', at);
+        ASSERT_NE(at, std::string::npos) << dump;
+        const char* p = dump.c_str() + at + 1;
+        char* end = nullptr;
+        for (double want : {x, -x, x}) {
+            EXPECT_EQ(std::strtod(p, &end), want) << std::string(p, 30);
+            p = end;
+        }
+        at = size_t(p - dump.c_str());
+    }
 }
 
 TEST_F(DumpTest, DumpIsDeterministic) {

@@ -152,6 +152,52 @@ TEST_F(EditsTest, ExplodeGroupInsertAndPolylineIntoPiecesAfterTheSource) {
     MatrixDispose(&move);
 }
 
+// Inside a notify record an explosion is one undo step: undo takes the pieces out and gives the graphic
+// back (a group its children, at their places and through the inverse of its matrix); redo repeats it.
+TEST_F(EditsTest, ExplodeInARecordIsOneUndoStep) {
+    GraphicStruct* root = DrawingGetModelRoot(d_);
+    VertexStruct* shift = VertexNewEx(10, 0, 0);
+    MatrixStruct* move = MatrixOffsetEx(nullptr, shift);
+    TableStruct* blocks = BlocksFromDrawing(d_);
+    GraphicStruct* blockRoot = NewGraphic(GRAPHIC_KIND_BLOCK);
+    Polyline({{0, 0}, {1, 0}}, blockRoot);
+    const TableEntry block = BlocksAddBlock(blocks, "B", blockRoot);
+    struct Case {
+        const char* kind;
+        GraphicStruct* graphic;
+    };
+    GraphicStruct* group = NewGraphic(GRAPHIC_KIND_GROUP);
+    GraphicAdd(root, group);
+    GraphicStruct* a = Polyline({{1, 1}, {2, 1}}, group);
+    GraphicStruct* b = Polyline({{3, 1}, {4, 1}}, group);
+    GraphicSetMatrix(group, move);
+    GraphicStruct* insert = NewGraphic(GRAPHIC_KIND_INSERT);
+    ASSERT_TRUE(InsertSetData(insert, blocks, block, move));
+    GraphicAdd(root, insert);
+    GraphicStruct* poly = Polyline({{0, 0}, {1, 0}, {2, 0}}, root);
+    const Case cases[] = {{"group", group}, {"insert", insert}, {"polyline", poly}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::vector<GraphicStruct*> before = Children(root);
+        const int steps = UndoEngineGetStepCount(d_, 0);
+        kvNotifyEngineStartNotifyRecord(d_, nullptr, 0);
+        ASSERT_NE(GraphicExplode(c.graphic, nullptr, d_, 0, 1), 0);
+        kvNotifyEngineEndNotifyRecord(d_);
+        EXPECT_EQ(UndoEngineGetStepCount(d_, 0), steps + 1);
+        const std::vector<GraphicStruct*> exploded = Children(root);
+        ASSERT_NE(UndoEngineUndo(d_), 0);
+        EXPECT_EQ(Children(root), before);
+        EXPECT_TRUE(GraphicRecFlags(c.graphic) & GRAPHIC_FLAG_NORMAL);
+        ASSERT_NE(UndoEngineRedo(d_), 0);
+        EXPECT_EQ(Children(root), exploded);
+        ASSERT_NE(UndoEngineUndo(d_), 0);
+    }
+    EXPECT_EQ(Children(group), (std::vector<GraphicStruct*>{a, b}));
+    EXPECT_EQ(Xs(a), (std::vector<double>{1, 2})) << "back through the inverse of the group's matrix";
+    VertexDispose(&shift);
+    MatrixDispose(&move);
+}
+
 TEST_F(EditsTest, HotPointsRegenLocksAndTheBareParentLink) {
     GraphicStruct* root = DrawingGetModelRoot(d_);
     GraphicStruct* g = Polyline({{1, 2}, {5, 4}}, root);

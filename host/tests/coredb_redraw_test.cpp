@@ -586,6 +586,51 @@ TEST_F(RedrawTest, RenderScenesShowTheNearestFacetAtEachPixelOfFacesOverlappingI
     EXPECT_EQ(at(76, 39) & 0x00FFFF, 0u) << "the third (blue) over the first";
 }
 
+// Facets that share a side meet without a pixel between them, whichever way each runs the side: two
+// fans of triangles cover squares at a pixel per unit, their corners on whole pixels and their shared
+// sides of every slope, the first fan running its triangles one way round, the second the other way.
+TEST_F(RedrawTest, RenderScenesLeaveNoPixelBetweenFacetsThatShareASide) {
+    constexpr int kSide = 60, kGap = 10;
+    for (const bool clockwise : {false, true}) {
+        const int left = clockwise ? kSide + kGap : 0;
+        GraphicStruct* s = NewGraphic(GRAPHIC_KIND_SURFACE);
+        AddPoint(s, left + 23, 37, 0); // the fan's centre, off the middle
+        // The rim: every whole point of the square's outline, once round.
+        std::vector<std::pair<int, int>> rim;
+        for (int i = 0; i < kSide; ++i)
+            rim.push_back({i, 0});
+        for (int i = 0; i < kSide; ++i)
+            rim.push_back({kSide, i});
+        for (int i = kSide; i > 0; --i)
+            rim.push_back({i, kSide});
+        for (int i = kSide; i > 0; --i)
+            rim.push_back({0, i});
+        for (const auto& [x, y] : rim)
+            AddPoint(s, left + x, y, 0);
+        const int n = int(rim.size());
+        for (int i = 0; i < n; ++i) {
+            const int a = 1 + i, b = 1 + (i + 1) % n;
+            const int corners[] = {0, clockwise ? b : a, clockwise ? a : b};
+            FacetSet(SurfaceFacetAdd(s, nullptr), corners, 3);
+        }
+        GraphicSetPenColor(s, static_cast<LONG>(RGB(0, 0, 255)));
+        GraphicAdd(DrawingGetModelRoot(d_), s);
+    }
+    Show(0, 0, 2 * kSide + kGap, kSide, 2 * kSide + kGap, kSide);
+    RenderSceneStruct* scene = RenderSceneNew();
+    RenderSetAllowBkRender(scene, 0);
+    ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
+    ASSERT_EQ(RenderSceneDoRender(scene), 1);
+    RenderSceneEndRender(scene);
+    RenderSceneDispose(&scene);
+    int gaps = 0;
+    for (const int left : {0, kSide + kGap})
+        for (int y = 0; y < kSide; ++y)
+            for (int x = left; x < left + kSide; ++x)
+                if (canvas_->At(x, y) == kWhite && ++gaps < 5) ADD_FAILURE() << "no facet at pixel " << x << ", " << y;
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST_F(RedrawTest, DibFromBitmapPacksTheRowsBottomUp) {
     Line({{0, 49.75}, {1, 49.75}}, kRed); // the top-left pixels
     Show(0, 0, 100, 50, 300, 100);

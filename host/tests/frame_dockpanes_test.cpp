@@ -1,12 +1,15 @@
-// The main frame's dock column: panes docked with 4529 stand at the right edge, one below the other,
-// at their records' sizes, and show; 4530 takes a pane out by command id, hides it and moves the
-// panes below up; both are logged.
+// The main frame's docked panes: panes docked with 4529 stand at the right edge, one below the other,
+// at their records' sizes grown to what their windows hold, and show; a pane hinted to the bottom edge
+// spans the frame's bottom; the frame's view windows keep clear of them; 4530 takes a pane out by
+// command id, hides it and moves the panes below up; both are logged.
 #include "coredb_fixture.h"
 
 #include <hostapp.h>
 #include <gxwin.h>
 #include <hostframe.h>
+#include <hosttools.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,12 +27,13 @@ protected:
         HostTakeMainWindowLog();
         HostTakeFrameEvents();
     }
+    // A pane smaller than the records below give, and holding nothing.
     HWND Pane() {
-        HWND w = CreateWindowExA(0, "Static", "", WS_CHILD, 7, 7, 133, 133, frame_, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExA(0, "Static", "", WS_CHILD, 7, 7, 100, 80, frame_, nullptr, nullptr, nullptr);
         EXPECT_TRUE(w);
         return w;
     }
-    LRESULT Dock(HWND pane, const char* title, LONG commandId, LONG width, LONG height) {
+    LRESULT Dock(HWND pane, const char* title, LONG commandId, LONG width, LONG height, LONG hint1 = 0) {
         DockPaneRecord r;
         std::memset(&r, 0, sizeof r);
         std::strncpy(r.title, title, sizeof r.title - 1);
@@ -38,6 +42,7 @@ protected:
         r.height = height;
         r.window = HostWindowToDword(pane);
         r.commandId = commandId;
+        r.hint1 = hint1;
         return SendMessageA(frame_, HOST_MSG_DOCK_PANE, 0, reinterpret_cast<LPARAM>(&r));
     }
     // The pane's rectangle in the frame's client co-ordinates.
@@ -53,6 +58,11 @@ protected:
         RECT c{};
         GetClientRect(frame_, &c);
         return c.right;
+    }
+    LONG Bottom() {
+        RECT c{};
+        GetClientRect(frame_, &c);
+        return c.bottom;
     }
     HWND frame_ = nullptr;
 };
@@ -112,6 +122,53 @@ TEST_F(DockColumnTest, ARecordWithoutAWindowOrADestroyedPaneDocksNothing) {
     EXPECT_EQ(SendMessageA(frame_, HOST_MSG_REMOVE_PANE, 1, 1), 0);
     DestroyWindow(kept);
     DestroyWindow(third);
+}
+
+// Each pane shows all it holds: a dialog pane whose controls reach past the record's size docks at the
+// size they need (its edges and scroll bars besides); a pane hinted to the bottom edge (hint 8, as the
+// console asks) spans the frame's width at its own height; a view window gives way to both, and takes
+// its own size again once they are gone.
+TEST_F(DockColumnTest, PanesTakeTheRoomTheirContentNeedsAndViewsGiveWay) {
+    DrawingStruct* d = HostDrawingNew(app_);
+    HWND view = HostOpenViewWindow(d, 800, 600);
+    ASSERT_TRUE(view);
+    HWND dialog = CreateWindowExA(WS_EX_CLIENTEDGE, "Static", "", WS_CHILD | WS_VSCROLL, 0, 0, 120, 100, frame_, nullptr,
+                                  nullptr, nullptr);
+    CreateWindowExA(0, "Button", "Far", WS_CHILD | WS_VISIBLE, 20, 300, 230, 20, dialog, nullptr, nullptr, nullptr);
+    RECT window{}, client{};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    const LONG frameW = (window.right - window.left) - client.right, frameH = (window.bottom - window.top) - client.bottom;
+    ASSERT_GT(frameW, 0) << "the edge and the scroll bar take room";
+    ASSERT_EQ(Dock(dialog, "Brush Editor", 1001, 150, 250), 1);
+    const LONG right = Right(), bottom = Bottom();
+    RECT p = Place(dialog);
+    EXPECT_EQ(p.right - p.left, 250 + frameW);
+    EXPECT_EQ(p.bottom - p.top, 320 + frameH);
+    EXPECT_EQ(p.right, right);
+    RECT v = Place(view);
+    EXPECT_EQ(v.right, std::min<LONG>(800, p.left)) << "the view keeps left of the column";
+
+    HWND console = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 280, 150, frame_, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Dock(console, "Bimerra Console", 1002, 244, 29, 8), 1);
+    const RECT c = Place(console);
+    EXPECT_EQ(c.left, 0);
+    EXPECT_EQ(c.right, right);
+    EXPECT_EQ(c.bottom, bottom);
+    EXPECT_EQ(c.top, bottom - 150);
+    v = Place(view);
+    EXPECT_EQ(v.bottom, std::min<LONG>(600, c.top)) << "the view keeps above the band";
+    EXPECT_EQ(Place(dialog).top, 0) << "the column stands above the band";
+
+    // Gone, the panes leave the view its own size.
+    EXPECT_EQ(SendMessageA(frame_, HOST_MSG_REMOVE_PANE, 1, 1001), 1);
+    EXPECT_EQ(SendMessageA(frame_, HOST_MSG_REMOVE_PANE, 1, 1002), 1);
+    v = Place(view);
+    EXPECT_EQ(v.right - v.left, 800);
+    EXPECT_EQ(v.bottom - v.top, 600);
+    DestroyWindow(dialog);
+    DestroyWindow(console);
+    HostDrawingClose(&d);
 }
 
 // A snapshot of the frame shows the docked pane where the column holds it.

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(DockShowTest, HiddenPanesKeepTheirPlaceAndShowAgainByCommandId) {
-    HWND first = Dock("Probe Palette", 33001, 150, 8);
+    HWND first = Dock("Probe Palette", 33001, 150, 2); // a hint of 8 would dock it in the bottom band
     HWND second = Dock("Other", 33002, 100, 0);
     std::vector<HostDockedPane> panes = HostDockedPanes();
     ASSERT_EQ(panes.size(), 2u);
@@ -62,7 +62,7 @@ TEST_F(DockShowTest, HiddenPanesKeepTheirPlaceAndShowAgainByCommandId) {
     EXPECT_EQ(p.height, 150);
     EXPECT_EQ(p.window, first);
     EXPECT_EQ(p.commandId, 33001);
-    EXPECT_EQ(p.hint1, 8);
+    EXPECT_EQ(p.hint1, 2);
     EXPECT_EQ(p.hint2, 4);
     EXPECT_TRUE(p.visible);
     EXPECT_EQ(Top(second), 150);

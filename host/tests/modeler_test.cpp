@@ -3,7 +3,10 @@
 // input refused and every object given back.
 #include "modeler_fixture.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <TopoDS.hxx>
@@ -130,6 +133,70 @@ TEST_F(ModelerTest, ATrimmedPatchTessellatesToTheKernelsArea) {
             GraphicDispose(&mesh);
             m_->Release(body);
         }
+}
+
+// The tessellation shows a body's edges: a triangle's side is visible exactly where it lies on an edge
+// of the body (both its ends on it and its middle no further from a round edge than a side of its
+// polygon strays), and a closed face's seam is no edge.
+TEST_F(ModelerTest, ATessellationShowsOnlyTheBodysEdges) {
+    // Whether a point lies within `slack` of an edge.
+    using OnEdge = bool (*)(double x, double y, double z, double slack);
+    struct Case {
+        const char* name;
+        TopoDS_Shape shape;
+        OnEdge onEdge;
+    } cases[] = {
+        {"box", BRepPrimAPI_MakeBox(10, 20, 30).Shape(),
+         [](double x, double y, double z, double) {
+             auto end = [](double v, double e) { return std::fabs(v) < 1e-6 || std::fabs(v - e) < 1e-6; };
+             return int(end(x, 10)) + int(end(y, 20)) + int(end(z, 30)) >= 2;
+         }},
+        // Its side's seam runs along x = 5, y = 0: no visible side lies there; the rims are its edges.
+        {"cylinder", BRepPrimAPI_MakeCylinder(5, 8).Shape(),
+         [](double x, double y, double z, double slack) {
+             const bool rim = std::fabs(z) < 1e-6 || std::fabs(z - 8) < 1e-6;
+             return rim && std::fabs(std::hypot(x, y) - 5) < 5 * slack;
+         }},
+        {"box with a hole",
+         BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40, 40, 40).Shape(),
+                         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -10), gp_Dir(0, 0, 1)), 10, 60).Shape())
+             .Shape(),
+         [](double x, double y, double z, double slack) {
+             auto end = [](double v, double e) { return std::fabs(v) < 1e-6 || std::fabs(v - e) < 1e-6; };
+             const bool rim = end(z, 40) && std::fabs(std::hypot(x - 20, y - 20) - 10) < 10 * slack;
+             return rim || int(end(x, 40)) + int(end(y, 40)) + int(end(z, 40)) >= 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* body = new ModelerBody;
+        body->shape = c.shape;
+        GraphicStruct* mesh = m_->Tessellate(body);
+        ASSERT_NE(mesh, nullptr);
+        int visible = 0, hidden = 0, wrong = 0;
+        HostPosition pos = 0;
+        for (FacetStruct* f = SurfaceFacetFirst(mesh, &pos); f; f = SurfaceFacetNext(mesh, &pos))
+            for (int k = 0; k < 3; ++k) {
+                const VertexStruct* a = GraphicVertexAt(mesh, FacetGetIndexVertex(f, k));
+                const VertexStruct* b = GraphicVertexAt(mesh, FacetGetIndexVertex(f, (k + 1) % 3));
+                const double ax = VertexGetX(a), ay = VertexGetY(a), az = VertexGetZ(a);
+                const double bx = VertexGetX(b), by = VertexGetY(b), bz = VertexGetZ(b);
+                // A side of a round edge's polygon (64 sides to the circle) strays from it by 0.12 % of
+                // the radius at its middle, a chord across two of them by 0.48 %.
+                const bool edge = c.onEdge(ax, ay, az, 1e-4) && c.onEdge(bx, by, bz, 1e-4) &&
+                                  c.onEdge((ax + bx) / 2, (ay + by) / 2, (az + bz) / 2, 0.003);
+                const bool shown = FacetEdgeGetIsVisible(f, k) != 0;
+                (shown ? visible : hidden) += 1;
+                if (shown != edge && ++wrong <= 3)
+                    ADD_FAILURE() << (shown ? "shown" : "hidden") << " side (" << ax << " " << ay << " " << az << ") - ("
+                                  << bx << " " << by << " " << bz << ")";
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(visible, 0);
+        EXPECT_GT(hidden, 0);
+        GraphicDispose(&mesh);
+        m_->Release(body);
+    }
 }
 
 TEST_F(ModelerTest, AnEdgeLiesOnItsSurface) {

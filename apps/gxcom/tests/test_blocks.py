@@ -63,15 +63,30 @@ def test_the_drawing_tables_script(registered_home, tmp_path):
 
 
 def test_a_referenced_drawing_is_read_into_its_block_through_gxhost_script(tmp_path):
-    # The pyramid's extents run from (0, 0, 0) to (2, 2, 1.5): the block's anchor is their centre.
+    # The pyramid's extents run from (0, 0, 0) to (2, 2, 1.5): the block's anchor is their centre, also
+    # when the pyramid comes from the host's own file. A reference that cannot be read is refused, and
+    # its name stays free.
     pyramid = os.path.join(os.environ["GX_SOURCE_DIR"], "modules", "stl", "tests", "data", "pyramid.stl")
+    (tmp_path / "broken.gxd").write_bytes(b"not a drawing")
     lines = script_lines(tmp_path, textwrap.dedent("""\
-        import gxcom
+        import os, gxcom
+        folder = %r
         app = gxcom.CreateObject("ZEMOGX.Application")
+        app.Drawings.Open(%r).SaveCopyAs(os.path.join(folder, "pyramid.gxd"))
         d = app.Drawings.Add()
-        for name, path in (("Pyramid", %r), ("Missing", %r)):
-            b = d.Blocks.AddXRef(name, path)
-            print(b.Name, b.XRef, b.Graphics.Count, [round(c, 6) for c in (b.Anchor.X, b.Anchor.Y, b.Anchor.Z)])
-        """ % (pyramid, str(tmp_path / "none.stl"))))
-    assert lines[0] == "Pyramid True 1 [1.0, 1.0, 0.75]"
-    assert lines[1].startswith("Missing True 0 ")
+        for name, file in (("Pyramid", %r), ("Own", "pyramid.gxd"), ("Missing", "none.stl"),
+                           ("Broken", "broken.gxd"), ("Missing", "pyramid.gxd")):
+            try:
+                b = d.Blocks.AddXRef(name, os.path.join(folder, file))
+                print(b.Name, b.XRef, b.Graphics.Count, [round(c, 6) for c in (b.Anchor.X, b.Anchor.Y, b.Anchor.Z)])
+            except gxcom.ComError as e:
+                print(name, hex(e.hresult), e.description.replace(folder, "FOLDER"), d.Blocks.Count)
+        """ % (str(tmp_path), pyramid, pyramid)))
+    assert lines[:3] == [
+        "Pyramid True 1 [1.0, 1.0, 0.75]",
+        "Own True 1 [1.0, 1.0, 0.75]",
+        "Missing 0x80040007 the external reference Missing cannot be read: cannot find FOLDER/none.stl 2",
+    ]
+    assert lines[3].startswith("Broken 0x80040007 the external reference Broken cannot be read: ")
+    assert lines[3].endswith(" 2") and "FOLDER/broken.gxd" in lines[3]
+    assert lines[4:] == ["Missing True 1 [1.0, 1.0, 0.75]"]

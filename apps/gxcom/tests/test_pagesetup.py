@@ -48,3 +48,24 @@ def test_layout_written_into_a_standalone_drawing(registered_home):
     low, high = corners(dwg)
     print(low, high, ps.SheetWidth, ps.SheetHeight)
     assert (high[0] - low[0]) / (high[1] - low[1]) == pytest.approx(ps.SheetWidth / ps.SheetHeight, rel=1e-12)
+
+
+@pytest.mark.parametrize("make", ["app.Drawings.Add()", "gxcom.CreateObject('ZEMOGX.Drawing')"])
+def test_margins_mark_the_drawing_and_its_file_keeps_them(registered_home, tmp_path, make):
+    app = gxcom.CreateObject("ZEMOGX.Application")
+    dwg = eval(make)
+    dwg.Graphics.AddLineSingle(0, 0, 0, 10, 10, 0)
+    ps = dwg.PageSetup
+    margins = {"LeftMargin": 1.5, "TopMargin": 0.5, "RightMargin": 2.0, "BottomMargin": 0.25}
+    for name, value in margins.items():
+        dwg.Saved = True
+        setattr(ps, name, value)
+        assert not dwg.Saved, name
+    dwg.Saved = True
+    ps.Columns = 2
+    assert not dwg.Saved
+    path = tmp_path / "laid.gxd"
+    dwg.SaveAs(str(path))
+    dwg.Close(False)
+    again = app.Drawings.Open(str(path)).PageSetup
+    assert {name: getattr(again, name) for name in margins} == margins

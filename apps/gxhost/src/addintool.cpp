@@ -445,7 +445,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     }
     if (dump && ran) {
         PrintDrawingSummary(d, out);
-        out << HostDumpDrawing(d);
+        out << TerminalText(HostDumpDrawing(d));
     }
     return finish(result);
 }

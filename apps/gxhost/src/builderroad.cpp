@@ -12,6 +12,7 @@
 #include <hostapp.h>
 #include <hostcommands.h>
 #include <hostframe.h>
+#include <hostpalette.h>
 #include <hostpalettetools.h>
 #include <hosttools.h>
 #include <objbase.h>
@@ -20,7 +21,9 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <ostream>
 
@@ -65,6 +68,48 @@ void LetASecondPass() {
         gx::AdvanceClock(100);
         PumpIdle();
     }
+}
+
+// A palette of the module folder itself (not of the builder's Palettes folder) whose name before "#"
+// is `name` (any case): the host loads it and docks its pane as the builder docks its own, with the
+// size its window asks for (its minimum tracking size, else 150 x 150) and its pane hints. Null when
+// the folder has no such palette; false in *docked when it has one whose window could not be made.
+std::unique_ptr<HostPalette> DockHostPalette(const std::string& moduleDir, const std::string& name, HWND frame,
+                                             bool* docked) {
+    *docked = false;
+    std::string path;
+    for (const std::filesystem::path& file : std::filesystem::directory_iterator(moduleDir)) {
+        if (file.extension() != ".so" || file.filename().string().rfind("lib", 0) == 0) continue;
+        HostPalette::LoadResult probe = HostPalette::Load(file.string());
+        if (probe.status == HostPalette::LoadStatus::Loaded && SameText(probe.palette->Describe().name, name)) {
+            path = file.string();
+            break;
+        }
+    }
+    if (path.empty()) return nullptr;
+    HostPalette::LoadResult loaded = HostPalette::Load(path);
+    if (loaded.status != HostPalette::LoadStatus::Loaded) return nullptr;
+    std::unique_ptr<HostPalette> palette = std::move(loaded.palette);
+    const HostPaletteInfo info = palette->Describe();
+    const LONG commandId = HostAllocateCommandIds(1);
+    if (palette->initialize) palette->initialize(nullptr, frame);
+    const HWND window = palette->createWindow ? palette->createWindow(frame, commandId) : nullptr;
+    if (!window) return palette;
+    DockPaneRecord record{};
+    std::strncpy(record.title, info.name.c_str(), sizeof record.title - 1);
+    record.style = 0x1012;
+    record.valueA = record.valueB = 30;
+    MINMAXINFO limits{};
+    limits.ptMinTrackSize = POINT{-1, -1};
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    record.width = limits.ptMinTrackSize.x > 0 ? limits.ptMinTrackSize.x : 150;
+    record.height = limits.ptMinTrackSize.y > 0 ? limits.ptMinTrackSize.y : 150;
+    record.window = HostWindowToDword(window);
+    record.commandId = commandId;
+    record.hint1 = info.paneHints[0];
+    record.hint2 = info.paneHints[1];
+    *docked = SendMessageA(frame, HOST_MSG_DOCK_PANE, 0, reinterpret_cast<LPARAM>(&record)) != 0;
+    return palette;
 }
 
 } // namespace
@@ -149,13 +194,25 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
 
     // The drawing toolbars a tools palette shows, after the builder's own commands.
     HostAddDrawingToolbars(app);
+    // The palettes of the module folder that the host docks itself.
+    std::vector<std::unique_ptr<HostPalette>> hostPalettes;
     for (const std::string& name : options.runs) {
         if (!builder) break;
         const HostAddInCommand* chosen = nullptr;
         for (const HostAddInCommand& c : HostAddInCommands(builder))
             if (SameText(c.tooltip, name)) chosen = &c;
         if (!chosen) {
-            err << "gxhost: palettes: the builder has no palette named " << name << "\n";
+            bool docked = false;
+            if (auto own = DockHostPalette(moduleDir, name, frame, &docked)) {
+                if (!docked) {
+                    err << "gxhost: palettes: " << name << " made no window to dock\n";
+                    result = kExitFailed;
+                }
+                hostPalettes.push_back(std::move(own));
+                continue;
+            }
+            err << "gxhost: palettes: no palette named " << name
+                << " (neither the builder's nor one of the module folder)\n";
             result = kExitFailed;
             continue;
         }
@@ -209,6 +266,8 @@ int PaletteBuilderRoad(const std::string& moduleDir, const BuilderOptions& optio
 
     HostAddInUnload(&builder);
     CloseOpenDrawings(app);
+    for (const auto& palette : hostPalettes)
+        if (palette->terminate) palette->terminate();
     // The Application ends with the object's last release, before the host's record goes.
     if (application) application->Release();
     appObject->Release();

@@ -153,8 +153,9 @@ bool RunEntry(const std::string& file, Call call, int& result, std::ostream& err
     return false;
 }
 
-void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err) {
-    std::string text = t.Explain(code);
+void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err,
+                   const OutputGuard* guard = nullptr) {
+    std::string text = guard ? guard->Told(t.Explain(code)) : t.Explain(code);
     if (text.empty()) text = "translator error";
     err << file << ": " << text << " (" << code << ")\n";
 }
@@ -190,11 +191,25 @@ bool CanWrite(const std::string& file, std::ostream& err) {
     return problem.empty();
 }
 
-// OUT made ready for a writer (an existing one set aside); false, with the reason, when it cannot be.
+// OUT made ready for a writer (which writes guard.Path(), beside an existing OUT); false, with the
+// reason, when it cannot be.
 bool BeginOutput(OutputGuard& guard, const std::string& output, std::ostream& err) {
     const int error = guard.Begin();
     if (error != 0) err << "gxhost: cannot write " << output << ": " << std::strerror(error) << "\n";
     return error == 0;
+}
+
+// What a failed writer made is removed; what cannot be is told.
+void EndFailedOutput(OutputGuard& guard, std::ostream& err) {
+    if (const std::string left = guard.Rollback(); !left.empty()) err << "gxhost: warning: " << left << "\n";
+}
+
+// The new OUT put in place; false, with the reason, when it cannot be.
+bool EndOutput(OutputGuard& guard, std::ostream& err) {
+    std::string why;
+    if (guard.Commit(why)) return true;
+    err << "gxhost: " << why << "\n";
+    return false;
 }
 
 // READ of file into the drawing; false (and a message) on failure. What the host's own readers had
@@ -714,7 +729,7 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
     int result = 0;
     auto write = [&] {
         // The whole of model space: every graphic of its root.
-        return exporter->Write(output.c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
+        return exporter->Write(guard.Path().c_str(), 0, DrawingGetModelRoot(drawing.Get()), drawing.Get(),
                                drawing.App(), GRAPHIC_CHILD_NORMAL);
     };
     HostTakeNotices(); // what earlier work left untaken is no notice of this write
@@ -722,21 +737,21 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
     // What the writer left out of the file on purpose, told once the file is there.
     const std::vector<std::string> notices = HostTakeNotices();
     if (!ran) {
-        guard.Rollback(err);
+        EndFailedOutput(guard, err);
         return kExitFailed;
     }
     if (result < 0) {
-        guard.Rollback(err);
+        EndFailedOutput(guard, err);
         // The reason the drawing is refused, where the walk finds one, in place of the translator's code.
         if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), true); !problem.empty())
             err << output << ": the drawing cannot be exported: " << problem << " (" << result << ")\n";
         else
-            ReportFailure(*exporter, output, result, err);
+            ReportFailure(*exporter, output, result, err, &guard);
         return kExitFailed;
     }
-    guard.Commit(err);
+    if (!EndOutput(guard, err)) return kExitFailed;
     for (const std::string& notice : notices)
-        err << "gxhost: warning: " << notice << "\n";
+        err << "gxhost: warning: " << guard.Told(notice) << "\n";
     out << from << " -> " << output << " (" << exporter->Descriptor().identifier << ")\n";
     return kExitOk;
 }
@@ -826,7 +841,7 @@ int InfoWith(const Modules& modules, const std::string& file, bool dump, std::os
     if (!ReadDrawingInput(drawing, ends, file, err)) return kExitFailed;
     out << file << " (" << ends.InputKind() << ")\n";
     PrintDrawingSummary(drawing.Get(), out);
-    if (dump) out << HostDumpDrawing(drawing.Get());
+    if (dump) out << TerminalText(HostDumpDrawing(drawing.Get()));
     // What lies deeper than the walks follow is not in the extents: said, not passed over.
     if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), false); !problem.empty()) {
         err << "gxhost: " << file << ": the extents leave out part of the drawing: " << problem << "\n";
@@ -977,18 +992,18 @@ int RenderWith(AppStruct* app, DrawingStruct* drawing, const RenderRequest& requ
     RenderImageRequest image;
     image.app = app;
     image.drawing = drawing;
-    image.path = output;
+    image.path = guard.Path();
     image.width = request.width;
     image.height = request.height;
     image.shaded = request.shaded;
     image.whereTheDrawingIs = true;
     image.progress = [&meter](int percent) { meter.Show(percent); };
-    // A failed render leaves the writer without a file; the guard puts back what OUT held.
+    // A failed render leaves OUT as it was; the guard removes what the writer made beside it.
     if (const std::string why = RenderDrawingImage(image, *writer); !why.empty()) {
-        guard.Rollback(err);
+        EndFailedOutput(guard, err);
         return refuse(why);
     }
-    guard.Commit(err);
+    if (!EndOutput(guard, err)) return kExitFailed;
     if (const int64_t leftOut = HostTakeRedrawLeftOut())
         err << "gxhost: warning: " << output << " leaves out " << leftOut
             << " block insertions: the drawing's inserts spell out more than a render draws\n";

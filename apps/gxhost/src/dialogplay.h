@@ -20,6 +20,9 @@ void TypeInto(HWND box, const std::string& text);
 // not UTF-8 are the page's own already. False, with the character the page lacks in `why`.
 bool HostText(const std::string& utf8, std::string& ansi, std::string& why);
 
+// A text of the host (its ANSI page, Windows-1252) as the terminal reads it: UTF-8.
+std::string TerminalText(const std::string& ansi);
+
 // A picture of the window written to `path` as a PNG file; false with the writer's reason in `error`,
 // which stays as it was when the window gives no picture.
 bool SaveWindowPicture(HWND window, const std::string& path, std::string& error);

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "dwgconvert.h"
 #include "dwgdraw.h"
+#include "dialogplay.h"
 #include "files.h"
 
 #include "dbutil/dbapiadd.h"
@@ -84,7 +85,8 @@ std::string RecordLine(const OdDbDatabase::ClassRecord& record) {
 int Dump(const std::string& in, std::ostream& out, std::ostream& err) {
     OdDbDatabasePtr db = Load(in, err);
     if (db.isNull()) return kExitFailed;
-    for (OdUInt32 i = 0; i < db->numClassRecords(); ++i) out << RecordLine(db->classRecordAt(i)) << "\n";
+    // The groups' texts are the file's, in the ANSI page; the terminal reads UTF-8.
+    for (OdUInt32 i = 0; i < db->numClassRecords(); ++i) out << TerminalText(RecordLine(db->classRecordAt(i))) << "\n";
     return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 // them: '\\' separates folders as '/' does.
 #pragma once
 
+#include <gxwin.h>
 #include <hostoutput.h>
 
 #include <iosfwd>
@@ -11,9 +12,8 @@
 
 namespace gxhost {
 
-// Whether two paths name one file: the same device and inode when both exist, else the same path
-// once links, "." and ".." are resolved.
-bool SameFile(const std::string& a, const std::string& b);
+// Whether two paths name one file (the platform's answer).
+using gx::SameFile;
 // Writing the file that is being read would destroy it: true, with the message "<who>: IN and OUT are
 // the same file (IN, OUT)", when they are one file.
 bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err,

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "palettechoice.h"
 
+#include <afxwin.h>
 #include <coredb.h>
 #include <gxdispatch.h>
 #include <gxole.h>
@@ -31,6 +32,7 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -48,6 +50,11 @@ std::string Ansi(BSTR text) {
     SysFreeString(text);
     return out;
 }
+
+// The pane hint of a palette that docks along the frame's bottom edge, and the height of the area such
+// a palette gets.
+constexpr LONG kBottomEdgePaneHint = 8;
+constexpr unsigned kBottomBandHeight = 160;
 
 // The palette areas and the exports the main window's separate-palette command uses.
 struct PaletteRun {
@@ -100,6 +107,24 @@ HWND NewPalette(PaletteRun& run) {
 void EmptyQueue() {
     for (int i = 0; i < 1000 && gx::PumpMessages() > 0; ++i) {
     }
+}
+
+// Whether the palette window knows the command: its class library object has an update handler or a
+// command handler of the id. A window that is no such object is taken to know every command.
+bool PaletteKnowsCommand(HWND window, UINT command) {
+    CWnd* target = CWnd::FromHandlePermanent(window);
+    if (!target) return true;
+    struct Probe : CCmdUI {
+        BOOL enabled = FALSE;
+        void Enable(BOOL on) override {
+            enabled = on;
+            m_bEnableChanged = TRUE;
+        }
+        void SetCheck(int) override {}
+        void SetText(LPCSTR) override {}
+    } probe;
+    probe.m_nID = command;
+    return probe.DoUpdate(target, TRUE) || probe.enabled;
 }
 
 // The main window asked for the separate palette of kind k with WM_COMMAND 50001 + k.
@@ -163,21 +188,26 @@ int Palettes(const std::string& moduleDir, const std::vector<std::string>& args,
     BuilderOptions builder;
     if (!ParseBuilderOptions(args, builder, err)) return kExitUsage;
     HostSetPlugInDir(moduleDir);
-    const PaletteScan scan = ScanPalettes(moduleDir);
-    for (const auto& palette : scan.palettes) {
-        const HostPaletteInfo info = palette->Describe();
-        out << info.file << "\n"
-            << "  name: " << info.name << "\n"
-            << "  command: " << info.command << "\n"
-            << "  description: " << info.description << "\n"
-            << "  help id: " << info.helpId << "\n"
-            << "  version: " << info.version << "\n"
-            << "  pane hints: " << info.paneHints[0] << ", " << info.paneHints[1] << "\n";
+    bool failures = false;
+    {
+        // The libraries are freed again before the road: a palette it loads starts in its application.
+        const PaletteScan scan = ScanPalettes(moduleDir);
+        for (const auto& palette : scan.palettes) {
+            const HostPaletteInfo info = palette->Describe();
+            out << info.file << "\n"
+                << "  name: " << info.name << "\n"
+                << "  command: " << info.command << "\n"
+                << "  description: " << info.description << "\n"
+                << "  help id: " << info.helpId << "\n"
+                << "  version: " << info.version << "\n"
+                << "  pane hints: " << info.paneHints[0] << ", " << info.paneHints[1] << "\n";
+        }
+        for (const PaletteScan::Failure& f : scan.failures)
+            err << "gxhost: " << f.message << "\n";
+        failures = !scan.failures.empty();
     }
-    for (const PaletteScan::Failure& f : scan.failures)
-        err << "gxhost: " << f.message << "\n";
     const int road = PaletteBuilderRoad(moduleDir, builder, out, err);
-    return scan.failures.empty() ? road : kExitFailed;
+    return failures ? kExitFailed : road;
 }
 
 bool OpenAnnouncedDrawings(AppStruct* app, const std::vector<std::string>& files, std::ostream& err) {
@@ -213,6 +243,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     std::string picturePath;
     std::string saveAs;
     PaletteRun run;
+    bool sizeGiven = false;
     LONG kind = 0;
     std::vector<UINT> commands;
     int answer = IDOK;
@@ -237,6 +268,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             picturePath = args[i + 2];
             i += 2;
         } else if (a == "--size") {
+            sizeGiven = true;
             if (!hasValue || !ParseSize(args[i + 1], run.width, run.height) || run.width > 10000 || run.height > 10000) {
                 err << "gxhost: --size needs WxH, two whole numbers from 1 to 10000\n";
                 return kExitUsage;
@@ -336,7 +368,9 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
     }
     const HostPalette& palette = *loaded.palette;
     if (!OpenAnnouncedDrawings(app, files, err)) result = kExitFailed;
-    if (files.empty() && !saveAs.empty()) {
+    // Tools need a drawing: a run that saves, or types into the host's field or the palette's line,
+    // without opening a file starts with a new drawing, in its view.
+    if (files.empty() && (!saveAs.empty() || !inputs.empty())) {
         DrawingStruct* d = AppDrawingNewEx(app, 0);
         if (d) {
             AppRecSetActiveDrawing(app, d);
@@ -354,6 +388,8 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
         result = kExitFailed;
     }
     if (result == kExitOk) {
+        // Asked before the kind: the palette keeps the last number it was asked about for its window.
+        const bool bottomBand = palette.Describe().paneHints[0] == kBottomEdgePaneHint;
         VARIANT asked;
         VariantInit(&asked);
         asked.vt = VT_I4;
@@ -383,6 +419,14 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 result = kExitFailed;
             }
             if (picture) picture->Release();
+        }
+        // A palette that docks along the frame's bottom edge (its first pane hint 8, as the console's)
+        // gets the area the host's bottom band gives it: the frame's width, a band's height.
+        if (!sizeGiven && bottomBand) {
+            RECT frame{};
+            GetClientRect(AppGetWindow(app), &frame);
+            run.width = unsigned(std::max<LONG>(frame.right, 1));
+            run.height = kBottomBandHeight;
         }
         run.query = query;
         run.createWindow = createWindow;
@@ -416,8 +460,18 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
             err << "gxhost: no item of the palette shows '" << *choices.select << "'\n";
             result = kExitFailed;
         }
+        // A separate palette of the kind asked for carries the command id the host opens it with.
+        if (window && kind != 0 && GetDlgCtrlID(window) != int(50001 + kind)) {
+            err << "gxhost: the palette made no separate palette of kind " << kind << "\n";
+            result = kExitFailed;
+        }
         for (UINT command : commands) {
             if (!window || result != kExitOk) break;
+            if (!PaletteKnowsCommand(window, command)) {
+                err << "gxhost: the palette has no command " << command << "\n";
+                result = kExitFailed;
+                break;
+            }
             out << "command " << command << "\n";
             SendMessageA(window, WM_COMMAND, command, 0);
             EmptyQueue();

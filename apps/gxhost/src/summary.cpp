@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include "dialogplay.h"
 #include "modeler3d.h"
 
 #include <algorithm>
@@ -70,9 +71,36 @@ std::string Number(double value, int decimals) {
     return text == "-0" ? "0" : text;
 }
 
+// The kind a user knows a graphic as: a regen method's graphic by its method's description (a
+// dimension, a curve, a body ...), the host's own polylines as lines, polylines and shapes (closed
+// ones), other graphics by the host's kind; empty for a kind without a name.
+std::string KindOf(GraphicStruct* g) {
+    const int kind = GraphicRecKind(g);
+    if (kind == GRAPHIC_KIND_CUSTOM) {
+        if (const LONG method = GraphicRecRegenID(g)) {
+            char description[256] = "";
+            AppStruct* app = GraphicGetApp(g);
+            if (app && RegenMethodDescription(app, method, description, sizeof description) > 0) {
+                std::string name = description;
+                for (char& c : name)
+                    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+                return name;
+            }
+            return "custom";
+        }
+        const LONG vertices = GraphicVertexCount(g);
+        if (GraphicRecClosed(g) & GRAPHIC_CLOSED) return "shape";
+        if (vertices == 2) return "line";
+        return "polyline";
+    }
+    const char* name = KindName(kind);
+    return name ? name : std::string();
+}
+
 struct SpaceCounts {
     long total = 0;
-    std::map<int, long> byKind;
+    // By the host's kind, then the name a user knows it by.
+    std::map<std::pair<int, std::string>, long> byKind;
 };
 
 // Grows extents by what a graphic shows, carried to the world by toWorld (null: the identity): the
@@ -129,7 +157,7 @@ SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
         stack.pop_back();
         if (item.graphic != root) {
             ++counts.total;
-            ++counts.byKind[GraphicRecKind(item.graphic)];
+            ++counts.byKind[{GraphicRecKind(item.graphic), KindOf(item.graphic)}];
         }
         if (extents != nullptr) AddOwnExtents(item.graphic, item.toWorld, extents, scratch);
         HostPosition pos = 0;
@@ -146,12 +174,11 @@ SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
 void PrintSpace(const char* name, const SpaceCounts& counts, std::ostream& out) {
     out << name << ": " << counts.total << (counts.total == 1 ? " graphic" : " graphics") << "\n";
     for (const auto& [kind, n] : counts.byKind) {
-        const char* kindName = KindName(kind);
         out << "  ";
-        if (kindName != nullptr)
-            out << kindName;
+        if (!kind.second.empty())
+            out << TerminalText(kind.second);
         else
-            out << "kind " << kind;
+            out << "kind " << kind.first;
         out << ": " << n << "\n";
     }
 }
@@ -173,7 +200,7 @@ void PrintNames(const char* what, const std::vector<std::string>& names, std::os
     constexpr size_t kShown = 10;
     out << what << ": " << names.size();
     for (size_t i = 0; i < names.size() && i < kShown; ++i)
-        out << (i == 0 ? " (" : ", ") << names[i];
+        out << (i == 0 ? " (" : ", ") << TerminalText(names[i]);
     if (names.size() > kShown) out << " and " << names.size() - kShown << " more";
     out << (names.empty() ? "\n" : ")\n");
 }

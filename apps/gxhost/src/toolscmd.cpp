@@ -255,6 +255,8 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         // The registered add-in tools of the module folder, by their menu paths.
         const int addIn = AddInTool(moduleDir, input, wanted, parsed.inputs, parsed.save, parsed.dump, out, err);
         if (addIn >= 0) return addIn;
+        // The look made an application of its own; the console follows the one made for it.
+        if (parsed.console) HostSetCurrentApp(app);
     }
     if (!library) {
         // The host's own tools ("Draw|Line", "Draw|Circle|CenterAndPoint").

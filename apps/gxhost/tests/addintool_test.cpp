@@ -203,10 +203,11 @@ TEST_F(AddInHome, TheRegionBooleanTakesTheHostsClosedShapesAndCircles) {
          "closed 0x1 vertices (0 0 0 up) (0 10 0) (5 10 0) (5 5 0) (10 5 0) (10 0 0) (0 0 0)\n"},
         {rectangles, "Intersect", "--point 0,0 --point 15,15",
          "closed 0x1 vertices (5 5 0 up) (5 10 0) (10 10 0) (10 5 0) (5 5 0)\n"},
-        // The circles cross at (1, ±√3); the union starts at the second circle's point at angle 0.
+        // The circles cross at (1, ±√3); the union starts at the second circle's point at angle 0, the
+        // difference keeps the first circle's left part, the intersection lies between the crossings.
         {circles, "Add", "--point 2,0 --point 4,0", "closed 0x1 vertices (4 0 0 up)"},
-        {circles, "Subtract", "--point 2,0 --point 4,0", " (1 1.73205 0)"},
-        {circles, "Intersect", "--point 2,0 --point 4,0", " (1 -1.73205 0)"},
+        {circles, "Subtract", "--point 2,0 --point 4,0", "extents: (-2, -2, 0) - (1, 2, 0)"},
+        {circles, "Intersect", "--point 2,0 --point 4,0", "extents: (0, -1.732051, 0) - (2, 1.732051, 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " " + c.operation);

@@ -55,7 +55,9 @@ TEST(ConsoleTools, TheDefaultAliasOfTheLineToolStartsIt) {
     const ToolRun r = RunConsoleTools(home, "--type l");
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_NE(r.output.find("> l\n"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("runner Run(\"Draw|Line\", owner) -> S_OK\nrun 32773 Draw|Line\nhandled\n"), std::string::npos)
+    // The console's tracker starts with the drawing the run makes for what is typed, in front of the tool.
+    EXPECT_NE(r.output.find("runner Run(\"Draw|Line\", owner) -> S_OK\nrun 32832 Tools|ZOZOzi\nrun 32773 Draw|Line\nhandled\n"),
+              std::string::npos)
         << r.output;
 }
 

@@ -10,6 +10,7 @@
 #include "hostcom.h"
 #include "fakes.h"
 #include "objbase.h"
+#include "oleauto.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,18 @@ using gxhost_test::kModuleDir;
 using gxhost_test::ReadFile;
 using gxhost_test::TempDir;
 using gxhost_test::WriteFile;
+
+// The description of the thread's error information (taken), as UTF-8.
+std::string LastErrorText() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return "";
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    info->Release();
+    const std::string utf8 = text ? gx::WideToUtf8(text) : "";
+    SysFreeString(text);
+    return utf8;
+}
 
 // The host keeps the translators of its plug-in folder loaded for the process: the tests give it
 // copies of the test translators in a folder of their own, so that the other tests see the test
@@ -282,9 +295,11 @@ TEST_F(HostDrawingObjects, OpenSaveAndCloseThroughTheHostObjects) {
     EXPECT_EQ(ReadFile(renamed), ReadFile(copy));
     EXPECT_EQ(hostDrawing->Save(const_cast<char*>(dir_.File("x.nofilter").c_str()), nullptr, 1, 0), E_FAIL);
 
-    // A sink keeps the drawing open; then it closes, saving its changes first.
+    // A sink keeps the drawing open, which fails the close with the reason; then it closes, saving its
+    // changes first.
     sink_.cancelClose = true;
-    EXPECT_EQ(hostDrawing->Close(1), S_FALSE);
+    EXPECT_EQ(hostDrawing->Close(1), E_ABORT);
+    EXPECT_EQ(LastErrorText(), "the close of " + renamed + " was cancelled");
     EXPECT_EQ(AppDrawingCount(app_), 1);
     sink_.cancelClose = false;
     DrawingRecSetFlags(d, DRAWING_FLAG_MODIFIED);

@@ -290,7 +290,7 @@ TEST(GxhostDwgObj, OptionalDataAndASymbolDumpAndCopyAsTheUserSeesThem) {
     std::string output;
     ASSERT_EQ(RunCommand(kGxhost + " dwgobj dump " + kOptional, output), 0) << output;
     EXPECT_EQ(output.rfind("KVOPTIONALDATA 1F (KvOptionalData): 100 KvOptionalData | 70 1 | 70 2263 | 1 door 3 | "
-                           "10 10 | 20 20 | 30 0 | 90 3 | 1 offset | 70 2 | 70 -300 | 1 street | 70 8 | 1 Stra", 0),
+                           "10 10 | 20 20 | 30 0 | 90 3 | 1 offset | 70 2 | 70 -300 | 1 street | 70 8 | 1 Stra\u00dfe | 1 grid", 0),
               0u) << output;
     EXPECT_NE(output.find(" | 1 grid | 70 8192 | 70 5 | 70 16 | 310 03000000000000000200000001000000 | 70 8 | 310 "
                           "000000000000E03F000000000000F03F000000000000F83F000000000000004000000000000004400000000000000840"

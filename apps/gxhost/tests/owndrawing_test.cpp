@@ -57,6 +57,33 @@ TEST_F(OwnDrawingRuns, ConvertWritesAndReadsTheHostsOwnFile) {
     EXPECT_EQ(r.exit, 0) << r.err;
 }
 
+// The host's own file takes any name of UTF-8 text, as written; a name of other bytes, which its storage
+// cannot name, is refused before anything is written, and nothing is left beside it.
+TEST_F(OwnDrawingRuns, TheHostsOwnFileIsNamedAsTheCommandLineNamesIt) {
+    const std::string stl = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
+    for (const char* name : {"Gr\xC3\xB6\xC3\x9F" "e.gxd", "\xE6\x97\xA5\xE6\x9C\xAC.gxd", "caf\xC3\xA9 plan.gxd"}) {
+        SCOPED_TRACE(name);
+        const std::string gxd = work_.File(name);
+        Result r = Gxhost({"convert", stl, gxd});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        r = Gxhost({"info", gxd});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(gxd + " (host drawing)\nmodel space: 1 graphic\n", 0), 0u) << r.out;
+    }
+    const std::string latin1 = work_.File("caf\xE9.gxd");
+    const Result r = Gxhost({"convert", stl, latin1});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.err.find("cannot save " + latin1 + ": its name holds the byte 0xE9, which is no UTF-8 text"),
+              std::string::npos)
+        << r.err;
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(work_.Path())) {
+        EXPECT_EQ(e.path().extension(), ".gxd") << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
 // The bytes of the "Contents" stream of a compound file (empty when there is none).
 std::string ContentsOf(const std::string& path) {
     return gxhost_test::StreamBytes(path, u"Contents");
@@ -150,7 +177,7 @@ TEST_F(OwnDrawingRuns, AChartComesBackFromTheHostsOwnFile) {
     r = Gxhost({"info", "--dump", chart});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.out.find("  text: "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  custom: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  shape: "), std::string::npos) << r.out; // the chart's boxes
     ASSERT_EQ(Gxhost({"convert", chart, again}).exit, 0);
     const Result back = Gxhost({"info", "--dump", again});
     EXPECT_EQ(Body(back.out), Body(r.out));

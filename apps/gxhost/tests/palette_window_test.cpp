@@ -233,11 +233,12 @@ TEST_F(PaletteCommandRuns, TheUsersThreeCommands) {
 
 // Activate on a layer makes it the drawing's current layer: the drawing's "Layer" (the variable new
 // graphics take their layer from) and "$CLayer" both name it in the saved file, and the list shows
-// it active (the snapshot) before and after the file is opened again.
+// it active (the snapshot) before and after the file is opened again, a layer template made of it
+// saved with the drawing as well.
 TEST_F(PaletteCommandRuns, ActivateMakesTheLayerCurrent) {
     const std::string plan2 = work_.File("plan2.gxd");
     Result r = Gxhost({"palette", "ModelExplorer", "--open", plan_, "--kind", "1", "--select", "Walls", "--command",
-                       "1002", "--snapshot", Snapshot("activated.png"), "--save-as", plan2});
+                       "1002", "--command", "1006", "--snapshot", Snapshot("activated.png"), "--save-as", plan2});
     ASSERT_EQ(r.exit, 0) << r.out;
     const Result info = Gxhost({"info", "--dump", plan2});
     ASSERT_EQ(info.exit, 0) << info.out;
@@ -258,6 +259,10 @@ TEST_F(PaletteCommandRuns, ChoicesThatCannotBeMade) {
         {{"--select"}, int(gxhost::kExitUsage), "--select needs a TEXT"},
         {{"--file"}, int(gxhost::kExitUsage), "--file needs a PATH"},
         {{"--open", "", "--select", "Stairs"}, int(gxhost::kExitFailed), "no item of the palette shows 'Stairs'"},
+        // A kind the palette has no separate palette of (it makes its main palette), and a command its
+        // window has no handler for, are told, not passed over.
+        {{"--open", "", "--kind", "99"}, int(gxhost::kExitFailed), "the palette made no separate palette of kind 99"},
+        {{"--open", "", "--command", "4242"}, int(gxhost::kExitFailed), "the palette has no command 4242"},
     };
     for (const auto& row : rows) {
         std::vector<std::string> args{"palette", "ModelExplorer"};

@@ -36,7 +36,8 @@ TEST(PaletteKeys, AnAliasRunsAKeyIsPressedAndTheDumpIsWritten) {
     TempDir home;
     const KeyRun r = RunConsole(home, "--type r --type \"a=2+3\" --key Up --type kvlsavecmdinfo");
     ASSERT_EQ(r.exit, 0) << r.output;
-    EXPECT_NE(r.output.find("> r\nrun 32775 View|Redraw\nhandled\n"), std::string::npos) << r.output;
+    // The run starts a drawing for what is typed; the console starts its tracker in front of the command.
+    EXPECT_NE(r.output.find("> r\nrun 32832 Tools|ZOZOzi\nrun 32775 View|Redraw\nhandled\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("> a=2+3\nhandled\nkey Up: a=2+3\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("> kvlsavecmdinfo\nhandled\n"), std::string::npos) << r.output;
     const std::string dump = ReadText(home.File("Profiles/kvlmenucmdinfo.txt"));
@@ -67,7 +68,7 @@ TEST(PaletteKeys, AnAliasAddedToTheFileRunsAtTheNextStart) {
     std::ofstream(settings, std::ios::binary) << text;
     const KeyRun r = RunConsole(home, "--type zz");
     ASSERT_EQ(r.exit, 0) << r.output;
-    EXPECT_NE(r.output.find("> zz\nrun 32775 View|Redraw\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("> zz\nrun 32832 Tools|ZOZOzi\nrun 32775 View|Redraw\n"), std::string::npos) << r.output;
 }
 
 TEST(PaletteKeys, ASettingsFileThatIsNotTextIsNamed) {

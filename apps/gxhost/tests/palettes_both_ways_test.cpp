@@ -1,6 +1,7 @@
 // Every palette opened both ways a user opens it: by gxhost palette under its file name or the name
-// gxhost palettes lists, and docked by the palette builder. Each shows its content either way; the
-// pictures are kept in the build's test-output/palettes folder.
+// gxhost palettes lists, and docked by the palette builder (the model explorer, of the module folder,
+// by the host). Each shows its content either way; the pictures are kept in the build's
+// test-output/palettes folder.
 #include "gxhostrun.h"
 #include "test_util.h"
 
@@ -41,7 +42,8 @@ TEST(PalettesBothWays, EachPaletteShowsItsContentHoweverItIsOpened) {
         const char* given;  // the name given to gxhost palette
         const char* listed; // the name gxhost palettes lists
         const char* picture;
-        // The box below the palette's toolbar that holds its content, in the 280 x 520 area.
+        // The box below the palette's toolbar that holds its content, in the 280 x 520 area (1024 x 160
+        // for the console).
         uint32_t x0, y0, x1, y1;
         int atLeast; // drawn pixels there
     } rows[] = {
@@ -53,7 +55,8 @@ TEST(PalettesBothWays, EachPaletteShowsItsContentHoweverItIsOpened) {
         {"StyleManager", "Style Manager", "StyleManager-by-name", 4, 34, 270, 200, 40},
         {"\"Style Manager\"", "Style Manager", "Style Manager-by-name", 4, 34, 270, 200, 40},
         {"\"Model Explorer\"", "Model Explorer", "Model Explorer", 0, 30, 270, 300, 40},
-        {"CommandConsole", "Bimerra Console", "Bimerra Console", 0, 0, 270, 480, 40},
+        // The console, which docks at the frame's bottom edge, in a band of the frame's width.
+        {"CommandConsole", "Bimerra Console", "Bimerra Console", 0, 0, 1020, 156, 40},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.given);
@@ -76,17 +79,20 @@ TEST(PalettesBothWays, EachPaletteShowsItsContentHoweverItIsOpened) {
     const std::string docked = (dir / "docked").string();
     std::filesystem::remove_all(docked);
     ASSERT_EQ(RunCommand(gxhost + "palettes --open \"" + design +
-                                  "\" --run Tools --run \"Style Manager\" --run \"Bimerra Console\" --snapshot \"" +
-                                  docked + "\"",
+                                  "\" --run Tools --run \"Style Manager\" --run \"Bimerra Console\" --run \"Model Explorer\""
+                                  " --snapshot \"" + docked + "\"",
                          output),
               0)
         << output;
-    // Each pane takes the size its palette asks for (its minimum tracking size): the tools palette its
-    // template's, the style manager the frame it makes, the console its toolbar and input line.
+    // Each pane takes the size its palette asks for (its minimum tracking size), grown to what its window
+    // holds: the tools palette its template's, the style manager the frame it makes, the model
+    // explorer (which the host docks itself, from the module folder) its dialog; the console, which
+    // docks at the frame's bottom edge, the frame's width at its dialog's height, with room for its
+    // history beside its actions tree.
     struct Pane {
         const char* title;
         uint32_t width, height;
-    } panes[] = {{"Tools", 225, 243}, {"Style Manager", 200, 300}, {"Bimerra Console", 244, 29}};
+    } panes[] = {{"Tools", 225, 243}, {"Style Manager", 200, 300}, {"Bimerra Console", 1024, 154}, {"Model Explorer", 258, 156}};
     for (const Pane& p : panes) {
         SCOPED_TRACE(p.title);
         EXPECT_NE(output.find(std::string("docked: \"") + p.title + "\" " + std::to_string(p.width) + " x " +

@@ -52,16 +52,18 @@ TEST_F(PalettesRuns, TheConsoleRunsLinesTypedIntoTheHostsFieldAndSeesMenuChoices
                         "name: Bimerra Console#CMD_KVCONSOLE\n"
                         "description: Bimerra Command Line Palette\n"
                         "help id: 6000\n"
-                        "initialize: 0\n"
+                        // The run makes a drawing for what is typed: the console starts with it, and
+                        // its tracker with the first line.
+                        "initialize: 1\n"
                         "window: made\n"
                         "> View|Redraw\n"
+                        "run 32832 Tools|ZOZOzi\n"
                         "run 32775 View|Redraw\n"
                         "handled\n"
                         "> a=2+3\n"
                         "handled\n"
-                        // Words that name no command are no point either, with or without a
-                        // drawing: the tool runner never sees them and the host hears they were
-                        // not taken.
+                        // Words that name no command are no point either: the tool runner never
+                        // sees them and the host hears they were not taken.
                         "> nothing here\n"
                         "not handled\n"
                         "> help\n"
@@ -121,11 +123,13 @@ TEST_F(PalettesRuns, TheRegisteredBuilderDocksAPaletteAndWritesItsPictures) {
         << r.output;
     EXPECT_TRUE(Has(r.output, "builder: not taken: r8v71.so: ")) << r.output;
     EXPECT_TRUE(Has(r.output, "builder: not taken: truncated.so: cannot be loaded")) << r.output;
-    EXPECT_TRUE(Has(r.output, "docked: \"Probe Palette\" 150 x 150, command ")) << r.output;
+    // The probe answers the console's pane hints (8, 4): it docks along the frame's bottom edge, across
+    // the frame's width at the height it asks for.
+    EXPECT_TRUE(Has(r.output, "docked: \"Probe Palette\" 1024 x 150, command ")) << r.output;
 
     gxhost_test::Image pane, small, large;
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("Probe Palette.png"), pane)) << r.output;
-    EXPECT_EQ(pane.width, 150u);
+    EXPECT_EQ(pane.width, 1024u);
     EXPECT_EQ(pane.height, 150u);
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("buttons-16.png"), small)) << r.output;
     ASSERT_TRUE(gxhost_test::ReadPng(out.File("buttons-24.png"), large)) << r.output;
@@ -143,7 +147,9 @@ TEST_F(PalettesRuns, TheRegisteredBuilderDocksAPaletteAndWritesItsPictures) {
     // A name no palette has.
     r = RunGxhost(home_, "palettes" + plugins + " --run Absent");
     EXPECT_NE(r.exit, 0);
-    EXPECT_TRUE(Has(r.output, "gxhost: palettes: the builder has no palette named Absent\n")) << r.output;
+    EXPECT_TRUE(Has(r.output, "gxhost: palettes: no palette named Absent (neither the builder's nor one of the module "
+                              "folder)\n"))
+        << r.output;
 }
 
 } // namespace

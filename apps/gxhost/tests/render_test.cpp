@@ -401,6 +401,91 @@ TEST_F(RenderRuns, AShadedPartShowsItsNearestFaceAtEachPixel) {
         EXPECT_EQ(image.At(x, y), face) << x << ", " << y;
 }
 
+// Solids seen as a CAD user sees them: without --shaded a body is drawn as its edges (no side of its
+// tessellation inside a face, no seam of a round face), with --shaded no pixel inside the body is left
+// in the background's colour where faces meet. A cube with a round hole through it and a cylinder,
+// written by Open CASCADE as B-rep solids; the pictures stay in the test output.
+TEST_F(RenderRuns, SolidsShowTheirEdgesAndShadedFacesMeetWithoutGaps) {
+    const fs::path pictures = fs::path(GXHOST_TEST_OUTPUT_DIR) / "render-solids";
+    fs::create_directories(pictures);
+    const std::string data = std::string(GX_SOURCE_DIR) + "/apps/gxhost/tests/data/";
+    constexpr uint32_t kSide = 400;
+    struct Solid {
+        const char* name;
+        // In the top view of the 400 x 400 picture: the body's edges are its outline (and the hole's),
+        // and every pixel 3 or more pixels away from them lies inside a face or outside the body.
+        bool (*nearEdge)(double x, double y);
+    } solids[] = {
+        // The cube spans (0, 0) - (40, 40) and the hole of radius 10 stands at (20, 20): 1 unit = 9.8
+        // pixels, the cube from pixel 4 to 396.
+        {"cube_hole",
+         [](double x, double y) {
+             const double u = (x - 4) / 9.8, v = (396 - y) / 9.8;
+             const double r = std::hypot(u - 20, v - 20);
+             return std::fabs(r - 10) < 0.4 || std::fabs(u) < 0.4 || std::fabs(u - 40) < 0.4 || std::fabs(v) < 0.4 ||
+                    std::fabs(v - 40) < 0.4;
+         }},
+        // The cylinder of radius 15 about the origin fills the picture: 1 unit = 13.07 pixels.
+        {"cylinder",
+         [](double x, double y) {
+             const double u = (x - 200) / 13.067, v = (200 - y) / 13.067;
+             return std::fabs(std::hypot(u, v) - 15) < 0.4;
+         }},
+    };
+    for (const Solid& solid : solids) {
+        SCOPED_TRACE(solid.name);
+        const std::string input = data + solid.name + ".igs";
+        const std::string size = std::to_string(kSide) + "x" + std::to_string(kSide);
+        std::string err;
+        const std::string wire = (pictures / (std::string(solid.name) + "-top.png")).string();
+        ASSERT_EQ(Gxhost({"render", "--size", size, "--view", "top", input, wire}, err), 0) << err;
+        Image image;
+        ASSERT_TRUE(ReadPng(wire, image));
+        const uint32_t background = image.At(0, 0);
+        int ink = 0, stray = 0;
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x) {
+                if (image.At(x, y) == background) continue;
+                ++ink;
+                if (!solid.nearEdge(x + 0.5, y + 0.5) && ++stray <= 3) ADD_FAILURE() << "ink at " << x << ", " << y;
+            }
+        EXPECT_GT(ink, 600) << "the outline is drawn";
+        EXPECT_EQ(stray, 0) << "nothing is drawn inside the faces";
+
+        // Shaded from above a corner: every background pixel lies outside the body, so none has body
+        // pixels on both sides of it, across or up and down, within three pixels.
+        for (const char* view : {"iso", "front"}) {
+            SCOPED_TRACE(view);
+            const std::string shaded = (pictures / (std::string(solid.name) + "-" + view + "-shaded.png")).string();
+            ASSERT_EQ(Gxhost({"render", "--size", size, "--view", view, "--shaded", input, shaded}, err), 0) << err;
+            ASSERT_TRUE(ReadPng(shaded, image));
+            auto body = [&](int64_t x, int64_t y) {
+                return x >= 0 && y >= 0 && x < int64_t(kSide) && y < int64_t(kSide) &&
+                       image.At(uint32_t(x), uint32_t(y)) != background;
+            };
+            int specks = 0, filled = 0;
+            for (int64_t y = 0; y < int64_t(kSide); ++y)
+                for (int64_t x = 0; x < int64_t(kSide); ++x) {
+                    if (body(x, y)) {
+                        ++filled;
+                        continue;
+                    }
+                    auto both = [&](int dx, int dy) {
+                        bool a = false, b = false;
+                        for (int k = 1; k <= 3; ++k) {
+                            a = a || body(x - k * dx, y - k * dy);
+                            b = b || body(x + k * dx, y + k * dy);
+                        }
+                        return a && b;
+                    };
+                    if (both(1, 0) && both(0, 1) && ++specks <= 3) ADD_FAILURE() << "a speck at " << x << ", " << y;
+                }
+            EXPECT_GT(filled, int(kSide * kSide / 8));
+            EXPECT_EQ(specks, 0);
+        }
+    }
+}
+
 TEST_F(RenderRuns, FailuresAreToldInWordsAndAnExistingPictureStays) {
     const std::string pyramid = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";
     // A drawing read through the DGN import's DXF reading, of blocks nested past what the walks follow

@@ -336,7 +336,7 @@ TEST_F(UserRuns, FileProblemsAreToldInTheSystemsWords) {
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
          1,
          "gxhost: cannot write {w}/o.dgn: its folder {w}/none does not exist\n"},
-        // A file anyone may write (the name of the running program) where no one may set it aside.
+        // A file anyone may write (the name of the running program) where no one may write a new one beside it.
         {"OUT a link to a file in a folder that may not be written",
          {stl, Link("o.dgn", "/proc/self/comm")},
          {"convert", "{w}/s.stl", "{w}/o.dgn"},
@@ -457,12 +457,23 @@ TEST_F(UserRuns, FilesWrittenUnderLongNamesReadBack) {
     }
 }
 
-// A conversion ended by a signal while its writer runs puts the old OUT back before the process ends.
-TEST_F(UserRuns, AnInterruptedConversionPutsOutBack) {
+// The folder beside OUT where the writer's new OUT grows, and what the writer wrote there ("" while
+// there is none).
+std::pair<std::string, std::string> NewOut(const std::string& folder, const std::string& name) {
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.is_directory() && e.path().filename().string().rfind(name + ".gxhost-new-", 0) == 0)
+            return {e.path().string(), ReadFile((e.path() / name).string())};
+    return {};
+}
+
+// A conversion ended while its writer runs leaves OUT as it was, whatever ends it: an interrupt or a
+// termination removes the new OUT before the process ends; a process killed outright leaves it in its
+// folder beside OUT, for the user to find.
+TEST_F(UserRuns, AConversionEndedWhileItWritesLeavesOutAsItWas) {
     const std::string program = std::string(GX_BIN_DIR) + "/gxhost";
     TempDir work, home;
     WriteFile(work.File("in.xyz"), kPoints);
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         WriteFile(work.File("out.xyz"), "old points\n");
         const Listing before = List(work.Path());
@@ -476,15 +487,24 @@ TEST_F(UserRuns, AnInterruptedConversionPutsOutBack) {
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        // The writer has written OUT and waits.
-        for (int tenths = 0; tenths < 300 && ReadFile(work.File("out.xyz")).rfind("# XYZ", 0) != 0; ++tenths)
+        // The writer has written the new OUT beside the old one and waits.
+        for (int tenths = 0; tenths < 300 && NewOut(work.Path(), "out.xyz").second.rfind("# XYZ", 0) != 0; ++tenths)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(ReadFile(work.File("out.xyz")).rfind("# XYZ", 0), 0u);
+        const auto [staging, written] = NewOut(work.Path(), "out.xyz");
+        EXPECT_EQ(written.rfind("# XYZ", 0), 0u);
+        EXPECT_EQ(ReadFile(work.File("out.xyz")), "old points\n");
         kill(child, signal);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_EQ(List(work.Path()), before);
+        Listing expected = before;
+        if (signal == SIGKILL) {
+            const std::string folder = fs::path(staging).filename().string();
+            expected[folder] = "/";
+            expected[folder + "/out.xyz"] = written;
+        }
+        EXPECT_EQ(List(work.Path()), expected);
+        fs::remove_all(staging);
     }
 }
 
@@ -533,7 +553,7 @@ TEST_F(UserRuns, FilesThatMayNotBeWrittenAreToldBeforeTheTranslatorRuns) {
                         {"convert", "{w}/s.stl", "{w}/o.dgn"},
                         1,
                         "gxhost: cannot write {w}/o.dgn: Permission denied\n"});
-        runs.push_back({"a file in a folder that may not be written, where it cannot be set aside",
+        runs.push_back({"a file in a folder that may not be written, where it cannot be replaced",
                         {stl, Link("o.dgn", locked.File("o.dgn"))},
                         {"convert", "{w}/s.stl", "{w}/o.dgn"},
                         1,
@@ -1109,7 +1129,7 @@ TEST_F(UserRuns, ADesignCopyKeepsItsReferencesAsAttachments) {
     const std::string text = dump.str();
     EXPECT_NE(text.find("xref \"part.dgn\""), std::string::npos) << text;
     EXPECT_NE(text.find("vertices (100 200 0) (101 201 0)"), std::string::npos) << text;
-    EXPECT_NE(text.find("insert \"PART\" [0.866025 0.5 0 0 -0.5 0.866025 0 0 0 0 1 0 5 0 0 1]"), std::string::npos)
+    EXPECT_NE(text.find("insert \"PART\" [0.8660254037844384 0.5 0 0 -0.5 0.8660254037844384 0 0 0 0 0.9999999999999998 0 5 0 0 1]"), std::string::npos)
         << text;
 }
 

@@ -13,6 +13,7 @@ struct IDispatch;
 // Bits of a drawing's flag word (DrawingRecFlags).
 enum : DWORD {
     DRAWING_FLAG_MODIFIED = 0x1,        // changed since it was opened or saved
+    DRAWING_FLAG_READ_ONLY = 0x40,      // opened read-only: never saved over the file it was opened from
     DRAWING_FLAG_NO_ROOT_UPDATE = 0x10, // either bit: the current root is not brought up to date
     DRAWING_FLAG_NO_ROOT_UPDATE2 = 0x20,
 };
@@ -72,7 +73,9 @@ GX_API void DrawingDispose(DrawingStruct** drawing);
 // ---- path name and title ------------------------------------------------------------------------
 // The file the drawing was read from or saved to (empty for a new drawing). The title is the name
 // given to a drawing without a file ("Drawing1" ...); once a title is cleared (null or "") the title
-// is the file name of the path. The getters follow the text-buffer convention.
+// is the file name of the path. The getters follow the text-buffer convention. The path is the file
+// system's name (UTF-8 bytes); a drawing opened read-only stops being so when it takes the name of
+// another file.
 GX_API int DrawingGetPathName(DrawingStruct* drawing, char* buf, int size);
 GX_API void DrawingSetPathName(DrawingStruct* drawing, const char* path);
 GX_API int DrawingGetTitle(DrawingStruct* drawing, char* buf, int size);
@@ -123,7 +126,8 @@ GX_API int GraphicStgOpenEx(GraphicStruct* root, DrawingStruct* drawing, AppStru
 // selection only. Non-zero on success, `error` then holding the notices the translator left while
 // it wrote (what it left out of the file, one line each), or nothing; 0 with the translator's text
 // (or "cannot save FILE: no filter for .EXT") in `error`, an existing file at `path` then left as it
-// was (HostOutputGuard).
+// was (HostOutputGuard). A drawing opened read-only (DRAWING_FLAG_READ_ONLY) is refused over the file
+// it was opened from.
 GX_API int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* drawing, AppStruct* app, const char* path,
                              int reserved1, char* error, int errorSize, int flags, int reserved2,
                              const char* filterDescription);

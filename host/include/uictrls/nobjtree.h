@@ -83,6 +83,8 @@ protected:
     HTREEITEM AddObjectNode(CNamedObject* pObject, HTREEITEM hKindNode);
     void ForgetSubtree(HTREEITEM hItem);
     CString KindTitle(int nKind) const;
+    // The title as a kind node shows it: its joined words apart ("LayersTemplates": "Layers Templates").
+    CString KindCaption(int nKind) const;
 
     DWORD m_dwNObjTypeMask = 0xFFFFFFFF;
     CNamedObjectsArray* m_pCollection = nullptr; // followed (style 2)

@@ -269,7 +269,9 @@ public:
     using CWnd::Create;
     // Makes the list in the frame (a tree with lines and buttons, always showing its selection,
     // control id 1), over the frame's client area less the margins and the header band. FALSE when
-    // the frame has no window or the list cannot be made; TRUE again once made.
+    // the frame has no window or the list cannot be made; TRUE again once made. When the frame is
+    // resized the list follows, and the columns keep their shares of its width. The header band shows
+    // the captions in the list's font.
     BOOL Initialize();
 
     CPropList m_tree;
@@ -283,6 +285,8 @@ protected:
 
     RECT m_margins;
     BOOL m_bHeader;
+    // The list's width when the columns last filled it: a resize scales the columns to the new width.
+    int m_listWidth = 0;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -5,14 +5,20 @@
 #include "coredb.h"
 #include "hostapp.h"
 #include "hosttools.h"
+#include "tracelib.h"
 
 #include <gxdispatch.h>
 #include <gxole.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <windows.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
+#include <string_view>
+#include <utility>
 
 struct HostAddIn {
     IDispatch* object = nullptr;
@@ -190,6 +196,71 @@ HRESULT CallWithTool(HostAddIn* addIn, const char16_t* member, const char* name,
     return r.hr;
 }
 
+// The formatted text of a registration log line: the line without its tags ("<fstr>" format
+// "</fstr>", then "<arg>" text "</arg>" for each argument), or the whole line when it has none.
+std::string_view LogLineText(std::string_view line) {
+    for (size_t at = line.find("<fstr>"); at != std::string_view::npos; at = line.find("<fstr>", at + 1)) {
+        std::string_view rest = line.substr(at + 6);
+        const size_t end = rest.find("</fstr>");
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 7);
+        while (rest.substr(0, 5) == "<arg>") {
+            const size_t close = rest.find("</arg>");
+            if (close == std::string_view::npos) break;
+            rest.remove_prefix(close + 6);
+        }
+        if (rest.empty()) return line.substr(0, at);
+    }
+    return line;
+}
+
+// What an add-in writes to standard output while the host waits on it (a registration scan's log
+// lines, serialised by the event "_LOCK_REDIRECT_INPUT_" that the host holds meanwhile) is read back
+// by the host, not shown: each line becomes a trace line of the add-in, its text formatted, so that it
+// shows only while tracing is on.
+class RedirectedOutput {
+public:
+    explicit RedirectedOutput(std::string source) : m_source(std::move(source)) {
+        std::fflush(stdout);
+        m_file = std::tmpfile();
+        m_saved = m_file ? dup(STDOUT_FILENO) : -1;
+        if (m_saved >= 0 && dup2(fileno(m_file), STDOUT_FILENO) < 0) {
+            close(m_saved);
+            m_saved = -1;
+        }
+        if (m_saved >= 0) m_lock = CreateEventA(nullptr, TRUE, FALSE, "_LOCK_REDIRECT_INPUT_");
+    }
+    ~RedirectedOutput() {
+        if (m_lock) CloseHandle(m_lock);
+        if (m_saved >= 0) {
+            std::fflush(stdout);
+            dup2(m_saved, STDOUT_FILENO);
+            close(m_saved);
+            std::string text;
+            char buffer[4096];
+            std::rewind(m_file);
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0;)
+                text.append(buffer, n);
+            for (size_t start = 0; start < text.size();) {
+                size_t end = text.find('\n', start);
+                if (end == std::string::npos) end = text.size();
+                const std::string line(LogLineText(std::string_view(text).substr(start, end - start)));
+                if (!line.empty()) KVDebugLine(m_source.c_str(), 0, line.c_str());
+                start = end + 1;
+            }
+        }
+        if (m_file) std::fclose(m_file);
+    }
+    RedirectedOutput(const RedirectedOutput&) = delete;
+    RedirectedOutput& operator=(const RedirectedOutput&) = delete;
+
+private:
+    std::string m_source;
+    std::FILE* m_file = nullptr;
+    int m_saved = -1;
+    HANDLE m_lock = nullptr;
+};
+
 } // namespace
 
 HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std::string* message) {
@@ -219,8 +290,11 @@ HostAddIn* HostAddInLoad(const std::string& progId, IDispatch* application, std:
         args[i].vt = VT_BYREF | VT_VARIANT;
         args[i].pvarVal = &arrays[i];
     }
-    gx::ole::DispatchResult r =
-        gx::ole::DispatchCall(object, u"GetToolInfo", DISPATCH_METHOD, std::vector<VARIANT>(args, args + 6));
+    gx::ole::DispatchResult r;
+    {
+        const RedirectedOutput output(progId);
+        r = gx::ole::DispatchCall(object, u"GetToolInfo", DISPATCH_METHOD, std::vector<VARIANT>(args, args + 6));
+    }
     LONG count = 0;
     if (SUCCEEDED(r.hr)) {
         VARIANT n;

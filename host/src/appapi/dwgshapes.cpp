@@ -718,6 +718,7 @@ HRESULT DwgBlockInsert(const DwgContext* c, TableEntry block, double x, double y
     TableStruct* blocks = c->drawing ? BlocksFromDrawing(c->drawing) : nullptr;
     if (!blocks || !block) return Refuse(r, "no such block");
     if (!Finite({xs, ys, zs, angle}) || xs == 0 || ys == 0 || zs == 0) return Refuse(r, "the scale is not usable");
+    if (!Finite({x, y, z})) return Refuse(r, "a coordinate is not a finite number");
     // Not given coordinates place the block at the origin.
     VertexStruct* offset = VertexNewEx(x == kNotGiven ? 0 : x, y == kNotGiven ? 0 : y, z == kNotGiven ? 0 : z);
     VertexStruct* scale = VertexNewEx(xs, ys, zs);

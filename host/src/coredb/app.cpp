@@ -199,6 +199,12 @@ void HostResetApplication() {
     g_app = nullptr;
 }
 
+bool HostSetCurrentApp(AppStruct* app) {
+    if (!hostdb::IsLiveApp(app)) return false;
+    g_app = app;
+    return true;
+}
+
 void HostSetLinearUnits(AppStruct* app, const std::vector<HostLinearUnit>& units, bool present) {
     if (!app) app = AppGetCurrentApp();
     if (present)

@@ -13,34 +13,8 @@ bool IsBlocksTable(TableStruct* table) {
     return table && table->kind == TableKind::Blocks;
 }
 
-// One entry of a blocks table, present or kept aside with its payload while it is out of the table.
-class BlockEntrySwap final : public hostdb::CountedMemento {
-public:
-    BlockEntrySwap(TableStruct* table, TableEntry id) : m_table(hostdb::RefOf(table)), m_id(id) {}
-    void Swap() override {
-        TableStruct* table = hostdb::Resolve(m_table);
-        if (!table) return;
-        if (TableEntryRec* e = hostdb::FindEntry(table, m_id)) {
-            m_name = e->name;
-            m_serial = table->serialOf[m_id];
-            m_kept = std::move(e->payload);
-            hostdb::RemoveEntry(table, m_id);
-        } else if (m_kept) {
-            hostdb::AddEntry(table, m_name, std::move(m_kept), m_id, m_serial);
-        }
-    }
-
-private:
-    hostdb::TableRef m_table;
-    TableEntry m_id;
-    std::string m_name;
-    uint64_t m_serial = 0;
-    std::unique_ptr<EntryPayload> m_kept;
-};
-
 void RecordBlockEntry(TableStruct* table, TableEntry id) {
-    if (hostdb::UndoRecordingEdits(table->drawing))
-        hostdb::UndoAnnounceMemento(table->drawing, new BlockEntrySwap(table, id));
+    hostdb::RecordEntryAdded(table, id);
 }
 
 } // namespace
@@ -82,13 +56,7 @@ GraphicStruct* BlockGetGraphic(TableStruct* table, TableEntry block) {
 void BlockDispose(TableStruct* table, TableEntry block) {
     bool ok = IsBlocksTable(table) && hostdb::FindEntry(table, block);
     // Recorded, the entry goes aside with the memento's swap; else it is disposed of.
-    if (ok && hostdb::UndoRecordingEdits(table->drawing)) {
-        auto* swap = new BlockEntrySwap(table, block);
-        swap->Swap();
-        hostdb::UndoAnnounceMemento(table->drawing, swap);
-    } else if (ok) {
-        ok = hostdb::RemoveEntry(table, block);
-    }
+    if (ok) ok = hostdb::RemoveEntryRecorded(table, block);
     hostdb::SetResult(ok);
 }
 

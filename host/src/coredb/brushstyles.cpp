@@ -1,6 +1,6 @@
 // Brush styles. Entry 0 ("No Fill") is the reserved no-fill style; entry 1 ("Solid Fill") fills
 // with the brush colour. Hatch styles hold line families (patterns); bitmap styles a packed DIB.
-#include "records.h"
+#include "mementos.h"
 #include "imagebrush.h"
 #include "appapi/dbnotifications.h"
 
@@ -209,7 +209,9 @@ LONG BrushStyleNew(TableStruct* table, const char* name, int kind) {
     auto rec = std::make_unique<BrushStyleRec>();
     rec->data->flags = flags;
     rec->kind = static_cast<WORD>(kind);
-    return hostdb::AddEntry(table, name, std::move(rec)).id;
+    const LONG id = hostdb::AddEntry(table, name, std::move(rec)).id;
+    hostdb::RecordEntryAdded(table, id);
+    return id;
 }
 
 DWORD BrushStyleGetFlags(TableStruct* table, LONG id) {

@@ -65,11 +65,29 @@ std::string StorageError(HRESULT hr) {
 
 const OLECHAR kContents[] = u"Contents";
 
+// Empty when the storage can name the file (it takes names as wide text, made from UTF-8), else why
+// not: the first byte of the path that is no UTF-8 text.
+std::string NameProblem(const std::string& path) {
+    const std::string back = gx::WideToUtf8(gx::Utf8ToWide(path));
+    if (back == path) return {};
+    size_t at = 0;
+    while (at < path.size() && at < back.size() && path[at] == back[at])
+        ++at;
+    char text[80];
+    std::snprintf(text, sizeof text, "its name holds the byte 0x%02X, which is no UTF-8 text",
+                  unsigned(static_cast<unsigned char>(path[at])));
+    return text;
+}
+
 } // namespace
 
 namespace hostdb {
 
 bool OpenOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& why) {
+    if (const std::string problem = NameProblem(path); !problem.empty()) {
+        why = "cannot open " + path + ": " + problem;
+        return false;
+    }
     const std::u16string wide = gx::Utf8ToWide(path);
     Held<IStorage> root;
     // Read/write, so that a listener may open the file's elements for writing too; a file that may
@@ -123,6 +141,11 @@ bool OpenOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& 
 }
 
 bool SaveOwnDrawingFile(DrawingStruct* d, const std::string& path, std::string& why, GraphicStruct* selectionOf) {
+    // A name the storage cannot make is refused before anything is written.
+    if (const std::string problem = NameProblem(path); !problem.empty()) {
+        why = "cannot save " + path + ": " + problem;
+        return false;
+    }
     std::vector<BYTE> bytes;
     std::string reason;
     if (!HostWriteDrawingContents(d, bytes, reason, selectionOf)) {

@@ -3,6 +3,8 @@
 // runs, and a failure leaves the translator's own text in the caller's error buffer.
 #include "records.h"
 
+#include <gxwin.h>
+
 #include "drawingfileio.h"
 #include "hostloader.h"
 #include "hostapp.h"
@@ -12,7 +14,6 @@
 
 #include <cstring>
 #include <exception>
-#include <sstream>
 
 namespace {
 
@@ -176,6 +177,9 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     if (!root) root = d->currentRoot ? d->currentRoot : d->modelRoot;
     std::string why;
     const std::string file = path;
+    if ((d->flags & DRAWING_FLAG_READ_ONLY) && gx::SameFile(file, d->pathName))
+        return Failed("cannot save " + file + ": the drawing was opened read-only; save it under another name",
+                      error, errorSize);
     // The host's own file before the translators: the whole drawing, or the root's selection.
     if (HostIsOwnDrawingFile(path) && !(filterDescription && *filterDescription))
         return hostdb::SaveOwnDrawingFile(d, file, why, flags & GRAPHIC_FILE_SELECTION ? root : nullptr)
@@ -195,25 +199,26 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     // selection-only write both meet the selected graphics alone.
     GraphicStruct* written = selection ? selection : root;
     const DWORD mask = selection ? GRAPHIC_CHILD_SELECTED : GRAPHIC_CHILD_NORMAL;
-    // An existing file stays as it was unless the translator succeeds.
+    // The translator writes beside an existing file, which it replaces only once it succeeded.
     HostOutputGuard guard(file);
     if (const int refused = guard.Begin()) {
         GraphicDispose(&selection);
         return Failed("cannot save " + file + ": " + std::strerror(refused), error, errorSize);
     }
+    const std::string& beside = guard.Path();
     HostTakeNotices(); // what earlier work left untaken is no notice of this save
-    const bool ok = Run(*t, file, [&] { return t->Write(path, 0, written, d, app, mask); }, why);
+    const bool ok = Run(*t, file, [&] { return t->Write(beside.c_str(), 0, written, d, app, mask); }, why);
     GraphicDispose(&selection);
-    std::ostringstream warnings;
     const std::vector<std::string> notices = HostTakeNotices();
     if (!ok) {
-        guard.Rollback(warnings);
+        why = guard.Told(why); // the translator's reason names the file as the caller gave it
+        if (const std::string left = guard.Rollback(); !left.empty()) why += "; " + left;
         return Failed(why, error, errorSize);
     }
-    guard.Commit(warnings);
+    if (!guard.Commit(why)) return Failed(why, error, errorSize);
     std::string told;
     for (const std::string& notice : notices)
-        told += (told.empty() ? "" : "\n") + notice;
+        told += (told.empty() ? "" : "\n") + guard.Told(notice);
     hostdb::CopyText(told, error, errorSize);
     return 1;
 }

@@ -10,11 +10,14 @@
 #include "hostcom.h"
 
 #include <coredb/drawings.h>
+#include <gxwin.h>
 #include <hostapp.h>
 
 #include <objbase.h>
 #include <oleauto.h>
 #include <windows.h>
+
+#include <cstring>
 
 namespace {
 
@@ -31,7 +34,10 @@ constexpr DWORD kEventDrawingAfterSave = 0x40000000;
 HRESULT FailWithText(const std::string& text, HRESULT hr = E_FAIL) {
     ICreateErrorInfo* create = nullptr;
     if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
-        std::u16string wide(text.begin(), text.end());
+        // File names in the text are the file system's (UTF-8); other text is the ANSI page's.
+        const bool utf8 =
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0) > 0;
+        const std::u16string wide = utf8 ? gx::Utf8ToWide(text) : gx::AnsiToWide(text);
         create->SetDescription(const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(wide.c_str())));
         create->SetSource(const_cast<LPOLESTR>(reinterpret_cast<const OLECHAR*>(u"gxhost")));
         IErrorInfo* info = nullptr;
@@ -75,6 +81,11 @@ bool BeforeCloseCancelled(DrawingStruct* d) {
     arg.pboolVal = &cancel;
     HostFireDrawingEvent(d, u"DrawingBeforeClose", kEventDrawingBeforeClose, {arg});
     return cancel != VARIANT_FALSE;
+}
+
+// The drawing's file, else its title.
+std::string DrawingName(DrawingStruct* d) {
+    return d->pathName.empty() ? d->title : d->pathName;
 }
 
 // Closes a drawing of the application: the next active drawing is the active one, or the one after
@@ -126,12 +137,13 @@ public:
         return error[0] ? SucceedWithText(error) : S_OK;
     }
 
+    // A sink that refuses the close fails it, as a refused save fails.
     STDMETHODIMP Close(LONG saveChanges) override {
         if (!m_record) return E_UNEXPECTED;
         AddRef(); // the record's reference goes with the drawing
         HRESULT hr = S_OK;
         if (BeforeCloseCancelled(m_record)) {
-            hr = S_FALSE;
+            hr = m_record ? FailWithText("the close of " + DrawingName(m_record) + " was cancelled", E_ABORT) : S_OK;
         } else if (m_record && saveChanges && (m_record->flags & DRAWING_FLAG_MODIFIED) &&
                    !m_record->pathName.empty()) {
             const std::string path = m_record->pathName;
@@ -146,7 +158,13 @@ public:
     STDMETHODIMP SetPageSetup(void* record) override {
         if (!m_record) return E_UNEXPECTED;
         if (!record) return E_POINTER;
-        m_record->pageSetup = *static_cast<const PageSetupStruct*>(record);
+        const auto& next = *static_cast<const PageSetupStruct*>(record);
+        // A page setup that changes is a change of the drawing, which its file keeps.
+        if (!m_record->pageSetupRecorded || std::memcmp(&m_record->pageSetup, &next, sizeof next) != 0) {
+            m_record->flags |= DRAWING_FLAG_MODIFIED;
+            m_record->modTick = GetTickCount();
+        }
+        m_record->pageSetup = next;
         m_record->pageSetupRecorded = true;
         return S_OK;
     }

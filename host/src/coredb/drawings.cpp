@@ -5,6 +5,8 @@
 #include "appapi/dbnotifications.h"
 #include "records.h"
 
+#include <gxwin.h>
+
 #include "hostcom.h"
 
 #include <coredb/drawings.h>
@@ -172,7 +174,12 @@ int DrawingGetPathName(DrawingStruct* d, char* buf, int size) {
 }
 
 void DrawingSetPathName(DrawingStruct* d, const char* path) {
-    if (d) d->pathName = path ? path : "";
+    if (!d) return;
+    const std::string name = path ? path : "";
+    // Read-only holds for the file the drawing was opened from, not for another it takes the name of.
+    if ((d->flags & DRAWING_FLAG_READ_ONLY) && !gx::SameFile(name, d->pathName))
+        d->flags &= ~DWORD(DRAWING_FLAG_READ_ONLY);
+    d->pathName = name;
 }
 
 int DrawingGetTitle(DrawingStruct* d, char* buf, int size) {

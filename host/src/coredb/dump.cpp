@@ -1,7 +1,9 @@
 // A deterministic text dump of a drawing: the graphic trees (one line per graphic, indented by
-// depth), the tables and the variables. Numbers are written %.6g-style in the C convention.
+// depth), the tables and the variables. Numbers are written in the C convention in the shortest form
+// that reads back as the same double.
 #include "records.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -23,7 +25,18 @@ std::string EntryName(TableStruct* table, LONG id) {
 }
 
 std::string Num(double v) {
-    return hostdb::FormatNumber(v);
+    if (v == 0.0) return "0"; // also folds -0
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// A single-precision value in the shortest form that reads back as the same float.
+std::string Num(float v) {
+    if (v == 0.0f) return "0";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 std::string Matrix(const MatrixStruct& m) {
@@ -114,7 +127,7 @@ struct Dumper {
         }
         if (g->penColor != HOST_COLOR_BYLAYER || g->penStyle != HOST_LINESTYLE_BYLAYER || g->penWidth != 0.0)
             s += " pen " + std::to_string(g->penColor) + " " + std::to_string(g->penStyle) + " " +
-                 hostdb::FormatNumber(g->penWidth);
+                 Num(g->penWidth);
         if (g->brushStyle != 0 || g->brushColor != HOST_COLOR_PEN ||
             r.brushBackground != HOST_COLOR_NO_BACKGROUND)
             s += " brush " + std::to_string(g->brushStyle) + " " + std::to_string(g->brushColor) + " " +
@@ -128,8 +141,8 @@ struct Dumper {
         if (!g->vertices.empty()) {
             s += " vertices";
             for (const VertexStruct& v : g->vertices) {
-                s += " (" + hostdb::FormatNumber(v.x) + " " + hostdb::FormatNumber(v.y) + " " +
-                     hostdb::FormatNumber(v.z);
+                s += " (" + Num(v.x) + " " + Num(v.y) + " " +
+                     Num(v.z);
                 if (!(v.flags & VERTEX_FLAG_DRAWN)) s += " up";
                 s += ")";
             }
@@ -278,13 +291,13 @@ struct Dumper {
             auto* l = static_cast<LayerRec*>(e.payload.get());
             return " colour " + std::to_string(l->colour) + " style " + std::to_string(l->lineStyle) +
                    " visible " + std::to_string(l->visible) + " order " + std::to_string(l->order) +
-                   " width " + hostdb::FormatNumber(l->width);
+                   " width " + Num(l->width);
         });
         Table("line styles", d->lineStyles, [](TableEntryRec& e) {
             auto* l = static_cast<LineStyleRec*>(e.payload.get());
             std::string s = " items " + std::to_string(l->dashes.size());
             for (double v : l->dashes)
-                s += " " + hostdb::FormatNumber(v);
+                s += " " + Num(v);
             return s;
         });
         Table("brush styles", d->brushStyles, [](TableEntryRec& e) {
@@ -328,8 +341,8 @@ struct Dumper {
         Line(0, "blocks");
         for (auto& [serial_, e] : d->blocks->entries) {
             auto* b = static_cast<BlockRec*>(e.payload.get());
-            Line(1, std::to_string(e.id) + " " + Quote(e.name) + " base " + hostdb::FormatNumber(b->base[0]) +
-                        " " + hostdb::FormatNumber(b->base[1]) + " " + hostdb::FormatNumber(b->base[2]));
+            Line(1, std::to_string(e.id) + " " + Quote(e.name) + " base " + Num(b->base[0]) +
+                        " " + Num(b->base[1]) + " " + Num(b->base[2]));
             if (b->root) Graphic(b->root, 2);
         }
         Line(0, "variables");
@@ -340,14 +353,14 @@ struct Dumper {
                 s += " int " + std::to_string(v.i);
                 break;
             case Variable::Type::Numeric:
-                s += " numeric " + hostdb::FormatNumber(v.d);
+                s += " numeric " + Num(v.d);
                 break;
             case Variable::Type::String:
                 s += " string " + Quote(v.s);
                 break;
             case Variable::Type::Vertex:
-                s += " vertex " + hostdb::FormatNumber(v.v[0]) + " " + hostdb::FormatNumber(v.v[1]) + " " +
-                     hostdb::FormatNumber(v.v[2]);
+                s += " vertex " + Num(v.v[0]) + " " + Num(v.v[1]) + " " +
+                     Num(v.v[2]);
                 break;
             }
             Line(1, s);

@@ -1,6 +1,7 @@
 // Edits of one graphic as a whole: exploding it into pieces, the extents of its hot points, regen
 // locks and the bare parent link.
 #include "records.h"
+#include "undo.h"
 
 #include <coredb/edits.h>
 
@@ -63,14 +64,23 @@ void InsertPieces(GraphicStruct* g, std::vector<GraphicStruct*>& pieces) {
     }
 }
 
-// The children of a group, unlinked from it and moved through its own matrix.
-void GroupPieces(GraphicStruct* g, std::vector<GraphicStruct*>& pieces) {
+// The children of a group, unlinked from it and moved through its own matrix. With `d`, the open
+// action keeps where each child was and the matrix it was moved through.
+void GroupPieces(GraphicStruct* g, std::vector<GraphicStruct*>& pieces, DrawingStruct* d) {
     std::vector<GraphicStruct*> children;
     for (GraphicStruct* c = g->first; c; c = c->next)
         if (!hostdb::Skipped(c) && (c->childClass & GRAPHIC_CHILD_NORMAL)) children.push_back(c);
     for (GraphicStruct* c : children) {
+        if (d)
+            hostdb::UndoAnnounce(d, {.kind = hostdb::UndoKind::ZOrder, .id = LONG(c->childClass), .graphic = c,
+                                     .parent = g, .prev = c->prev});
         hostdb::UnlinkChild(c);
-        if (g->matrix) hostdb::TransformGraphic(c, g->matrix.get());
+        if (g->matrix) {
+            if (d)
+                hostdb::UndoAnnounce(d, {.kind = hostdb::UndoKind::Change, .transform = true, .graphic = c},
+                                     g->matrix.get());
+            hostdb::TransformGraphic(c, g->matrix.get());
+        }
         pieces.push_back(c);
     }
 }
@@ -83,23 +93,31 @@ int GraphicExplode(GraphicStruct* graphic, GraphicStruct* parent, DrawingStruct*
     if (!graphic || graphic->owned || graphic->deleted) return 0;
     if (!parent) parent = graphic->parent;
     if (!parent || parent == graphic) return 0;
+    // Inside an open notify or undo record of the graphic's drawing the explosion is recorded: the
+    // pieces come out again and the graphic back.
+    DrawingStruct* d = GraphicGetDrawing(graphic);
+    if (!hostdb::UndoRecordingEdits(d)) d = nullptr;
     std::vector<GraphicStruct*> pieces;
     if (graphic->kind == GRAPHIC_KIND_GROUP)
-        GroupPieces(graphic, pieces);
+        GroupPieces(graphic, pieces, d);
     else if (graphic->kind == GRAPHIC_KIND_INSERT)
         InsertPieces(graphic, pieces);
     else if (IsPolyline(graphic))
         PolylinePieces(graphic, pieces);
     if (pieces.empty()) return 0;
     GraphicStruct* after = graphic->parent == parent ? graphic : parent->last;
+    const bool moved = graphic->kind == GRAPHIC_KIND_GROUP;
     for (GraphicStruct* piece : pieces) {
         if (!hostdb::LinkChild(parent, after, piece, GRAPHIC_CHILD_NORMAL, false)) {
             hostdb::DestroyGraphic(piece);
             continue;
         }
+        // A group's child moved (its place is kept above); any other piece is new.
+        if (d && !moved) hostdb::UndoAnnounce(d, {.kind = hostdb::UndoKind::Add, .graphic = piece});
         after = piece;
     }
     GraphicSetNormal(graphic, 0);
+    if (d) hostdb::UndoAnnounce(d, {.kind = hostdb::UndoKind::Delete, .graphic = graphic});
     return 1;
 }
 

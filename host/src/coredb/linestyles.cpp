@@ -1,6 +1,6 @@
 // Line styles: named dash patterns. A new drawing has a solid style (id 1), the host's invisible
 // and construction styles, a dashed and a dotted style.
-#include "records.h"
+#include "mementos.h"
 
 #include <algorithm>
 
@@ -58,7 +58,9 @@ LONG LineStyleNew(TableStruct* table, const char* name, WORD kind, int second, i
     bool ok = IsLineStyleTable(table) && name && *name && count >= 0 && (count == 0 || dashes) &&
               !hostdb::FindEntryByName(table, name);
     hostdb::SetResult(ok);
-    return ok ? AddStyle(table, name, kind, second, count, dashes) : 0;
+    const LONG id = ok ? AddStyle(table, name, kind, second, count, dashes) : 0;
+    hostdb::RecordEntryAdded(table, id);
+    return id;
 }
 
 } // extern "C"

@@ -34,6 +34,49 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
+// One entry of a table, present or kept aside with its payload while it is out of the table: each
+// swap takes it out or puts it back under its ID and at its place.
+class EntryPresenceSwap final : public CountedMemento {
+public:
+    EntryPresenceSwap(TableStruct* table, TableEntry id) : m_table(RefOf(table)), m_id(id) {}
+    void Swap() override {
+        TableStruct* table = Resolve(m_table);
+        if (!table) return;
+        if (TableEntryRec* e = FindEntry(table, m_id)) {
+            m_name = e->name;
+            m_serial = table->serialOf[m_id];
+            m_kept = std::move(e->payload);
+            RemoveEntry(table, m_id);
+        } else if (m_kept) {
+            AddEntry(table, m_name, std::move(m_kept), m_id, m_serial);
+        }
+    }
+
+private:
+    TableRef m_table;
+    TableEntry m_id;
+    std::string m_name;
+    uint64_t m_serial = 0;
+    std::unique_ptr<EntryPayload> m_kept;
+};
+
+// An entry just made in a table of a drawing whose edits are recorded: undo takes it out again.
+inline void RecordEntryAdded(TableStruct* table, TableEntry id) {
+    if (table && id && UndoRecordingEdits(table->drawing))
+        UndoAnnounceMemento(table->drawing, new EntryPresenceSwap(table, id));
+}
+
+// Removes an entry; while the edits of the table's drawing are recorded it goes aside instead, so that
+// undo puts it back. Whether there was one.
+inline bool RemoveEntryRecorded(TableStruct* table, TableEntry id) {
+    if (!table || !FindEntry(table, id)) return false;
+    if (!UndoRecordingEdits(table->drawing)) return RemoveEntry(table, id);
+    auto* swap = new EntryPresenceSwap(table, id);
+    swap->Swap();
+    UndoAnnounceMemento(table->drawing, swap);
+    return true;
+}
+
 // One entry of a table: whether it exists, its name and its payload's state, swapped with the live
 // ones. A kind supplies the copy of its payload's state (Snapshot) and its writing back (Restore).
 class EntryMemento : public CountedMemento {

@@ -216,9 +216,13 @@ bool Redrawer::PaintFacetsByDepth() {
                 for (uint32_t k = 0; k < f.count; ++k) {
                     const uint32_t j = (k + 1) % f.count;
                     if ((p[k].y <= yc) == (p[j].y <= yc)) continue;
-                    const double t = (yc - p[k].y) / double(p[j].y - p[k].y);
-                    crossings.push_back(Crossing{p[k].x + t * double(p[j].x - p[k].x),
-                                                 z[k] + t * double(z[j] - z[k]), p[j].y > p[k].y ? 1 : -1});
+                    // Measured from the side's upper end whichever way the facet runs it, so that two
+                    // facets sharing the side find the same crossing and leave no pixel between them.
+                    const bool down = p[j].y > p[k].y;
+                    const uint32_t a = down ? k : j, b = down ? j : k;
+                    const double t = (yc - p[a].y) / double(p[b].y - p[a].y);
+                    crossings.push_back(Crossing{p[a].x + t * double(p[b].x - p[a].x),
+                                                 z[a] + t * double(z[b] - z[a]), down ? 1 : -1});
                 }
                 std::sort(crossings.begin(), crossings.end(),
                           [](const Crossing& a, const Crossing& b) { return a.x < b.x; });

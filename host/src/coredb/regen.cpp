@@ -345,6 +345,10 @@ std::string BuiltinDescription(std::string_view name) {
         {"KV_Multiline", "Multiline"},   {"KVW60Wall", "Wall"},        {"KVCamera", "Camera"},
         {"KVLight", "Light"},            {"KVW70Region", "Region"},    {"KVW90Image", "Image"},
         {kHostToleranceClass, "Geometric tolerance"},
+        {"KVW25DimLin", "Linear dimension"}, {"KVW25DimAng", "Angular dimension"},
+        {"KVW25DimDia", "Diameter dimension"}, {"KVW25DimRad", "Radius dimension"},
+        {"KVW25DimDat", "Ordinate dimension"}, {"KVW25DimLead", "Leader"},
+        {"KVW60ACISSOLID", "Body"},
     };
     for (const auto& d : kDescriptions)
         if (name == d.name) return d.description;

@@ -2,6 +2,7 @@
 // block tables, and the wrappers of entries.
 #include "currentlayer.h"
 #include "records.h"
+#include "mementos.h"
 #include "undo.h"
 #include "appapi/dbnotifications.h"
 
@@ -270,7 +271,7 @@ int TableEntryDelete(TableStruct* table, TableEntry entry, int) {
         return 0;
     if (!hostdb::FindEntry(table, entry)) return 0;
     const hostdb::TableEntryNotice notice(table, hostdb::kNotifyTableEntryDeleted, entry);
-    return hostdb::RemoveEntry(table, entry) ? 1 : 0;
+    return hostdb::RemoveEntryRecorded(table, entry) ? 1 : 0;
 }
 
 BOOL IsTableEntryExists(TableStruct* table, TableEntry entry) {

@@ -1,6 +1,7 @@
 // Drawing variables: typed values (int, numeric, string, vertex) keyed by id, and the descriptions
 // of the properties they stand for.
 #include "currentlayer.h"
+#include "mementos.h"
 #include "records.h"
 #include "appapi/dbnotifications.h"
 
@@ -9,6 +10,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -60,11 +62,39 @@ Variable* Find(TableStruct* vars, int id) {
     return it == vars->variables.end() ? nullptr : &it->second;
 }
 
+// One variable of a drawing's table as it was before an edit (none: not set), swapped with the live
+// one on undo and redo.
+class VariableSwap final : public hostdb::CountedMemento {
+public:
+    VariableSwap(TableStruct* vars, int id) : m_table(hostdb::RefOf(vars)), m_id(id) {
+        if (Variable* v = Find(vars, id)) m_kept = *v;
+    }
+    void Swap() override {
+        TableStruct* vars = hostdb::Resolve(m_table);
+        if (!vars) return;
+        std::optional<Variable> live;
+        if (Variable* v = Find(vars, m_id)) live = *v;
+        if (m_kept)
+            vars->variables[m_id] = *m_kept;
+        else
+            vars->variables.erase(m_id);
+        m_kept = std::move(live);
+    }
+
+private:
+    hostdb::TableRef m_table;
+    int m_id;
+    std::optional<Variable> m_kept;
+};
+
 Variable* Slot(TableStruct* vars, int id, Variable::Type type) {
     if (!vars || vars->kind != TableKind::Variables) {
         hostdb::SetResult(false);
         return nullptr;
     }
+    // A variable of a drawing whose edits are recorded is kept for undo before it changes.
+    if (vars->drawing && hostdb::UndoRecordingEdits(vars->drawing))
+        hostdb::UndoAnnounceMemento(vars->drawing, new VariableSwap(vars, id));
     Variable& v = vars->variables[id];
     v = Variable{};
     v.type = type;

@@ -1,6 +1,7 @@
 // Viewports (matrix, camera, extents, space mode), named views owning a viewport each, and viewport
 // graphics (kind 4) showing a named view through a layer set.
 #include "picking_walk.h"
+#include "mementos.h"
 #include "records.h"
 #include "viewobjects.h"
 #include "appapi/dbnotifications.h"
@@ -50,6 +51,7 @@ TableEntry NamedViewNew(DrawingStruct* d, const char* name, ViewportStruct* view
     hostdb::CopyViewportSettings(rec->viewport.get(), viewport);
     const TableEntry id = hostdb::AddEntry(d->views, name, std::move(rec)).id;
     hostdb::AnnounceEntryAdded(d->views, id);
+    hostdb::RecordEntryAdded(d->views, id);
     return id;
 }
 

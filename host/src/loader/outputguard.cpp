@@ -5,13 +5,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
 #include <iterator>
-#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,133 +24,162 @@ std::string FolderOf(const std::string& native) {
     return slash == 0 ? "/" : native.substr(0, slash);
 }
 
-// ---- putting OUT back when a signal ends the process ------------------------------------------
-// While a writer runs, the old file waits under its aside name. An interrupt, hang-up or termination
-// that would end the process renames it back first (rename is safe in a signal handler). A signal the
-// process ignores or handles itself is left alone: the writer then goes on and its result counts.
-const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
-bool g_handled[sizeof kRestoreSignals / sizeof kRestoreSignals[0]];
-const char* volatile g_aside = nullptr;
-const char* volatile g_target = nullptr;
+// ---- removing the unfinished file when a signal ends the process -------------------------------
+// While a writer runs, its file grows in the new folder. An interrupt, hang-up or termination that
+// would end the process removes it and the folder first (unlink and rmdir are safe in a signal
+// handler). A signal the process ignores or handles itself is left alone: the writer then goes on and
+// its result counts.
+const int kCleanSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(kCleanSignals)];
+bool g_handled[std::size(kCleanSignals)];
+const char* volatile g_written = nullptr;
+const char* volatile g_staging = nullptr;
 
-extern "C" void RestoreAndResignal(int signal) {
-    const char* aside = g_aside;
-    const char* target = g_target;
-    if (aside != nullptr && target != nullptr) ::rename(aside, target);
-    g_aside = nullptr;
-    g_target = nullptr;
-    for (size_t i = 0; i < std::size(kRestoreSignals); ++i)
-        if (kRestoreSignals[i] == signal) ::sigaction(signal, &g_previous[i], nullptr);
+extern "C" void RemoveAndResignal(int signal) {
+    const char* written = g_written;
+    const char* staging = g_staging;
+    if (written != nullptr) ::unlink(written);
+    if (staging != nullptr) ::rmdir(staging);
+    g_written = nullptr;
+    g_staging = nullptr;
+    for (size_t i = 0; i < std::size(kCleanSignals); ++i)
+        if (kCleanSignals[i] == signal) ::sigaction(signal, &g_previous[i], nullptr);
     ::raise(signal);
 }
 
-void ArmRestore(const std::string& aside, const std::string& target) {
-    g_aside = aside.c_str();
-    g_target = target.c_str();
-    for (size_t i = 0; i < std::size(kRestoreSignals); ++i) {
+void ArmClean(const std::string& written, const std::string& staging) {
+    g_written = written.c_str();
+    g_staging = staging.c_str();
+    for (size_t i = 0; i < std::size(kCleanSignals); ++i) {
         struct sigaction current {};
-        ::sigaction(kRestoreSignals[i], nullptr, &current);
+        ::sigaction(kCleanSignals[i], nullptr, &current);
         g_handled[i] = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
         if (!g_handled[i]) continue;
-        struct sigaction restore {};
-        restore.sa_handler = RestoreAndResignal;
-        sigemptyset(&restore.sa_mask);
-        ::sigaction(kRestoreSignals[i], &restore, &g_previous[i]);
+        struct sigaction clean {};
+        clean.sa_handler = RemoveAndResignal;
+        sigemptyset(&clean.sa_mask);
+        ::sigaction(kCleanSignals[i], &clean, &g_previous[i]);
     }
 }
 
-void DisarmRestore() {
-    for (size_t i = 0; i < std::size(kRestoreSignals); ++i)
-        if (g_handled[i]) ::sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
-    g_aside = nullptr;
-    g_target = nullptr;
+void DisarmClean() {
+    for (size_t i = 0; i < std::size(kCleanSignals); ++i)
+        if (g_handled[i]) ::sigaction(kCleanSignals[i], &g_previous[i], nullptr);
+    g_written = nullptr;
+    g_staging = nullptr;
 }
 
-} // namespace
-
-HostOutputGuard::HostOutputGuard(const std::string& path) : native_(gx::ToNativePath(path)) {
-    folder_ = FolderOf(native_);
-    const std::string name = native_.substr(native_.rfind('/') + 1);
-    const size_t dot = name.rfind('.');
-    stem_ = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
-}
-
-HostOutputGuard::~HostOutputGuard() {
-    if (!begun_ || done_) return;
-    std::ostream null(nullptr);
-    Rollback(null);
-}
-
-std::unordered_set<std::string> HostOutputGuard::StemFiles() const {
-    std::unordered_set<std::string> names;
-    DIR* dir = ::opendir(folder_.c_str());
+// The names a folder holds.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (const dirent* e = ::readdir(dir))
-        if (std::strncmp(e->d_name, stem_.c_str(), stem_.size()) == 0) names.emplace(e->d_name);
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
     ::closedir(dir);
     return names;
 }
 
+// A new folder made from `pattern` (ending in XXXXXX); empty with errno set when none can be made.
+std::string MakeFolder(std::string pattern) {
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+} // namespace
+
+HostOutputGuard::HostOutputGuard(const std::string& path) : given_(path), native_(gx::ToNativePath(path)) {
+    folder_ = FolderOf(native_);
+    name_ = native_.substr(native_.rfind('/') + 1);
+}
+
+HostOutputGuard::~HostOutputGuard() {
+    if (!begun_ || done_) return;
+    Rollback();
+}
+
 int HostOutputGuard::Begin() {
     struct stat st {};
-    existed_ = ::lstat(native_.c_str(), &st) == 0;
+    existed_ = ::stat(native_.c_str(), &st) == 0;
     if (!existed_ && errno != ENOENT) return errno;
-    // A link that leads nowhere yet is written through, as a name that does not exist.
-    if (existed_ && ::stat(native_.c_str(), &st) != 0) {
-        if (errno != ENOENT) return errno;
-        st.st_mode = 0;
+    if (existed_ && !S_ISREG(st.st_mode)) {
+        // A device or a pipe is written where it is.
+        existed_ = false;
+        write_ = native_;
+        begun_ = true;
+        return 0;
     }
-    if (existed_ && S_ISREG(st.st_mode)) {
-        std::error_code ec;
-        const fs::path real = fs::canonical(native_, ec); // the file that OUT names, through links
-        if (ec) return ec.value();
-        std::string aside = real.string() + ".gxhost-previous-XXXXXX";
-        const int fd = ::mkstemp(aside.data());
-        if (fd < 0) return errno;
-        ::close(fd);
-        if (::rename(real.c_str(), aside.c_str()) != 0) {
-            const int error = errno;
-            ::unlink(aside.c_str());
-            return error;
-        }
-        target_ = real.string();
-        aside_ = std::move(aside);
-        mode_ = st.st_mode & 07777;
-        ArmRestore(aside_, target_);
-    }
-    before_ = StemFiles();
+    // A file that may not be written is not replaced either.
+    if (existed_ && ::access(native_.c_str(), W_OK) != 0) return errno;
+    if (existed_) mode_ = st.st_mode & 07777;
+    // The file OUT names, also through a link that leads nowhere yet.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::path(native_), ec);
+    if (ec) return ec.value();
+    target_ = real.string();
+    const std::string targetFolder = FolderOf(target_);
+    std::string staging = MakeFolder(target_ + ".gxhost-new-XXXXXX");
+    if (staging.empty() && errno == ENAMETOOLONG)
+        staging = MakeFolder(targetFolder + (targetFolder == "/" ? "" : "/") + ".gxhost-new-XXXXXX");
+    if (staging.empty()) return errno;
+    staging_ = std::move(staging);
+    write_ = staging_ + "/" + name_;
+    ArmClean(write_, staging_);
     begun_ = true;
     return 0;
 }
 
-void HostOutputGuard::Commit(std::ostream& err) {
-    if (!begun_ || done_) return;
-    done_ = true;
-    if (aside_.empty()) return;
-    DisarmRestore();
-    ::chmod(target_.c_str(), mode_);
-    if (::unlink(aside_.c_str()) != 0)
-        err << "gxhost: warning: cannot remove the previous " << native_ << " kept as " << aside_ << ": "
-            << std::strerror(errno) << "\n";
+std::string HostOutputGuard::Told(std::string text) const {
+    if (write_.empty() || write_ == given_) return text;
+    for (size_t at = text.find(write_); at != std::string::npos; at = text.find(write_, at + given_.size()))
+        text.replace(at, write_.size(), given_);
+    return text;
 }
 
-void HostOutputGuard::Rollback(std::ostream& err) {
-    if (!begun_ || done_) return;
+bool HostOutputGuard::Commit(std::string& why) {
+    if (!begun_ || done_) return begun_;
     done_ = true;
-    if (!aside_.empty()) DisarmRestore();
-    // What the writer made: OUT when it was not there, and the new files of OUT's stem.
-    const std::string name = native_.substr(native_.rfind('/') + 1);
-    for (const std::string& made : StemFiles()) {
-        if (before_.count(made) != 0) continue;
-        if (made == name && existed_) continue; // an old OUT is replaced by the rename below
-        const std::string path = folder_ + "/" + made;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    if (staging_.empty()) return true;
+    DisarmClean();
+    // The sidecar files first, to OUT's folder; OUT last, over the old file in one step. What cannot
+    // be moved keeps the old OUT in place.
+    bool made = false;
+    for (const std::string& entry : Entries(staging_)) {
+        if (entry == name_) {
+            made = true;
+            continue;
+        }
+        const std::string from = staging_ + "/" + entry;
+        const std::string to = folder_ + "/" + entry;
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            why = "cannot put " + to + " in place (" + std::strerror(errno) + "); " + native_ +
+                  " is kept as it was, the new files are in " + staging_;
+            return false;
+        }
     }
-    if (!aside_.empty() && ::rename(aside_.c_str(), target_.c_str()) != 0)
-        err << "gxhost: warning: cannot put the previous " << native_ << " back; it is kept as " << aside_
-            << ": " << std::strerror(errno) << "\n";
+    if (!made) {
+        ::rmdir(staging_.c_str());
+        why = native_ + " was not written";
+        return false;
+    }
+    if (existed_) ::chmod(write_.c_str(), mode_);
+    if (::rename(write_.c_str(), target_.c_str()) != 0) {
+        why = "cannot put the new " + native_ + " in place (" + std::strerror(errno) +
+              "); the old one is kept, the new one is " + write_;
+        return false;
+    }
+    ::rmdir(staging_.c_str());
+    return true;
+}
+
+std::string HostOutputGuard::Rollback() {
+    if (!begun_ || done_) return {};
+    done_ = true;
+    if (staging_.empty()) return {};
+    DisarmClean();
+    std::error_code ec;
+    fs::remove_all(staging_, ec);
+    if (!ec) return {};
+    return "what the failed writer made is left in " + staging_ + ": " + ec.message();
 }
 
 std::string HostReadProblem(const std::string& path) {
@@ -172,8 +202,8 @@ std::string HostWriteProblem(const std::string& path) {
         if (::access(native.c_str(), W_OK) != 0) return std::strerror(errno);
         if (!S_ISREG(st.st_mode)) return std::string(); // a device or a pipe is written in place
     }
-    // The file is made, or set aside while the new one is written, in the folder of the name that a
-    // link there (if any) leads to.
+    // The new file is made, beside an existing one until it is complete, in the folder of the name that
+    // a link there (if any) leads to.
     std::string file = native;
     char target[4096];
     for (int hops = 0; hops < 40 && ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
@@ -195,7 +225,7 @@ std::string HostWriteProblem(const std::string& path) {
         ::unlink(probe.c_str());
         return std::string();
     }
-    // An existing file that may be written is set aside in its folder: the folder is what refuses.
+    // An existing file that may be written is replaced from its folder: the folder is what refuses.
     const std::string problem = std::strerror(errno);
     return exists ? "its folder " + folder + " cannot be written: " + problem : problem;
 }

@@ -3,6 +3,8 @@
 #include "hostloader.h"
 
 #include "coredb/blocks.h"
+#include "coredb/drawingfile.h"
+#include "coredb/drawings.h"
 #include "hostapp.h"
 
 #include <algorithm>
@@ -61,6 +63,19 @@ private:
     DrawingStruct* drawing_;
 };
 
+// The host's own file, read as the host opens it.
+int LoadOwnFile(DrawingStruct* drawing, const char* file, GraphicStruct* root, char* message, int size) {
+    const ReferenceRead reading(file, DrawingGetApp(drawing));
+    if (!reading.Drawing()) {
+        Say("the host made no drawing", message, size);
+        return 0;
+    }
+    if (!GraphicFileOpenEx(nullptr, reading.Drawing(), DrawingGetApp(drawing), file, 0, message, size, 35))
+        return 0;
+    XRefCopyModelSpace(reading.Drawing(), root, drawing);
+    return 1;
+}
+
 int LoadThroughTranslator(void*, DrawingStruct* drawing, const char* file, GraphicStruct* root, char* message,
                           int size) {
     TranslatorXRefLoader& loader = Loader();
@@ -69,6 +84,7 @@ int LoadThroughTranslator(void*, DrawingStruct* drawing, const char* file, Graph
             size);
         return 0;
     }
+    if (HostIsOwnDrawingFile(file)) return LoadOwnFile(drawing, file, root, message, size);
     if (!loader.scan) loader.scan = ScanTranslators(loader.folder);
     const HostTranslator* translator = nullptr;
     for (const auto& t : loader.scan->translators)

@@ -14,6 +14,7 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -25,8 +26,12 @@
 #include <ShapeConstruct_ProjectCurveOnSurface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <vector>
 #include <type_traits>
 #include <cmath>
 
@@ -310,6 +315,26 @@ int SurfaceKind(const Handle(Geom_Surface) & surface) {
     return MODELER_SURFACE_OTHER;
 }
 
+// The sides of a face's triangulation (node pairs, the smaller first, sorted) that lie on the face's
+// edges, where another face or the face's own border begins; the seam along which a closed face meets
+// itself, and edges that are points, are none of them.
+void FaceBorderSides(const TopoDS_Face& face, const Handle(Poly_Triangulation) & t, const TopLoc_Location& location,
+                     std::vector<uint64_t>& sides) {
+    sides.clear();
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
+        const Handle(Poly_PolygonOnTriangulation) polygon = BRep_Tool::PolygonOnTriangulation(edge, t, location);
+        if (polygon.IsNull()) continue;
+        const TColStd_Array1OfInteger& nodes = polygon->Nodes();
+        for (int i = nodes.Lower(); i < nodes.Upper(); ++i) {
+            const auto a = uint32_t(nodes(i)), b = uint32_t(nodes(i + 1));
+            sides.push_back(uint64_t(std::min(a, b)) << 32 | std::max(a, b));
+        }
+    }
+    std::sort(sides.begin(), sides.end());
+}
+
 GraphicStruct* TessellateShape(const TopoDS_Shape& shape) {
     if (shape.IsNull()) return nullptr;
     Bnd_Box box;
@@ -321,6 +346,7 @@ GraphicStruct* TessellateShape(const TopoDS_Shape& shape) {
     GraphicStruct* mesh = nullptr;
     VertexStruct* v = VertexNewEx();
     LONG base = 0;
+    std::vector<uint64_t> border;
     for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
         const TopoDS_Face& face = TopoDS::Face(ex.Current());
         TopLoc_Location location;
@@ -333,12 +359,22 @@ GraphicStruct* TessellateShape(const TopoDS_Shape& shape) {
             VertexSet(v, p.X(), p.Y(), p.Z());
             GraphicVertexAdd(mesh, v);
         }
+        // The sides of the triangles inside the face are invisible: the body's wireframe is its edges.
+        FaceBorderSides(face, t, location, border);
+        auto onBorder = [&](int a, int b) {
+            const uint64_t key = uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b));
+            return std::binary_search(border.begin(), border.end(), key);
+        };
         const bool reversed = face.Orientation() == TopAbs_REVERSED;
         for (int i = 1; i <= t->NbTriangles(); ++i) {
-            int n1 = 0, n2 = 0, n3 = 0;
-            t->Triangle(i).Get(n1, n2, n3);
-            if (reversed) std::swap(n2, n3);
-            const int corners[3] = {base + n1 - 1, base + n2 - 1, base + n3 - 1};
+            int n[3] = {0, 0, 0};
+            t->Triangle(i).Get(n[0], n[1], n[2]);
+            if (reversed) std::swap(n[1], n[2]);
+            int corners[3];
+            for (int k = 0; k < 3; ++k) {
+                const int index = base + n[k] - 1;
+                corners[k] = onBorder(n[k], n[(k + 1) % 3]) ? index : -(index + 1);
+            }
             FacetSet(SurfaceFacetAdd(mesh, nullptr), corners, 3);
         }
         base += t->NbNodes();

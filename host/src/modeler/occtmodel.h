@@ -110,7 +110,8 @@ void ReadSurface(const Handle(Geom_BSplineSurface) & surface, ModelerBSplineSurf
 // IHost3DModeler::MakeBodyFromFaces.
 ModelerBody* BodyFromFaces(const ModelerFace* faces, int count, double tolerance, std::string* reason);
 
-// The triangles of a shape's faces as a new free polyface, or null when there are none.
+// The triangles of a shape's faces as a new free polyface, or null when there are none. Only the sides
+// that lie on the shape's edges are visible.
 GraphicStruct* TessellateShape(const TopoDS_Shape& shape);
 
 // Open CASCADE's IGES exchange, ready for one read or write: registered (once), its messages kept off

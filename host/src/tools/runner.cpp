@@ -539,9 +539,13 @@ void HostToolRunner::ReadState() {
             f.id = int(id);
             for (const FieldState& old : fields_)
                 if (old.id == f.id) f = old;
-            // Its name (a string id of the library) and its kind of value.
+            // Its name (a string id the tool chose, loaded through the tool as its prompts are, so that
+            // a tool in front of another loads it from the other's module) and its kind of value.
             const INT_PTR nameId = e.EDDvarname(t->dragger, f.id, 0);
-            f.name = t->library->LoadText(int(nameId));
+            char name[256] = "";
+            if (!nameId || !e.EDDLoadPromptString(t->dragger, name, int(nameId), int(sizeof name))) name[0] = '\0';
+            name[sizeof name - 1] = '\0';
+            f.name = name[0] ? std::string(name) : t->library->LoadText(int(nameId));
             if (f.name.empty()) f.name = "Field " + std::to_string(fields.size() + 1);
             const INT_PTR info = e.EDDvarinfo(t->dragger, f.id);
             f.type = info == 1 || info == 6 ? int(info) : 2;

@@ -2,6 +2,7 @@
 #include <uictrls/nobjtree.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +44,20 @@ CString CNObjTreeCtrl::KindTitle(int nKind) const {
     return title;
 }
 
+// The words of a kind's title as the tree shows them: a name joined of words ("LayersTemplates",
+// "WorkPlanes") with a blank before each word after the first.
+CString CNObjTreeCtrl::KindCaption(int nKind) const {
+    const CString title = KindTitle(nKind);
+    std::string words;
+    const char* text = title;
+    for (size_t i = 0; text[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (i > 0 && c >= 'A' && c <= 'Z' && text[i - 1] >= 'a' && text[i - 1] <= 'z') words += ' ';
+        words += char(c);
+    }
+    return CString(words.c_str());
+}
+
 HTREEITEM CNObjTreeCtrl::KindNode(int nKind, HTREEITEM hParent) {
     auto found = m_kindNodes.find(nKind);
     if (found != m_kindNodes.end()) return found->second;
@@ -54,7 +69,7 @@ HTREEITEM CNObjTreeCtrl::KindNode(int nKind, HTREEITEM hParent) {
     const int image = info ? info->nImage : -1;
     const UINT state = image > 0 && image <= kMaxStateImage ? INDEXTOSTATEIMAGEMASK(image) : 0;
     CString text;
-    text.Format("%s (%d)", static_cast<LPCSTR>(KindTitle(nKind)), 0);
+    text.Format("%s (%d)", static_cast<LPCSTR>(KindCaption(nKind)), 0);
     HTREEITEM node = InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, image,
                                 image, state, TVIS_STATEIMAGEMASK, static_cast<LPARAM>(KindData(nKind)),
                                 hParent ? hParent : TVI_ROOT, after);
@@ -136,7 +151,7 @@ void CNObjTreeCtrl::UpdateTypeItemTitle(int nKind) {
     if (!node) return;
     auto count = m_kindCounts.find(nKind);
     CString text;
-    text.Format("%s (%d)", static_cast<LPCSTR>(KindTitle(nKind)), count == m_kindCounts.end() ? 0 : count->second);
+    text.Format("%s (%d)", static_cast<LPCSTR>(KindCaption(nKind)), count == m_kindCounts.end() ? 0 : count->second);
     SetItemText(node, text);
 }
 

@@ -2,6 +2,7 @@
 #include "uictrls/tlframe.h"
 
 #include <algorithm>
+#include <cstdint>
 
 IMPLEMENT_DYNAMIC(CNewTreeListCtrl, CTreeCtrl)
 IMPLEMENT_DYNAMIC(CTLFrame, CWnd)
@@ -273,6 +274,9 @@ BOOL CTLFrame::Initialize() {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
                         TVS_SHOWSELALWAYS;
     if (!m_tree.Create(style, RECT{0, 0, 0, 0}, this, kListId)) return FALSE;
+    // The list speaks in the font of the window around the frame (a dialog's own font).
+    if (CWnd* parent = GetParent())
+        if (const LRESULT font = parent->SendMessage(WM_GETFONT)) m_tree.SendMessage(WM_SETFONT, WPARAM(font), FALSE);
     PlaceList();
     return TRUE;
 }
@@ -285,6 +289,23 @@ void CTLFrame::PlaceList() {
     const int right = std::max<int>(left, client.right - m_margins.right);
     const int bottom = std::max<int>(top, client.bottom - m_margins.bottom);
     m_tree.MoveWindow(left, top, right - left, bottom - top);
+    // Columns that filled the list's old width fill the new one, each keeping its share.
+    RECT inside{};
+    m_tree.GetClientRect(&inside);
+    const int width = inside.right - inside.left;
+    int total = 0;
+    for (int i = 0; i < m_tree.GetColumnCount(); ++i)
+        total += m_tree.GetColumnWidth(i);
+    if (m_listWidth > 0 && width > 0 && width != m_listWidth && total == m_listWidth) {
+        int used = 0;
+        for (int i = 0; i < m_tree.GetColumnCount(); ++i) {
+            const bool last = i + 1 == m_tree.GetColumnCount();
+            const int w = last ? width - used : int(int64_t(m_tree.GetColumnWidth(i)) * width / total);
+            m_tree.SetColumnWidth(i, w);
+            used += w;
+        }
+    }
+    m_listWidth = width;
 }
 
 void CTLFrame::OnSize(UINT, int, int) {
@@ -303,6 +324,10 @@ void CTLFrame::OnPaint() {
     int x = client.left + m_margins.left;
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(::GetSysColor(COLOR_BTNTEXT));
+    // The captions in the list's font, as the rows below them.
+    auto font = reinterpret_cast<HFONT>(m_tree.m_hWnd ? m_tree.SendMessage(WM_GETFONT) : 0);
+    if (!font) font = static_cast<HFONT>(::GetStockObject(SYSTEM_FONT));
+    const HGDIOBJ oldFont = ::SelectObject(dc.GetSafeHdc(), font);
     for (int i = 0; i < m_tree.GetColumnCount() && x < client.right; ++i) {
         const int w = m_tree.GetColumnWidth(i);
         if (w <= 0) continue;
@@ -316,4 +341,5 @@ void CTLFrame::OnPaint() {
         dc.DrawText(caption, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         x += w;
     }
+    ::SelectObject(dc.GetSafeHdc(), oldFont);
 }

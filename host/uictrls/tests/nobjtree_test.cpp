@@ -91,8 +91,9 @@ protected:
 
 TEST_F(NObjTree, KindNodesCountObjectsAndCarryTheKind) {
     HTREEITEM first = tree_.AddNObjectsCollection(&templates_, NOBJTREE_STYLE_TEMPLATES, 0, TVI_ROOT);
-    // Templates give their kinds' nodes, never object nodes.
-    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (0)", "LayerSets (0)"}));
+    // Templates give their kinds' nodes, never object nodes; a kind's name of joined words ("LayerSets")
+    // shows its words apart.
+    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (0)", "Layer Sets (0)"}));
     EXPECT_EQ(first, tree_.FindTreeItem(1 << 16));
     EXPECT_EQ(tree_.FindNObjectItem(templates_.GetAt(0)), nullptr);
     tree_.AddNObjectsCollection(&objects_, NOBJTREE_STYLE_OBJECTS, 0, TVI_ROOT);
@@ -105,10 +106,10 @@ TEST_F(NObjTree, KindNodesCountObjectsAndCarryTheKind) {
         UINT stateImage;
     } rows[] = {
         {kMemberKind, "Layers (3)", {"A", "B", "C"}, 1},
-        {kSetKind, "LayerSets (1)", {"S"}, 2},
+        {kSetKind, "Layer Sets (1)", {"S"}, 2},
         {kViewKind, "Views (2)", {"V1", "V2"}, 5},
     };
-    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (3)", "LayerSets (1)", "Views (2)"}));
+    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (3)", "Layer Sets (1)", "Views (2)"}));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.title);
         HTREEITEM node = tree_.FindTreeItem(static_cast<DWORD_PTR>(row.kind) << 16);
@@ -137,10 +138,10 @@ TEST_F(NObjTree, KindMaskChoosesTheKindsShown) {
         DWORD mask;
         Texts_t kinds;
     } rows[] = {
-        {0xFFFFFFFF, {"Layers (3)", "LayerSets (1)", "Views (2)"}},
+        {0xFFFFFFFF, {"Layers (3)", "Layer Sets (1)", "Views (2)"}},
         {0x11, {"Layers (3)", "Views (2)"}},
         {0x10, {"Views (2)"}},
-        {0x2, {"LayerSets (1)"}},
+        {0x2, {"Layer Sets (1)"}},
         {0, {}},
     };
     for (const Row& row : rows) {
@@ -174,14 +175,14 @@ TEST_F(NObjTree, FollowsTheCollection) {
     // A kind that had no node gets one in its place; a kind the mask hides gets none.
     for (const char* name : {"Beams", "C", "D", "S", "V1", "V2"})
         objects_.Remove(Object(name));
-    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (0)", "LayerSets (0)", "Views (0)"}));
+    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (0)", "Layer Sets (0)", "Views (0)"}));
     tree_.DeleteAllItems();
     tree_.SetNObjTypeMask(0x3);
     tree_.AddNObjectsCollection(&objects_, NOBJTREE_STYLE_OBJECTS, 0, TVI_ROOT);
     objects_.Add(new CTestSet("S2"));
     objects_.Add(new CTestView("V3"));
     objects_.Add(new CTestMember("E"));
-    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (1)", "LayerSets (1)"}));
+    EXPECT_EQ(Texts(nullptr), (Texts_t{"Layers (1)", "Layer Sets (1)"}));
 
     // The other window heard every notice too; one that left hears no more.
     EXPECT_EQ(g_treeNotes.size(), 12u); // 4 additions, 1 renaming, 7 removals

@@ -423,6 +423,38 @@ TEST_F(PropListTree, ColumnsBoldStateImagesAndRowsUnderRows) {
     EXPECT_FALSE(tree.IsItemBold(again, 1));
 }
 
+// The columns fill the list whatever width the frame is given, each keeping its share, and the list
+// speaks in the font of the window around the frame, which the header's captions use too.
+TEST_F(PropListTree, TheColumnsFollowTheFramesWidthAndTheListTakesItsParentsFont) {
+    CNewTreeListCtrl& tree = List();
+    auto listWidth = [&] {
+        RECT r{};
+        tree.GetClientRect(&r);
+        return int(r.right);
+    };
+    // Two columns that fill the list.
+    tree.SetColumnWidth(0, 90);
+    tree.SetColumnWidth(1, listWidth() - 90);
+    ASSERT_EQ(tree.GetColumnWidth(0) + tree.GetColumnWidth(1), listWidth());
+    const double share = double(tree.GetColumnWidth(0)) / listWidth();
+    for (int width : {180, 520, 280}) {
+        SCOPED_TRACE(width);
+        m_frame.MoveWindow(10, 10, width, 220);
+        EXPECT_EQ(tree.GetColumnWidth(0) + tree.GetColumnWidth(1), listWidth());
+        EXPECT_NEAR(double(tree.GetColumnWidth(0)) / listWidth(), share, 0.02);
+    }
+
+    // A frame made in a window with a font of its own gives its list that font.
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    ::SendMessageA(m_host, WM_SETFONT, WPARAM(font), FALSE);
+    CTLFrame other{0, 0, 0, 0, 1};
+    ASSERT_TRUE(other.Create(WS_VISIBLE, RECT{10, 10, 290, 230}, CWnd::FromHandle(m_host), 104));
+    ASSERT_TRUE(other.Initialize());
+    EXPECT_EQ(reinterpret_cast<HFONT>(other.m_tree.SendMessage(WM_GETFONT)), font);
+    other.DestroyWindow();
+    DeleteObject(font);
+}
+
 TEST_F(PropListTree, ListsItemsUnderTheirCategoriesAndLetsGoOfThemAll) {
     m_object = PenObject();
     Fill(m_object);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "atlcom.h"
+#include "gxobject.h"
 #include "hostcom.h"
 #include "zemogx.h"
 
@@ -67,17 +68,49 @@ inline HRESULT NotProvided(const GUID& source) {
 // is none).
 std::string VersionPart(const std::string& text, int part);
 
-// The ANSI text of a BSTR (the module's code page) for the host; null for a null BSTR.
+// The ANSI text of a BSTR (the module's code page) for the host; null for a null BSTR. A character
+// the page does not have becomes '?': a name or text that goes into a drawing is refused instead
+// (Held).
 class AnsiText {
 public:
     explicit AnsiText(BSTR text);
     const char* c_str() const { return m_null ? nullptr : m_text.c_str(); }
     const std::string& str() const { return m_text; }
+    // The first character of the text that the page does not have; 0 when it has them all.
+    char32_t Unheld() const { return m_unheld; }
+    // S_OK when the page holds the whole text; else E_INVALIDARG reported for `source` with the text
+    // "U+XXXX has no place in the ANSI code page (Windows-1252)".
+    HRESULT Held(const GUID& source) const;
 
 private:
     std::string m_text;
     bool m_null;
+    char32_t m_unheld = 0;
 };
+
+// The same check of a BSTR that goes to the host as it is.
+HRESULT HeldText(BSTR text, const GUID& source);
+
+// A file name of a BSTR as the file system takes it (UTF-8 bytes); null for a null BSTR. A name that
+// holds a character no file name can hold (U+0000, half of a surrogate pair) is refused (Held).
+class FileNameText {
+public:
+    explicit FileNameText(BSTR text);
+    const char* c_str() const { return m_null ? nullptr : m_text.c_str(); }
+    const std::string& str() const { return m_text; }
+    // S_OK for a name the file system can take; else E_INVALIDARG reported for `source` with the text
+    // "the file name holds U+XXXX, which no file name can hold".
+    HRESULT Held(const GUID& source) const;
+
+private:
+    std::string m_text;
+    bool m_null;
+    char32_t m_unheld = 0;
+    bool m_bad = false;
+};
+
+// A new BSTR of a file name as the file system gives it (UTF-8 bytes); null for null text.
+BSTR FileNameToBstr(const char* path);
 
 // A new BSTR of ANSI text (the module's code page); -1 runs to the NUL. Null for null text, length 0,
 // or a failed conversion.

@@ -8,6 +8,103 @@
 
 #include "atlcom.h"
 
+#include <type_traits>
+#include <utility>
+
+namespace gxauto {
+// Where a module's objects take one reference on the controlling unknown of the process's Application
+// while a client holds them (null: nothing to hold, no Application or it is ending). The automation
+// module sets it; the extension modules that build on these templates hold nothing of their own.
+inline IUnknown* (*&ApplicationHolder())() {
+    static IUnknown* (*holder)() = nullptr;
+    return holder;
+}
+inline IUnknown* HoldApplication() {
+    IUnknown* (*holder)() = ApplicationHolder();
+    return holder ? holder() : nullptr;
+}
+} // namespace gxauto
+
+// The root of the object model's objects. A client's reference keeps what the object needs: while a
+// client holds the object, it holds the Application, which keeps the host application and its open
+// drawings. The references the object model keeps itself (an owner's slot, the root graphic's hold of
+// its Drawing, the host's object a Drawing or View is hooked into) are owned ones: they are taken with
+// gxauto::OwnerAddRef and given back with gxauto::OwnerRelease, and do not hold the Application, so
+// that the Application can end, and close its drawings, once no client holds anything of it.
+class CGXRoot : public CComObjectRootEx<CComMultiThreadModel> {
+    using Base = CComObjectRootEx<CComMultiThreadModel>;
+
+public:
+    CGXRoot() = default;
+    CGXRoot(const CGXRoot&) = delete;
+    CGXRoot& operator=(const CGXRoot&) = delete;
+    ~CGXRoot() {
+        if (IUnknown* application = std::exchange(m_applicationHold, nullptr)) application->Release();
+    }
+
+    // The counts the COM object templates change (a destroyed object's count is negative).
+    ULONG InternalAddRef() {
+        const LONG n = LONG(Base::InternalAddRef());
+        if (n > m_owned && !m_applicationHold) m_applicationHold = gxauto::HoldApplication();
+        return ULONG(n);
+    }
+    ULONG InternalRelease() {
+        LONG n = LONG(Base::InternalRelease());
+        if (n >= 0 && n <= m_owned && m_applicationHold) {
+            // The last client's reference goes. The Application may end with its hold and close the
+            // drawing this object belongs to, letting the owned references go: the object stays until
+            // that is over, and the count answered is the one left then.
+            Base::InternalAddRef();
+            std::exchange(m_applicationHold, nullptr)->Release();
+            n = LONG(Base::InternalRelease());
+        }
+        return ULONG(n);
+    }
+    // An owner takes (+1) or gives back (-1) a reference: before its AddRef, before its Release.
+    void OwnedReferences(LONG change) { m_owned += change; }
+    // The host's object a wrapper is hooked into keeps the reference the hook gave until the wrapper's
+    // record goes, and lets it go after telling the wrapper (SetObject(null)): an owned reference.
+    void HookedByHost(bool hooked) {
+        if (hooked != m_hooked) m_owned += hooked ? 1 : -1;
+        m_hooked = hooked;
+    }
+
+private:
+    IUnknown* m_applicationHold = nullptr;
+    LONG m_owned = 0;
+    bool m_hooked = false;
+};
+
+namespace gxauto {
+
+// The root that counts the references of an object of the model: its own, or for an object aggregated
+// into another object of the model, the outer one's. Null for another object.
+template <class Itf>
+CGXRoot* RootOf(Itf* object) {
+    CGXRoot* root = nullptr;
+    if constexpr (std::is_base_of_v<CGXRoot, Itf>)
+        root = object;
+    else
+        root = dynamic_cast<CGXRoot*>(object);
+    if (root && root->m_pOuterUnknown) return dynamic_cast<CGXRoot*>(root->m_pOuterUnknown);
+    return root;
+}
+
+// An owner of the object model takes its reference on an object (not a client's: it holds nothing of
+// the Application), or gives it back.
+template <class Itf>
+void OwnerAddRef(Itf* object) {
+    if (CGXRoot* root = RootOf(object)) root->OwnedReferences(1);
+    object->AddRef();
+}
+template <class Itf>
+ULONG OwnerRelease(Itf* object) {
+    if (CGXRoot* root = RootOf(object)) root->OwnedReferences(-1);
+    return object->Release();
+}
+
+} // namespace gxauto
+
 template <class T>
 class CGXObject : public CComObject<T> {
 public:
@@ -165,7 +262,7 @@ HRESULT KeptChildObject(Itf*& slot, Create create, Itf** out) {
         Itf* made = nullptr;
         const HRESULT hr = create(&made);
         if (FAILED(hr)) return hr;
-        made->AddRef();
+        gxauto::OwnerAddRef(made);
         slot = made;
     }
     slot->AddRef();

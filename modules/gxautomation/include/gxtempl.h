@@ -361,6 +361,7 @@ public:
         if (!m_id) return S_FALSE;
         TableStruct* table = Table();
         if (!table) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
+        if (const HRESULT refused = gxauto::HeldText(name, *pclsid); FAILED(refused)) return refused;
         const std::string text = name ? gx::WideToAnsi(name) : std::string();
         // A name the table cannot take is refused saying why, before anything changes.
         if (text.empty()) return gxauto::Said(gxauto::Bare(E_FAIL), "An entry needs a name.");
@@ -396,6 +397,7 @@ public:
         TableStruct* table = Table();
         if (!table) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
         if (!IsTableEntryExists(table, m_id)) return S_FALSE;
+        const gxauto::DrawingEdit edit(gxauto::TableDrawing(table)); // one undo step of a drawing's table
         TableEntryDelete(table, m_id, 1); // the host detaches this object first
         m_id = 0;
         return S_OK;
@@ -434,7 +436,7 @@ protected:
 // ---- the enumerator -----------------------------------------------------------------------------------
 
 template <class CTable, class CEntry>
-class CEnumTable : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumTable : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumTable)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

@@ -39,11 +39,13 @@ HRESULT CApplicationObject::Init(AppStruct* application) {
     m_name = text;
     SetObject(application);
     gxauto::ApplicationSlot() = this;
+    gxauto::ApplicationHolder() = &gxauto::HeldApplication;
     gxauto::LoadExtensionRegistry();
     return S_OK;
 }
 
 void CApplicationObject::FinalRelease() {
+    m_ending = true;
     // The collections forget the host's tables before they are let go: a script may hold one still,
     // and the host record (with its tables) goes below.
     DetachCollections();
@@ -98,7 +100,7 @@ template <class T>
 void ReleaseSlot(T*& slot) {
     if (T* child = slot) {
         slot = nullptr;
-        child->Release();
+        gxauto::OwnerRelease(child);
     }
 }
 } // namespace

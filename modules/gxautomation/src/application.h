@@ -85,6 +85,8 @@ public:
     void TakeNewDrawingTemplate(char** fileName, int* flag);
 
     AppStruct* HostApplication() const { return m_app; }
+    // Whether the final release runs: the objects of the model no longer take holds on it.
+    bool Ending() const { return m_ending; }
     // The tool map: the Tool objects by (tool << 16) | (family & 0xFFFF), one reference each.
     std::map<ULONG, CToolObject*>& ToolMap() { return m_toolMap; }
     const std::string& ProfileFileName() const { return m_profile; }
@@ -268,6 +270,7 @@ private:
     void ReleaseCollections();
 
     AppStruct* m_app = nullptr;
+    bool m_ending = false;
     HWND m_window = nullptr;
     std::string m_profile;
     std::string m_name;
@@ -297,6 +300,10 @@ private:
 namespace gxauto {
 // The process's Application, without a reference (set by Init, cleared by the destructor).
 CApplicationObject*& ApplicationSlot();
+// What the objects of the model hold while clients hold them (the ApplicationHolder of this module):
+// the process's Application with a reference, not one that is ending (its final release closes its
+// drawings and lets its children go).
+IUnknown* HeldApplication();
 } // namespace gxauto
 
 // The process's Application (no reference); with create, the standalone start runs first when there

@@ -6,7 +6,7 @@
 
 class CApplicationObject;
 
-class CAppOptionsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CAppOptionsObject : public CGXRoot,
                           public IDispatchImpl<ApplicationOptions, &IID_ApplicationOptions, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_ApplicationOptions> {
 public:

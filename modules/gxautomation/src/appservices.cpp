@@ -81,10 +81,10 @@ HRESULT CApplicationObject::KeptChild(Itf*& slot, Itf** out, bool attached) {
     if (!slot) {
         CComObject<Object>* made = nullptr;
         if (FAILED(CComObject<Object>::CreateInstance(&made)) || !made) return E_FAIL;
-        made->AddRef();
+        gxauto::OwnerAddRef(made);
         const HRESULT hr = made->Bind(this);
         if (FAILED(hr)) {
-            made->Release();
+            gxauto::OwnerRelease(made);
             return hr;
         }
         slot = made;
@@ -98,22 +98,22 @@ void CApplicationObject::ReleaseChildren() {
     if (ApplicationOptions* options = m_options) {
         m_options = nullptr;
         static_cast<CAppOptionsObject*>(options)->Unbind();
-        options->Release();
+        gxauto::OwnerRelease(options);
     }
     if (Windows* windows = m_windows) {
         m_windows = nullptr;
         static_cast<CWindowsObject*>(windows)->Unbind();
-        windows->Release();
+        gxauto::OwnerRelease(windows);
     }
     if (Drawings* drawings = m_drawings) {
         m_drawings = nullptr;
         static_cast<CDrawingsObject*>(drawings)->Unbind();
-        drawings->Release();
+        gxauto::OwnerRelease(drawings);
     }
     if (KeyBindings* keyBindings = m_keyBindings) {
         m_keyBindings = nullptr;
         static_cast<CKeyBindingsObject*>(keyBindings)->Unbind();
-        keyBindings->Release();
+        gxauto::OwnerRelease(keyBindings);
     }
     // Windows that scripts still hold forget the Application.
     for (const auto& [window, object] : m_windowMap)

@@ -7,7 +7,7 @@
 
 class CApplicationObject;
 
-class CWindowObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CWindowObject : public CGXRoot,
                       public IDispatchImpl<Window, &IID_Window, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Window> {
 public:
@@ -70,7 +70,7 @@ private:
     HWND m_window = nullptr;
 };
 
-class CWindowsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CWindowsObject : public CGXRoot,
                        public IDispatchImpl<Windows, &IID_Windows, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_Windows> {
 public:

@@ -9,7 +9,7 @@
 
 class CVertexObject;
 
-class CBoundingBoxObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CBoundingBoxObject : public CGXRoot,
                            public IDispatchImpl<BoundingBox, &IID_BoundingBox, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_BoundingBox> {
 public:

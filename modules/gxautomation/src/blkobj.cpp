@@ -125,7 +125,9 @@ STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT
     double reference[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     auto* drawing = static_cast<DrawingStruct*>(TableGetOwner(m_table));
     if (!drawing) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
-    std::string name = gxauto::AnsiText(Name).str();
+    const gxauto::AnsiText named(Name);
+    if (const HRESULT refused = named.Held(CLSID_XDrawing); FAILED(refused)) return refused;
+    std::string name = named.str();
     if (name.empty()) {
         char unique[261] = {};
         DrawingGetUniqueBlockName(drawing, m_table, unique, 260, 0);
@@ -134,22 +136,30 @@ STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT
     if (BlocksFindBlock(m_table, name.c_str()))
         return gxauto::Said(Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__),
                             "The drawing has a block named \"" + name + "\" already.");
-    std::string path = gxauto::AnsiText(Path).str();
-    if (path.empty()) return gxauto::Bare(E_INVALIDARG);
+    const gxauto::FileNameText file(Path);
+    if (file.str().empty()) return gxauto::Bare(E_INVALIDARG);
+    if (const HRESULT refused = file.Held(CLSID_XDrawing); FAILED(refused)) return refused;
+    std::string path = file.str();
     VARIANT* given[3] = {XRef, YRef, ZRef};
     for (int i = 0; i < 3; ++i)
         VarGetDouble(given[i], &reference[i], FALSE);
     GraphicStruct* graphic = nullptr;
+    const gxauto::DrawingEdit edit(drawing); // the reference's block is one undo step
     if (!CreateXRef(&graphic, drawing, path.c_str(), name.c_str())) return gxauto::Bare(E_FAIL);
     const TableEntry id = BlocksAddBlock(m_table, name.c_str(), graphic);
     if (!id) {
         GraphicDispose(&graphic);
         return Err_Report_OutOfMemory(CLSID_XDrawing, __LINE__, __FILE__);
     }
-    // The referenced drawing fills the block, so that it can be measured; an unreadable file leaves
-    // an empty reference.
-    char message[260] = {};
-    ReadXRef(name.c_str(), drawing, DrawingRecApp(drawing), path.data(), 0, 0, message, sizeof message, 0, 0, 0);
+    // The referenced drawing fills the block, so that it can be measured; a file that cannot be read
+    // is refused, and the block goes again.
+    char message[512] = {};
+    if (!ReadXRef(name.c_str(), drawing, DrawingRecApp(drawing), path.data(), 0, 0, message, sizeof message, 0, 0,
+                  0)) {
+        BlockDispose(m_table, id);
+        const std::string text = "the external reference " + name + " cannot be read: " + message;
+        return GXError(CLSID_XDrawing, text.c_str(), IID_Blocks, gxauto::kOleBlank, __LINE__, __FILE__);
+    }
     GraphicSetDirty(graphic, 1);
     const ExtentsStruct* extents = GraphicGetExtents(graphic, nullptr, nullptr, 1, 0, 1, 0);
     const double centre[3] = {Centre(ExtentsGetX1(extents), ExtentsGetX2(extents)),
@@ -275,7 +285,7 @@ STDMETHODIMP CBlockObject::get_XRefPath(BSTR* pVal) {
     if (!(GraphicRecFlags(block) & GRAPHIC_FLAG_XREF)) return gxauto::Bare(E_FAIL);
     char path[261] = {};
     GraphicBlockGetXRefPath(block, path, 260);
-    *pVal = gxauto::AnsiToBstr(path, -1);
+    *pVal = gxauto::FileNameToBstr(path);
     if (!*pVal) *pVal = SysAllocString(u"");
     return S_OK;
 }
@@ -287,9 +297,11 @@ STDMETHODIMP CBlockObject::put_XRefPath(BSTR value) {
     HRESULT hr = BlockGraphic(&block);
     if (FAILED(hr)) return hr;
     if (!(GraphicRecFlags(block) & GRAPHIC_FLAG_XREF)) return gxauto::Bare(E_FAIL);
+    const gxauto::FileNameText file(value);
+    if (FAILED(hr = file.Held(CLSID_XDrawing))) return hr;
     char name[256] = {};
     TableEntryGetName(Table(), m_id, name, sizeof name);
-    hr = DWGXRefBlockSetPath(drawing, name, gxauto::AnsiText(value).c_str());
+    hr = DWGXRefBlockSetPath(drawing, name, file.c_str());
     gxauto::NotifyBlocksChanged(drawing);
     if (hr == kHandleFailure)
         return GXError(gxauto::ResourceInstance(), CLSID_XDrawing, 5216, IID_Block, gxauto::kOleBlank, __LINE__, __FILE__);

@@ -6,7 +6,7 @@
 
 class CBlockObject;
 
-class CBlocksObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CBlocksObject : public CGXRoot,
                       public IDispatchImpl<Blocks, &IID_Blocks, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Blocks>,
                       public CTableObjectImpl<IDrawing, CBlocksObject, CBlockObject, &CLSID_XDrawing, 0> {
@@ -24,7 +24,7 @@ public:
     STDMETHODIMP AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef, Block** pVal) override;
 };
 
-class CBlockObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CBlockObject : public CGXRoot,
                      public IDispatchImpl<Block, &IID_Block, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Block>,
                      public CTableEntryObjectImpl<CBlocksObject::TableImpl, CBlockObject, &CLSID_XDrawing, 0> {

@@ -23,7 +23,10 @@ STDMETHODIMP CBrushStylesObject::Add(BSTR Name, VARIANT* HatchStyle, VARIANT* Bi
         kind = BRUSH_KIND_BITMAP;
     else if (!IsMissing(Patterns))
         return Err_Report_Unimplemented(CLSID_XDrawing, __LINE__, __FILE__);
-    const LONG id = BrushStyleNew(m_table, gxauto::AnsiText(Name).c_str(), kind);
+    const gxauto::AnsiText name(Name);
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
+    const gxauto::DrawingEdit edit(gxauto::TableDrawing(m_table)); // the new style is one undo step
+    const LONG id = BrushStyleNew(m_table, name.c_str(), kind);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
     if (kind == BRUSH_KIND_WINHATCH) {
         BrushStyleSetBitmap(m_table, id, reinterpret_cast<void*>(intptr_t(hatch)), 0, 0, 0, 0);

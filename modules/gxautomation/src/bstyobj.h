@@ -8,7 +8,7 @@
 class CBrushStyleObject;
 
 class CBrushStylesObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<BrushStyles, &IID_BrushStyles, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_BrushStyles>,
       public CTableObjectImpl<IDrawing, CBrushStylesObject, CBrushStyleObject, &CLSID_XDrawing, 0> {
@@ -26,7 +26,7 @@ public:
 };
 
 class CBrushStyleObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<BrushStyle, &IID_BrushStyle, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_BrushStyle>,
       public CTableEntryObjectImpl<CBrushStylesObject::TableImpl, CBrushStyleObject, &CLSID_XDrawing, 0> {

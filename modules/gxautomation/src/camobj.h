@@ -17,7 +17,7 @@ namespace gxauto {
 DEFINE_GUID(IID_CameraImplementation, 0x2E6C1D4B, 0x8F53, 0x4A7E, 0x9B, 0x0C, 0x5D, 0x1A, 0x3F, 0x7E, 0x6C, 0x21);
 } // namespace gxauto
 
-class CCameraObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCameraObject : public CGXRoot,
                       public IDispatchImpl<ICamera, &IID_ICamera, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_ICamera>,
                       public CComCoClass<CCameraObject, &CLSID_XCamera>,

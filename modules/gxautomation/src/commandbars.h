@@ -48,7 +48,7 @@ protected:
     CommandBarControls* m_controls = nullptr;
 };
 
-class CCommandBarsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCommandBarsObject : public CGXRoot,
                            public IDispatchImpl<CommandBars, &IID_CommandBars, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_CommandBars>,
                            public CBarRecordSink<CCommandBarsObject, CommandBars> {
@@ -85,7 +85,7 @@ private:
     CApplicationObject* m_app = nullptr; // not counted: the Application owns the collection
 };
 
-class CCommandBarObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCommandBarObject : public CGXRoot,
                           public IDispatchImpl<CommandBar, &IID_CommandBar, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_CommandBar>,
                           public CBarOwner<CCommandBarObject, CommandBar> {
@@ -141,7 +141,7 @@ private:
     HRESULT Read(T* out, F read);
 };
 
-class CCommandBarControlObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCommandBarControlObject : public CGXRoot,
                                  public IDispatchImpl<CommandBarControl, &IID_CommandBarControl, &LIBID_ZEMOGX, 4, 0>,
                                  public ISupportErrorInfoImpl<&IID_CommandBarControl>,
                                  public CBarOwner<CCommandBarControlObject, CommandBarControl> {
@@ -206,7 +206,7 @@ private:
     bool BeginsGroup() const;
 };
 
-class CCommandBarControlsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCommandBarControlsObject : public CGXRoot,
                                   public IDispatchImpl<CommandBarControls, &IID_CommandBarControls, &LIBID_ZEMOGX, 4, 0>,
                                   public ISupportErrorInfoImpl<&IID_CommandBarControls>,
                                   public IWrapperNotifySink {

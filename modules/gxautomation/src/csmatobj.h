@@ -6,7 +6,7 @@
 
 #include "matobj.h"
 
-class CCsMatrixObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CCsMatrixObject : public CGXRoot,
                         public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_IMatrix> {
 public:

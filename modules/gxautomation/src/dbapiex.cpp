@@ -284,6 +284,7 @@ HRESULT VarGetBlueprintStyleID(DrawingStruct* drawing, VARIANT* value, BOOL requ
     }
     case VT_BSTR: {
         const AnsiText name(arg.v.bstrVal);
+        if (const HRESULT refused = name.Held(kSource); FAILED(refused)) return refused;
         *id = int(DrawingRegisterBlueprintStyleName(drawing, name.c_str() ? name.c_str() : ""));
         break;
     }

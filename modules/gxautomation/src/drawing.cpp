@@ -40,7 +40,7 @@ HRESULT RootGraphicWrapper(GraphicStruct* root, CDrawingObject* drawing, CRootGr
     CGraphicObject* made = nullptr;
     const HRESULT hr = GraphicObjectFromHost(root, &made, TRUE, drawing->ApplicationObject(), nullptr);
     if (FAILED(hr)) return hr;
-    static_cast<IGraphic*>(made)->AddRef();
+    gxauto::OwnerAddRef(static_cast<IGraphic*>(made));
     made->HoldDrawing(static_cast<IDrawing*>(drawing));
     *out = made;
     return S_OK;
@@ -59,7 +59,7 @@ void ReleaseRootGraphic(CRootGraphicObject*& wrapper) {
     if (CRootGraphicObject* w = wrapper) {
         wrapper = nullptr;
         w->HoldDrawing(nullptr);
-        static_cast<IGraphic*>(w)->Release();
+        gxauto::OwnerRelease(static_cast<IGraphic*>(w));
     }
 }
 
@@ -124,17 +124,17 @@ void CDrawingObject::FinalRelease() {
     if (CComObject<CGraphicSetsObject>* sets = m_graphicSets) {
         m_graphicSets = nullptr;
         sets->DrawingGone();
-        sets->Release();
+        gxauto::OwnerRelease(sets);
     }
     if (CComObject<CPageSetupObject>* pageSetup = m_pageSetup) {
         m_pageSetup = nullptr;
         pageSetup->ClearDrawing();
-        pageSetup->Release();
+        gxauto::OwnerRelease(pageSetup);
     }
     if (Properties* properties = m_properties) {
         m_properties = nullptr;
         static_cast<CDwgPropertiesObject*>(properties)->DetachTable();
-        properties->Release();
+        gxauto::OwnerRelease(properties);
     }
     DetachStyleTables(true);
     if (m_drawing) {
@@ -168,6 +168,7 @@ HRESULT HookDrawing(IUnknown* outer, REFIID iid, IUnknown** out, DrawingStruct* 
     HRESULT hr = object->Init(drawing, nullptr);
     if (SUCCEEDED(hr)) hr = self->QueryInterface(iid, reinterpret_cast<void**>(out));
     if (FAILED(hr)) object->SetObject(nullptr);
+    else if (outer) object->HookedByHost(true);
     self->Release();
     return hr;
 }
@@ -272,6 +273,8 @@ STDMETHODIMP CDrawingObject::Notify(LONG code, LONG) {
 STDMETHODIMP CDrawingObject::SetObject(void* record) {
     IUnknown* self = GetControllingUnknown();
     self->AddRef();
+    // The host's object lets go of its reference once the drawing is gone.
+    if (!record) HookedByHost(false);
     if (m_drawing) {
         ReleaseRootGraphic(m_root);
         // The table collections lose their table: they report ObjectDeleted from now on.
@@ -356,7 +359,9 @@ HRESULT CDrawingObject::SaveToFile(const char* path, const char* filterDescripti
     char error[512] = {};
     if (!GraphicFileSaveEx(root, m_drawing, m_application->HostApplication(), path, 0, error, sizeof error,
                            selectionOnly ? 37 : 33, 0, filterDescription))
-        return Err_Report_DbapiIoFail(gxauto::kDwgSource, __LINE__, __FILE__);
+        // The host's reason, when it gives one.
+        return *error ? GXError(gxauto::kDwgSource, error, IID_IDrawing, E_FAIL, __LINE__, __FILE__)
+                      : Err_Report_DbapiIoFail(gxauto::kDwgSource, __LINE__, __FILE__);
     // What the translator left out of the file, told beside the success.
     if (error[0]) return GXError(gxauto::kDwgSource, error, IID_IDrawing, gxauto::kSavedWithNotices, __LINE__, __FILE__);
     return S_OK;

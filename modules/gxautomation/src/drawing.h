@@ -48,7 +48,7 @@ class CGraphicObject;
 using CRootGraphicObject = CGraphicObject;
 class CUndoRecordObject;
 
-class CDrawingObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CDrawingObject : public CGXRoot,
                        public IDispatchImpl<IDrawing, &IID_IDrawing, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_IDrawing>,
                        public IWrapperNotifySink {

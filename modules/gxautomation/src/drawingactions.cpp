@@ -84,7 +84,9 @@ STDMETHODIMP CDrawingObject::AddUndoRecord(BSTR MenuText, UndoRecord** pVal) {
     // The menu text: at most 63 bytes of the ANSI text, or the language module's default.
     char text[64] = {};
     if (MenuText) {
-        const std::string ansi = gxauto::AnsiText(MenuText).str();
+        const gxauto::AnsiText given(MenuText);
+        if (const HRESULT refused = given.Held(gxauto::kDwgSource); FAILED(refused)) return refused;
+        const std::string& ansi = given.str();
         std::memcpy(text, ansi.data(), std::min(ansi.size(), sizeof text - 1));
     } else if (LoadStringA(gxauto::ResourceInstance(), 5009, text, sizeof text) <= 0) {
         text[0] = 0;
@@ -143,9 +145,14 @@ STDMETHODIMP CDrawingObject::SaveCopyAs(BSTR Filename, VARIANT* Filter) {
     if (!path.empty())
         own = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     const bool modified = DrawingRecFlags(m_drawing) & kModifiedBit;
-    const gxauto::AnsiText name(Filename);
+    const gxauto::FileNameText name(Filename);
+    HRESULT hr = name.Held(gxauto::kDwgSource);
+    if (FAILED(hr)) {
+        if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
+        return hr;
+    }
     std::string description;
-    HRESULT hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
+    hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
     if (FAILED(hr)) {
         if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
         return hr;
@@ -196,8 +203,9 @@ STDMETHODIMP CDrawingObject::get_Index(LONG* pVal) {
 STDMETHODIMP CDrawingObject::InsertFile(BSTR Filename, VARIANT* pReserved) {
     if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
-    const gxauto::AnsiText name(Filename);
+    const gxauto::FileNameText name(Filename);
     if (name.str().empty()) return S_FALSE;
+    if (const HRESULT refused = name.Held(gxauto::kDwgSource); FAILED(refused)) return refused;
     LONG handle = 0;
     const HRESULT hr = get__Handle(&handle);
     if (FAILED(hr)) return hr;

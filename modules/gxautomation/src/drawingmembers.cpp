@@ -74,11 +74,12 @@ STDMETHODIMP CDrawingObject::get_Parent(IApplication** pVal) {
     return FAILED(hr) ? hr : get_Application(pVal);
 }
 
+// The path is the file system's name of the file (UTF-8), as the script wrote it.
 STDMETHODIMP CDrawingObject::get_FullName(BSTR* pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
     const std::string path = PathName();
-    *pVal = path.empty() ? SysAllocString(u"") : gxauto::AnsiToBstr(path.c_str(), -1);
+    *pVal = path.empty() ? SysAllocString(u"") : gxauto::FileNameToBstr(path.c_str());
     return S_OK;
 }
 
@@ -90,10 +91,14 @@ STDMETHODIMP CDrawingObject::get_Path(LONG, BSTR* pVal) {
 STDMETHODIMP CDrawingObject::get_Name(BSTR* pVal) {
     const HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    std::string name = PathName();
-    if (name.empty()) name = HostText(m_drawing, DrawingGetTitle);
-    if (name.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
-    *pVal = gxauto::AnsiToBstr(name.c_str(), -1);
+    const std::string path = PathName();
+    if (!path.empty()) {
+        *pVal = gxauto::FileNameToBstr(path.c_str());
+        return S_OK;
+    }
+    const std::string title = HostText(m_drawing, DrawingGetTitle);
+    if (title.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    *pVal = gxauto::AnsiToBstr(title.c_str(), -1);
     return S_OK;
 }
 
@@ -139,8 +144,7 @@ STDMETHODIMP CDrawingObject::get_NamedUCSs(IDispatch** pVal) {
     return Extension(gxauto::IID_NamedUCSsExtension, pVal);
 }
 
-// ---- saving and closing
-// ------------------------------------------------------------------------------------
+// ---- saving and closing ----------------------------------------------------------------------------------
 
 STDMETHODIMP CDrawingObject::Save() {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
@@ -197,36 +201,59 @@ HRESULT gxauto::DescribeFilter(CApplicationObject* application, VARIANT* filter,
 STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     if (!Filename) return Err_Report_InvalidPointer(gxauto::kDwgSource, __LINE__, __FILE__);
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
-    const gxauto::AnsiText name(Filename);
+    const gxauto::FileNameText name(Filename);
+    HRESULT hr = name.Held(gxauto::kDwgSource);
+    if (FAILED(hr)) return hr;
     std::string description;
-    HRESULT hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
+    hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
     if (FAILED(hr)) return hr;
     const bool described = hr == S_OK;
-    hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 1, 0);
+    hr = SaveToFile(name.c_str(), described ? description.c_str() : nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) {
-        DrawingSetPathName(m_drawing, name.str().c_str());
+        DrawingSetPathName(m_drawing, name.c_str());
         DrawingSetTitle(m_drawing, nullptr);
         DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModified);
     }
     return hr;
 }
 
-STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
+// Changes are saved only when the caller asks: by a true SaveChanges, or by naming a file. With
+// nothing said they go, as when the application quits: a save unasked could rewrite the user's file
+// through a translator that does not keep all the drawing holds.
+STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT* Filename, VARIANT* Filter) {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
-    int save = 1;
-    VarGetBoolean(SaveChanges, &save);
+    CComBSTR named;
+    if (!IsMissing(Filename) && !VarGetBSTR(Filename, &named))
+        return Err_Report_WrongVariantType(gxauto::kDwgSource, __LINE__, __FILE__);
+    int save = named.Length() > 0 ? 1 : 0;
+    if (!IsMissing(SaveChanges)) VarGetBoolean(SaveChanges, &save);
+    // A file named gets the drawing, which takes its name (as SaveAs); the drawing's own file is not
+    // touched. A drawing that cannot be saved stays open.
+    HRESULT told = S_OK; // kSavedWithNotices when the save told what it left out
+    if (save && named.Length() > 0) {
+        told = SaveAs(named, Filter);
+        if (FAILED(told)) return told;
+        save = 0;
+    }
+    const bool modified = DrawingRecFlags(m_drawing) & kModified;
+    if (save && modified && PathName().empty()) {
+        const std::string text = "the drawing " + HostText(m_drawing, DrawingGetTitle) +
+                                 " has no file to save its changes in: Close(True, FILENAME) names one";
+        return GXError(gxauto::kDwgSource, text.c_str(), IID_IDrawing, E_FAIL, __LINE__, __FILE__);
+    }
     IHostDrawing* host = nullptr;
     if (SUCCEEDED(HostDrawingInterface(&host)) && host) {
-        SetErrorInfo(0, nullptr);
-        const HRESULT hr = host->Close(save);
+        // The notices of a save into the file named stay told; else what the close's save leaves is its own.
+        if (told == S_OK) SetErrorInfo(0, nullptr);
+        const HRESULT hr = host->Close(save ? -1 : 0);
         host->Release();
-        return TakeSaveNotices(hr);
+        return hr == S_OK && told != S_OK ? told : TakeSaveNotices(hr);
     }
     // A modified drawing asked to keep its changes is saved first; a drawing that cannot be saved
     // stays open.
-    if (save && (DrawingRecFlags(m_drawing) & kModified)) {
-        const HRESULT saved = Save();
-        if (FAILED(saved)) return saved;
+    if (save && modified) {
+        told = Save();
+        if (FAILED(told)) return told;
     }
     if (!m_application) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
     AppStruct* app = m_application->HostApplication();
@@ -247,7 +274,7 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT*, VARIANT*) {
     }
     if (app) AppRecSetActiveDrawing(app, next);
     self->Release();
-    return S_OK;
+    return told;
 }
 
 // ---- members not provided yet
@@ -277,10 +304,10 @@ STDMETHODIMP CDrawingObject::get_GraphicSets(GraphicSets** pVal) {
     if (!m_graphicSets) {
         CComObject<CGraphicSetsObject>* sets = nullptr;
         if (FAILED(gxauto::NewObject(&sets)) || !sets) return E_FAIL;
-        sets->AddRef();
+        gxauto::OwnerAddRef(sets);
         const HRESULT hr = sets->Init(this);
         if (FAILED(hr)) {
-            sets->Release();
+            gxauto::OwnerRelease(sets);
             return hr;
         }
         m_graphicSets = sets;
@@ -313,10 +340,10 @@ STDMETHODIMP CDrawingObject::get_PageSetup(PageSetup** pVal) {
     if (!m_pageSetup) {
         CComObject<CPageSetupObject>* made = nullptr;
         if (FAILED(gxauto::NewObject(&made))) return Err_Report_OutOfMemory(gxauto::kDwgSource, __LINE__, __FILE__);
-        made->AddRef();
+        gxauto::OwnerAddRef(made);
         const HRESULT bound = made->Init(this, m_application);
         if (FAILED(bound)) {
-            made->Release();
+            gxauto::OwnerRelease(made);
             return bound;
         }
         m_pageSetup = made;
@@ -326,8 +353,12 @@ STDMETHODIMP CDrawingObject::get_PageSetup(PageSetup** pVal) {
     return S_OK;
 }
 
+// True for a drawing opened read-only (Drawings.Open), until it takes another file's name.
 STDMETHODIMP CDrawingObject::get_ReadOnly(ZEMO_BOOL* pVal) {
-    return NotBuilt(pVal);
+    const HRESULT hr = Checked(pVal);
+    if (FAILED(hr)) return hr;
+    *pVal = (DrawingRecFlags(m_drawing) & DRAWING_FLAG_READ_ONLY) ? -1 : 0;
+    return S_OK;
 }
 
 STDMETHODIMP CDrawingObject::get_Selection(Selection** pVal) {

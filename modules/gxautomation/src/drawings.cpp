@@ -124,7 +124,11 @@ STDMETHODIMP CDrawingsObject::Add(VARIANT* Template, IDrawing** pVal) {
     // Only a text names a template.
     std::string name;
     const bool named = Template && Template->vt == VT_BSTR;
-    if (named) name = gxauto::AnsiText(Template->bstrVal).str();
+    if (named) {
+        const gxauto::FileNameText file(Template->bstrVal);
+        if (const HRESULT refused = file.Held(kDwgsSource); FAILED(refused)) return refused;
+        name = file.str();
+    }
     const char* templateName = named ? name.c_str() : nullptr;
     IDrawing* local = nullptr;
     IDrawing** out = pVal ? pVal : &local;
@@ -195,16 +199,18 @@ HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
     return hr;
 }
 
-STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT*, VARIANT* Filter, IDrawing** pVal) {
+STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT* Filter, IDrawing** pVal) {
     if (pVal) *pVal = nullptr;
     if (!m_application) return Err_Report_Unexpected(kDwgsSource, __LINE__, __FILE__);
+    const gxauto::FileNameText file(Filename);
+    if (const HRESULT refused = file.Held(kDwgsSource); FAILED(refused)) return refused;
     // The file goes through the translator its extension chooses; a Filter given must be one of the
     // application's.
     std::string filter;
     if (const HRESULT known = gxauto::DescribeFilter(m_application, Filter, kDwgsSource, filter);
         FAILED(known))
         return known;
-    std::string name = gxauto::AnsiText(Filename).str();
+    std::string name = file.str();
     // A web address is downloaded into a new temporary file first, which goes again at the end.
     std::string downloaded, server, directory;
     const char* remote = nullptr;
@@ -244,6 +250,13 @@ STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT*, VARIANT* Filter, IDr
         hr = S_OK;
     }
     if (!opened) hr = OpenThroughHost(name.c_str(), out);
+    // A drawing opened read-only is never saved over its file.
+    int readOnly = 0;
+    LONG handle = 0;
+    if (SUCCEEDED(hr) && *out && VarGetBoolean(ReadOnly, &readOnly) && readOnly &&
+        SUCCEEDED((*out)->get__Handle(&handle)))
+        if (auto* drawing = static_cast<DrawingStruct*>(I4ToHostHandle(handle)))
+            DrawingRecSetFlags(drawing, DrawingRecFlags(drawing) | DRAWING_FLAG_READ_ONLY);
     if (local) local->Release();
     if (!downloaded.empty()) DeleteFileA(downloaded.c_str());
     return hr;

@@ -6,7 +6,7 @@
 
 #include "drawing.h"
 
-class CDrawingsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CDrawingsObject : public CGXRoot,
                         public IDispatchImpl<Drawings, &IID_Drawings, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_Drawings> {
 public:
@@ -48,7 +48,7 @@ private:
 
 // The enumerator of the Drawings collection: a position among the host's drawings (-1 before the
 // first), the collection kept with a reference.
-class CEnumDrawings : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumDrawings : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumDrawings)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

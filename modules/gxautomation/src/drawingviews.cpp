@@ -36,7 +36,7 @@ STDMETHODIMP CDrawingObject::get_Views(Views** pVal) {
         const HRESULT made = CreateViewsObject(this, &views);
         if (FAILED(made)) return made;
         m_views = views;
-        m_views->AddRef();
+        gxauto::OwnerAddRef(m_views);
     }
     m_views->AddRef();
     *pVal = m_views;
@@ -54,10 +54,10 @@ STDMETHODIMP CDrawingObject::get_NamedViews(NamedViews** pVal) {
 void CDrawingObject::ReleaseViews(bool release) {
     if (m_namedViews) static_cast<CNamedViewsObject*>(m_namedViews)->DetachTable();
     if (!release) return;
-    if (NamedViews* named = std::exchange(m_namedViews, nullptr)) named->Release();
+    if (NamedViews* named = std::exchange(m_namedViews, nullptr)) gxauto::OwnerRelease(named);
     if (Views* views = std::exchange(m_views, nullptr)) {
         static_cast<CViewsObject*>(views)->DrawingGone(); // a client may hold it longer
-        views->Release();
+        gxauto::OwnerRelease(views);
     }
 }
 

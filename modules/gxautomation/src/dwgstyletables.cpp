@@ -27,7 +27,7 @@ void LetGo(Itf*& slot, bool release) {
     if (!release) return;
     Itf* held = slot;
     slot = nullptr;
-    held->Release();
+    gxauto::OwnerRelease(held);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 class CFilterObject;
 
-class CFiltersObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CFiltersObject : public CGXRoot,
                        public IDispatchImpl<Filters, &IID_Filters, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_Filters>,
                        public CTableObjectImpl<IApplication, CFiltersObject, CFilterObject, &CLSID_XApplication, 0> {
@@ -24,7 +24,7 @@ public:
 };
 
 class CFilterObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<Filter, &IID_Filter, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Filter>,
       public CTableEntryObjectImpl<CFiltersObject::TableImpl, CFilterObject, &CLSID_XApplication, 0> {

@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "grflinks.h"
 
 #include <appapi.h>
@@ -262,6 +263,8 @@ STDMETHODIMP CGraphicObject::Explode(GraphicSet** pVal) {
     }
     *pVal = set;
     const bool freeStanding = !parent && !d && !m_ref.removedFrom;
+    // One undo step of the drawing: the pieces go and the graphic comes back.
+    const gxauto::DrawingEdit edit(d);
     if (!GraphicExplode(g, parent ? parent : group, d, 0, 1)) return S_OK; // refused: the empty set
 
     // The first piece: the child after the (now deleted) graphic, or the temporary group's first.

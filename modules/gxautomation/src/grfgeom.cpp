@@ -230,7 +230,9 @@ STDMETHODIMP CGraphicObject::TextSet(VARIANT* Text, VARIANT* X, VARIANT* Y, VARI
         text = buffer.data();
     } else {
         if (Text->vt != VT_BSTR) return Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__);
-        text = gxauto::AnsiText(Text->bstrVal).str();
+        const gxauto::AnsiText given(Text->bstrVal);
+        if (FAILED(hr = given.Held(gxauto::GraphicSource()))) return hr;
+        text = given.str();
     }
     VertexStruct* corner[4] = {};
     HostPosition cursor = 0;

@@ -65,6 +65,21 @@ GraphicStruct* GraphicRef::GetGraphic() const {
     return nullptr;
 }
 
+bool gxauto::GraphicDeleted(const GraphicStruct* graphic) {
+    for (const GraphicStruct* g = graphic; g;) {
+        const DWORD flags = GraphicRecFlags(g);
+        if (!(flags & GRAPHIC_FLAG_NORMAL)) return true;
+        if (flags & GRAPHIC_FLAG_NO_PARENT) break;
+        g = GraphicRecParent(g);
+    }
+    return false;
+}
+
+GraphicStruct* GraphicRef::GetLiveGraphic() const {
+    GraphicStruct* g = GetGraphic();
+    return g && !gxauto::GraphicDeleted(g) ? g : nullptr;
+}
+
 DrawingStruct* GraphicRef::GetDrawing() const {
     if (graphic) return GraphicGetDrawing(graphic);
     return IsOpenDrawing(drawing) ? drawing : nullptr;
@@ -113,6 +128,8 @@ HRESULT GraphicObjectFromHost(GraphicStruct* graphic, CGraphicObject** out, BOOL
         *out = static_cast<CGraphicObject*>(static_cast<IGraphic*>(unknown));
         return S_OK;
     }
+    // A deleted graphic gets no object to work on it, neither its old one nor a new one.
+    if (graphic && gxauto::GraphicDeleted(graphic)) return Err_Report_ObjectDeleted(gxauto::GraphicSource(), __LINE__, __FILE__);
     if (CGraphicObject* found = graphic ? FindDetachedGraphicObject(graphic) : nullptr) {
         // The deletion was undone: the same object wraps the graphic again, so that the next
         // request (and the next deletion) finds it through the graphic.
@@ -236,9 +253,9 @@ CGraphicObject::~CGraphicObject() {
 }
 
 void CGraphicObject::HoldDrawing(IDrawing* drawing) {
-    if (drawing) drawing->AddRef();
-    if (IDrawing* old = m_heldDrawing) old->Release();
-    m_heldDrawing = drawing;
+    if (drawing) gxauto::OwnerAddRef(drawing);
+    IDrawing* old = std::exchange(m_heldDrawing, drawing);
+    if (old) gxauto::OwnerRelease(old);
 }
 
 // ---- the wrapper sink ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "extensions.h"
 #include "gxmodule.h"
 #include "gxobject.h"
+#include "vrtobj.h"
 
 class CApplicationObject;
 class CGraphicsObject;
@@ -33,6 +34,8 @@ struct GraphicRef {
     // The graphic held, else the one the (drawing, ID) names while that drawing is open; null when
     // the graphic is gone.
     GraphicStruct* GetGraphic() const;
+    // The graphic as members work on it: null also while it or a parent of it is deleted.
+    GraphicStruct* GetLiveGraphic() const;
     // The drawing of the graphic held, else the stored drawing while it is open.
     DrawingStruct* GetDrawing() const;
     // The parent of the graphic, none for a root or a child of a drawing's root.
@@ -46,7 +49,8 @@ struct GraphicRef {
 // Whether a drawing is one of the host application's open drawings.
 bool IsOpenDrawing(DrawingStruct* drawing);
 
-class CGraphicObject : public CComObjectRootEx<CComMultiThreadModel>,
+
+class CGraphicObject : public CGXRoot,
                        public IDispatchImpl<IGraphic, &IID_IGraphic, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfo,
                        public IWrapperNotifySink {

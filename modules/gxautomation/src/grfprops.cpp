@@ -64,7 +64,7 @@ HRESULT EntryIdOf(IDispatch* object, REFIID iid, LONG* id) {
 // ---- common steps ---------------------------------------------------------------------------------
 
 HRESULT CGraphicObject::Resolve(GraphicStruct** graphic) {
-    *graphic = m_ref.GetGraphic();
+    *graphic = m_ref.GetLiveGraphic();
     return *graphic ? S_OK : Err_Report_ObjectDeleted(gxauto::GraphicSource(), __LINE__, __FILE__);
 }
 
@@ -280,6 +280,7 @@ STDMETHODIMP CGraphicObject::put_Name(BSTR value) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     const gxauto::AnsiText text(value);
+    if (const HRESULT refused = text.Held(gxauto::GraphicSource()); FAILED(refused)) return refused;
     const gxauto::GraphicEdit edit(g);
     GraphicSetInfoString(g, text.c_str(), 0);
     return S_OK;

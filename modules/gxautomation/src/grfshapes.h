@@ -30,6 +30,9 @@ BSTR AttributeText(BSTR tag, VARIANT* defaultValue, BSTR* held);
 // Makes a new text an attribute definition: the flag word 0x80 with the bits 1, 2, 4 and 8 of
 // AttFlags (the others ignored), the tag, and the prompt when Prompt is a string.
 HRESULT SetAttributeDefinition(IGraphic* text, BSTR tag, VARIANT* attFlags, VARIANT* prompt);
+// S_OK when the ANSI page holds the tag and the prompt (when one is given) of an attribute
+// definition, else the refusal (AnsiText::Held) for `source`.
+HRESULT AttributeTextsHeld(BSTR tag, VARIANT* prompt, const GUID& source);
 // AddBlockInsertion's coordinates, scales and angle: an absent or unreadable value keeps its default.
 struct InsertPlacement {
     double x = 1.7976931348623157e308, y = 1.7976931348623157e308, z = 1.7976931348623157e308;
@@ -304,8 +307,8 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
         *pVal = nullptr;                                                                                     \
         double angle = 0.0;                                                                                  \
         SHORT justification = 257;                                                                           \
-        const HRESULT hr =                                                                                   \
-            gxauto::ReadTextOptions(ShapeSource(), Angle, Justification, &angle, &justification);            \
+        HRESULT hr = gxauto::ReadTextOptions(ShapeSource(), Angle, Justification, &angle, &justification);   \
+        if (SUCCEEDED(hr)) hr = gxauto::HeldText(Text, ShapeSource());                                       \
         if (FAILED(hr)) return hr;                                                                           \
         if (const std::string bad = gxauto::NonFiniteArgument(GX_ARGS(X0, Y0, Z0, Height)); !bad.empty())    \
             return gxauto::Said(Err_Report_InvalidArg(ShapeSource(), __LINE__, __FILE__), bad);              \

@@ -262,7 +262,7 @@ HRESULT CGraphicsObject::Init(CGraphicObject* owner) {
 }
 
 GraphicStruct* CGraphicsObject::ParentGraphic() const {
-    return m_owner ? m_owner->Ref().GetGraphic() : nullptr;
+    return m_owner ? m_owner->Ref().GetLiveGraphic() : nullptr;
 }
 
 DrawingStruct* CGraphicsObject::GetDrawing() const {
@@ -697,7 +697,7 @@ HRESULT CEnumGraphics::Init(CGraphicObject* parent, IUnknown* source, int select
 }
 
 HRESULT CEnumGraphics::LiveParent(GraphicStruct** parent) {
-    *parent = m_parent ? m_parent->Ref().GetGraphic() : nullptr;
+    *parent = m_parent ? m_parent->Ref().GetLiveGraphic() : nullptr;
     return *parent ? S_OK : grfs::Unexpected();
 }
 

@@ -34,7 +34,7 @@ HRESULT CreateGraphicForAdd(CApplicationObject* application, IDrawing* drawingOb
 
 } // namespace gxauto
 
-class CGraphicsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CGraphicsObject : public CGXRoot,
                         public CGraphicListImpl<Graphics, &IID_Graphics, &gxauto::GraphicsSource>,
                         public ISupportErrorInfoImpl<&IID_Graphics> {
 public:
@@ -154,7 +154,7 @@ private:
 // The enumerator of a graphic's children: all of them (the Graphics), those of one layer (a
 // Layer's), or the selected ones (the Selection's). It keeps its parent Graphic object alive and
 // walks the live children; a child disposed of under its cursor ends the walk.
-class CEnumGraphics : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumGraphics : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumGraphics)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

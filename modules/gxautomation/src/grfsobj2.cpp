@@ -109,6 +109,13 @@ BSTR AttributeText(BSTR tag, VARIANT* defaultValue, BSTR* held) {
     return VarGetBSTR(defaultValue, held) ? *held : tag;
 }
 
+HRESULT AttributeTextsHeld(BSTR tag, VARIANT* prompt, const GUID& source) {
+    HRESULT hr = HeldText(tag, source);
+    CComBSTR promptText;
+    if (SUCCEEDED(hr) && VarGetBSTR(prompt, &promptText)) hr = HeldText(promptText, source);
+    return hr;
+}
+
 HRESULT SetAttributeDefinition(IGraphic* text, BSTR tag, VARIANT* attFlags, VARIANT* prompt) {
     LONG handle = 0;
     const HRESULT hr = text->get__Handle(&handle);
@@ -267,10 +274,12 @@ STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE
     if (!pVal) return grfcall::InvalidPointer();
     *pVal = nullptr;
     if (!ParentGraphic()) return gxauto::grfadd::GraphicInvalid();
+    HRESULT hr = gxauto::AttributeTextsHeld(Tag, Prompt, GraphicsSource());
+    if (FAILED(hr)) return hr;
     CComBSTR defaultText;
     CComPtr<IGraphic> text;
-    HRESULT hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
-                         Justification, &text);
+    hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
+                 Justification, &text);
     if (FAILED(hr)) return hr;
     return gxauto::SetAttributeDefinition(text, Tag, AttFlags, Prompt);
 }
@@ -297,6 +306,7 @@ HRESULT CGraphicsObject::MakeBlock(BSTR Name, GraphicStruct* of, VARIANT* XRef, 
     HRESULT hr = GetDwgContext(&context);
     if (FAILED(hr)) return hr;
     if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    if (FAILED(hr = gxauto::HeldText(Name, GraphicsSource()))) return hr;
     std::string name = gxauto::grfadd::Ansi(Name);
     TableStruct* blocks = BlocksFromDrawing(context.drawing);
     if (!blocks) return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
@@ -360,6 +370,7 @@ HRESULT CGraphicsObject::CreateGroupOrRegion(bool region, BSTR name, int selecti
     HRESULT hr = GetDwgContext(&context);
     if (FAILED(hr)) return hr;
     if (!context.drawing) return gxauto::grfadd::NoActiveDrawing(GraphicsSource());
+    if (FAILED(hr = gxauto::HeldText(name, GraphicsSource()))) return hr;
     std::string text = gxauto::grfadd::Ansi(name);
     if (!region && !name) {
         char buffer[257] = {};
@@ -448,6 +459,15 @@ public:
         }
         const VARIANT* v = static_cast<const VARIANT*>(m_data);
         return VarGetDouble(&v[k], x, FALSE) && VarGetDouble(&v[k + 1], y, FALSE) && VarGetDouble(&v[k + 2], z, FALSE);
+    }
+    // Whether every point reads as finite numbers: a drawing holds no other (checked once the array is
+    // locked, before anything is made).
+    bool AllFinite() const {
+        for (LONG n = 0; n < m_points; ++n) {
+            double x = 0, y = 0, z = 0;
+            if (Read(n, &x, &y, &z) && !(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) return false;
+        }
+        return true;
     }
 
 private:
@@ -551,6 +571,7 @@ STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, Graph
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    if (!coords.AllFinite()) return E_INVALIDARG;
     // Every polyline made is one undo step together.
     DwgContext whole{};
     const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);
@@ -622,6 +643,7 @@ STDMETHODIMP CGraphicsObject::AddPolylines(LONG NumberOfPolylines, VARIANT* Coor
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();
     if (FAILED(hr)) return hr;
+    if (!coords.AllFinite()) return E_INVALIDARG;
     // Every polyline made is one undo step together.
     DwgContext whole{};
     const gxauto::DrawingEdit edit(SUCCEEDED(GetDwgContext(&whole)) ? whole.drawing : nullptr);

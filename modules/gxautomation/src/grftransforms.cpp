@@ -80,8 +80,13 @@ bool CGraphicObject::Vetoed(GraphicStruct* g, int code, const MatrixStruct* matr
 }
 
 HRESULT CGraphicObject::ApplyMatrix(MatrixStruct* matrix) {
-    GraphicStruct* g = m_ref.GetGraphic();
+    GraphicStruct* g = m_ref.GetLiveGraphic();
     if (!g) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    // A transform with a non-finite entry would leave coordinates no drawing can hold.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(MatrixGetElement(matrix, r, c)))
+                return Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__);
     if (Vetoed(g, NOTIFY_CODE_GRAPHIC_TRANSFORM, matrix)) return S_FALSE;
     DrawingStruct* d = m_ref.GetDrawing();
     CDbnfNotifyRecord record(d);

@@ -87,7 +87,7 @@ HRESULT CGraphicSetObject::ResolveIndex(VARIANT* index, LONG* position) {
 }
 
 void CGraphicSetObject::Append(IDispatch* graphic) {
-    graphic->AddRef();
+    gxauto::OwnerAddRef(graphic);
     m_members.push_back(graphic);
 }
 
@@ -95,7 +95,7 @@ void CGraphicSetObject::ClearMembers() {
     std::vector<IDispatch*> members;
     members.swap(m_members);
     for (IDispatch* member : members)
-        member->Release();
+        gxauto::OwnerRelease(member);
 }
 
 STDMETHODIMP CGraphicSetObject::get_Application(IApplication** pVal) {
@@ -148,7 +148,7 @@ STDMETHODIMP CGraphicSetObject::Remove(VARIANT* Index, IGraphic** pVal) {
     if (FAILED(hr)) return hr;
     IDispatch* member = m_members[i];
     m_members.erase(m_members.begin() + i);
-    member->Release();
+    gxauto::OwnerRelease(member);
     return S_OK;
 }
 
@@ -214,7 +214,7 @@ STDMETHODIMP CGraphicSetObject::Clear(VARIANT* CosmeticOnly) {
     }
     m_members.swap(kept);
     for (IDispatch* member : taken)
-        member->Release();
+        gxauto::OwnerRelease(member);
     return S_OK;
 }
 
@@ -288,8 +288,10 @@ STDMETHODIMP CGraphicSetObject::Delete() {
         const bool counted = entry->counted;
         owner->m_sets.erase(entry);
         m_owner = nullptr;
+        // A kept set that a script deletes is a change of the drawing, as its making was.
+        if (!m_beingDestroyed && !m_temporary && owner->m_drawing) owner->m_drawing->put_Saved(VARIANT_FALSE);
         ClearMembers();
-        if (counted) static_cast<GraphicSet*>(this)->Release(); // may destroy the set: nothing after
+        if (counted) gxauto::OwnerRelease(static_cast<GraphicSet*>(this)); // may destroy the set: nothing after
         return S_OK;
     }
     m_owner = nullptr;

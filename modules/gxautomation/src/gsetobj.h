@@ -27,7 +27,7 @@
 
 #include <vector>
 
-class CGraphicSetObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CGraphicSetObject : public CGXRoot,
                           public CGraphicListImpl<GraphicSet, &IID_GraphicSet, &gxauto::SetsSource>,
                           public ISupportErrorInfoImpl<&IID_GraphicSet> {
 public:

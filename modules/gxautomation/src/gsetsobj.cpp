@@ -27,7 +27,7 @@ void CGraphicSetsObject::FinalRelease() {
     std::vector<Entry> sets;
     sets.swap(m_sets);
     for (const Entry& e : sets)
-        if (e.counted) static_cast<GraphicSet*>(e.set)->Release();
+        if (e.counted) gxauto::OwnerRelease(static_cast<GraphicSet*>(e.set));
 }
 
 HRESULT CGraphicSetsObject::Init(CDrawingObject* drawing) {
@@ -130,10 +130,10 @@ STDMETHODIMP CGraphicSetsObject::Add(VARIANT* Name, VARIANT* Temporary, GraphicS
     if (!VarGetBSTR(Name, &name.m_str)) name.Empty();
     CComObject<CGraphicSetObject>* set = nullptr;
     if (FAILED(gxauto::NewObject(&set)) || !set) return E_FAIL;
-    set->AddRef();
+    gxauto::OwnerAddRef(set);
     HRESULT hr = set->Init(this, name, temporary != 0);
     if (FAILED(hr)) {
-        set->Release();
+        gxauto::OwnerRelease(set);
         return hr;
     }
     m_sets.push_back({set, true});
@@ -145,7 +145,10 @@ STDMETHODIMP CGraphicSetsObject::Add(VARIANT* Name, VARIANT* Temporary, GraphicS
         // The entry of a temporary set keeps no reference: its clients alone keep it, and without
         // one it goes at once, taking its entry out again.
         m_sets.back().counted = false;
-        set->Release();
+        gxauto::OwnerRelease(set);
+    } else if (m_drawing) {
+        // A set the script keeps with the drawing is a change of it.
+        m_drawing->put_Saved(VARIANT_FALSE);
     }
     return S_OK;
 }

@@ -11,7 +11,7 @@ class CApplicationObject;
 class CDrawingObject;
 class CGraphicSetObject;
 
-class CGraphicSetsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CGraphicSetsObject : public CGXRoot,
                            public IDispatchImpl<GraphicSets, &IID_GraphicSets, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_GraphicSets> {
 public:

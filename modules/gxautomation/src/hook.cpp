@@ -181,6 +181,14 @@ CApplicationObject*& ApplicationSlot() {
     return g_application;
 }
 
+IUnknown* HeldApplication() {
+    CApplicationObject* application = g_application;
+    if (!application || application->Ending()) return nullptr;
+    IUnknown* unknown = application->GetControllingUnknown();
+    unknown->AddRef();
+    return unknown;
+}
+
 } // namespace gxauto
 
 GX_EXPORT HRESULT AppHook(AppStruct* application, IUnknown* outer, IUnknown** out) {

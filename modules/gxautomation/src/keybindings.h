@@ -6,7 +6,7 @@
 
 class CApplicationObject;
 
-class CKeyBindingsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CKeyBindingsObject : public CGXRoot,
                            public IDispatchImpl<KeyBindings, &IID_KeyBindings, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_KeyBindings> {
 public:
@@ -36,7 +36,7 @@ private:
     CApplicationObject* m_application = nullptr; // not counted
 };
 
-class CKeyBindingObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CKeyBindingObject : public CGXRoot,
                           public IDispatchImpl<KeyBinding, &IID_KeyBinding, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_KeyBinding> {
 public:

@@ -391,10 +391,12 @@ STDMETHODIMP CLayerObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE Y0
                                                   VARIANT* Prompt, IGraphic** pVal) {
     if (!pVal) return layergrf::InvalidPointer();
     *pVal = nullptr;
+    HRESULT hr = gxauto::AttributeTextsHeld(Tag, Prompt, CLSID_XDrawing);
+    if (FAILED(hr)) return hr;
     CComBSTR defaultText;
     CComPtr<IGraphic> text;
-    HRESULT hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
-                         Justification, &text);
+    hr = AddText(gxauto::AttributeText(Tag, Default, &defaultText), X0, Y0, Z0, Height, Angle, Width, Offset,
+                 Justification, &text);
     if (FAILED(hr)) return hr;
     hr = gxauto::SetAttributeDefinition(text, Tag, AttFlags, Prompt);
     if (FAILED(hr)) return hr;

@@ -9,7 +9,7 @@
 #include <appapi.h>
 
 class CLayerObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public CGraphicListImpl<Layer, &IID_Layer, &gxauto::SetsSource>,
       public ISupportErrorInfoImpl<&IID_Layer>,
       public CTableEntryObjectImpl<CLayersObject::TableImpl, CLayerObject, &CLSID_XDrawing, 0> {

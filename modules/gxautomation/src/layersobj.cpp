@@ -77,6 +77,7 @@ STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, 
     *pVal = nullptr;
     if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
     auto* drawing = static_cast<DrawingStruct*>(TableGetOwner(m_table));
     if (!drawing)
         return GXError(gxauto::ResourceInstance(), CLSID_XDrawing, kDrawingInvalidText, IID_Layers,

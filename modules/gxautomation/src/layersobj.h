@@ -6,7 +6,7 @@
 
 class CLayerObject;
 
-class CLayersObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CLayersObject : public CGXRoot,
                       public IDispatchImpl<Layers, &IID_Layers, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Layers>,
                       public CTableObjectImpl<IDrawing, CLayersObject, CLayerObject, &CLSID_XDrawing, 0> {

@@ -4,7 +4,7 @@
 
 #include "lsetsobj.h"
 
-class CLayersSetObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CLayersSetObject : public CGXRoot,
                          public IDispatchImpl<LayersSet, &IID_LayersSet, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_LayersSet>,
                          public CTableEntryObjectImpl<CLayersSetsObject::TableImpl, CLayersSetObject,

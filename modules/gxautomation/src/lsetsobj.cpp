@@ -34,6 +34,7 @@ STDMETHODIMP CLayersSetsObject::Add(BSTR Name, LayersSet** pVal) {
     *pVal = nullptr;
     if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
     HostPosition cookie = 0;
     if (TableEntryGetIDFirst(m_table, &cookie, name.c_str() ? name.c_str() : ""))
         return Err_Report_AlreadyInCollection(CLSID_XDrawing, __LINE__, __FILE__);
@@ -55,5 +56,5 @@ STDMETHODIMP CLayersSetsObject::Clear() {
 void CDrawingObject::ReleaseLayersSets(bool release) {
     if (m_layersSets) static_cast<CLayersSetsObject*>(m_layersSets)->DetachTable();
     if (!release) return;
-    if (LayersSets* sets = std::exchange(m_layersSets, nullptr)) sets->Release();
+    if (LayersSets* sets = std::exchange(m_layersSets, nullptr)) gxauto::OwnerRelease(sets);
 }

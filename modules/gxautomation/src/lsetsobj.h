@@ -24,7 +24,7 @@ HRESULT DrawingInvalid();
 } // namespace gxauto
 
 class CLayersSetsObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<LayersSets, &IID_LayersSets, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LayersSets>,
       public CTableObjectImpl<IDrawing, CLayersSetsObject, CLayersSetObject, &CLSID_XDrawing, 0> {

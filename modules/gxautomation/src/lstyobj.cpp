@@ -19,9 +19,11 @@ STDMETHODIMP CLineStylesObject::Add(BSTR Name, VARIANT* Dashes, VARIANT* Descrip
     const LONG count = LONG(dashes.parray->rgsabound[0].cElements);
     if (!m_table) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
+    if (FAILED(hr = name.Held(CLSID_XDrawing))) return hr;
     void* data = nullptr;
     hr = SafeArrayAccessData(dashes.parray, &data);
     if (FAILED(hr)) return gxauto::Bare(hr);
+    const gxauto::DrawingEdit edit(gxauto::TableDrawing(m_table)); // the new style is one undo step
     const LONG id = LineStyleNew(m_table, name.c_str(), 0, 1, int(count), static_cast<const double*>(data));
     SafeArrayUnaccessData(dashes.parray);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);

@@ -7,7 +7,7 @@
 class CLineStyleObject;
 
 class CLineStylesObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<LineStyles, &IID_LineStyles, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LineStyles>,
       public CTableObjectImpl<IDrawing, CLineStylesObject, CLineStyleObject, &CLSID_XDrawing, 0> {
@@ -24,7 +24,7 @@ public:
 };
 
 class CLineStyleObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<LineStyle, &IID_LineStyle, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LineStyle>,
       public CTableEntryObjectImpl<CLineStylesObject::TableImpl, CLineStyleObject, &CLSID_XDrawing, 0> {

@@ -31,6 +31,7 @@ STDMETHODIMP CMacrosObject::Add(BSTR Name, BSTR Path, Macro** pVal) {
     const gxauto::AnsiText path(Path);
     *pVal = nullptr;
     if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
     char* copy = HostCopy(path.str());
     if (!copy) return Err_Report_OutOfMemory(CLSID_XDrawing, __LINE__, __FILE__);
     const TableEntry id = TableEntryNew(m_table, name.c_str(), copy, 0);

@@ -7,7 +7,7 @@
 class CMacroObject;
 
 class CMacrosObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<Macros, &IID_Macros, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Macros>,
       public CTableObjectImpl<IDrawing, CMacrosObject, CMacroObject, &CLSID_XDrawing, 0> {
@@ -23,7 +23,7 @@ public:
     STDMETHODIMP Add(BSTR Name, BSTR Path, Macro** pVal) override;
 };
 
-class CMacroObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CMacroObject : public CGXRoot,
                      public IDispatchImpl<Macro, &IID_Macro, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Macro>,
                      public CTableEntryObjectImpl<CMacrosObject::TableImpl, CMacroObject, &CLSID_XDrawing, 0> {

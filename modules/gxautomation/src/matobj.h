@@ -37,7 +37,7 @@ class CApplicationObject;
                                           VARIANT* Concat) override; \
     STDMETHODIMP IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) override;
 
-class CMatrixObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CMatrixObject : public CGXRoot,
                       public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IMatrix> {
 public:

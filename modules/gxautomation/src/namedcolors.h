@@ -8,7 +8,7 @@
 class CNamedColorObject;
 
 class CNamedColorsObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<NamedColors, &IID_NamedColors, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedColors>,
       public CTableObjectImpl<IApplication, CNamedColorsObject, CNamedColorObject, &CLSID_XApplication, 0> {
@@ -25,7 +25,7 @@ public:
 };
 
 class CNamedColorObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<NamedColor, &IID_NamedColor, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedColor>,
       public CTableEntryObjectImpl<CNamedColorsObject::TableImpl, CNamedColorObject, &CLSID_XApplication, 0> {

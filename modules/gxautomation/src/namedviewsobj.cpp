@@ -28,6 +28,7 @@ STDMETHODIMP CNamedViewsObject::Add(BSTR Name, DOUBLE XMin, DOUBLE YMin, DOUBLE 
     if (!m_table) return Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
     const gxauto::AnsiText name(Name);
     *pVal = nullptr;
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
     auto* drawing = static_cast<DrawingStruct*>(TableGetOwner(m_table));
     if (!drawing) return GXError(gxauto::ResourceInstance(), CLSID_XDrawing, 5210, IID_NamedViews, gxauto::kOleBlank, __LINE__, __FILE__);
     HeldViewport viewport;
@@ -40,6 +41,7 @@ STDMETHODIMP CNamedViewsObject::Add(BSTR Name, DOUBLE XMin, DOUBLE YMin, DOUBLE 
     ExtentsStruct* extents = ViewportGetExtents(viewport.v);
     if (!extents) return Err_Report_OutOfMemory(CLSID_XDrawing, __LINE__, __FILE__);
     ExtentsSet(extents, XMin, YMin, 0, XMax, YMax, 0); // the corners as given
+    const gxauto::DrawingEdit edit(drawing); // the new view is one undo step
     const TableEntry id = ViewNew(drawing, name.c_str(), viewport.v);
     if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
     return _ObjectFromID(LONG(id), pVal);

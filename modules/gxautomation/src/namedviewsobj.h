@@ -7,7 +7,7 @@
 class CNamedViewObject;
 
 class CNamedViewsObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<NamedViews, &IID_NamedViews, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedViews>,
       public CTableObjectImpl<IDrawing, CNamedViewsObject, CNamedViewObject, &CLSID_XDrawing, 0> {
@@ -24,7 +24,7 @@ public:
 };
 
 class CNamedViewObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<NamedView, &IID_NamedView, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedView>,
       public CTableEntryObjectImpl<CNamedViewsObject::TableImpl, CNamedViewObject, &CLSID_XDrawing, 0> {

@@ -228,17 +228,28 @@ void CPageLayout::LoadUnitFactor(DrawingStruct* drawing, int variable) {
     SetUnitFactor(unitFactor, factor);
 }
 
-void CPageLayout::StoreToDrawing(DrawingStruct* drawing) const {
-    const auto markModified = [drawing] {
-        DrawingRecSetFlags(drawing, DrawingRecFlags(drawing) | DRAWING_FLAG_MODIFIED);
-        DrawingRecSetModTick(drawing, GetTickCount());
-    };
+namespace {
+
+void MarkModified(DrawingStruct* drawing) {
+    DrawingRecSetFlags(drawing, DrawingRecFlags(drawing) | DRAWING_FLAG_MODIFIED);
+    DrawingRecSetModTick(drawing, GetTickCount());
+}
+
+} // namespace
+
+void CPageLayout::StoreMargins(DrawingStruct* drawing) const {
+    if (!drawing) return;
     double m[4] = {};
     DrawingGetPaperMargins(drawing, &m[0], &m[1], &m[2], &m[3]);
     if (m[0] != leftMargin || m[1] != topMargin || m[2] != rightMargin || m[3] != bottomMargin) {
-        markModified();
+        MarkModified(drawing);
         DrawingSetPaperMargins(drawing, leftMargin, topMargin, rightMargin, bottomMargin);
     }
+}
+
+void CPageLayout::StoreToDrawing(DrawingStruct* drawing) const {
+    const auto markModified = [drawing] { MarkModified(drawing); };
+    StoreMargins(drawing);
     LONG w = 0, h = 0;
     DrawingGetPaperSize(drawing, &w, &h);
     if (w != paperWidth || h != paperHeight) {

@@ -60,6 +60,9 @@ public:
     void LoadUnitFactor(DrawingStruct* drawing, int variable);
     // Writes what differs from the drawing back into it, marking it modified.
     void StoreToDrawing(DrawingStruct* drawing) const;
+    // The margins alone into the drawing, marking it modified when they differ (the host's drawing
+    // object takes the rest of the layout, but no margins).
+    void StoreMargins(DrawingStruct* drawing) const;
     void FillPageSetupStruct(PageSetupStruct* record) const;
 
     // Takes the printer's paper; keepSize 0 keeps the layout's paper when the printer has it.

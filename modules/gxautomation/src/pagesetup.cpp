@@ -47,6 +47,8 @@ HRESULT CPageSetupObject::Apply() {
         m_layout->FillPageSetupStruct(&record);
         host->SetPageSetup(&record);
         host->Release();
+        // The host's record holds no margins: the drawing keeps them, or they would be lost.
+        m_layout->StoreMargins(HostDrawing());
         return S_OK;
     }
     m_layout->StoreToDrawing(HostDrawing());

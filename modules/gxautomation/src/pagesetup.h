@@ -11,7 +11,7 @@
 
 class CApplicationObject;
 
-class CPageSetupObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CPageSetupObject : public CGXRoot,
                          public IDispatchImpl<PageSetup, &IID_PageSetup, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_PageSetup> {
 public:

@@ -8,7 +8,7 @@
 
 class CPickResultObject;
 
-class CPickEntryObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CPickEntryObject : public CGXRoot,
                          public IDispatchImpl<PickEntry, &IID_PickEntry, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_PickEntry> {
 public:

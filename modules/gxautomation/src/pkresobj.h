@@ -10,7 +10,7 @@
 class CPickEntryObject;
 class CViewObject;
 
-class CPickResultObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CPickResultObject : public CGXRoot,
                           public IDispatchImpl<PickResult, &IID_PickResult, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_PickResult> {
 public:

@@ -41,6 +41,8 @@ STDMETHODIMP CPropertyObjectT<IOwner, pclsid, domain>::put_Value(LONG, VARIANT* 
     if (!Table()) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
     HRESULT hr;
     if constexpr (domain == zemoDomainDrawing) {
+        // A drawing's value is one undo step of the drawing.
+        const gxauto::DrawingEdit edit(gxauto::TableDrawing(Table()));
         hr = ImplTableEntryPutValue(Table(), UINT(m_id), *value);
     } else {
         SHORT type = 0;

@@ -16,7 +16,7 @@ class CPropertyObjectT;
 
 template <class IOwner, const CLSID* pclsid, ZemoDomain domain>
 class CPropertiesObjectT
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Properties>,
       public CTableObjectImpl<IOwner, CPropertiesObjectT<IOwner, pclsid, domain>,
@@ -47,7 +47,7 @@ public:
 
 template <class IOwner, const CLSID* pclsid, ZemoDomain domain>
 class CPropertyObjectT
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Property>,
       public CTableEntryObjectImpl<typename CPropertiesObjectT<IOwner, pclsid, domain>::TableImpl,

@@ -211,6 +211,7 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
         if (converted.vt != VT_BSTR) return Err_Report_InvalidArg(GraphicSource(), __LINE__, __FILE__);
         if (m_record.name.IsEmpty()) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
         const gxauto::AnsiText text(converted.bstrVal);
+        if (FAILED(hr = text.Held(GraphicSource()))) return hr;
         const gxauto::GraphicEdit edit(graphic);
         if (!gxauto::SetAttributeValue(graphic, m_record.name, text.str().c_str()))
             return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);

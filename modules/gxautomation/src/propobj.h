@@ -6,7 +6,7 @@
 
 #include "propsobj.h"
 
-class CGrfPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CGrfPropertyObject : public CGXRoot,
                            public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfo {
 public:

@@ -77,6 +77,8 @@ bool GetAttributeValue(GraphicStruct* graphic, const char* name, CDbString* valu
 bool SetAttributeValue(GraphicStruct* graphic, const char* name, const char* value) {
     GraphicStruct* text = FindAttributeText(graphic, name);
     if (!text) return false;
+    // The value is the attribute text's own: undo gives that graphic its state back.
+    const GraphicEdit edit(text);
     GraphicSetInfoString(text, value, 0);
     GraphicSetExtentsDirty(text, 1);
     GraphicSetDirty(text, 1);
@@ -155,7 +157,7 @@ HRESULT CGrfPropertiesObject::Init(CGraphicObject* graphic, BOOL attributes) {
 }
 
 GraphicStruct* CGrfPropertiesObject::GetGraphic() const {
-    return m_graphic ? m_graphic->Ref().GetGraphic() : nullptr;
+    return m_graphic ? m_graphic->Ref().GetLiveGraphic() : nullptr;
 }
 
 PropertyRegistry& CGrfPropertiesObject::GetRegistry() {
@@ -337,6 +339,7 @@ STDMETHODIMP CGrfPropertiesObject::Add(BSTR Name, VARIANT* Value, VARIANT*, VARI
     if (name.str().empty())
         return gxauto::Said(Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__),
                             "A property needs a name.");
+    if (const HRESULT refused = name.Held(GraphicSource()); FAILED(refused)) return refused;
     {
         // A name that resolves (a property or an attribute tag) exists already.
         VARIANT index;

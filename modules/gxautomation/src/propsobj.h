@@ -31,7 +31,7 @@ struct PropertyRegistryEntry {
 };
 using PropertyRegistry = std::vector<PropertyRegistryEntry>;
 
-class CGrfPropertiesObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CGrfPropertiesObject : public CGXRoot,
                              public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                              public ISupportErrorInfo {
 public:
@@ -84,7 +84,7 @@ private:
 };
 
 // The enumerator of a Properties or Attributes collection over a snapshot of the property map.
-class CEnumProperties : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumProperties : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumProperties)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

@@ -7,7 +7,7 @@
 class CRegenMethodObject;
 
 class CRegenMethodsObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<RegenMethods, &IID_RegenMethods, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_RegenMethods>,
       public CTableObjectImpl<IApplication, CRegenMethodsObject, CRegenMethodObject, &CLSID_XApplication, 0> {
@@ -24,7 +24,7 @@ public:
 };
 
 class CRegenMethodObject
-    : public CComObjectRootEx<CComMultiThreadModel>,
+    : public CGXRoot,
       public IDispatchImpl<RegenMethod, &IID_RegenMethod, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_RegenMethod>,
       public CTableEntryObjectImpl<CRegenMethodsObject::TableImpl, CRegenMethodObject, &CLSID_XApplication, 0> {

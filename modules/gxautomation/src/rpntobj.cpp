@@ -42,7 +42,7 @@ VertexStruct* ComputedReferencePoint(GraphicStruct* graphic) {
 HRESULT ReferencePointObject(CGraphicObject* graphic, bool world, IVertex** out) {
     if (!out) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
     *out = nullptr;
-    GraphicStruct* g = graphic ? graphic->Ref().GetGraphic() : nullptr;
+    GraphicStruct* g = graphic ? graphic->Ref().GetLiveGraphic() : nullptr;
     if (!g) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
     VertexStruct* held = GraphicGetOwnReferencePoint(g);
     VertexStruct* point = held ? held : ComputedReferencePoint(g);
@@ -125,17 +125,22 @@ STDMETHODIMP CRefPointObject::GetUnknown(IUnknown** unknown) {
 }
 
 GraphicStruct* CRefPointObject::GetOwnerGraphic() {
+    GraphicStruct* g = nullptr;
+    if (FAILED(OwnerGraphic(&g))) SetErrorInfo(0, nullptr);
+    return g;
+}
+
+HRESULT CRefPointObject::OwnerGraphic(GraphicStruct** out) {
+    *out = nullptr;
     IGraphic* graphic = nullptr;
     if (FAILED(static_cast<IVertex*>(this)->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&graphic))))
-        return nullptr;
+        return S_OK;
     LONG handle = 0;
     const HRESULT hr = graphic->get__Handle(&handle);
     graphic->Release();
-    if (FAILED(hr)) {
-        SetErrorInfo(0, nullptr);
-        return nullptr;
-    }
-    return static_cast<GraphicStruct*>(I4ToHostHandle(handle));
+    if (FAILED(hr)) return hr;
+    *out = static_cast<GraphicStruct*>(I4ToHostHandle(handle));
+    return S_OK;
 }
 
 // ---- members ----------------------------------------------------------------------------------------
@@ -150,9 +155,13 @@ HRESULT CRefPointObject::GetCoordinate(double* out, int axis) {
 }
 
 HRESULT CRefPointObject::PutCoordinate(double value, int axis) {
-    const HRESULT hr = Attached();
+    HRESULT hr = Attached();
     if (FAILED(hr)) return hr;
-    GraphicStruct* g = GetOwnerGraphic();
+    // The point of a graphic that is gone takes no change.
+    GraphicStruct* g = nullptr;
+    hr = OwnerGraphic(&g);
+    if (FAILED(hr)) return hr;
+    if (!std::isfinite(value)) return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
     gxauto::WriteVertexCoordinate(m_vertex, m_world ? g : nullptr, axis, value);
     if (m_own && g) {
         // The point becomes the graphic's: the graphic takes a copy, this object lets its own go
@@ -186,9 +195,12 @@ STDMETHODIMP CRefPointObject::get__Handle(LONG* pVal) {
 }
 
 STDMETHODIMP CRefPointObject::Delete() {
-    const HRESULT hr = Attached();
+    HRESULT hr = Attached();
     if (FAILED(hr)) return hr;
-    if (GraphicStruct* g = GetOwnerGraphic()) {
+    GraphicStruct* g = nullptr;
+    hr = OwnerGraphic(&g);
+    if (FAILED(hr)) return hr;
+    if (g) {
         GraphicSetReferencePoint(g, nullptr);
     } else {
         VertexStruct* vertex = m_vertex;

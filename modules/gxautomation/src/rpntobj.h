@@ -12,7 +12,7 @@
 
 class CGraphicObject;
 
-class CRefPointObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CRefPointObject : public CGXRoot,
                         public CVertexHolder,
                         public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                         public IWrapperNotifySink,
@@ -34,6 +34,9 @@ public:
     bool Own() const { return m_own; }
     // The host graphic of the owning Graphic object, or null.
     GraphicStruct* GetOwnerGraphic();
+    // The graphic of the owning Graphic object: S_OK with null without one, its failure (ObjectDeleted)
+    // once that graphic is gone.
+    HRESULT OwnerGraphic(GraphicStruct** out);
 
     // IWrapperNotifySink
     STDMETHODIMP Notify(LONG, LONG) override { return S_OK; }

@@ -10,7 +10,7 @@
 class CApplicationObject;
 class CDrawingObject;
 
-class CSelectionObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CSelectionObject : public CGXRoot,
                          public CGraphicListImpl<Selection, &IID_Selection, &gxauto::SetsSource>,
                          public ISupportErrorInfoImpl<&IID_Selection> {
 public:

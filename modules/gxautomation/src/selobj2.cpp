@@ -242,7 +242,8 @@ STDMETHODIMP CSelectionObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     if (FAILED(hr)) return hr;
     auto* drawing = static_cast<DrawingStruct*>(I4ToHostHandle(handle));
     const bool changed = drawing && (DrawingRecFlags(drawing) & DRAWING_FLAG_MODIFIED);
-    const gxauto::AnsiText path(Filename);
+    const gxauto::FileNameText path(Filename);
+    if (FAILED(hr = path.Held(gxauto::SetsSource()))) return hr;
     // The filter's description names the translator.
     std::string filterName;
     hr = gxauto::DescribeFilter(m_application, Filter, gxauto::SetsSource(), filterName);

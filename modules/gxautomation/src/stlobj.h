@@ -8,7 +8,7 @@
 
 class CStyleObject;
 
-class CStylesObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CStylesObject : public CGXRoot,
                       public IDispatchImpl<Styles, &IID_Styles, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Styles>,
                       public CTableObjectImpl<IDrawing, CStylesObject, CStyleObject, &CLSID_XDrawing, 0> {
@@ -23,7 +23,7 @@ public:
     STDMETHODIMP Add(BSTR Name, VARIANT* BasedOn, VARIANT* Properties, Style** pVal) override;
 };
 
-class CStyleObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CStyleObject : public CGXRoot,
                      public IDispatchImpl<Style, &IID_Style, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Style>,
                      public CTableEntryObjectImpl<CStylesObject::TableImpl, CStyleObject, &CLSID_XDrawing, 0> {

@@ -205,8 +205,10 @@ STDMETHODIMP CStlPropertiesObject::Add(BSTR Name, VARIANT* Value, VARIANT*, VARI
         const HRESULT hr = VariantCopyInd(&value, Value);
         if (FAILED(hr)) return gxauto::Bare(hr);
     }
+    const gxauto::AnsiText name(Name);
+    if (const HRESULT refused = name.Held(CLSID_XDrawing); FAILED(refused)) return refused;
     CStlPropertyObject* made = nullptr;
-    const HRESULT hr = NewProperty(CDbString(gxauto::AnsiText(Name).str().c_str()), given ? &value : nullptr,
+    const HRESULT hr = NewProperty(CDbString(name.str().c_str()), given ? &value : nullptr,
                                    [] { return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__); }, &made);
     if (FAILED(hr)) return hr;
     *pVal = made; // with the reference NewProperty took

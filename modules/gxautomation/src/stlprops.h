@@ -14,7 +14,7 @@
 class CStyleObject;
 class CStlPropertyObject;
 
-class CStlPropertiesObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CStlPropertiesObject : public CGXRoot,
                              public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                              public ISupportErrorInfoImpl<&IID_Properties> {
 public:
@@ -63,7 +63,7 @@ private:
     std::vector<std::pair<CDbString, CStlPropertyObject*>> m_cache;
 };
 
-class CStlPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CStlPropertyObject : public CGXRoot,
                            public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_Property> {
 public:
@@ -96,7 +96,7 @@ private:
 };
 
 // The enumerator of a Style's Properties: the count and ID map are taken once, when it is made.
-class CEnumStlProperties : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumStlProperties : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumStlProperties)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

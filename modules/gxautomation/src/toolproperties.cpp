@@ -50,7 +50,7 @@ void CToolPropertiesObject::FinalRelease() {
     for (auto& [name, property] : cache) {
         SysFreeString(name);
         property->ForgetCollection();
-        property->Release();
+        gxauto::OwnerRelease(property);
     }
 }
 
@@ -59,7 +59,7 @@ void CToolPropertiesObject::Forget(CToolPropertyObject* property) {
         if (it->second == property) {
             SysFreeString(it->first);
             m_cache.erase(it);
-            property->Release();
+            gxauto::OwnerRelease(property);
             return;
         }
 }
@@ -73,7 +73,7 @@ HRESULT CToolPropertiesObject::Make(BSTR name, LONG id, Property** out) {
         SysFreeString(key);
         return Err_Report_OutOfMemory(kCollectionSource, __LINE__, __FILE__);
     }
-    made->AddRef();
+    gxauto::OwnerAddRef(made);
     m_cache.emplace_back(key, made);
     return made->QueryInterface(IID_Property, reinterpret_cast<void**>(out));
 }

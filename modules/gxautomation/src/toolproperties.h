@@ -14,7 +14,7 @@
 
 class CToolPropertyObject;
 
-class CToolPropertiesObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CToolPropertiesObject : public CGXRoot,
                               public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                               public ISupportErrorInfoImpl<&IID_Properties> {
 public:
@@ -41,7 +41,7 @@ private:
     std::vector<std::pair<BSTR, CToolPropertyObject*>> m_cache; // one reference each
 };
 
-class CToolPropertyObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CToolPropertyObject : public CGXRoot,
                             public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                             public ISupportErrorInfoImpl<&IID_Property> {
 public:
@@ -71,7 +71,7 @@ private:
     LONG m_id = 0;
 };
 
-class CToolEnumProperties : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CToolEnumProperties : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CToolEnumProperties)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

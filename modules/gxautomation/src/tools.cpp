@@ -132,7 +132,7 @@ void ReleaseToolMap(std::map<ULONG, CToolObject*>& map) {
     tools.swap(map);
     for (auto& [key, tool] : tools) {
         tool->Detach();
-        tool->Release();
+        gxauto::OwnerRelease(tool);
     }
 }
 
@@ -155,7 +155,7 @@ HRESULT CToolObject::Bind(CApplicationObject* app, LONG family, LONG tool) {
     m_family = family;
     m_tool = tool;
     app->ToolMap()[MapKey(family, tool)] = this;
-    AddRef(); // the map's
+    gxauto::OwnerAddRef(this); // the map's
     return S_OK;
 }
 

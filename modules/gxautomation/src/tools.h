@@ -6,7 +6,7 @@
 #include "application.h"
 #include "gxtempl.h"
 
-class CToolObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CToolObject : public CGXRoot,
                     public IDispatchImpl<Tool, &IID_Tool, &LIBID_ZEMOGX, 4, 0>,
                     public ISupportErrorInfoImpl<&IID_Tool> {
 public:
@@ -65,7 +65,7 @@ private:
     IUnknown* m_properties = nullptr; // the aggregated Properties, made on first request
 };
 
-class CToolsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CToolsObject : public CGXRoot,
                      public IDispatchImpl<Tools, &IID_Tools, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Tools> {
 public:
@@ -92,7 +92,7 @@ private:
     CApplicationObject* m_app = nullptr; // not counted: the Application owns the collection
 };
 
-class CEnumTools : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumTools : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumTools)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

@@ -107,7 +107,9 @@ STDMETHODIMP CUndoRecordObject::get_MenuText(BSTR* pVal) {
 STDMETHODIMP CUndoRecordObject::put_MenuText(BSTR value) {
     void* record = GetCurrentRecord();
     if (!record) return Error(5209, __LINE__);
-    UndoEngineSetRecordTitle(record, gxauto::AnsiText(value).str().c_str(), 1);
+    const gxauto::AnsiText title(value);
+    if (const HRESULT refused = title.Held(kSource); FAILED(refused)) return refused;
+    UndoEngineSetRecordTitle(record, title.str().c_str(), 1);
     return S_OK;
 }
 

@@ -9,7 +9,7 @@
 
 class CDrawingObject;
 
-class CUndoRecordObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CUndoRecordObject : public CGXRoot,
                           public IDispatchImpl<UndoRecord, &IID_UndoRecord, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_UndoRecord> {
 public:

@@ -89,6 +89,7 @@ HRESULT HookView(IUnknown* outer, REFIID iid, IUnknown** out, ViewportStruct* vi
     HRESULT hr = object->Init(viewport, nullptr);
     if (SUCCEEDED(hr)) hr = self->QueryInterface(iid, reinterpret_cast<void**>(out));
     if (FAILED(hr)) object->SetObject(nullptr);
+    else if (outer) object->HookedByHost(true);
     self->Release();
     return hr;
 }
@@ -147,6 +148,8 @@ STDMETHODIMP CViewObject::SetObject(void* record) {
     m_viewport = static_cast<ViewportStruct*>(record);
     if (!m_viewport) {
         m_drawing = nullptr;
+        // The host's object lets go of its reference once the viewport is gone.
+        HookedByHost(false);
         return S_OK;
     }
     ViewportSetWrapper(m_viewport, static_cast<IWrapperNotifySink*>(this));

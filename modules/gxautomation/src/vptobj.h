@@ -47,7 +47,7 @@ inline constexpr char kDrawingWindowClass[] = "KV25Drawing";
 
 } // namespace gxauto
 
-class CViewObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CViewObject : public CGXRoot,
                     public IDispatchImpl<View, &IID_View, &LIBID_ZEMOGX, 4, 0>,
                     public ISupportErrorInfoImpl<&IID_View>,
                     public IWrapperNotifySink {

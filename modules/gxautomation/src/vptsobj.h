@@ -4,7 +4,7 @@
 
 #include "drawing.h"
 
-class CViewsObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CViewsObject : public CGXRoot,
                      public IDispatchImpl<Views, &IID_Views, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Views> {
 public:
@@ -47,7 +47,7 @@ private:
 };
 
 // The enumerator of a Views collection: a host walk cursor over the drawing's viewports.
-class CEnumViews : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumViews : public CGXRoot, public IEnumVARIANT {
 public:
     ~CEnumViews();
 

@@ -299,6 +299,8 @@ HRESULT CVertexObject::GetCoordinate(double* out, int axis) {
 HRESULT CVertexObject::PutCoordinate(double value, int axis) {
     const HRESULT hr = Attached();
     if (FAILED(hr)) return hr;
+    // A drawing holds finite coordinates only, as every graphic constructor keeps them.
+    if (!std::isfinite(value)) return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
     GraphicStruct* world = WorldGraphic();
     const gxauto::VertexEdit edit(VertexGetOwner(m_vertex));
     edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);
@@ -360,8 +362,7 @@ STDMETHODIMP CVertexObject::Duplicate(IVertex** pVal) {
 }
 
 STDMETHODIMP CVertexObject::get_ID(LONG* pVal) {
-    const HRESULT hr = Attached();
-    if (FAILED(hr)) return hr;
+    if (!m_vertex) return Err_Report_ObjectDeleted(VertexSource(), __LINE__, __FILE__);
     if (!pVal) return Err_Report_InvalidPointer(VertexSource(), __LINE__, __FILE__);
     *pVal = VertexGetID(m_vertex);
     return S_OK;

@@ -9,6 +9,7 @@
 #include <gxsupport.h>
 
 #include <coredb.h>
+#include <coredb/vertices.h>
 
 class CApplicationObject;
 class CVertexObject;
@@ -28,6 +29,8 @@ void WriteVertexCoordinate(VertexStruct* vertex, GraphicStruct* world, int axis,
 // Rebinds a wrapper sink from the vertex it holds to `next` (either may be null); the old vertex is
 // only let go when it still names this sink (the host may have moved or taken it already).
 void RebindVertexSink(VertexStruct*& held, VertexStruct* next, IWrapperNotifySink* sink);
+// Whether a graphic, or a parent of it, is deleted (kept only for undo): nothing may change it then.
+bool GraphicDeleted(const GraphicStruct* graphic);
 // A plain polyline (or one with the base regen method) that gets a bulge or width vertex becomes a
 // "KVW50Polyline".
 void PromoteToWidePolyline(VertexStruct* vertex);
@@ -55,9 +58,11 @@ protected:
         if (!m_vertex) return Err_Report_ObjectDeleted(gxauto::VertexSource(), __LINE__, __FILE__);
         return S_OK;
     }
-    // A setter's check.
+    // A setter's check: a vertex of a deleted graphic takes no change either.
     HRESULT Attached() const {
-        return m_vertex ? S_OK : Err_Report_ObjectDeleted(gxauto::VertexSource(), __LINE__, __FILE__);
+        return m_vertex && !gxauto::GraphicDeleted(VertexGetOwner(m_vertex))
+                   ? S_OK
+                   : Err_Report_ObjectDeleted(gxauto::VertexSource(), __LINE__, __FILE__);
     }
     HRESULT HandleOf(LONG* out) const;
     HRESULT CoordinateOf(double* out, GraphicStruct* world, int axis) const;
@@ -71,7 +76,7 @@ protected:
     VertexStruct* m_vertex = nullptr;
 };
 
-class CVertexObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CVertexObject : public CGXRoot,
                       public CVertexHolder,
                       public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IVertex>,

@@ -73,7 +73,7 @@ HRESULT CVerticesObject::Init(CGraphicObject* graphic) {
 }
 
 GraphicStruct* CVerticesObject::Graphic() const {
-    return m_graphic ? m_graphic->Ref().GetGraphic() : nullptr;
+    return m_graphic ? m_graphic->Ref().GetLiveGraphic() : nullptr;
 }
 
 CApplicationObject* CVerticesObject::App() const {
@@ -200,6 +200,8 @@ STDMETHODIMP CVerticesObject::Add(VARIANT* X, VARIANT* Y, VARIANT* Z, VARIANT* P
     double x = 0, y = 0, z = 0;
     if (!VarGetDouble(X, &x, FALSE) || !VarGetDouble(Y, &y, FALSE) || !VarGetDouble(Z, &z, FALSE))
         return Err_Report_WrongVariantType(VertexSource(), __LINE__, __FILE__);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
     VertexStruct* after = nullptr;
     hr = InsertPosition(g, Before, After, &after);
     if (FAILED(hr)) return hr;

@@ -10,7 +10,7 @@
 class CApplicationObject;
 class CGraphicObject;
 
-class CVerticesObject : public CComObjectRootEx<CComMultiThreadModel>,
+class CVerticesObject : public CGXRoot,
                         public IDispatchImpl<Vertices, &IID_Vertices, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_Vertices> {
 public:
@@ -67,7 +67,7 @@ private:
     VertexStruct* m_walkVertex = nullptr; // the vertex at m_walkIndex
 };
 
-class CEnumVertices : public CComObjectRootEx<CComMultiThreadModel>, public IEnumVARIANT {
+class CEnumVertices : public CGXRoot, public IEnumVARIANT {
 public:
     BEGIN_COM_MAP(CEnumVertices)
     COM_INTERFACE_ENTRY(IEnumVARIANT)

@@ -690,11 +690,17 @@ TEST_F(AppMembersTest, WithoutTheHostInterface) {
     sink->SetObject(nullptr);
     sink->Release();
     EXPECT_EQ(plain->get_SnapModes(&snaps), kDeleted);
-    // The options outlive the Application without touching it.
+    // The options keep the Application while they are held; it ends with them.
     plain->Release();
     unk->Release();
-    EXPECT_EQ(options->get_CoordinateStyle(&style), E_FAIL);
+    EXPECT_EQ(options->get_CoordinateStyle(&style), E_NOINTERFACE);
     options->Release();
+    IUnknown* again = nullptr;
+    ASSERT_EQ(Hook(app_, nullptr, &again), S_OK);
+    IApplication* next = AsApplication(again);
+    EXPECT_EQ(next->get_SnapModes(&snaps), S_OK) << "a new Application, attached";
+    next->Release();
+    again->Release();
 }
 
 } // namespace appmembers_test

@@ -553,14 +553,16 @@ TEST_F(AppTables, CollectionsLiveWithTheApplication) {
         EXPECT_EQ(static_cast<void*>(viaQuery), static_cast<void*>(first));
         viaQuery->Release();
     }
-    // A script keeps a collection and an entry past the Application: they answer as deleted.
+    // A script keeps a collection and an entry past its Application reference: they keep the
+    // Application, and answer as before.
     IDispatch* colors = Collection(u"NamedColors");
     IDispatch* red = Obj(colors, u"Item", {s_("Red")});
+    const double count = Num(colors, u"Count");
     app_disp_->Release();
     app_disp_ = nullptr;
-    EXPECT_EQ(ScriptCode(Get(colors, u"Count")), HRESULT(0x80040007));
-    EXPECT_EQ(ScriptCode(Get(red, u"Name")), HRESULT(0x80040007));
-    EXPECT_EQ(ScriptCode(Get(colors, u"Parent")), E_FAIL);
+    EXPECT_EQ(Num(colors, u"Count"), count);
+    EXPECT_EQ(Str(red, u"Name"), "Red");
+    EXPECT_EQ(ScriptCode(Get(colors, u"Parent")), S_OK);
 }
 
 TEST_F(AppTables, DetachedApplicationLetsGoOfTheTables) {

@@ -209,8 +209,17 @@ TEST_F(BlockTables, PlainBlockIsNoReferenceAndItsLookupsFailBare) {
 TEST_F(BlockTables, AddXRefMeasuresTheReferencedDrawing) {
     InstallLoader();
     const std::string triangle = WriteTriangle("site.stl");
-    const std::string empty = (home_ / "empty.stl").string();
-    std::ofstream(empty).close();
+    // A drawing of nothing in the host's own file: read, it measures nothing.
+    const std::string empty = (home_ / "empty.gxd").string();
+    {
+        DrawingStruct* nothing = AppDrawingNewEx(DrawingRecApp(host_), 1);
+        char error[512] = {};
+        ASSERT_NE(GraphicFileSaveEx(nullptr, nothing, DrawingRecApp(host_), empty.c_str(), 0, error, sizeof error,
+                                    33, 0, nullptr),
+                  0)
+            << error;
+        DrawingDispose(&nothing);
+    }
     struct Row {
         const char* name;
         const std::string* path;
@@ -255,6 +264,18 @@ TEST_F(BlockTables, AddXRefMeasuresTheReferencedDrawing) {
     // The graphics of the referenced drawing are the block's.
     EXPECT_EQ(GraphicCount(BlockGetGraphic(BlocksFromDrawing(host_), BlocksFindBlock(BlocksFromDrawing(host_), "Site"))),
               1);
+    // A file that cannot be read is refused with the reason, and leaves no block behind.
+    const std::string unreadable = (home_ / "unreadable.stl").string();
+    std::ofstream(unreadable).close();
+    for (const std::string& path : {unreadable, (home_ / "none.stl").string()}) {
+        SCOPED_TRACE(path);
+        Args args{BstrArg("Broken"), BstrArg(path.c_str())};
+        gx::ole::DispatchResult r = Call(blocks, u"AddXRef", args);
+        EXPECT_EQ(ScriptCode(r), kBlank);
+        EXPECT_EQ(ErrorText(r).rfind("the external reference Broken cannot be read: ", 0), 0u) << ErrorText(r);
+        EXPECT_NE(ErrorText(r).find(path), std::string::npos) << ErrorText(r);
+        EXPECT_EQ(BlocksFindBlock(BlocksFromDrawing(host_), "Broken"), 0u);
+    }
     // An existing name is refused by the host; an empty or missing path is a bare E_INVALIDARG.
     Args again{BstrArg("Site"), BstrArg(triangle.c_str())};
     gx::ole::DispatchResult taken = Call(blocks, u"AddXRef", again);

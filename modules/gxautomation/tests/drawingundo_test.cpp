@@ -638,7 +638,6 @@ TEST_P(DrawingUndo, MembersNotProvided) {
         {u"Embedded", {}, VT_BOOL},
         {u"Grid", {}, VT_DISPATCH},
         {u"Options", {}, VT_DISPATCH},
-        {u"ReadOnly", {}, VT_BOOL},
         {u"Tables", {}, VT_DISPATCH},
         {u"UserControl", {}, VT_BOOL},
         {u"Windows", {}, VT_DISPATCH},
@@ -671,8 +670,9 @@ TEST_P(DrawingUndo, MembersNotProvided) {
     ZemoDrawingType kind = ZemoDrawingType(7);
     EXPECT_EQ(drawing->get_Type(&kind), E_NOTIMPL);
     EXPECT_EQ(kind, zemoDrawing);
+    // ReadOnly answers: a drawing not opened read-only.
     ZEMO_BOOL flag = 5;
-    EXPECT_EQ(drawing->get_ReadOnly(&flag), E_NOTIMPL);
+    EXPECT_EQ(drawing->get_ReadOnly(&flag), S_OK);
     EXPECT_EQ(flag, 0);
     DrawingOptions* options = reinterpret_cast<DrawingOptions*>(&flag);
     EXPECT_EQ(drawing->get_Options(&options), E_NOTIMPL);

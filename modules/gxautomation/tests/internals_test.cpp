@@ -49,6 +49,36 @@ TEST(AnsiText, ToBstr) {
     SysFreeString(part);
 }
 
+// A file name comes back byte for byte through the object model, UTF-8 or not: a byte that starts no
+// UTF-8 character travels as U+DC80..U+DCFF, as Python carries it.
+TEST(FileNameText, BytesComeBackAsTheyWere) {
+    const struct {
+        const char* bytes;
+        std::u16string wide;
+    } names[] = {
+        {"/p/caf\xC3\xA9.igs", u"/p/caf\u00E9.igs"},
+        {"/p/\xE6\x97\xA5\xE6\x9C\xAC.gxd", u"/p/\u65E5\u672C.gxd"},
+        {"/p/x\xF0\x9F\x98\x80", u"/p/x\U0001F600"},
+        {"/p/caf\xE9.stl", u"/p/caf\xDCE9.stl"},             // a byte of the ANSI page
+        {"/p/\xE6\x97.gxd", u"/p/\xDCE6\xDC97.gxd"},          // a character cut short
+        {"/p/\xED\xA0\x80\xC0\xAF", u"/p/\xDCED\xDCA0\xDC80\xDCC0\xDCAF"}, // a surrogate, an overlong form
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.bytes);
+        BSTR wide = gxauto::FileNameToBstr(n.bytes);
+        ASSERT_NE(wide, nullptr);
+        EXPECT_EQ(std::u16string(wide, SysStringLen(wide)), n.wide);
+        const gxauto::FileNameText back(wide);
+        EXPECT_EQ(back.str(), n.bytes);
+        EXPECT_EQ(back.Held(GUID_NULL), S_OK);
+        SysFreeString(wide);
+    }
+    // Half of a pair that carries no byte is no file name.
+    BSTR half = SysAllocString(u"a\xD800" u"b");
+    EXPECT_EQ(gxauto::FileNameText(half).Held(GUID_NULL), E_INVALIDARG);
+    SysFreeString(half);
+}
+
 using Internals = HostTest;
 
 // The registration value of the profile file is a path of any length: a home deeper than the fixed

@@ -287,8 +287,12 @@ TEST_F(PageSetupTest, PutsThroughTheHostObject) {
     EXPECT_EQ(r.sheetHeight, l.sheetHeight);
     EXPECT_EQ(r.scale, 2);
     EXPECT_DOUBLE_EQ(r.unitFactor, 25.4);
-    EXPECT_TRUE(ReadHost() == before);
-    EXPECT_EQ(DrawingRecFlags(drawing_), flags);
+    // The host's record holds no margins: they alone go into the drawing, marking it modified.
+    HostPage expected = before;
+    expected.margins[0] = l.leftMargin;
+    EXPECT_EQ(l.leftMargin, 10);
+    EXPECT_TRUE(ReadHost() == expected);
+    EXPECT_EQ(DrawingRecFlags(drawing_), flags | DRAWING_FLAG_MODIFIED);
     EXPECT_EQ(hostStub_.refs, 1u);
 }
 

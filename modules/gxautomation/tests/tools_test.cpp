@@ -316,7 +316,9 @@ TEST_F(ToolsTest, EnumerationPassesOverEmptyFamilies) {
 
 // ---- detach -------------------------------------------------------------------------------------
 
-TEST_F(ToolsTest, DetachedToolAnswersIndexOnly) {
+// A Tool the client still holds keeps its Application: it answers as before, and the Application (with
+// the host's application) ends with the last reference.
+TEST_F(ToolsTest, HeldToolKeepsItsApplication) {
     HostSetToolFamilies(record_, {Family(100, {"a", "b"})});
     Tool* tool = nullptr;
     {
@@ -327,17 +329,16 @@ TEST_F(ToolsTest, DetachedToolAnswersIndexOnly) {
     ZEMO_BOOL active = 0;
     EXPECT_EQ(tool->get_Active(&active), S_OK);
     ReleaseApplication();
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(tool->get_Active(&active), E_FAIL);
-    IErrorInfo* info = nullptr;
-    EXPECT_NE(GetErrorInfo(0, &info), S_OK) << "a bare E_FAIL";
-    if (info) info->Release();
+    EXPECT_EQ(tool->get_Active(&active), S_OK);
     LONG index = -1;
     EXPECT_EQ(tool->get_Index(&index), S_OK);
     EXPECT_EQ(index, 1);
     IApplication* app = nullptr;
-    EXPECT_EQ(tool->get_Application(&app), E_FAIL);
+    ASSERT_EQ(tool->get_Application(&app), S_OK);
+    app->Release();
+    EXPECT_NE(AppGetWrapper(record_), nullptr);
     tool->Release();
+    EXPECT_EQ(AppGetWrapper(record_), nullptr) << "the host application ended";
 }
 
 // ---- tool properties ----------------------------------------------------------------------------
@@ -515,6 +516,8 @@ TEST_F(ToolPropertiesTest, EnumeratorSkipsAndClones) {
 
 // A property outlives its collection (which goes with its Tool when the Application does): Delete
 // no longer reaches the collection, and the host calls still answer through the indices.
+// A tool property the client holds keeps its Application: the next CreateObject finds it running, and the
+// property reads and deletes through it.
 TEST_F(ToolPropertiesTest, PropertyOutlivesItsCollection) {
     Property* size = nullptr;
     {
@@ -532,9 +535,10 @@ TEST_F(ToolPropertiesTest, PropertyOutlivesItsCollection) {
     VariantInit(&value);
     EXPECT_EQ(size->get_Value(0, &value), S_OK);
     EXPECT_EQ(value.lVal, 33);
-    EXPECT_EQ(size->Delete(), E_UNEXPECTED);
     IDispatch* parent = nullptr;
-    EXPECT_EQ(size->get_Parent(&parent), E_UNEXPECTED);
+    ASSERT_EQ(size->get_Parent(&parent), S_OK);
+    parent->Release();
+    EXPECT_EQ(size->Delete(), S_OK);
     size->Release();
 }
 

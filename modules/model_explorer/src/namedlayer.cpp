@@ -200,7 +200,8 @@ BOOL CNamedLayer::InitFromAttachment(BOOL fire) {
     m_colour = colour;
     m_lock = lock;
     m_order = order;
-    m_bActive = active;
+    // The flag and the Active value the palette's list shows, together.
+    SetActiveFlag(active);
     ShowNameProperty(this, name);
     ShowNumbers({NOBJ_PROP_VISIBLE, NOBJ_PROP_LOCK, NOBJ_PROP_COLOR, NOBJ_PROP_ORDER});
     if (fire && changed) FireChangeValue(0);

@@ -335,7 +335,14 @@ BOOL CNamedView::OnActivate() {
         INT32 request[5] = {0, 0, HOST_REQUEST_NAMED_VIEW, 2, static_cast<INT32>(m_viewId)};
         SendMessageA(main, WM_COMMAND, HOST_CMD_REQUEST, reinterpret_cast<LPARAM>(request));
     }
-    return CNamedObject::OnActivate();
+    const BOOL result = CNamedObject::OnActivate();
+    // The view the host now shows is the active one, however it was activated (the Activate command
+    // calls this directly; setting the Active property marks it through the framework as well).
+    if (result && !IsActive()) {
+        SetActiveFlag(TRUE);
+        FireChangeValue(NOBJ_PROP_ACTIVE);
+    }
+    return result;
 }
 
 BOOL CNamedView::OnDelete() {

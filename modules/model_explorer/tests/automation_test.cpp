@@ -120,6 +120,42 @@ TEST_F(PaletteAutomation, ANamedLayerIsActiveAsTheCurrentLayerAndActivatedSo) {
     RefreshAllViews();
 }
 
+// A layer read from its drawing shows whether it is the current one in its Active value, which the
+// palette's list shows: so also when it was read while no drawing was active (its drawing being
+// opened), and read again once it is.
+TEST_F(PaletteAutomation, TheActiveValueShowsTheCurrentLayerWhenTheLayerIsRead) {
+    CPropertiesInfo properties;
+    CNamedObjectsArray templates{1};
+    RegisterModelExplorerKinds(&properties, &templates);
+    auto shown = [](CNamedLayer* layer) {
+        VARIANT v;
+        VariantInit(&v);
+        return layer->GetPropValue(NOBJ_PROP_ACTIVE, &v) && v.vt == VT_BOOL && v.boolVal != 0;
+    };
+    auto attached = [&] {
+        auto* layer = new CNamedLayer("", 0, 0);
+        layer->Attach(drawing_, DWORD(walls_));
+        layers_.Add(layer);
+        return layer;
+    };
+    ASSERT_TRUE(SetCurrentLayerName("Walls"));
+    AppRecSetActiveDrawing(AppGetCurrentApp(), nullptr);
+    CNamedLayer* early = attached();
+    EXPECT_FALSE(early->IsActive());
+    AppRecSetActiveDrawing(AppGetCurrentApp(), drawing_);
+    for (const bool current : {true, false}) {
+        SCOPED_TRACE(current ? "current" : "not current");
+        ASSERT_TRUE(SetCurrentLayerName(current ? "Walls" : "Notes"));
+        for (CNamedLayer* layer : {early, attached()}) {
+            layer->InitFromAttachment(FALSE);
+            EXPECT_EQ(bool(layer->IsActive()), current);
+            EXPECT_EQ(shown(layer), current);
+        }
+    }
+    layers_.RemoveAll();
+    UnregisterModelExplorerKinds(&properties, &templates);
+}
+
 // A drawing read while another one is active (as a file opens before its window is made the active
 // one): its layers are marked by the current layer once it becomes the active drawing, not by the
 // other drawing's.

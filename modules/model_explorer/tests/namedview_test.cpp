@@ -491,6 +491,20 @@ TEST_F(NamedViews, ActivationSendsTheRequestAndTheActiveViewTakesTheNamedView) {
     EXPECT_EQ(CameraGetPositionZ(active), 80);
 }
 
+// The Activate command calls the view's activation alone: the view then shows as the active one, as it
+// does when its Active property is set.
+TEST_F(NamedViews, TheActivateCommandMarksTheViewActive) {
+    CNamedView* plan = NewView("Plan");
+    ASSERT_FALSE(plan->IsActive());
+    ASSERT_TRUE(plan->OnActivate());
+    EXPECT_TRUE(plan->IsActive());
+    VARIANT shown;
+    VariantInit(&shown);
+    ASSERT_TRUE(plan->GetPropValue(NOBJ_PROP_ACTIVE, &shown));
+    EXPECT_EQ(shown.vt, VT_BOOL);
+    EXPECT_NE(shown.boolVal, 0);
+}
+
 // Without an active viewport a new entry is made from a new viewport of the drawing's space, with
 // the camera of the view's arrays.
 TEST_F(NamedViews, WithoutAnActiveViewportTheArraysMakeTheEntry) {

@@ -173,11 +173,7 @@ void PartScriptEditorDlg::LayoutStatusRow(int width, int height) {
     const CSize column = fit(m_column);
     const CSize line = fit(m_line);
     const int y = height - column.cy - 5;
-    const int columnX = width - column.cx - 10;
-    const int lineX = columnX - 5 - line.cx;
     const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
-    m_column.SetWindowPos(nullptr, columnX, y, column.cx, column.cy, keep);
-    m_line.SetWindowPos(nullptr, lineX, y, line.cx, line.cy, keep);
     int codeInfoX = 10;
     if (m_identifierBar.m_hWnd) {
         SIZE size{0, 0};
@@ -185,6 +181,16 @@ void PartScriptEditorDlg::LayoutStatusRow(int width, int height) {
         m_identifierBar.SetWindowPos(nullptr, 10, y, size.cx, size.cy, keep);
         codeInfoX = 10 + size.cx + 5;
     }
+    int columnX = width - column.cx - 10;
+    int lineX = columnX - 5 - line.cx;
+    // In a row too narrow for all of it the line and column stay right of the toolbar, where they can
+    // be read, and the row's right end is cut instead.
+    if (lineX < codeInfoX) {
+        lineX = codeInfoX;
+        columnX = lineX + line.cx + 5;
+    }
+    m_column.SetWindowPos(nullptr, columnX, y, column.cx, column.cy, keep);
+    m_line.SetWindowPos(nullptr, lineX, y, line.cx, line.cy, keep);
     if (m_codeInfo.m_hWnd)
         m_codeInfo.SetWindowPos(nullptr, codeInfoX, y, std::max(0, lineX - 5 - codeInfoX), line.cy, keep);
     if (m_toolTip.m_hWnd) {

@@ -601,6 +601,30 @@ TEST_F(EditorTest, TheErrorListGrowsUpToHalfTheEditor) {
     }
 }
 
+// The status row at every width: the line and column statics keep to the right of the identifier
+// toolbar (ending 10 pixels before the right edge where there is room), so no button covers "Ln:".
+TEST_F(EditorTest, TheStatusRowNeverLiesUnderTheIdentifierToolbar) {
+    for (int width : {600, 260, 150, 90}) {
+        SCOPED_TRACE(width);
+        palette_->Layout(width, 300);
+        auto box = [&](HWND w) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            POINT a{r.left, r.top}, b{r.right, r.bottom};
+            ScreenToClient(palette_->m_hWnd, &a);
+            ScreenToClient(palette_->m_hWnd, &b);
+            return RECT{a.x, a.y, b.x, b.y};
+        };
+        const RECT bar = box(palette_->m_identifierBar.m_hWnd), line = box(palette_->m_line.m_hWnd),
+                   column = box(palette_->m_column.m_hWnd);
+        EXPECT_GE(line.left, bar.right + 5);
+        EXPECT_GE(column.left, line.right + 5);
+        if (bar.right + 5 + (line.right - line.left) + 5 + (column.right - column.left) + 10 <= width) {
+            EXPECT_EQ(column.right, width - 10);
+        }
+    }
+}
+
 // ---- the toolbars: tips and enabling ---------------------------------------------------------------
 
 TEST_F(EditorTest, ToolbarTipsAndEnabling) {

@@ -39,15 +39,17 @@ TEST(GxhostPalette, TheBuilderDocksTheEditorAndWritesItsPicture) {
                           "  version: 7.1\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("docked: \"Parametric Part Script Editor\" 150 x 150, command "), std::string::npos)
+    // Asked for at 150 x 150, the pane docks at the size its controls need, the status row's "Ln:" and
+    // "Col:" clear of its toolbar.
+    EXPECT_NE(output.find("docked: \"Parametric Part Script Editor\" 390 x 360, command "), std::string::npos)
         << output;
     ASSERT_TRUE(std::filesystem::exists(png)) << output;
-    // A 150 x 150 picture: the width and height of its header.
+    // A 390 x 360 picture: the width and height of its header.
     std::ifstream in(png, std::ios::binary);
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
-    EXPECT_EQ((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19], 150);
-    EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 150);
+    EXPECT_EQ((header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19], 390);
+    EXPECT_EQ((header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23], 360);
     if (translatortest::HaveTool("pngcheck")) {
         EXPECT_EQ(RunCommand("pngcheck -q \"" + png.string() + "\"", output), 0) << output;
     }

@@ -12,8 +12,10 @@ results must give shapely's area within 1e-9 of it, keep every vertex of the inp
 no vertex (as far as the dump's six digits tell); a result of circles its area within the chords'
 stray (100 * 1e-7 or a millionth of the radius, whichever is larger) times the perimeter.
 
-Usage: shapely_check.py GXHOST MODULE_DIR DATA_DIR. Skipped (exit 77) when shapely is missing, unless
-CI=true, where that fails.
+Usage: shapely_check.py GXHOST MODULE_DIR DATA_DIR [PART PARTS]. Skipped (exit 77) when shapely is
+missing, unless CI=true, where that fails. Given PART and PARTS, only every PARTS-th pair from the
+PART-th on (counting from 0, fixture pairs first, then drawn pairs) is checked, in a home of its own:
+PARTS runs at once check every pair once.
 """
 import json
 import math
@@ -183,10 +185,10 @@ def result_loops(dump):
     return loops
 
 
-def check_drawn(gxhost, env, work):
+def check_drawn(gxhost, env, work, drawn):
     failures = 0
     count = 0
-    for name, a, b in DRAWN:
+    for name, a, b in drawn:
         figures = os.path.join(work, "figures.json")
         with open(figures, "w") as f:
             json.dump([a, b], f)
@@ -263,11 +265,14 @@ def check_drawn(gxhost, env, work):
 
 def main():
     gxhost, modules, data = sys.argv[1:4]
+    part, parts = (int(sys.argv[4]), int(sys.argv[5])) if len(sys.argv) > 5 else (0, 1)
+    mine = lambda pairs, first: [p for i, p in enumerate(pairs, first) if i % parts == part]
+    cases, drawn_pairs = mine(CASES, 0), mine(DRAWN, len(CASES))
     failures = 0
     with tempfile.TemporaryDirectory() as home:
         env = dict(os.environ, GX_HOME=home, GX_MODULE_DIR=modules)
         subprocess.run([gxhost, "register", "RegionBoolean"], env=env, check=True, capture_output=True)
-        for name, operation, a, b in CASES:
+        for name, operation, a, b in cases:
             first, second = read_figures(os.path.join(data, name))
             want = polygons_of(expected(first, second, operation))
             run = subprocess.run([gxhost, "tool", os.path.join(data, name),
@@ -290,8 +295,8 @@ def main():
                 print("ok %s: %d polygons, area %.9g" % (label, len(got), area_got))
         with open(os.path.join(home, "make.py"), "w") as f:
             f.write(MAKE_SCRIPT)
-        drawn, drawn_failures = check_drawn(gxhost, env, home)
-    total = len(CASES) + drawn
+        drawn, drawn_failures = check_drawn(gxhost, env, home, drawn_pairs)
+    total = len(cases) + drawn
     failures += drawn_failures
     print("%d passed, %d failed" % (total - failures, failures))
     return 1 if failures else 0

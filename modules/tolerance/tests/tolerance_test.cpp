@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -585,15 +586,22 @@ TEST_F(ToleranceCommandLine, RegistrationReadsBack) {
 
 // The tool run by its command name on a new drawing: the prompt, the page answered OK, the outline
 // moved and the tolerance placed at the click; with the page cancelled or a right click the drawing
-// stays empty.
+// stays empty and the run fails.
 TEST_F(ToleranceCommandLine, ToolRunsFromTheCommandLine) {
     std::string out;
     ASSERT_EQ(Gxhost("tool CMD_STGEOMTOLERANCE --move 4,3 --move 5,5 --point 5,5 --dump", out), 0) << out;
     for (const char* want : {"prompt: Define target position of Geometric Tolerance\n",
                              "page: Tolerance.ANSI answered OK\n", "> --move 4,3\n", "> --point 5,5\n",
-                             "the tool ended\n", "model space: 1 graphic\n", "class \"Tolerance.ANSI\" vertices (5 5 0)",
-                             "info \"POS\""})
+                             "the tool ended\n", "model space: 1 graphic\n", "info \"POS\""})
         EXPECT_NE(out.find(want), std::string::npos) << want << " in\n" << out;
+    // The click goes through the view's pixels: the frame lies within a pixel of it.
+    const std::string placed = "class \"Tolerance.ANSI\" vertices (";
+    const size_t at = out.find(placed);
+    ASSERT_NE(at, std::string::npos) << out;
+    double x = 0, y = 0;
+    ASSERT_EQ(sscanf(out.c_str() + at + placed.size(), "%lf %lf", &x, &y), 2) << out;
+    EXPECT_NEAR(x, 5, 0.01);
+    EXPECT_NEAR(y, 5, 0.01);
     struct Case {
         const char* args;
         const char* says;
@@ -601,8 +609,9 @@ TEST_F(ToleranceCommandLine, ToolRunsFromTheCommandLine) {
     for (const Case& c : {Case{"--page cancel --move 4,3 --point 5,5", "page: Tolerance.ANSI answered Cancel\n"},
                           Case{"--move 4,3 --button 2", "> --button 2\n"}}) {
         SCOPED_TRACE(c.args);
-        ASSERT_EQ(Gxhost(std::string("tool CMD_STGEOMTOLERANCE ") + c.args + " --dump", out), 0) << out;
+        ASSERT_EQ(Gxhost(std::string("tool CMD_STGEOMTOLERANCE ") + c.args + " --dump", out), 1) << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_NE(out.find("the tool CMD_STGEOMTOLERANCE left the drawing as it was"), std::string::npos) << out;
         EXPECT_NE(out.find("the tool ended\n"), std::string::npos) << out;
         EXPECT_NE(out.find("model space: 0 graphics\n"), std::string::npos) << out;
     }

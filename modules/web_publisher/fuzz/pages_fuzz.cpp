@@ -30,10 +30,20 @@ Counts Count(const std::string& page) {
     return c;
 }
 
+// A decimal character reference ("&#233;") starts at `at`: the title writes the characters its page's
+// charset lacks so.
+bool NumericReference(const std::string& page, size_t at) {
+    if (page.compare(at, 2, "&#") != 0) return false;
+    size_t end = at + 2;
+    while (end < page.size() && page[end] >= '0' && page[end] <= '9')
+        ++end;
+    return end > at + 2 && end < page.size() && page[end] == ';';
+}
+
 // Every "&" of the page starts one of the entities the escaping writes.
 bool EntitiesOnly(const std::string& page) {
     for (size_t at = page.find('&'); at != std::string::npos; at = page.find('&', at + 1)) {
-        bool known = false;
+        bool known = NumericReference(page, at);
         for (const char* entity : {"&amp;", "&lt;", "&gt;", "&quot;"})
             known = known || page.compare(at, strlen(entity), entity) == 0;
         if (!known) return false;

@@ -259,7 +259,8 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
         const CString fullPicture = webprofile::FullPath(picturePath);
         SetCurrentDirectoryA(pictureFolder);
         if (drawing) {
-            BSTR path = SysAllocString(gx::AnsiToWide(static_cast<LPCSTR>(fullPicture)).c_str());
+            // A file name goes to the object model as the file system's name.
+            BSTR path = SysAllocString(FileNameWide(fullPicture).c_str());
             VARIANT filter;
             VariantInit(&filter);
             filter.vt = VT_BSTR;

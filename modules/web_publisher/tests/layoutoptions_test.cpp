@@ -282,7 +282,7 @@ TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
         picker_.during = nullptr;
         EXPECT_EQ(picker_.requests, 1);
         EXPECT_EQ(gx::ColorDialogLog().size(), 1u);
-        webpubtest::SaveSnapshot(d, "options.png");
+        webpubtest::SaveSnapshot(d, "options-colours.png");
         gx::ClickDlgItem(d, IDOK);
     });
     EXPECT_EQ(dialog.m_clrText, RGB(0, 128, 0));

@@ -212,9 +212,11 @@ protected:
                 quoted.replace(at, 1, "'\\''");
             command += " '" + quoted + "'";
         }
-        const int status =
-            std::system((command + " > '" + webpubtest::OutputPath("check_pages.txt") + "' 2>&1").c_str());
-        const std::string output = ReadBytes(webpubtest::OutputPath("check_pages.txt"));
+        // The checkers' report is named after the test: tests running at once keep theirs apart.
+        const std::string report = webpubtest::OutputPath(
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".check_pages.txt").c_str());
+        const int status = std::system((command + " > '" + report + "' 2>&1").c_str());
+        const std::string output = ReadBytes(report);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
             if (std::getenv("CI")) ADD_FAILURE() << output;
             return;

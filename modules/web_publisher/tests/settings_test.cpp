@@ -198,10 +198,12 @@ TEST_F(Settings, FormatsAndTheirDefaults) {
 
 // A host without the viewer formats: only the raster defaults.
 TEST_F(Settings, DefaultsOnlyForOfferedFormats) {
+    // The drawing held keeps its Application: let go of it first, so that a new one starts.
+    if (drawing_) drawing_->Release();
+    drawing_ = nullptr;
     HostResetApplication();
     ReleaseApplication();
     CreateApplication();
-    if (drawing_) drawing_->Release();
     IDispatch* drawing = Obj(Obj(app_object_, u"Drawings"), u"Add");
     ASSERT_EQ(drawing->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(&drawing_)), S_OK);
     AddFilter("GX.GIF", "GIF");

@@ -128,6 +128,11 @@ GX_API std::u16string AnsiToWide(std::string_view text);
 GX_API std::string WideToAnsi(std::u16string_view text);
 GX_API std::u16string Utf8ToWide(std::string_view text);
 GX_API std::string WideToUtf8(std::u16string_view text);
+// The first character of the wide text that the ANSI page does not have (a surrogate pair as the one
+// character it stands for, a lone surrogate as itself); 0 when the page has them all.
+GX_API char32_t FirstNonAnsiCharacter(std::u16string_view text);
+// "U+XXXX" (at least four hexadecimal digits) of a character, as messages name it.
+GX_API std::string CharacterCode(char32_t character);
 // What GetACP answers from now on (0 restores 1252), for code that picks names by code page.
 GX_API void SetAnsiCodePage(UINT codePage);
 // What GetVersion answers from now on (0 restores the NT-family default). GetUserDefaultLCID follows
@@ -145,6 +150,9 @@ GX_API void AddFontFace(std::string_view name, BYTE charSet, BYTE pitchAndFamily
 GX_API size_t LastSeparator(std::string_view path);
 // The path with every '\\' turned into '/'.
 GX_API std::string ToNativePath(std::string_view path);
+// Whether two paths name one file: the same device and inode when both exist, else the same path
+// once links, "." and ".." are resolved.
+GX_API bool SameFile(std::string_view a, std::string_view b);
 // Registers a folder that the private-profile writer and a file created through
 // OpenFileDescriptor (CreateFileA, CFile) make (with its parents) when a file is written there and
 // the folder does not exist yet: a home folder that appears only once something is saved in it. Any

@@ -2,6 +2,7 @@
 #include "gxwin.h"
 #include "internal.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -254,6 +255,22 @@ std::string WideToAnsi(std::u16string_view text) {
     Grow<std::string> sink{out};
     EncodeAnsi(text.data(), text.size(), '?', nullptr, sink);
     return out;
+}
+
+char32_t FirstNonAnsiCharacter(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (WideToCp1252(text[i]) >= 0) continue;
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        return pair ? 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00) : char32_t(text[i]);
+    }
+    return 0;
+}
+
+std::string CharacterCode(char32_t character) {
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(character));
+    return text;
 }
 
 std::u16string Utf8ToWide(std::string_view text) {

@@ -89,4 +89,30 @@ TEST(CodePage, UnmappableAndMalformedText) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
 }
 
+// The character a refusal names: the first the page lacks, a surrogate pair as the character it stands
+// for, and its code as messages write it.
+TEST(CodePage, FirstCharacterThePageLacks) {
+    const struct {
+        std::u16string text;
+        char32_t first;
+        const char* code;
+    } rows[] = {
+        {u"", 0, nullptr},
+        {u"plain", 0, nullptr},
+        {u"Caf\u00E9 \u2013 Gr\u00F6\u00DFe \u20AC \u0081", 0, nullptr}, // all of the page, its C1 gap too
+        {u"a\u5C64\u5C4B", 0x5C64, "U+5C64"},
+        {u"x\U0001F600", 0x1F600, "U+1F600"},
+        {std::u16string(u"a") + u'\xD800' + u"b", 0xD800, "U+D800"},
+        {std::u16string(1, u'\xDC00'), 0xDC00, "U+DC00"},
+        {u"\u0100", 0x100, "U+0100"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(gx::WideToUtf8(row.text));
+        EXPECT_EQ(gx::FirstNonAnsiCharacter(row.text), row.first);
+        if (row.code) {
+            EXPECT_EQ(gx::CharacterCode(row.first), row.code);
+        }
+    }
+}
+
 } // namespace

@@ -285,6 +285,9 @@ void commandEcho(UINT id, int fromTool) {
 }
 
 void commandEchoMenuCommand(UINT id) {
+    // The tracker's command, which the console itself runs, is no command of the user's: it is neither
+    // shown nor recalled.
+    if (commandIsStartingSpy()) return;
     commandEcho(id, 0);
 }
 

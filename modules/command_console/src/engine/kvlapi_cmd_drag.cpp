@@ -41,6 +41,7 @@ struct DragState {
         currentTool = other.currentTool;
         interruptingTool = other.interruptingTool;
         toolSleeping = other.toolSleeping;
+        startingSpy = other.startingSpy;
         accelerators = std::move(other.accelerators);
         return *this;
     }
@@ -53,6 +54,8 @@ struct DragState {
     UINT currentTool = 0;
     UINT interruptingTool = 0;
     int toolSleeping = 0;
+    // Set while the console runs the tracker's command: the command is the console's, not the user's.
+    int startingSpy = 0;
     std::vector<ACCEL> accelerators;
 };
 
@@ -142,9 +145,16 @@ int commandStartSpy() {
     if (s.spyRunning) return s.spyRunning;
     if (appCountDrawingViews() > 0) {
         s.spyRunning = 1;
-        s.spyRunning = commandRunText("Tools|ZOZOzi", nullptr, 0, -1, 1);
+        s.startingSpy = 1;
+        const int started = commandRunText("Tools|ZOZOzi", nullptr, 0, -1, 1);
+        Drag().startingSpy = 0;
+        Drag().spyRunning = started;
     }
-    return s.spyRunning;
+    return Drag().spyRunning;
+}
+
+int commandIsStartingSpy() {
+    return Drag().startingSpy;
 }
 
 void commandStopSpy() {

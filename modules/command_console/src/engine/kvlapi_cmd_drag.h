@@ -8,6 +8,8 @@
 #include <windows.h>
 
 int commandStartSpy();
+// 1 while commandStartSpy runs the tracker's command.
+int commandIsStartingSpy();
 void commandStopSpy();
 void commandSetCurrentTool(UINT id);
 UINT commandGetCurrentTool();

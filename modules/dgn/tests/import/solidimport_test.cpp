@@ -31,10 +31,11 @@ namespace solidimport_test {
 class SolidImport : public DgnHostTest {
 protected:
     // What a file holds at its top level: the solids' components (type, class, points) and the
-    // number of facets.
+    // number of facets and of lines.
     struct Written {
         std::vector<std::string> solids;
         int facets = 0;
+        int edges = 0; // lines and line strings
     };
     // The drawing written as DGN (`name` in the test's folder), and what the file holds.
     Written Write(const char* name) {
@@ -48,6 +49,7 @@ protected:
         for (const CIsffNode& node : loader.GetElements()) {
             const CRecHeader* e = node.GetElement();
             if (e->GetType() == 6 && !e->IsComplex()) ++w.facets;
+            if ((e->GetType() == 3 || e->GetType() == 4) && !e->IsComplex()) ++w.edges;
             if (e->GetType() != 19 || !node.GetChildren()) continue;
             const auto* header = static_cast<const CIsffSurface3D*>(e);
             std::string solid = "surface " + std::to_string(header->GetSurfaceType()) + " boundary " +
@@ -130,7 +132,8 @@ TEST_F(SolidImport, WithoutTheModellerTheSampleSolidsBecomeBlocks) {
 // The sample's solids of projection come back from a DGN copy as the elements they were: a solid
 // (type 19) whose components are its two boundary shapes and four rule lines (class 4), at the points
 // of the sample. A body changed since the import is no longer what its element makes: it goes out as
-// its facets, as any other body.
+// its tessellation does, as any other body: the tessellation shows only the sides on the body's edges,
+// so the writer draws those edges as lines rather than every facet as a shape.
 TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/dgnlib_e4.dgn";
     REQUIRE_SAMPLE(sample);
@@ -147,7 +150,7 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
               "(0 -0.05 394.55) (0.1 -0.05 394.55) 3/4 (0 -0.05 394.65) (0.1 -0.05 394.65) 3/4 "
               "(0 0.05 394.65) (0.1 0.0499875 394.65)");
 
-    // The first body stretched along x in the modeller: the second solid stays, the first is facets.
+    // The first body stretched along x in the modeller: the second solid stays, the first is its edges.
     IHost3DModeler* modeler = AppGet3DModeler(app_);
     ASSERT_NE(modeler, nullptr);
     VertexStruct factors{};
@@ -161,13 +164,14 @@ TEST_F(SolidImport, AnUnchangedBodyGoesBackAsTheElementItWasMadeOf) {
     GraphicSetDirty(bodies[0], 1);
     const Written changed = Write("changed.dgn");
     EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
-    EXPECT_GT(changed.facets, 0);
+    EXPECT_EQ(kept.edges, 0);
+    EXPECT_GE(changed.edges, 4) << "the stretched box's edges";
 }
 
 // Two solids of projection of one box, 4 x 4 x 2, each with a square hole through it, one near its
 // left side and one near its right: bodies of as many faces in the same box. Given the body of the
 // other (the hole moved within the box), a solid is no longer what its element makes: it goes out as
-// its facets, and the other stays its element.
+// its edges (lines), and the other stays its element.
 TEST_F(SolidImport, ABodyChangedWithinItsBoxIsNoLongerItsElement) {
     using v7fixture::Shape;
     auto square = [](double x0, double y0, double side, double z) {
@@ -250,7 +254,8 @@ TEST_F(SolidImport, ABodyChangedWithinItsBoxIsNoLongerItsElement) {
     GraphicSetDirty(bodies[0], 1);
     const Written changed = Write("changed.dgn");
     EXPECT_EQ(changed.solids, std::vector<std::string>{kept.solids[1]});
-    EXPECT_GT(changed.facets, 0);
+    EXPECT_EQ(kept.edges, 0);
+    EXPECT_GE(changed.edges, 4) << "the box's and the hole's edges";
 }
 
 } // namespace solidimport_test

@@ -524,9 +524,25 @@ TEST_F(V7Road, ACopyIsDrawnOnTheDesignsBackground) {
 // A dump with block names left out (the writer renames a block whose name is no cell name, and the
 // name is then shown with its element's offset) and without its texts, whose heights the road does
 // not keep yet: the writer stores a text's cap height, and the DWG translator reads it as the height.
-// Views are compared as a set without their numbers and names: the bridge lists a file's named views
+// Views are compared as a set without their numbers and names, their numbers to 12 digits: the bridge lists a file's named views
 // from its last to its first, and the writer fills the file's views in the table's order. The design
 // header a DGN import keeps is compared without its bytes, which hold those views.
+// A line with its numbers to 12 significant digits: a view's rotation is written as the view's
+// matrix and read back through it, which may move its last bit.
+std::string Rounded(const std::string& line) {
+    static const std::regex number("-?[0-9]+\\.[0-9]+(e[-+]?[0-9]+)?");
+    std::string out;
+    auto at = line.cbegin();
+    for (std::sregex_iterator it(line.begin(), line.end(), number), end; it != end; ++it) {
+        out.append(at, (*it)[0].first);
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.12g", std::strtod(it->str().c_str(), nullptr));
+        out += digits;
+        at = (*it)[0].second;
+    }
+    return out.append(at, line.cend());
+}
+
 std::string Comparable(const std::string& dump) {
     static const std::regex name("\"[^\"\n]*(\\([0-9]+\\))\"");
     static const std::regex view("^  [0-9]+ \"[^\"\n]*\" ");
@@ -547,7 +563,7 @@ std::string Comparable(const std::string& dump) {
             flushViews();
             inViews = line == "views";
         } else if (inViews) {
-            views.push_back(std::regex_replace(line, view, "  view "));
+            views.push_back(Rounded(std::regex_replace(line, view, "  view ")));
             continue;
         }
         if (line.find(" info \"") == std::string::npos && line.rfind("extents:", 0) != 0 &&

@@ -1,6 +1,8 @@
 // Loading and saving a chart.
 #include "chartfile.h"
 
+#include <gxwin.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -64,32 +66,14 @@ public:
         BOOL lost = FALSE;
         const int bytes = WideCharToMultiByte(CP_ACP, 0, m_wide.data(), units, nullptr, 0, nullptr, &lost);
         if (lost || bytes <= 0)
-            throw RecordProblem{"field " + std::to_string(field + 1) + ": " + Unheld() +
+            throw RecordProblem{"field " + std::to_string(field + 1) + ": " +
+                                gx::CharacterCode(gx::FirstNonAnsiCharacter(m_wide)) +
                                 " has no place in the ANSI code page (Windows-1252)"};
         to.resize(size_t(bytes));
         WideCharToMultiByte(CP_ACP, 0, m_wide.data(), units, to.data(), bytes, nullptr, nullptr);
     }
 
 private:
-    // The first character of the wide text that the ANSI page lacks, as U+XXXX.
-    std::string Unheld() const {
-        for (size_t i = 0; i < m_wide.size(); ++i) {
-            const bool pair = i + 1 < m_wide.size() && m_wide[i] >= 0xD800 && m_wide[i] <= 0xDBFF &&
-                              m_wide[i + 1] >= 0xDC00 && m_wide[i + 1] <= 0xDFFF;
-            BOOL lost = FALSE;
-            char byte[4];
-            WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(&m_wide[i]), pair ? 2 : 1, byte, sizeof byte,
-                                nullptr, &lost);
-            if (!lost) continue;
-            const uint32_t code = pair ? 0x10000 + ((uint32_t(m_wide[i]) - 0xD800) << 10) + (m_wide[i + 1] - 0xDC00)
-                                       : uint32_t(m_wide[i]);
-            char text[16];
-            std::snprintf(text, sizeof text, "U+%04X", unsigned(code));
-            return text;
-        }
-        return "a character";
-    }
-
     bool m_utf8;
     std::u16string m_wide;
 };

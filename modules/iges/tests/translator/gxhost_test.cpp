@@ -58,7 +58,7 @@ TEST_F(GxhostTest, TheCurveSampleIsShownAndConverted) {
     // Arcs, the composite curve as a group of its members, lines, copious data and the spline as
     // host curves, in the file's unit.
     const std::string info = Host({"info", sample});
-    EXPECT_NE(info.find("model space: 13 graphics\n  arc: 5\n  group: 1\n  custom: 7\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("model space: 13 graphics\n  arc: 5\n  group: 1\n  curve: 1\n  line: 4\n  polyline: 2\n"), std::string::npos) << info;
     const std::string extents = Line(info, "extents: ");
     // The spline measured on its curve, which stays well inside its control polygon.
     EXPECT_EQ(extents, "extents: (-4, -4, -1) - (8, 4, 1.80247)");
@@ -122,10 +122,10 @@ TEST_F(GxhostTest, AnnotationIsShownAndConvertedToDgn) {
     // leaders as groups of a polyline and an arrowhead, the angular dimension's two arcs and the point
     // dimension's circle); the sectioned area a hatch; the drawing's annotation in its print space.
     const std::string info = Host({"info", igs});
-    EXPECT_NE(info.find("model space: 59 graphics\n  arc: 3\n  text: 10\n  group: 18\n  custom: 28\n"),
+    EXPECT_NE(info.find("model space: 59 graphics\n  arc: 3\n  text: 10\n  group: 18\n  line: 11\n  polyline: 16\n  shape: 1\n"),
               std::string::npos)
         << info;
-    EXPECT_NE(info.find("paper space: 4 graphics\n  text: 1\n  group: 1\n  custom: 2\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("paper space: 4 graphics\n  text: 1\n  group: 1\n  line: 1\n  polyline: 1\n"), std::string::npos) << info;
 
     const std::string dgn = File("drawing.dgn");
     Host({"convert", igs, dgn});
@@ -239,7 +239,7 @@ TEST_F(GxhostTest, SurfaceSamplesGoThroughTheModeller) {
     }
 
     const std::string info = Host({"info", SamplePath("RLF_12545.igs")});
-    EXPECT_NE(info.find("model space: 51 graphics\n  group: 4\n  custom: 47\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("model space: 51 graphics\n  group: 4\n  body: 47\n"), std::string::npos) << info;
     EXPECT_NE(info.find("layers: 1 (0)"), std::string::npos) << info;
     EXPECT_EQ(Count(Host({"info", "--dump", SamplePath("RLF_12545.igs")}), "class \"KVW60ACISSOLID\""), 47);
 
@@ -270,7 +270,7 @@ TEST_F(GxhostTest, TheRoundedCubeGoesBothWays) {
 
     // Read back: seven bodies again, whose triangles cover what the original's do.
     const std::string info = Host({"info", copy});
-    EXPECT_NE(info.find("model space: 7 graphics\n  custom: 7\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("model space: 7 graphics\n  body: 7\n"), std::string::npos) << info;
     Host({"convert", sample, File("cube.stl")});
     Host({"convert", copy, File("cube2.stl")});
     const StlMeasure first = MeasureBinaryStl(File("cube.stl")), second = MeasureBinaryStl(File("cube2.stl"));
@@ -291,8 +291,8 @@ TEST_F(GxhostTest, BodiesGoOutAsTheModellerWritesThem) {
         const char* name;
         int solids;
         const char* graphics;
-    } samples[] = {{"unit_sphere.igs", 1, "model space: 1 graphic\n  custom: 1\n"},
-                   {"single_rounded_cube.igs", 0, "model space: 7 graphics\n  custom: 7\n"}};
+    } samples[] = {{"unit_sphere.igs", 1, "model space: 1 graphic\n  body: 1\n"},
+                   {"single_rounded_cube.igs", 0, "model space: 7 graphics\n  body: 7\n"}};
     // The six numbers of an "extents: (x, y, z) - (x, y, z)" line.
     auto extents = [](const std::string& line) {
         std::vector<double> v;

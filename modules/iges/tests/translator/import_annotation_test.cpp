@@ -254,7 +254,7 @@ TEST_F(ImportTest, SectionedAreasBecomeHatches) {
     const auto ups = PenUps(hatches[0]);
     EXPECT_EQ(std::count(ups.begin(), ups.end(), 1), 2);
     const std::string dump = HostDumpDrawing(d_);
-    EXPECT_NE(dump.find("\"CODE16\" flags 0x3 pattern (0 0 0 0 2 1) pattern (1.5708 0 0 0 2 1)"), std::string::npos)
+    EXPECT_NE(dump.find("\"CODE16\" flags 0x3 pattern (0 0 0 0 2 1) pattern (1.5707963267948966 0 0 0 2 1)"), std::string::npos)
         << dump;
 }
 

@@ -365,7 +365,7 @@ TEST_F(BitmapPageTest, ChoosingTilePngFillsThePreviewWithItRepeated) {
         0)
         << out;
     OpenOnPicture();
-    SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 260, 720, SWP_NOZORDER | SWP_NOMOVE);
+    SetWindowPos(pane_->m_hWnd, nullptr, 0, 0, 300, 720, SWP_NOZORDER | SWP_NOMOVE);
     Tree().SelectItem(Child(nullptr, "tile.png"));
     gx::PumpMessages();
     pane_->m_preview.Redraw();

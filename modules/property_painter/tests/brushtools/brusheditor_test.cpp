@@ -115,7 +115,7 @@ TEST_F(BrushEditorToolTest, ResetsDockKeepAndRemoveThePane) {
     ASSERT_NE(tool->Editor(), nullptr);
     CEditBrushstyleDlg* pane = tool->Editor();
     EXPECT_EQ(firstAnswer_ & 0xC002, 2);
-    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock 1001 \"Brush Editor\" 150x250"});
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock 1001 \"Brush Editor\" 286x695"});
     const LONG ex = GetWindowLongA(pane->m_hWnd, GWL_EXSTYLE);
     EXPECT_EQ(ex & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE), WS_EX_STATICEDGE | WS_EX_CLIENTEDGE);
     EXPECT_EQ(GetParent(pane->m_hWnd), frame_);
@@ -229,7 +229,7 @@ TEST_F(BrushEditorToolTest, TheRunningToolEndsOnCodeTwentyTwo) {
     HostTakeFrameEvents();
     ASSERT_TRUE(runner.Start(*loaded.library, loaded.library->FindTool("Tools|BrushStyles"), drawing_));
     const std::string id = std::to_string(runner.RunningCommand());
-    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock " + id + " \"Brush Editor\" 150x250"});
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock " + id + " \"Brush Editor\" 286x695"});
     EXPECT_EQ(runner.Prompt(), "Use palette to edit brush.");
     brushtest::SendCode(22, {Bstr("#cmd_brusheditor")});
     gx::PumpMessages();
@@ -411,9 +411,15 @@ TEST_F(BrushEditorToolTest, InquiryThirtySixCommitsOnlyForAWholeRecord) {
 
 namespace brusheditortooltest {
 
-// The pane docked at 150 x 250 is smaller than its template (225 x 682): it shows both scroll bars,
-// and their arrows bring the controls it cuts off into view, in the frame's picture too.
+// In a frame whose client area is no larger than the pane's record (150 x 250), the pane cannot grow to
+// its template: it shows both scroll bars, and their arrows bring the controls it cuts off into view,
+// in the frame's picture too.
 TEST_F(BrushEditorToolTest, TheDockedPaneScrollsItsControlsIntoView) {
+    RECT frameOuter{}, frameClient{};
+    GetWindowRect(frame_, &frameOuter);
+    GetClientRect(frame_, &frameClient);
+    MoveWindow(frame_, frameOuter.left, frameOuter.top, 150 + (frameOuter.right - frameOuter.left) - frameClient.right,
+               250 + (frameOuter.bottom - frameOuter.top) - frameClient.bottom, TRUE);
     BrushEditorDragger* tool = Start(drawing_);
     ASSERT_NE(tool->Editor(), nullptr);
     gx::PumpMessages();
@@ -525,7 +531,8 @@ std::string Quote(const std::string& text) {
 }
 
 // `gxhost tool` as a user runs it on the DGN sample: the frame shows the drawing's view and, docked
-// at its right edge, the "Brush Editor" pane of 150 x 250 listing the drawing's brush style.
+// at its right edge, the "Brush Editor" pane listing the drawing's brush style. Asked for at 150 x 250,
+// the pane takes the 286 x 695 its controls need (its buttons whole), and the view keeps left of it.
 TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
@@ -546,19 +553,19 @@ TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     Picture picture;
     ASSERT_TRUE(ReadPicture(png, picture)) << png;
     constexpr uint32_t kFace = 0xC0C0C0, kText = 0x000000, kWhite = 0xFFFFFF;
-    const uint32_t left = picture.width - 150;
-    EXPECT_GT(picture.Count(left, 0, picture.width, 250, kFace), 150 * 250 / 4); // the pane's buttons
-    EXPECT_EQ(picture.Count(left, 252, picture.width, picture.height, kFace), 0); // 250 high
-    EXPECT_EQ(picture.Count(left - 20, 0, left - 2, 250, kFace), 0);             // 150 wide
+    const uint32_t left = picture.width - 286;
+    EXPECT_GT(picture.Count(left, 0, picture.width, 695, kFace), 286 * 695 / 4); // the pane's buttons
+    EXPECT_EQ(picture.Count(left, 697, picture.width, picture.height, kFace), 0); // 695 high
+    EXPECT_EQ(picture.Count(left - 20, 0, left - 2, 600, kFace), 0);             // 286 wide
     // The style list's field at the top reads the drawing's one style in black on white.
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kWhite), 1000);
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kText), 50);
     EXPECT_GT(picture.Count(0, 0, left, picture.height, kWhite), 100000); // the view
-    // The frame's workspace below the view and beside the pane is grey, not black.
+    // The frame's workspace below the view and below the pane is grey, not black.
     constexpr uint32_t kWorkspace = 0x808080;
-    EXPECT_EQ(picture.Count(0, 600, picture.width, picture.height, kText), 0);
-    EXPECT_EQ(picture.Count(0, 600, picture.width, picture.height, kWorkspace), int(picture.width * (picture.height - 600)));
-    EXPECT_EQ(picture.Count(800, 0, left, 250, kWorkspace), int(left - 800) * 250);
+    EXPECT_EQ(picture.Count(0, 600, left, picture.height, kText), 0);
+    EXPECT_EQ(picture.Count(0, 600, left, picture.height, kWorkspace), int(left * (picture.height - 600)));
+    EXPECT_EQ(picture.Count(left, 697, picture.width, picture.height, kWorkspace), int(286 * (picture.height - 697)));
 
     if (!std::filesystem::exists("/usr/bin/pngcheck")) {
         if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";

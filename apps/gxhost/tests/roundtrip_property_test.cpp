@@ -1,0 +1,708 @@
+// Round trips over generated drawings: polylines, closed outlines, regions with holes, arcs, texts and
+// surfaces of horizontal and sloped facets, on shown and hidden layers, 2D and 3D, small and large,
+// near the origin and far from it. Each drawing goes out through every export that holds it (the
+// host's own file, DGN, IGES, STL, OBJ) and comes back through gxhost; what comes back is what the
+// format holds of it, by kind, with its extents and coordinates to the format's resolution.
+#include "gxhostrun.h"
+#include "test_util.h"
+
+#include "hostapp.h"
+
+#include <coredb/arcs.h>
+#include <coredb/blocks.h>
+#include <coredb/drawings.h>
+#include <coredb/graphicprops.h>
+#include <coredb/layers.h>
+#include <coredb/properties.h>
+#include <coredb/surfaces.h>
+#include <coredb/text.h>
+#include <modeler3d.h>
+
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using gxhost_test::Gxhost;
+using gxhost_test::Result;
+using gxhost_test::TempDir;
+
+using Point = std::array<double, 3>;
+
+// What the generator makes. Coordinates are whole steps of a grid; the drawing is its grid's points
+// times the step, moved by the origin.
+// A curve is what comes back of an arc from a format that holds splines and no arcs; a body what comes
+// back of facets from one that holds them as trimmed planes (one for each facet or plane of them).
+enum class Kind { Polyline, Outline, Region, Arc, Text, Facets, Curve, Body };
+constexpr int kMade = 6, kKinds = 8;
+const char* const kKindNames[kKinds] = {"polyline", "outline", "region", "arc",
+                                        "text",     "facets",  "curve",  "body"};
+
+struct Figure {
+    Kind kind = Kind::Polyline;
+    bool hidden = false;
+    std::vector<std::array<int, 3>> points; // polyline, outline: its corners; region: the outer square's
+                                            // corner, its side, the hole's corner and side; arc: centre;
+                                            // text: insertion point; facets: the grid's corner
+    int size = 1;                           // arc: radius; text: height; facets: cells along each side
+    int sweep = 0; // arc: 0 a circle, else the end angle in eighths of a turn from its start 0
+    int slope = 0; // facets: rise per cell along x (0: horizontal)
+};
+
+struct Drawing {
+    int scale = 0;      // the step is 10^scale
+    int far = 0;        // the origin: 0, or 2.5e6 or 1e7 along x and y (a survey map's)
+    bool planar = true; // every z is 0
+    std::vector<Figure> figures;
+
+    double Step() const { return std::pow(10.0, scale); }
+    Point Origin() const {
+        static const double origins[] = {0, 2.5e6, 1e7};
+        return {origins[far], origins[far] * 0.8, 0};
+    }
+    Point At(const std::array<int, 3>& p) const {
+        const Point o = Origin();
+        return {o[0] + p[0] * Step(), o[1] + p[1] * Step(), o[2] + (planar ? 0 : p[2] * Step())};
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Drawing& d) {
+    os << "step 1e" << d.scale << ", origin (" << d.Origin()[0] << ", " << d.Origin()[1] << "), "
+       << (d.planar ? "2D" : "3D") << ":\n";
+    for (const Figure& f : d.figures) {
+        os << "  " << kKindNames[static_cast<int>(f.kind)] << (f.hidden ? " hidden" : "") << " size "
+           << f.size << " sweep " << f.sweep << " slope " << f.slope << ":";
+        for (const auto& p : f.points)
+            os << " (" << p[0] << " " << p[1] << " " << p[2] << ")";
+        os << "\n";
+    }
+    return os;
+}
+
+// A whole number in [low, high), drawn from the whole range whatever the case's size (which bounds
+// only how many figures a drawing has).
+rc::Gen<int> Uniform(int low, int high) {
+    return rc::gen::resize(100, rc::gen::inRange(low, high));
+}
+
+// The grid is 0..100 along each axis.
+rc::Gen<std::array<int, 3>> GridPoint() {
+    return rc::gen::apply(
+        [](int x, int y, int z) {
+            return std::array<int, 3>{x, y, z};
+        },
+        Uniform(0, 101), Uniform(0, 101), Uniform(0, 101));
+}
+
+rc::Gen<Figure> FigureGen() {
+    return rc::gen::exec([] {
+        Figure f;
+        f.kind = static_cast<Kind>(*Uniform(0, kMade));
+        f.hidden = *Uniform(0, 4) == 0;
+        switch (f.kind) {
+        case Kind::Polyline: {
+            // A walk whose every step goes right: no corner on the one before it.
+            std::array<int, 3> p = *GridPoint();
+            const int n = *Uniform(2, 7);
+            for (int i = 0; i < n; ++i) {
+                f.points.push_back(p);
+                p = {p[0] + *Uniform(1, 20), p[1] + *Uniform(-20, 21), p[2] + *Uniform(-20, 21)};
+            }
+            break;
+        }
+        case Kind::Outline: {
+            // A convex outline of n corners round a centre, in the plane z = the centre's.
+            const auto c = *GridPoint();
+            const int n = *Uniform(3, 7), r = *Uniform(3, 30);
+            for (int i = 0; i < n; ++i) {
+                const double a = 2 * M_PI * i / n;
+                f.points.push_back({c[0] + static_cast<int>(std::lround(r * std::cos(a))),
+                                    c[1] + static_cast<int>(std::lround(r * std::sin(a))), c[2]});
+            }
+            break;
+        }
+        case Kind::Region: {
+            // An outer square and a square hole inside it.
+            const int side = *Uniform(4, 40), hole = *Uniform(1, side - 2);
+            const auto corner = *GridPoint();
+            const int hx = *Uniform(1, side - hole), hy = *Uniform(1, side - hole);
+            f.points = {corner, {side, 0, 0}, {hx, hy, 0}, {hole, 0, 0}};
+            break;
+        }
+        case Kind::Arc:
+            f.points = {*GridPoint()};
+            f.size = *Uniform(1, 30);
+            f.sweep = *Uniform(0, 8);
+            break;
+        case Kind::Text:
+            f.points = {*GridPoint()};
+            f.size = *Uniform(1, 10);
+            break;
+        case Kind::Facets:
+            f.points = {*GridPoint()};
+            f.size = *Uniform(1, 5);
+            f.slope = *Uniform(0, 4) == 0 ? 1 : 0;
+            break;
+        case Kind::Curve:
+        case Kind::Body:
+            break;
+        }
+        return f;
+    });
+}
+
+rc::Gen<Drawing> DrawingGen() {
+    return rc::gen::exec([] {
+        Drawing d;
+        d.scale = *Uniform(-3, 5);
+        d.far = *Uniform(0, 3);
+        d.planar = *Uniform(0, 2) == 1;
+        d.figures = *rc::gen::nonEmpty(rc::gen::container<std::vector<Figure>>(FigureGen()));
+        if (d.figures.size() > 6) d.figures.resize(6);
+        return d;
+    });
+}
+
+// What each format holds of a drawing, written once: the kinds it keeps and what each comes back as,
+// whether it keeps what is on hidden layers, whether the export moves the drawing into the positive
+// octant, and its resolution: relative to the drawing's reach (its largest coordinate) for a file of
+// numbers, relative to its span for a DGN design (32-bit units of resolution, a global origin holding
+// large coordinates).
+struct Format {
+    const char* extension;
+    bool holds[kKinds];
+    Kind back[kKinds];
+    bool ringsApart; // a region comes back as one graphic of the `back` kind for each of its rings
+    bool keepsHidden;
+    bool mergesSurfaces; // surfaces written one after another may come back as one
+    bool tellsTexts;     // tells the texts it leaves out (STL, a format of solids, leaves out all but facets)
+    bool shifts;
+    double resolution; // of the reach
+    double ofSpan;
+};
+
+using K = Kind;
+constexpr Kind kSame[kKinds] = {K::Polyline, K::Outline, K::Region, K::Arc,
+                                K::Text,     K::Facets,  K::Curve,  K::Body};
+
+const Format kFormats[] = {
+    {".gxd",
+     {true, true, true, true, true, true, true, true},
+     {kSame[0], kSame[1], kSame[2], kSame[3], kSame[4], kSame[5], kSame[6], kSame[7]},
+     false,
+     true,
+     false,
+     false,
+     false,
+     0,
+     0},
+    // A region goes out as a cell of its rings; the import joins facets that follow one another into
+    // one surface. A drawing of no design's header gets no global origin and units of resolution
+    // that keep 16 times its largest coordinate within 32 bits.
+    {".dgn",
+     {true, true, true, true, true, true, true, true},
+     {K::Polyline, K::Outline, K::Polyline, K::Arc, K::Text, K::Facets, K::Curve, K::Body},
+     true,
+     false,
+     true,
+     false,
+     false,
+     16.0 / 2147483648.0,
+     1e-7},
+    // IGES and OBJ hold a closed outline, and each ring of a region, as a polyline ending where it
+    // starts; IGES facets as trimmed planes, OBJ an arc as a spline.
+    {".igs",
+     {true, true, true, true, true, true, true, true},
+     {K::Polyline, K::Polyline, K::Polyline, K::Arc, K::Text, K::Body, K::Curve, K::Body},
+     true,
+     false,
+     false,
+     false,
+     false,
+     1e-12,
+     0},
+    // STL's surfaces come back as one solid.
+    {".stl",
+     {false, false, false, false, false, true, false, false},
+     {kSame[0], kSame[1], kSame[2], kSame[3], kSame[4], kSame[5], kSame[6], kSame[7]},
+     false,
+     false,
+     true,
+     false,
+     true,
+     1.2e-7,
+     0},
+    {".obj",
+     {true, true, true, true, false, true, true, true},
+     {K::Polyline, K::Polyline, K::Polyline, K::Curve, K::Text, K::Facets, K::Curve, K::Body},
+     true,
+     false,
+     false,
+     true,
+     false,
+     1e-12,
+     0},
+};
+
+// Builds the drawing in a new host drawing and saves it as the host's own file.
+void Save(const Drawing& drawing, const std::string& path) {
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* d = HostDrawingNew(app);
+    GraphicStruct* model = DrawingGetModelRoot(d);
+    const TableEntry shown = LayerNew(d, "Shown", 1, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0);
+    const TableEntry off = LayerNew(d, "Off", 0, 0, 0, 0, HOST_LINESTYLE_SOLID, 0, 0.0);
+    VertexStruct* v = VertexNewEx();
+    auto add = [&](GraphicStruct* g, const Point& p) {
+        VertexSet(v, p[0], p[1], p[2]);
+        return GraphicVertexAdd(g, v);
+    };
+    const double step = drawing.Step();
+    for (const Figure& f : drawing.figures) {
+        GraphicStruct* g = nullptr;
+        switch (f.kind) {
+        case Kind::Polyline:
+        case Kind::Outline:
+            g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+            for (const auto& p : f.points)
+                add(g, drawing.At(p));
+            if (f.kind == Kind::Outline) GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+            GraphicAdd(model, g);
+            break;
+        case Kind::Region: {
+            // As the region boolean leaves one: a closed polyline of rings, each starting at a pen-up
+            // vertex and ending where it starts.
+            g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
+            const auto& c = f.points[0];
+            for (const auto& [dx, dy, side] :
+                 {std::array<int, 3>{0, 0, f.points[1][0]},
+                  std::array<int, 3>{f.points[2][0], f.points[2][1], f.points[3][0]}}) {
+                bool first = true;
+                for (const auto& [a, b] : {std::array<int, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}) {
+                    VertexStruct* corner =
+                        add(g, drawing.At({c[0] + dx + a * side, c[1] + dy + b * side, c[2]}));
+                    if (first) VertexSetFlags(corner, WORD(VertexGetFlags(corner) & ~VERTEX_FLAG_DRAWN));
+                    first = false;
+                }
+            }
+            GraphicRecSetClosed(g, GRAPHIC_CLOSED);
+            GraphicAdd(model, g);
+            break;
+        }
+        case Kind::Arc: {
+            g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_ARC, 0, 1);
+            const Point c = drawing.At(f.points[0]);
+            if (f.sweep == 0)
+                ArcSetXYR(g, c[0], c[1], c[2], f.size * step);
+            else
+                ArcSetXYRSE(g, c[0], c[1], c[2], f.size * step, 0, f.sweep * M_PI / 4);
+            GraphicAdd(model, g);
+            break;
+        }
+        case Kind::Text: {
+            g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
+            const Point p = drawing.At(f.points[0]);
+            VertexSet(v, p[0], p[1], p[2]);
+            TextSetVWHAEx(g, v, 0, f.size * step, 0, "Lot 12", 0);
+            TextUpdate(g);
+            GraphicAdd(model, g);
+            break;
+        }
+        case Kind::Facets: {
+            g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_SURFACE, 0, 1);
+            const auto& c = f.points[0];
+            const int n = f.size;
+            for (int j = 0; j <= n; ++j)
+                for (int i = 0; i <= n; ++i)
+                    add(g, drawing.At({c[0] + i, c[1] + j, c[2] + f.slope * i}));
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const int p = j * (n + 1) + i;
+                    const int a[3] = {p, p + 1, p + n + 2}, b[3] = {p, p + n + 2, p + n + 1};
+                    FacetSet(SurfaceFacetAdd(g, nullptr), a, 3);
+                    FacetSet(SurfaceFacetAdd(g, nullptr), b, 3);
+                }
+            GraphicAdd(model, g);
+            break;
+        }
+        case Kind::Curve:
+        case Kind::Body:
+            continue;
+        }
+        GraphicSetLayer(g, f.hidden ? off : shown);
+    }
+    VertexDispose(&v);
+    char error[1024] = "";
+    const int saved =
+        GraphicFileSaveEx(nullptr, d, app, path.c_str(), 0, error, sizeof error, 33, 0, nullptr);
+    HostDrawingClose(&d);
+    RC_ASSERT(saved != 0);
+}
+
+// A drawing as it came back, or as a format holds it: counts by kind, points and extents.
+struct Seen {
+    int counts[kKinds] = {};
+    long facets = 0;
+    int rings = 0;              // of the regions
+    std::vector<Point> corners; // of polylines, outlines and regions' rings
+    std::vector<Point> arcs;    // centre x and y, and the radius
+    std::vector<Point> texts;   // insertion points
+    // Of the geometry, a text by its insertion point and height (the extents of its characters are the
+    // font's).
+    double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+};
+
+void Grow(double (&box)[6], const Point& p) {
+    for (int i = 0; i < 3; ++i) {
+        box[i] = std::min(box[i], p[i]);
+        box[i + 3] = std::max(box[i + 3], p[i]);
+    }
+}
+
+// The generator's kind of a graphic; false for what it never makes (groups, roots).
+bool KindOf(GraphicStruct* g, Kind& kind) {
+    switch (GraphicRecKind(g)) {
+    case GRAPHIC_KIND_ARC:
+        kind = Kind::Arc;
+        return true;
+    case GRAPHIC_KIND_TEXT:
+        kind = Kind::Text;
+        return true;
+    case GRAPHIC_KIND_SURFACE:
+        kind = Kind::Facets;
+        return true;
+    case GRAPHIC_KIND_CUSTOM: // a spline, a body, or a translator's own lines and shapes
+        if (GraphicRecRegenID(g) == RegenMethodFromName(AppGetCurrentApp(), "KVW30CURVE")) {
+            kind = Kind::Curve;
+            return true;
+        }
+        if (GraphicRecRegenID(g) == RegenMethodFromName(AppGetCurrentApp(), "KVW60ACISSOLID")) {
+            kind = Kind::Body;
+            return true;
+        }
+        [[fallthrough]];
+    case GRAPHIC_KIND_PLAIN: {
+        if (GraphicVertexCount(g) == 0) return false;
+        if (!(GraphicRecClosed(g) & GRAPHIC_CLOSED)) {
+            kind = Kind::Polyline;
+            return true;
+        }
+        // A region's rings each start at a pen-up vertex.
+        int runs = 0;
+        HostPosition pos = 0;
+        for (VertexStruct* v = GraphicVertexFirst(g, &pos); v; v = GraphicVertexNext(g, &pos))
+            runs += !(VertexGetFlags(v) & VERTEX_FLAG_DRAWN);
+        kind = runs > 1 ? Kind::Region : Kind::Outline;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Adds what `format` holds of the graphics under `parent` (every graphic when null), carried to the
+// world by `toWorld` (null: the identity).
+void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, const Format* format,
+          Seen& seen) {
+    HostPosition pos = 0;
+    for (GraphicStruct* g = GraphicFirst(parent, &pos); g; g = GraphicNext(parent, &pos)) {
+        if (format && !format->keepsHidden && !LayerGetVisible(d, GraphicGetLayer(g))) continue;
+        // An insert places its block's graphics.
+        const bool insert = GraphicRecKind(g) == GRAPHIC_KIND_INSERT;
+        MatrixStruct* placing = insert ? InsertGetMatrix(g) : nullptr;
+        const MatrixStruct* own = insert ? placing : GraphicGetMatrix(g);
+        MatrixStruct* matrix = own       ? MatrixMatrixMultiplyEx(toWorld, own)
+                               : toWorld ? MatrixCopyEx(toWorld)
+                                         : nullptr;
+        if (placing) MatrixDispose(&placing);
+        auto world = [&](double x, double y, double z) {
+            VertexStruct* v = VertexNewEx(x, y, z);
+            VertexStruct* w = VertexCopy(v, matrix);
+            const Point p{VertexGetX(w), VertexGetY(w), VertexGetZ(w)};
+            VertexDispose(&w);
+            VertexDispose(&v);
+            return p;
+        };
+        Kind kind;
+        if (KindOf(g, kind) && (!format || format->holds[static_cast<int>(kind)])) {
+            ++seen.counts[static_cast<int>(kind)];
+            HostPosition vp = 0;
+            std::vector<Point> points;
+            std::vector<bool> penUp;
+            for (VertexStruct* v = GraphicVertexFirst(g, &vp); v; v = GraphicVertexNext(g, &vp)) {
+                points.push_back(world(VertexGetX(v), VertexGetY(v), VertexGetZ(v)));
+                penUp.push_back(!(VertexGetFlags(v) & VERTEX_FLAG_DRAWN));
+            }
+            switch (kind) {
+            case Kind::Arc: {
+                double x = 0, y = 0, z = 0;
+                ArcGetCenter(g, &x, &y, &z);
+                const Point c = world(x, y, z);
+                seen.arcs.push_back({c[0], c[1], ArcGetMajor(g)});
+                ExtentsStruct* e = ExtentsNewEx();
+                if (GraphicGetExactExtents(g, e, toWorld)) {
+                    Grow(seen.box, {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)});
+                    Grow(seen.box, {ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)});
+                }
+                ExtentsDispose(&e);
+                break;
+            }
+            case Kind::Text:
+                if (!points.empty()) {
+                    seen.texts.push_back(points[0]);
+                    Grow(seen.box, points[0]);
+                    Grow(seen.box, {points[0][0], points[0][1] + TextGetH(g), points[0][2]});
+                }
+                break;
+            case Kind::Curve:
+            case Kind::Body: {
+                ExtentsStruct* e = ExtentsNewEx();
+                if (kind == Kind::Body ? GraphicAddBodyExtents(g, e, matrix)
+                                       : GraphicAddCurveExtents(g, e, matrix)) {
+                    Grow(seen.box, {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)});
+                    Grow(seen.box, {ExtentsGetX2(e), ExtentsGetY2(e), ExtentsGetZ2(e)});
+                }
+                ExtentsDispose(&e);
+                break;
+            }
+            case Kind::Facets:
+                seen.facets += SurfaceFacetCount(g);
+                for (const Point& p : points)
+                    Grow(seen.box, p);
+                break;
+            default: {
+                // The corners of each run (a pen-up vertex starts one), without a last one on its first:
+                // a closed figure may repeat its first corner at its end (a DGN shape, an IGES curve).
+                for (size_t i = 0, first = 0; i < points.size(); ++i) {
+                    if (penUp[i]) first = i;
+                    seen.rings += kind == Kind::Region && penUp[i];
+                    const bool endsRun = i + 1 == points.size() || penUp[i + 1];
+                    Grow(seen.box, points[i]);
+                    if (!(endsRun && i > first && points[i] == points[first]))
+                        seen.corners.push_back(points[i]);
+                }
+            }
+            }
+        }
+        if (GraphicStruct* block = insert ? InsertGetBlockGraphic(g) : nullptr)
+            Walk(d, block, matrix, format, seen);
+        Walk(d, g, matrix, format, seen);
+        if (matrix) MatrixDispose(&matrix);
+    }
+}
+
+// The host's own file at `gxd` as `format` holds it (all of it when null).
+Seen Read(const std::string& gxd, const Format* format = nullptr) {
+    AppStruct* app = AppGetCurrentApp();
+    DrawingStruct* d = HostDrawingNew(app);
+    char error[1024] = "";
+    const int opened = GraphicFileOpenEx(nullptr, d, app, gxd.c_str(), 0, error, sizeof error, 35);
+    Seen seen;
+    if (opened) Walk(d, DrawingGetModelRoot(d), nullptr, format, seen);
+    HostDrawingClose(&d);
+    RC_ASSERT(opened != 0);
+    std::sort(seen.corners.begin(), seen.corners.end());
+    std::sort(seen.arcs.begin(), seen.arcs.end());
+    std::sort(seen.texts.begin(), seen.texts.end());
+    return seen;
+}
+
+std::string Describe(const Seen& s) {
+    std::ostringstream os;
+    os.precision(17);
+    for (int k = 0; k < kKinds; ++k)
+        os << kKindNames[k] << " " << s.counts[k] << "; ";
+    os << "facets " << s.facets << "; box (" << s.box[0] << " " << s.box[1] << " " << s.box[2] << ") - ("
+       << s.box[3] << " " << s.box[4] << " " << s.box[5] << ")";
+    return os.str();
+}
+
+// Each of `expected` has a point of `seen` within `tolerance` on every axis, and the counts agree.
+bool SamePoints(const std::vector<Point>& expected, const std::vector<Point>& seen, double tolerance,
+                const Point& shift, std::string& why) {
+    if (expected.size() != seen.size()) {
+        why = std::to_string(seen.size()) + " points for " + std::to_string(expected.size());
+        return false;
+    }
+    for (const Point& e : expected) {
+        const bool found = std::any_of(seen.begin(), seen.end(), [&](const Point& p) {
+            for (int i = 0; i < 3; ++i)
+                if (!(std::fabs(p[i] - e[i] - shift[i]) <= tolerance)) return false;
+            return true;
+        });
+        if (!found) {
+            std::ostringstream os;
+            os.precision(17);
+            os << "(" << e[0] << " " << e[1] << " " << e[2] << ") is not among";
+            for (const Point& p : seen)
+                os << " (" << p[0] << " " << p[1] << " " << p[2] << ")";
+            why = os.str();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The count a warning of convert tells: "N graphics on hidden layers left out", "N texts left out".
+const std::regex kHiddenTold(R"((\d+) graphics? on (a )?hidden layers? left out)");
+const std::regex kTextsTold(R"((\d+) texts? left out)");
+int Told(const std::string& err, const std::regex& warning) {
+    std::smatch m;
+    return std::regex_search(err, m, warning) ? std::stoi(m[1]) : 0;
+}
+
+// The drawing's figures on hidden layers, or its shown texts.
+int Hidden(const Drawing& drawing) {
+    return static_cast<int>(std::count_if(drawing.figures.begin(), drawing.figures.end(),
+                                          [](const Figure& f) { return f.hidden; }));
+}
+int ShownTexts(const Drawing& drawing) {
+    return static_cast<int>(std::count_if(drawing.figures.begin(), drawing.figures.end(),
+                                          [](const Figure& f) { return !f.hidden && f.kind == Kind::Text; }));
+}
+
+class RoundTripsOfGeneratedDrawings : public testing::Test {
+protected:
+    void SetUp() override {
+        HostSetHomeDir(home_.Path());
+        HostMeterSetQuiet(true);
+    }
+    // Each drawing through each format and back, as a property of rapidcheck: `drawings` the generator.
+    void Check(const rc::Gen<Drawing>& drawings, int cases, int size) {
+        rc::detail::TestParams params;
+        params.seed = 147;
+        params.maxSuccess = cases;
+        params.maxSize = size;
+        const auto result =
+            rc::detail::checkTestable([&] { RoundTrips(*drawings); }, rc::detail::TestMetadata{}, params);
+        std::ostringstream message;
+        rc::detail::printResultMessage(result, message);
+        EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << message.str();
+    }
+    void RoundTrips(const Drawing& drawing) {
+        RC_TAG(drawing.scale, drawing.far, drawing.planar, drawing.figures.size());
+        const std::string source = work_.File("drawing.gxd");
+        Save(drawing, source);
+        // A design's units are chosen for the whole drawing, what it leaves out included.
+        const Seen whole = Read(source);
+        double span = 0;
+        for (int i = 0; i < 3; ++i)
+            if (std::isfinite(whole.box[i])) span = std::max(span, whole.box[i + 3] - whole.box[i]);
+        for (const Format& format : kFormats) {
+            const std::string copy = work_.File(std::string("copy") + format.extension);
+            const std::string back = work_.File("back.gxd");
+            const Seen held = Read(source, &format);
+            const bool holdsAny =
+                std::any_of(std::begin(held.counts), std::end(held.counts), [](int n) { return n > 0; });
+            double reach = 0;
+            for (int i = 0; i < 3; ++i)
+                if (std::isfinite(held.box[i]))
+                    reach = std::max({reach, std::fabs(held.box[i]), std::fabs(held.box[i + 3])});
+            Point shift{};
+            // STL's export moves the drawing into the positive octant by the extents of all of model
+            // space, what it leaves out included; its floats then hold the moved coordinates.
+            if (format.shifts)
+                for (int i = 0; i < 3; ++i)
+                    shift[i] = std::max(0.0, -whole.box[i]);
+            const double moved = std::max({shift[0], shift[1], shift[2]});
+            const double tolerance = format.resolution * (reach + moved) + format.ofSpan * span + 1e-12;
+            // A format whose resolution at this reach puts the drawing's grid points on one another
+            // cannot hold the drawing (STL's floats far from the origin).
+            if (tolerance >= drawing.Step() / 2) continue;
+            const Result out = Gxhost({"convert", source, copy});
+            if (!holdsAny) {
+                // Nothing of the drawing goes out: the export refuses, or its copy holds nothing.
+                if (out.exit != 0 || Gxhost({"convert", copy, back}).exit != 0) continue;
+                const Seen seen = Read(back);
+                RC_ASSERT(std::all_of(std::begin(seen.counts), std::end(seen.counts),
+                                      [](int n) { return n == 0; }));
+                continue;
+            }
+            RC_ASSERT(out.exit == 0);
+            // What the export leaves out on purpose is told, counted.
+            RC_LOG() << out.err;
+            RC_ASSERT(Told(out.err, kHiddenTold) == (format.keepsHidden ? 0 : Hidden(drawing)));
+            RC_ASSERT(Told(out.err, kTextsTold) == (format.tellsTexts ? ShownTexts(drawing) : 0));
+            const Result in = Gxhost({"convert", copy, back});
+            RC_ASSERT(in.exit == 0);
+            const Seen seen = Read(back);
+            RC_LOG() << format.extension << ": held " << Describe(held) << "\n  came back " << Describe(seen)
+                     << "\n";
+            int expected[kKinds] = {};
+            for (int k = 0; k < kKinds; ++k)
+                expected[static_cast<int>(format.back[k])] +=
+                    k == static_cast<int>(Kind::Region) && format.ringsApart ? held.rings : held.counts[k];
+            const int body = static_cast<int>(Kind::Body);
+            const int surfaces = static_cast<int>(Kind::Facets);
+            for (int k = 0; k < kKinds; ++k)
+                if (k != body && !(k == surfaces && format.mergesSurfaces))
+                    RC_ASSERT(seen.counts[k] == expected[k]);
+            if (format.mergesSurfaces)
+                RC_ASSERT(seen.counts[surfaces] <= expected[surfaces] &&
+                          (seen.counts[surfaces] > 0) == (expected[surfaces] > 0));
+            if (format.back[static_cast<int>(Kind::Facets)] == Kind::Body) {
+                // A body for each facet, or for each plane of them.
+                RC_ASSERT(seen.counts[body] >= held.counts[static_cast<int>(Kind::Facets)]);
+                RC_ASSERT(seen.counts[body] <= held.facets);
+            } else {
+                RC_ASSERT(seen.counts[body] == expected[body]);
+                RC_ASSERT(seen.facets == held.facets);
+            }
+            // Coordinates to the format's resolution.
+            if (std::isfinite(held.box[0]))
+                for (int i = 0; i < 6; ++i)
+                    RC_ASSERT(std::fabs(seen.box[i] - held.box[i] - shift[i % 3]) <= tolerance);
+            std::string why;
+            if (!SamePoints(held.corners, seen.corners, tolerance, shift, why)) RC_FAIL("corners: " + why);
+            const std::vector<Point> arcs =
+                format.back[static_cast<int>(Kind::Arc)] == Kind::Arc ? held.arcs : std::vector<Point>{};
+            if (!SamePoints(arcs, seen.arcs, tolerance, {shift[0], shift[1], 0}, why))
+                RC_FAIL("arcs: " + why);
+            if (!SamePoints(held.texts, seen.texts, tolerance, shift, why)) RC_FAIL("texts: " + why);
+        }
+    }
+    TempDir home_, work_;
+};
+
+TEST_F(RoundTripsOfGeneratedDrawings, EachFormatKeepsWhatItHolds) {
+    Check(DrawingGen(), 25, 30);
+}
+
+// Drawings the generator found failing, shrunk.
+TEST_F(RoundTripsOfGeneratedDrawings, KeptCasesComeBack) {
+    using F = Figure;
+    const Drawing kept[] = {
+        // A region of a square hole, tiny and 3D.
+        {-3, 0, false, {F{Kind::Region, false, {{0, 0, 0}, {4, 0, 0}, {1, 1, 0}, {1, 0, 0}}}}},
+        // A circle off the plane z = 0.
+        {-3, 0, false, {F{Kind::Arc, false, {{0, 0, 1}}}}},
+        // A text beside a hidden surface that sets the design's units.
+        {-3, 0, false, {F{Kind::Text, false, {{0, 0, 0}}}, F{Kind::Facets, true, {{59, 0, 0}}, 4, 0, 1}}},
+        // A detail far from the origin, in a design of no global origin.
+        {-3, 1, false, {F{Kind::Polyline, false, {{0, 0, 0}, {1, -20, -20}}}}},
+        // A hidden polyline below the facets: STL's shift follows it.
+        {-3,
+         0,
+         false,
+         {F{Kind::Polyline, true, {{0, 0, 0}, {1, -20, -20}}}, F{Kind::Facets, false, {{0, 0, 0}}, 1, 0, 1}}},
+        // Two surfaces on one another.
+        {0,
+         0,
+         false,
+         {F{Kind::Facets, false, {{0, 0, 0}}, 1, 0, 1}, F{Kind::Facets, false, {{0, 0, 0}}, 1, 0, 1}}},
+        // Two sloped facets.
+        {-3, 0, false, {F{Kind::Facets, false, {{0, 0, 0}}, 1, 0, 1}}},
+    };
+    for (const Drawing& d : kept)
+        Check(rc::gen::just(d), 1, 1);
+}
+
+} // namespace
