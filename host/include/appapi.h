@@ -226,8 +226,9 @@ GX_API HRESULT DwgText(const DwgContext*, GX_DWG_POINT, const BSTR* text, double
 // A filled outline of every selected closed polyline among the parent's children, in the current
 // brush; E_INVALIDARG when none is selected.
 GX_API HRESULT DwgHatchCreate(const DwgContext*, GraphicStruct** out, DwgResult*);
-// A block `name` of the selected children of `parent` (null: the context's): copies of them, or with
-// `copy` 0 the graphics themselves moved into it. The base
+// A block `name` of the selected children of `parent` (null: the context's), or of `parent` alone when
+// it is a child of the context's parent: copies of them, or with `copy` 0 the graphics themselves moved
+// into it. The base
 // point is (x, y, z), a coordinate of 1.7976931348623157e308 (not given) being 0. With `insert` an
 // insert of the new block at its base point takes their place in the parent (*insertion). One undo
 // step. E_INVALIDARG (with a message) for no drawing, no name, a name in use or no selected child.

@@ -189,12 +189,15 @@ GX_API size_t HostBlockCount();
 // Names are matched case-insensitively; VT_EMPTY or VT_VARIANT keeps values as they are set.
 // A property with `block` set takes the 32-bit handle (HostHandleToI4) of a DBAPINewEx block: the host
 // keeps a copy of the block's bytes (DBAPIGetSize) with the graphic, copied and freed with it, and the
-// property then answers the copy's handle.
+// property then answers the copy's handle. `fallback` is what a number or flag reads while a graphic
+// holds no value of it (the value its class draws it with), and a property of free type too (as a
+// double); a text reads as empty then, an array as an empty array.
 struct HostPropertyDef {
     std::string name;
     VARTYPE type;
     int offset = 0;
     bool block = false;
+    double fallback = 0.0;
 };
 struct HostRegenClass {
     std::string name;

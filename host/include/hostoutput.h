@@ -8,6 +8,15 @@
 #include <string>
 #include <sys/types.h>
 
+// Empty when `path` names a regular file that may be read, else why not: the system's text for its
+// error ("No such file or directory", "Is a directory" ...).
+GX_API std::string HostReadProblem(const std::string& path);
+// Empty when a translator may write `path` (an existing file that may be written, in a folder where
+// a file can be made so that the new one can be written beside it, or a new name in such a folder: a
+// file is made there and removed to tell), else why not, in the system's words ("its folder DIR does
+// not exist" for a missing folder).
+GX_API std::string HostWriteProblem(const std::string& path);
+
 // Keeps OUT as it was unless its writer succeeds. Begin makes a new folder beside the file OUT names
 // (through links), "<name>.gxhost-new-XXXXXX", and the writer writes Path(): OUT's own name in that
 // folder, where its sidecar files (OUT's stem with another extension) go too. Commit moves what the

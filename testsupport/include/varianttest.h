@@ -54,6 +54,16 @@ inline VARIANT Text(const char16_t* text) {
     v.bstrVal = SysAllocString(text);
     return v;
 }
+// An array VARIANT that calls its elements `said` while the array holds `made` ones (n in each of
+// `dims` dimensions, zeroed), as only an in-process caller can pass: the caller clears it.
+inline VARIANT Mislabelled(VARTYPE said, VARTYPE made, ULONG n, UINT dims = 1) {
+    VARIANT v;
+    VariantInit(&v);
+    SAFEARRAYBOUND bounds[2] = {{n, 0}, {n, 0}};
+    v.vt = VARTYPE(VT_ARRAY | said);
+    v.parray = SafeArrayCreate(made, dims, bounds);
+    return v;
+}
 // The failure a script sees: the exception's code for DISP_E_EXCEPTION, else the HRESULT.
 inline HRESULT Code(const gx::ole::DispatchResult& r) {
     return r.hr == DISP_E_EXCEPTION ? r.excep.scode : r.hr;

@@ -131,11 +131,13 @@ class Dispatch:
     def __iter__(self):
         return iter(self._obj._enum())
 
+    # Two proxies of one COM object (one IUnknown) are equal and hash alike, whatever interface each
+    # came as; others differ.
     def __eq__(self, other):
-        return isinstance(other, Dispatch) and self._obj._same(other._obj)
+        return isinstance(other, Dispatch) and self._obj._identity == other._obj._identity
 
     def __hash__(self):
-        return id(type(self))
+        return hash(self._obj._identity)
 
     def __repr__(self):
         return "<gxcom object>"
@@ -164,7 +166,8 @@ def setref(obj, name, value):
 
 
 def constants(library):
-    """The enumeration constants of a registered type library, by its name ("ZEMOGX")."""
+    """The enumeration constants of a registered type library, by its name ("ZEMOGX"); ComError when no
+    registered library has that name."""
     return _types.SimpleNamespace(**_gxcom.constants(library))
 
 

@@ -70,6 +70,12 @@ struct ComFailure {
     throw f;
 }
 
+// A failure the client finds itself, told in its own words.
+[[noreturn]] void FailSaying(HRESULT hr, const std::string& description) {
+    ComFailure f{hr, {}, description, description, true};
+    throw f;
+}
+
 // A call that succeeded with more to tell answers a success other than S_OK and leaves its error
 // information: gxcom._warn (set by the package) gives it to Python as a warning.
 py::object g_warn;
@@ -94,10 +100,17 @@ void TellSuccess(HRESULT hr, const std::string& what) {
 struct Object {
     IDispatch* disp = nullptr;
     IUnknown* unk = nullptr;
+    uintptr_t identity = 0;
     explicit Object(IUnknown* u) {
         unk = u;
         unk->AddRef();
         if (FAILED(u->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)))) disp = nullptr;
+        // The COM identity: the object's IUnknown, fixed while this holds a reference.
+        IUnknown* self = nullptr;
+        identity = SUCCEEDED(u->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&self))) && self
+                       ? reinterpret_cast<uintptr_t>(self)
+                       : reinterpret_cast<uintptr_t>(u);
+        if (self) self->Release();
     }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -126,6 +139,24 @@ class Sink;
 VARIANT ToVariant(const py::handle& value);
 py::object FromVariant(const VARIANT& v);
 
+// ---- numbers -----------------------------------------------------------------------------------------
+
+// A Python number as a double: an int beyond 32 bits as near as a double comes; one beyond the doubles
+// is no value a VARIANT holds.
+double NumberToDouble(const py::handle& number) {
+    const double d =
+        PyFloat_Check(number.ptr()) ? PyFloat_AS_DOUBLE(number.ptr()) : PyLong_AsDouble(number.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        const std::string text = py::str(number).cast<std::string>();
+        const size_t digits = text.size() - (text[0] == '-' ? 1 : 0);
+        FailSaying(DISP_E_OVERFLOW,
+                   "a whole number of " + std::to_string(digits) +
+                       " digits is too large for a VARIANT (a double holds at most about 1.8e308)");
+    }
+    return d;
+}
+
 // ---- arrays ------------------------------------------------------------------------------------------
 
 bool IsNumber(const py::handle& h) {
@@ -151,7 +182,7 @@ SAFEARRAY* MakeArray(VARTYPE vt, LONG rows, LONG cols, bool twoD) {
 
 void PutElement(SAFEARRAY* sa, VARTYPE vt, LONG* index, const py::handle& item) {
     if (vt == VT_R8) {
-        double d = item.cast<double>();
+        double d = NumberToDouble(item);
         SafeArrayPutElement(sa, index, &d);
         return;
     }
@@ -159,6 +190,19 @@ void PutElement(SAFEARRAY* sa, VARTYPE vt, LONG* index, const py::handle& item) 
     SafeArrayPutElement(sa, index, &v);
     VariantClear(&v);
 }
+
+// An array being filled: destroyed unless handed on (an element that cannot go fails the whole).
+struct ArrayUnderway {
+    SAFEARRAY* sa;
+    ~ArrayUnderway() {
+        if (sa) SafeArrayDestroy(sa);
+    }
+    SAFEARRAY* Release() {
+        SAFEARRAY* out = sa;
+        sa = nullptr;
+        return out;
+    }
+};
 
 VARIANT ArrayFromList(const py::sequence& s) {
     VARIANT v;
@@ -184,29 +228,29 @@ VARIANT ArrayFromList(const py::sequence& s) {
         for (const py::handle item : s)
             numbers = numbers && AllNumbers(py::reinterpret_borrow<py::sequence>(item));
         const VARTYPE vt = numbers ? VT_R8 : VT_VARIANT;
-        SAFEARRAY* sa = MakeArray(vt, n, cols, true);
+        ArrayUnderway array{MakeArray(vt, n, cols, true)};
         LONG i = 0;
         for (const py::handle row : s) {
             LONG j = 0;
             for (const py::handle item : py::reinterpret_borrow<py::sequence>(row)) {
                 LONG index[2] = {i, j++};
-                PutElement(sa, vt, index, item);
+                PutElement(array.sa, vt, index, item);
             }
             ++i;
         }
         v.vt = VT_ARRAY | vt;
-        v.parray = sa;
+        v.parray = array.Release();
         return v;
     }
     const VARTYPE vt = AllNumbers(s) && n > 0 ? VT_R8 : VT_VARIANT;
-    SAFEARRAY* sa = MakeArray(vt, n, 0, false);
+    ArrayUnderway array{MakeArray(vt, n, 0, false)};
     LONG i = 0;
     for (const py::handle item : s) {
         LONG index[1] = {i++};
-        PutElement(sa, vt, index, item);
+        PutElement(array.sa, vt, index, item);
     }
     v.vt = VT_ARRAY | vt;
-    v.parray = sa;
+    v.parray = array.Release();
     return v;
 }
 
@@ -415,14 +459,15 @@ VARIANT ToVariant(const py::handle& value) {
         return v;
     }
     if (py::isinstance<py::int_>(value)) {
-        const long long n = value.cast<long long>();
-        if (n >= INT32_MIN && n <= INT32_MAX) {
+        int overflow = 0;
+        const long long n = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+        if (!overflow && n >= INT32_MIN && n <= INT32_MAX) {
             v.vt = VT_I4;
             v.lVal = LONG(n);
-        } else {
-            v.vt = VT_R8;
-            v.dblVal = double(n);
+            return v;
         }
+        v.vt = VT_R8;
+        v.dblVal = NumberToDouble(value);
         return v;
     }
     if (py::isinstance<py::float_>(value)) {
@@ -536,10 +581,11 @@ py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& ar
     std::vector<VARIANT> values(count), holders(count);
     std::vector<py::object> refs(count);
     std::vector<DISPID> ids;
-    std::vector<std::u16string> names;
-    auto fill = [&](size_t slot, const py::handle& value) {
-        VariantInit(&values[slot]);
-        VariantInit(&holders[slot]);
+    for (size_t k = 0; k < count; ++k) {
+        VariantInit(&values[k]);
+        VariantInit(&holders[k]);
+    }
+    auto convert = [&](size_t slot, const py::handle& value) {
         if (py::isinstance(value, g_refType)) {
             holders[slot] = ToVariant(value.attr("value"));
             values[slot].vt = VT_BYREF | VT_VARIANT;
@@ -547,6 +593,27 @@ py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& ar
             refs[slot] = py::reinterpret_borrow<py::object>(value);
         } else {
             values[slot] = ToVariant(value);
+        }
+    };
+    // What went before a value that cannot go is let go again; a value the client refuses says which
+    // argument it was.
+    auto release = [&] {
+        for (size_t k = 0; k < count; ++k) {
+            if (!refs[k]) VariantClear(&values[k]);
+            VariantClear(&holders[k]);
+        }
+    };
+    auto fill = [&](size_t slot, const py::handle& value, const std::string& which) {
+        try {
+            convert(slot, value);
+        } catch (ComFailure& f) {
+            release();
+            f.description = which + " of " + name + ": " + f.description;
+            f.what = f.description;
+            throw;
+        } catch (...) {
+            release();
+            throw;
         }
     };
     // rgvarg: the named arguments first, then the positional ones in reverse order.
@@ -564,10 +631,10 @@ py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& ar
         for (size_t k = 1; k < found.size(); ++k)
             ids.push_back(found[k]);
         for (auto item : named)
-            fill(slot++, item.second);
+            fill(slot++, item.second, "argument " + item.first.cast<std::string>());
     }
     for (size_t k = 0; k < npos; ++k)
-        fill(nnamed + (npos - 1 - k), args[k]);
+        fill(nnamed + (npos - 1 - k), args[k], "argument " + std::to_string(k + 1));
     DISPPARAMS params{values.data(), ids.empty() ? nullptr : ids.data(), UINT(count), UINT(ids.size())};
     VARIANT result;
     VariantInit(&result);
@@ -664,7 +731,9 @@ py::object CreateObject(const std::string& progId) {
     CLSID clsid;
     const std::u16string w = Wide(progId);
     HRESULT hr = w.size() && w[0] == u'{' ? CLSIDFromString(w.c_str(), &clsid) : CLSIDFromProgID(w.c_str(), &clsid);
-    if (FAILED(hr)) Fail(hr, "no class " + progId);
+    if (FAILED(hr))
+        FailSaying(hr, "no class is registered as \"" + progId + "\" in " + HostGetHomeDir() +
+                           " (gxhost register registers the modules of the module folder there)");
     IUnknown* unk = nullptr;
     hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
                           reinterpret_cast<void**>(&unk));
@@ -692,11 +761,18 @@ void Init(const py::object& home, const py::object& modules) {
     }
 }
 
-// The enumerations of a registered type library named `name` (any case): {constant: value}.
+// The enumerations of a registered type library named `name` (any case): {constant: value}; a name no
+// registered library has is an error.
 py::dict Constants(const std::string& name) {
     py::dict out;
+    bool found = false;
+    auto notFound = [&] {
+        FailSaying(TYPE_E_LIBNOTREGISTERED, "no type library named \"" + name + "\" is registered in " +
+                                                HostGetHomeDir() +
+                                                " (gxhost register registers the modules' libraries there)");
+    };
     HKEY root;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib", 0, KEY_READ, &root) != ERROR_SUCCESS) return out;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "TypeLib", 0, KEY_READ, &root) != ERROR_SUCCESS) notFound();
     char libKey[64];
     for (DWORD i = 0; RegEnumKeyA(root, i, libKey, sizeof libKey) == ERROR_SUCCESS; ++i) {
         HKEY lib;
@@ -713,6 +789,7 @@ py::dict Constants(const std::string& name) {
             BSTR libName = nullptr;
             tl->GetDocumentation(-1, &libName, nullptr, nullptr, nullptr);
             if (lstrcmpiA(Utf8(libName).c_str(), name.c_str()) == 0) {
+                found = true;
                 for (UINT t = 0; t < tl->GetTypeInfoCount(); ++t) {
                     TYPEKIND kind;
                     ITypeInfo* ti = nullptr;
@@ -740,6 +817,7 @@ py::dict Constants(const std::string& name) {
         RegCloseKey(lib);
     }
     RegCloseKey(root);
+    if (!found) notFound();
     return out;
 }
 
@@ -767,7 +845,8 @@ PYBIND11_MODULE(_gxcom, m) {
         .def("_id", [](Object& o, const std::string& name) { return MemberOf(o, name).id; })
         .def("_kind", [](Object& o, const std::string& name) { return KindOf(o, name); })
         .def("_invoke",
-             [](Object& o, const std::string& name, int flags, const py::sequence& args, const py::dict& named) {
+             [](Object& o, const std::string& name, int flags, const py::sequence& args,
+                const py::dict& named) {
                  const DISPID id = name.empty() ? DISPID_VALUE : MemberOf(o, name).id;
                  return Invoke(o.Dispatch(), id, WORD(flags), args, named, name.empty() ? "value" : name);
              })
@@ -775,7 +854,14 @@ PYBIND11_MODULE(_gxcom, m) {
              [](Object& o, const std::string& name, const py::object& value, bool ref) {
                  const DISPID id = MemberOf(o, name).id;
                  DISPID put = DISPID_PROPERTYPUT;
-                 VARIANT v = ToVariant(value);
+                 VARIANT v;
+                 try {
+                     v = ToVariant(value);
+                 } catch (ComFailure& f) {
+                     f.description = "the value of " + name + ": " + f.description;
+                     f.what = f.description;
+                     throw;
+                 }
                  DISPPARAMS params{&v, &put, 1, 1};
                  EXCEPINFO excep{};
                  const HRESULT hr = o.Dispatch()->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
@@ -799,7 +885,8 @@ PYBIND11_MODULE(_gxcom, m) {
              [](Object& o) {
                  py::object e = Invoke(o.Dispatch(), DISPID_NEWENUM, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                        py::tuple(), py::dict(), "_NewEnum");
-                 if (!py::isinstance(e, g_proxyType)) Fail(DISP_E_TYPEMISMATCH, "_NewEnum gave no enumerator");
+                 if (!py::isinstance(e, g_proxyType))
+                     Fail(DISP_E_TYPEMISMATCH, "_NewEnum gave no enumerator");
                  IEnumVARIANT* en = nullptr;
                  const HRESULT hr = e.attr("_obj").cast<Object&>().unk->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&en));
                  if (FAILED(hr)) Fail(hr, "_NewEnum gave no IEnumVARIANT");
@@ -815,15 +902,7 @@ PYBIND11_MODULE(_gxcom, m) {
                  en->Release();
                  return items;
              })
-        .def("_same", [](Object& a, Object& b) {
-            IUnknown *x = nullptr, *y = nullptr;
-            a.unk->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
-            b.unk->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
-            const bool same = x == y;
-            if (x) x->Release();
-            if (y) y->Release();
-            return same;
-        });
+        .def_readonly("_identity", &Object::identity);
     py::class_<SinkHandle>(m, "SinkCore").def(py::init<py::object>());
     m.def("init", &Init, py::arg("home") = py::none(), py::arg("modules") = py::none());
     m.def("create_object", &CreateObject);

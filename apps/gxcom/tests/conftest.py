@@ -17,6 +17,18 @@ def host_env(home):
     return env
 
 
+# A loopback file server of the folder given as its argument, run by a Python of its own: it prints its
+# port first.
+SERVER = """
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+handler.func.log_message = lambda *args: None
+server = http.server.HTTPServer(("127.0.0.1", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+"""
+
+
 def register(home, *modules):
     subprocess.run([GXHOST, "register", *modules], env=host_env(home), check=True, capture_output=True)
 

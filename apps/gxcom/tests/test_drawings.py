@@ -12,7 +12,7 @@ import textwrap
 import pytest
 
 import gxcom
-from conftest import GXHOST, host_env, script_lines
+from conftest import GXHOST, SERVER, host_env, script_lines
 
 # A square pyramid: two facets of the base and four sides.
 PYRAMID = [
@@ -127,17 +127,6 @@ def test_open_over_http(registered_home, tmp_path, monkeypatch):
     finally:
         server.kill()
         server.wait()
-
-
-# A loopback file server that prints its port first.
-SERVER = """
-import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
-handler.func.log_message = lambda *args: None
-server = http.server.HTTPServer(("127.0.0.1", 0), handler)
-print(server.server_address[1], flush=True)
-server.serve_forever()
-"""
 
 
 def test_the_conversion_example(registered_home, tmp_path):

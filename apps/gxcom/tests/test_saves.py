@@ -189,7 +189,7 @@ def test_close_writes_the_file_it_is_told_and_only_when_asked(registered_home, t
         "a file named is a save asked closed 0",
         "False names no file closed 0",
         "nothing said closed 0",
-        "a file that cannot be written 0x80004005 cannot save FOLDER/none/e.igs: No such file or directory 1 False",
+        "a file that cannot be written 0x80004005 cannot save FOLDER/none/e.igs: its folder FOLDER/none does not exist 1 False",
         "no file 0x80004005 the drawing Drawing1 has no file to save its changes in: Close(True, FILENAME) names one 1",
         "quit 0",
         "reopened 2",

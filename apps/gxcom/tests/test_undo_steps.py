@@ -132,7 +132,7 @@ def test_a_block_needs_graphics_and_goes_once_nothing_shows_it(tmp_path):
         app = gxcom.CreateObject("ZEMOGX.Application")
         d = app.Drawings.Add()
         g = d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
-        for make in ("d.Graphics.CreateBlock('Empty')", "d.Blocks.Add('Empty', g)"):
+        for make in ("d.Graphics.CreateBlock('Empty')", "g.Graphics.CreateBlock('Empty')"):
             try:
                 eval(make)
                 print("made")

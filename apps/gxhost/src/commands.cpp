@@ -153,8 +153,9 @@ bool RunEntry(const std::string& file, Call call, int& result, std::ostream& err
     return false;
 }
 
-void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err) {
-    std::string text = t.Explain(code);
+void ReportFailure(const HostTranslator& t, const std::string& file, int code, std::ostream& err,
+                   const OutputGuard* guard = nullptr) {
+    std::string text = guard ? guard->Told(t.Explain(code)) : t.Explain(code);
     if (text.empty()) text = "translator error";
     err << file << ": " << text << " (" << code << ")\n";
 }
@@ -745,7 +746,7 @@ int WriteWith(const Drawing& drawing, const HostTranslator* exporter, const std:
         if (const std::string problem = WalkProblem(DrawingGetModelRoot(drawing.Get()), true); !problem.empty())
             err << output << ": the drawing cannot be exported: " << problem << " (" << result << ")\n";
         else
-            ReportFailure(*exporter, output, result, err);
+            ReportFailure(*exporter, output, result, err, &guard);
         return kExitFailed;
     }
     if (!EndOutput(guard, err)) return kExitFailed;

@@ -19,15 +19,14 @@ using gx::SameFile;
 bool RefuseSameFile(const std::string& input, const std::string& output, std::ostream& err,
                     const char* who = "gxhost");
 
-// Empty when `path` names a regular file that may be read, else why not: the system's text for its
-// error ("No such file or directory", "Is a directory" ...).
-std::string ReadProblem(const std::string& path);
-
-// Empty when a translator may write `path` (an existing file that may be written, in a folder where
-// a file can be made so that the new one can be written beside it, or a new name in such a folder: a
-// file is made there and removed to tell), else why not, in the system's words ("its folder DIR does
-// not exist" for a missing folder).
-std::string WriteProblem(const std::string& path);
+// Why a file cannot be read or written, before any translator runs: the host's checks, which its own
+// open and save roads make too.
+inline std::string ReadProblem(const std::string& path) {
+    return HostReadProblem(path);
+}
+inline std::string WriteProblem(const std::string& path) {
+    return HostWriteProblem(path);
+}
 
 // Keeps OUT as it was unless its writer succeeds: the host's guard, shared with its save road.
 using OutputGuard = ::HostOutputGuard;

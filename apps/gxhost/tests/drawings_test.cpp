@@ -124,8 +124,8 @@ TEST_F(DrawingFiles, ReadAndWriteThroughTheFilters) {
     EXPECT_EQ(GraphicCount(DrawingGetModelRoot(again)), 2);
 }
 
-// Failures leave the translator's own text, or the host's when no filter takes the file, in the
-// caller's buffer, cut to its size.
+// Failures leave the translator's own text, the file and the system's reason when it cannot be read or
+// written, or the host's when no filter takes the file, in the caller's buffer, cut to its size.
 TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
     const std::string bad = dir_.File("bad.xyz");
     WriteFile(bad, "1 0 0 0\nnot a line\n");
@@ -133,13 +133,15 @@ TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
     WriteFile(thrower, "!std\n");
     const std::string plain = dir_.File("plan.nofilter");
     WriteFile(plain, "1 0 0 0\n");
+    std::filesystem::create_directory(dir_.File("folder.xyz"));
     struct Case {
         std::string path;
         std::string text;
     };
     const Case cases[] = {
         {bad, "Illegal Format"},
-        {dir_.File("missing.xyz"), "File not open"},
+        {dir_.File("missing.xyz"), "cannot open " + dir_.File("missing.xyz") + ": No such file or directory"},
+        {dir_.File("folder.xyz"), "cannot open " + dir_.File("folder.xyz") + ": Is a directory"},
         {thrower, "the translator failed: point list too long"},
         {plain, "cannot open " + plain + ": no filter for .nofilter"},
         {dir_.File("noextension"), "cannot open " + dir_.File("noextension") + ": no filter for files without an extension"},
@@ -160,6 +162,10 @@ TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
     HostSetIniFile(dir_.File("fail.ini"));
     dbWritePrivateProfileString("XYZ_Export", "Fail", "1", dir_.File("fail.ini").c_str());
     EXPECT_EQ(Save(d, dir_.File("y.xyz")), "Write Error");
+    // A file that cannot be written is refused before the translator runs, in the system's words.
+    EXPECT_EQ(Save(d, dir_.File("none/z.xyz")), "cannot save " + dir_.File("none/z.xyz") + ": its folder " +
+                                                     dir_.File("none") + " does not exist");
+    EXPECT_EQ(Save(d, dir_.File("folder.xyz")), "cannot save " + dir_.File("folder.xyz") + ": Is a directory");
     HostSetIniFile("");
     char error[8];
     EXPECT_FALSE(GraphicFileOpenEx(nullptr, nullptr, app_, bad.c_str(), 0, error, sizeof error, 35));

@@ -43,6 +43,15 @@ GX_API WORD GraphicPropertyType(GraphicStruct* graphic, LONG id, int reserved = 
 // the property has a value, otherwise *out is left as it was.
 GX_API int GraphicGetPropertyEx(GraphicStruct* graphic, LONG id, int reserved1, VARTYPE type, VARIANT* out,
                                 int reserved2 = 0, int reserved3 = 0);
+// What a property of the graphic's regen-method schema reads while the graphic holds no value of it
+// (the class's default: a number or flag as its class draws it, a property of free type as a number,
+// an empty text or array) into *out, a VARIANT the caller clears; non-zero for a schema property,
+// otherwise *out is left as it was.
+GX_API int GraphicPropertyDefault(GraphicStruct* graphic, LONG id, VARIANT* out);
+// Whether GraphicSetProperty would take a VARIANT value, without setting it: a built-in property
+// checks the value (a layer the graphic's drawing has, a number where one is wanted); any other
+// property answers non-zero, its setter deciding.
+GX_API int GraphicPropertyTakes(GraphicStruct* graphic, LONG id, const VARIANT* value);
 // Sets a property from a value of `type` in the layouts of RegenMethodSetProperty (VT_VARIANT: a
 // VARIANT), converted to the property's type; non-zero on success.
 GX_API int GraphicSetProperty(GraphicStruct* graphic, LONG id, VARTYPE type, const void* value,

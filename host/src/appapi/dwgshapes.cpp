@@ -665,8 +665,13 @@ HRESULT DwgBlockCreate(const DwgContext* c, const char* name, GraphicStruct* par
     TableStruct* blocks = c->drawing ? BlocksFromDrawing(c->drawing) : nullptr;
     if (!blocks || !name || !*name) return Refuse(r, "a block needs a drawing and a name");
     if (BlocksFindBlock(blocks, name)) return Refuse(r, "a block of that name exists");
-    GraphicStruct* source = parent ? parent : c->parent;
-    const std::vector<GraphicStruct*> selected = source ? SelectedChildren(source) : std::vector<GraphicStruct*>{};
+    // A child of the context's parent given as `parent` is the one graphic the block is made of (an
+    // insert then takes its place in that parent); else the selected children of `parent` are.
+    const bool alone = parent && parent != c->parent && c->parent && GraphicRecParent(parent) == c->parent;
+    GraphicStruct* source = alone ? c->parent : parent ? parent : c->parent;
+    const std::vector<GraphicStruct*> selected = alone    ? std::vector<GraphicStruct*>{parent}
+                                                 : source ? SelectedChildren(source)
+                                                          : std::vector<GraphicStruct*>{};
     if (selected.empty()) return Refuse(r, "no graphic is selected to make the block of");
     GraphicStruct* root = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_BLOCK, 0, 1);
     if (!root) return E_OUTOFMEMORY;

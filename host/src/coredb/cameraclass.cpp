@@ -37,9 +37,10 @@ void DefaultRecord(BYTE* r) {
 }
 
 bool Visible(GraphicStruct* g) {
-    INT32 visible = 1;
     AppStruct* app = GraphicGetApp(g);
-    hostdb::StandardGetProperty(app, g, RegenMethodGetBaseID(app, g->regenId, 0) + kCameraPropVisible, VT_BOOL, &visible);
+    const LONG id = RegenMethodGetBaseID(app, g->regenId, 0) + kCameraPropVisible;
+    INT32 visible = hostdb::SchemaFallback(app, g->regenId, id) != 0.0;
+    hostdb::StandardGetProperty(app, g, id, VT_BOOL, &visible);
     return visible != 0;
 }
 
@@ -48,9 +49,13 @@ bool Visible(GraphicStruct* g) {
 namespace hostdb {
 
 std::vector<HostPropertyDef> CameraSchema() {
-    return {{"CameraAttached", VT_BOOL, kCameraPropAttached}, {"CameraVisible", VT_BOOL, kCameraPropVisible},
-            {"CameraFlags", VT_UI2, kCameraPropFlags},        {"CameraAngle", VT_R8, kCameraPropAngle},
-            {"CameraEngines", VT_UI2, kCameraPropEngines},    {"CameraModes", VT_UI2, kCameraPropModes},
+    // A camera without a visible flag of its own is shown.
+    return {{"CameraAttached", VT_BOOL, kCameraPropAttached},
+            {"CameraVisible", VT_BOOL, kCameraPropVisible, false, 1},
+            {"CameraFlags", VT_UI2, kCameraPropFlags},
+            {"CameraAngle", VT_R8, kCameraPropAngle},
+            {"CameraEngines", VT_UI2, kCameraPropEngines},
+            {"CameraModes", VT_UI2, kCameraPropModes},
             {"CameraRenderRecord", VT_UI4, kCameraPropRecord, true}};
 }
 

@@ -14,7 +14,9 @@
 #include <objidl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +48,13 @@ std::string StorageError(HRESULT hr) {
         return "out of memory";
     case STG_E_MEDIUMFULL:
         return "the disk is full";
+    case STG_E_WRITEFAULT:
+    case STG_E_READFAULT: {
+        // The system's reason, which the failed call left behind.
+        const int cause = errno;
+        return std::string(hr == STG_E_WRITEFAULT ? "a write failed" : "a read failed") +
+               (cause ? std::string(": ") + std::strerror(cause) : std::string());
+    }
     default: {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08x", unsigned(hr));

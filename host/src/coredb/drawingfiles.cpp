@@ -122,6 +122,9 @@ int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, in
     }
     const HostTranslator* t = Choose(app, file, true, nullptr, why);
     if (!t) return Failed(why, error, errorSize);
+    // A file that cannot be read says why in the system's words, as gxhost's commands say it.
+    if (const std::string problem = HostReadProblem(file); !problem.empty())
+        return Failed("cannot open " + file + ": " + problem, error, errorSize);
     bool read = false;
     {
         // A reference of the file back to itself is refused.
@@ -184,6 +187,9 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
                    : Failed(why, error, errorSize);
     const HostTranslator* t = Choose(app, file, false, filterDescription, why);
     if (!t) return Failed(why, error, errorSize);
+    // A file that cannot be written says why in the system's words, as gxhost's commands say it.
+    if (const std::string problem = HostWriteProblem(file); !problem.empty())
+        return Failed("cannot save " + file + ": " + problem, error, errorSize);
     GraphicStruct* selection = nullptr;
     if (flags & GRAPHIC_FILE_SELECTION) {
         selection = SelectionCopy(root, d);
@@ -205,6 +211,7 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     GraphicDispose(&selection);
     const std::vector<std::string> notices = HostTakeNotices();
     if (!ok) {
+        why = guard.Told(why); // the translator's reason names the file as the caller gave it
         if (const std::string left = guard.Rollback(); !left.empty()) why += "; " + left;
         return Failed(why, error, errorSize);
     }

@@ -53,7 +53,8 @@ VARIANT LayerNameValue(GraphicStruct* g) {
     return v;
 }
 
-// The layer a value names: a number is the layer id, a text the layer's name.
+// The layer a value names: a number is the layer id, a text the layer's name; one the graphic's
+// drawing has (any number for a graphic outside every drawing).
 bool LayerOfValue(GraphicStruct* g, const VARIANT* value, TableEntry* layer) {
     VARIANT v;
     VariantInit(&v);
@@ -68,7 +69,8 @@ bool LayerOfValue(GraphicStruct* g, const VARIANT* value, TableEntry* layer) {
     }
     if (FAILED(VariantChangeType(&v, value, 0, VT_I4))) return false;
     *layer = static_cast<TableEntry>(v.lVal);
-    return true;
+    DrawingStruct* drawing = GraphicGetDrawing(g);
+    return !drawing || hostdb::FindEntry(LayerGetHandle(drawing), static_cast<LONG>(*layer)) != nullptr;
 }
 
 // The value of a built-in property of the record.
@@ -95,19 +97,24 @@ VARIANT BuiltinValue(GraphicStruct* g, LONG id) {
     return v;
 }
 
+// Whether a built-in property takes a value; `layer` or `converted` receive what it is taken as.
+bool BuiltinTakes(GraphicStruct* g, const BuiltinProperty& p, const VARIANT* value, TableEntry* layer,
+                  VARIANT* converted) {
+    if (p.id == HOST_PROPERTY_LAYER) return LayerOfValue(g, value, layer);
+    return SUCCEEDED(VariantChangeType(converted, value, 0, p.type));
+}
+
 bool SetBuiltinValue(GraphicStruct* g, LONG id, const VARIANT* value) {
     const BuiltinProperty* p = Builtin(id);
     if (!p || !value) return false;
-    if (id == HOST_PROPERTY_LAYER) {
-        TableEntry layer = 0;
-        if (!LayerOfValue(g, value, &layer)) return false;
-        GraphicSetLayer(g, layer);
-        return true;
-    }
+    TableEntry layer = 0;
     VARIANT v;
     VariantInit(&v);
-    if (FAILED(VariantChangeType(&v, value, 0, p->type))) return false;
+    if (!BuiltinTakes(g, *p, value, &layer, &v)) return false;
     switch (id) {
+    case HOST_PROPERTY_LAYER:
+        GraphicSetLayer(g, layer);
+        break;
     case HOST_PROPERTY_PEN_COLOR: GraphicSetPenColor(g, v.lVal); break;
     case HOST_PROPERTY_PEN_STYLE: GraphicSetPenStyle(g, v.lVal); break;
     case HOST_PROPERTY_BRUSH_STYLE: GraphicSetBrushStyle(g, v.lVal); break;
@@ -352,6 +359,23 @@ int GraphicGetPropertyEx(GraphicStruct* g, LONG id, int, VARTYPE type, VARIANT* 
     if (int answer = 0; hostdb::ExtraPropertyGet(g, id, out, &answer)) return answer;
     if (int answer = 0; hostdb::OutlinePropertyGet(g, id, out, &answer)) return answer;
     return RegenMethodGetPropertyEx(GraphicGetApp(g), g->regenId, g, id, 0, VT_VARIANT, out);
+}
+
+int GraphicPropertyTakes(GraphicStruct* g, LONG id, const VARIANT* value) {
+    if (!g || !value) return 0;
+    const graphicprops::BuiltinProperty* p = graphicprops::Builtin(id);
+    if (!p) return 1;
+    TableEntry layer = 0;
+    VARIANT converted;
+    VariantInit(&converted);
+    const bool takes = graphicprops::BuiltinTakes(g, *p, value, &layer, &converted);
+    VariantClear(&converted);
+    return takes ? 1 : 0;
+}
+
+int GraphicPropertyDefault(GraphicStruct* g, LONG id, VARIANT* out) {
+    if (!g || !out || graphicprops::Builtin(id)) return 0;
+    return hostdb::SchemaDefault(GraphicGetApp(g), g, id, out) ? 1 : 0;
 }
 
 int GraphicSetProperty(GraphicStruct* g, LONG id, VARTYPE type, const void* value, int reserved) {

@@ -30,12 +30,15 @@ void WorldVertex(GraphicStruct* g, LONG i, double out[3]) {
 namespace hostdb {
 
 std::vector<HostPropertyDef> LightSchema() {
-    std::vector<HostPropertyDef> out = {{"LightOn", VT_BOOL, kLightPropOn},
-                                        {"LightVisible", VT_BOOL, kLightPropVisible},
-                                        {"LightColor", VT_UI4, kLightPropColor},
-                                        {"LightType", VT_UI2, kLightPropType}};
+    // A property a light lacks reads as the light record's default.
+    const RegenLightRecord r;
+    std::vector<HostPropertyDef> out = {
+        {"LightOn", VT_BOOL, kLightPropOn, false, double(r.on)},
+        {"LightVisible", VT_BOOL, kLightPropVisible, false, double(r.visible)},
+        {"LightColor", VT_UI4, kLightPropColor, false, double(r.colour)},
+        {"LightType", VT_UI2, kLightPropType, false, double(r.type)}};
     for (int i = 0; i < 9; ++i)
-        out.push_back({"LightP" + std::to_string(i + 1), VT_R8, kLightPropParams + i});
+        out.push_back({"LightP" + std::to_string(i + 1), VT_R8, kLightPropParams + i, false, r.params[i]});
     return out;
 }
 

@@ -100,9 +100,10 @@ std::vector<HostPropertyDef> DimensionSchema() {
 }
 
 std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
-    if (name == "KVW30POINT") return {{"Style", VT_UI2, 1}, {"Size", VT_R8, 2}};
+    if (name == "KVW30POINT") return {{"Style", VT_UI2, 1}, {"Size", VT_R8, 2, false, 0.25}};
     if (name == "KVW40SPHERE")
-        return {{"Segments2", VT_UI4, 1}, {"Segments1", VT_UI4, 2}, {"Half", VT_UI2, 3}};
+        return {
+            {"Segments2", VT_UI4, 1, false, 14}, {"Segments1", VT_UI4, 2, false, 14}, {"Half", VT_UI2, 3}};
     if (name == "KVW25DblLine")
         return {{"Width", VT_R8, 1},
                 {"Justification", VT_UI2, 2},
@@ -111,7 +112,7 @@ std::vector<HostPropertyDef> BuiltinSchema(std::string_view name) {
     // Colours and cap values are 32-bit words: colour codes such as -3 travel as their bit pattern.
     // "Lines" takes the handle of a block of 40-byte line records, which the host keeps a copy of.
     if (name == "KV_Multiline")
-        return {{"Flags", VT_UI2, 1},      {"Mode", VT_UI2, 2},        {"Scale", VT_R8, 3},
+        return {{"Flags", VT_UI2, 1},      {"Mode", VT_UI2, 2},        {"Scale", VT_R8, 3, false, 1.0},
                 {"StartColor", VT_UI4, 4}, {"StartCap", VT_UI4, 5},    {"StartStyle", VT_UI4, 6},
                 {"StartWidth", VT_R8, 7},  {"StartAngle", VT_R8, 9},   {"EndColor", VT_UI4, 10},
                 {"EndCap", VT_UI4, 11},    {"EndStyle", VT_UI4, 12},   {"EndWidth", VT_R8, 13},
@@ -401,6 +402,49 @@ bool StandardGetProperty(AppStruct* app, GraphicStruct* g, LONG propId, VARTYPE 
     const bool ok = VariantToTyped(value, type, out);
     VariantClear(&value);
     return ok;
+}
+
+const HostPropertyDef* SchemaProperty(AppStruct* app, LONG regenId, LONG propId) {
+    RegenClassRec* cls = regenId ? FindRegenClass(app, regenId) : nullptr;
+    if (!cls) return nullptr;
+    const auto at = cls->propertyAt.find(propId);
+    return at == cls->propertyAt.end() ? nullptr : &cls->cls.properties[at->second];
+}
+
+double SchemaFallback(AppStruct* app, LONG regenId, LONG propId) {
+    const HostPropertyDef* def = SchemaProperty(app, regenId, propId);
+    return def ? def->fallback : 0.0;
+}
+
+bool SchemaDefault(AppStruct* app, GraphicStruct* g, LONG propId, VARIANT* out) {
+    const HostPropertyDef* def = g && out ? SchemaProperty(app, g->regenId, propId) : nullptr;
+    if (!def) return false;
+    VARIANT value;
+    VariantInit(&value);
+    const VARTYPE element = VARTYPE(def->type & VT_TYPEMASK);
+    if (FindRegenClass(app, g->regenId)->cls.name == kHostToleranceClass) {
+        ToleranceDefault(def->name, &value);
+    } else if (def->type & VT_ARRAY) {
+        value.parray = SafeArrayCreateVector(element, 0, 0);
+        if (!value.parray) return false;
+        value.vt = VARTYPE(VT_ARRAY | element);
+    } else if (def->type == VT_BSTR) {
+        value.vt = VT_BSTR;
+        value.bstrVal = SysAllocString(u"");
+    } else if (def->type == VT_BOOL) {
+        value.vt = VT_BOOL;
+        value.boolVal = def->fallback != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
+    } else {
+        VARIANT number;
+        VariantInit(&number);
+        number.vt = VT_R8;
+        number.dblVal = def->fallback;
+        const VARTYPE type = def->type == VT_EMPTY || def->type == VT_VARIANT ? VARTYPE(VT_R8) : def->type;
+        if (FAILED(VariantChangeType(&value, &number, 0, type))) return false;
+    }
+    VariantClear(out);
+    *out = value;
+    return true;
 }
 
 LONG StandardIdOfName(GraphicStruct* g, const char* name) {

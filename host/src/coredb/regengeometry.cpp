@@ -1,6 +1,7 @@
 // Regeneration of the host's own graphics (GraphicRegen) and the simple geometry of the built-in
 // classes, so that every graphic of the host can be drawn as lines.
 #include "regengeometry.h"
+#include "regenmodules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,12 +31,13 @@ PathPoint Lerp(const PathPoint& a, const PathPoint& b, double t, bool drawn) {
     return Point(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, drawn);
 }
 
-// The property at `offset` of a graphic's class read as a double (0 when it has none).
-double NumberProperty(GraphicStruct* g, int offset, double fallback = 0.0) {
+// The property at `offset` of a graphic's class read as a double (the schema's fallback when the
+// graphic has none).
+double NumberProperty(GraphicStruct* g, int offset) {
     AppStruct* app = GraphicGetApp(g);
-    double value = fallback;
-    RegenMethodGetPropertyEx(app, g->regenId, g, RegenMethodGetBaseID(app, g->regenId, 0) + offset, 0, VT_R8,
-                             &value, 0, 0);
+    const LONG id = RegenMethodGetBaseID(app, g->regenId, 0) + offset;
+    double value = hostdb::SchemaFallback(app, g->regenId, id);
+    RegenMethodGetPropertyEx(app, g->regenId, g, id, 0, VT_R8, &value, 0, 0);
     return value;
 }
 
@@ -124,7 +126,7 @@ void RegenCurve(GraphicStruct* g) {
 void RegenPoint(GraphicStruct* g) {
     if (g->vertices.empty()) return;
     const VertexStruct& p = g->vertices.front();
-    const double h = NumberProperty(g, 2, 0.25) / 2;
+    const double h = NumberProperty(g, 2) / 2;
     hostdb::Path shape;
     if (!hostdb::PointStylePath(g, shape))
         shape = {Point(p.x - h, p.y, p.z, false), Point(p.x + h, p.y, p.z, true), Point(p.x, p.y - h, p.z, false),
@@ -146,7 +148,7 @@ void RegenMultiline(GraphicStruct* g) {
     LONG count = 0, handle = 0;
     RegenMethodGetPropertyEx(app, g->regenId, g, base + 20, 0, VT_I4, &count, 0, 0);
     RegenMethodGetPropertyEx(app, g->regenId, g, base + 21, 0, VT_I4, &handle, 0, 0);
-    const double scale = NumberProperty(g, 3, 1.0);
+    const double scale = NumberProperty(g, 3);
     const auto* block = static_cast<const BYTE*>(I4ToHostHandle(handle));
     // Only the records the block holds (40 bytes each, the offset first).
     const size_t records = std::min<size_t>(count > 0 ? static_cast<size_t>(count) : 0,

@@ -20,6 +20,14 @@ bool StandardSetProperty(AppStruct* app, LONG regenId, GraphicStruct* g, LONG pr
                          const void* value, int flag);
 bool StandardGetProperty(AppStruct* app, GraphicStruct* g, LONG propId, VARTYPE type, void* out);
 LONG StandardIdOfName(GraphicStruct* g, const char* name);
+// A property of the schema of the class `regenId`, null for another id.
+const HostPropertyDef* SchemaProperty(AppStruct* app, LONG regenId, LONG propId);
+// A schema property's fallback number (0 for an id outside the schema).
+double SchemaFallback(AppStruct* app, LONG regenId, LONG propId);
+// What a schema property of the graphic's class reads while the graphic holds no value of it (see
+// HostPropertyDef; a feature control frame's, the value it is drawn with) into *out, cleared first;
+// false for an id outside the schema.
+bool SchemaDefault(AppStruct* app, GraphicStruct* g, LONG propId, VARIANT* out);
 WORD StandardPropertyType(GraphicStruct* g, LONG id);
 std::string StandardPropertyName(GraphicStruct* g, LONG id);
 

@@ -212,9 +212,8 @@ TableEntry TableEntryGetIDFirst(TableStruct* table, HostPosition* pos, const cha
 }
 
 LONG TableCount(TableStruct* table) {
-    if (!table) return 0;
-    if (table->kind == TableKind::Variables) return static_cast<LONG>(table->variables.size());
-    return table->walkable;
+    // What a walk reaches: a variable table's named variables (those kept by id alone are no entries).
+    return table ? table->walkable : 0;
 }
 
 TableEntry TableEntryNew(TableStruct* table, const char* name, void* data, int) {

@@ -2,6 +2,8 @@
 // graphic (querydb.h), compiled into a flat tree of nodes kept under a handle.
 #include "coredb/records.h"
 
+#include <gxwin.h>
+#include <objbase.h>
 #include <querydb.h>
 #include <windows.h>
 
@@ -77,7 +79,7 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : m_text(text) {}
 
-    // The query, or none for a text that does not parse.
+    // The query, or none for a text that does not parse (Error then says where and what was wanted).
     std::unique_ptr<Query> Parse() {
         auto q = std::make_unique<Query>();
         m_query = q.get();
@@ -89,12 +91,31 @@ public:
         }
         std::optional<size_t> root = ParseOr(0);
         SkipSpace();
-        if (!root || m_pos != m_text.size()) return nullptr;
+        if (root && m_pos != m_text.size()) root = Fail("\"and\", \"or\" or the end of the query");
+        if (!root) return nullptr;
         q->root = *root;
         return q;
     }
 
+    // Why the text does not parse: the character where it stops (from 1) and what is wanted there.
+    std::string Error() const {
+        const std::string where = m_failAt >= m_text.size()
+                                      ? "at its end (character " + std::to_string(m_failAt + 1) + ")"
+                                      : "at character " + std::to_string(m_failAt + 1);
+        return "The query does not parse " + where + ": " + m_wanted + " is wanted there.";
+    }
+
 private:
+    // The first failure met, innermost first: where it stopped and what it wanted.
+    std::nullopt_t Fail(const char* wanted) {
+        if (m_wanted.empty()) {
+            SkipSpace();
+            m_failAt = m_pos;
+            m_wanted = wanted;
+        }
+        return std::nullopt;
+    }
+
     void SkipSpace() {
         while (m_pos < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_pos])))
             ++m_pos;
@@ -147,7 +168,7 @@ private:
 
     std::optional<size_t> ParseUnary(int depth) {
         if (Keyword("not")) {
-            if (depth + 1 > QUERYDB_MAX_DEPTH) return std::nullopt;
+            if (depth + 1 > QUERYDB_MAX_DEPTH) return Fail("no further \"not\" (they nest at most 32 deep)");
             std::optional<size_t> child = ParseUnary(depth + 1);
             if (!child) return std::nullopt;
             Node node;
@@ -156,9 +177,10 @@ private:
             return Add(std::move(node));
         }
         if (Symbol("(")) {
-            if (depth + 1 > QUERYDB_MAX_DEPTH) return std::nullopt;
+            if (depth + 1 > QUERYDB_MAX_DEPTH) return Fail("no further \"(\" (they nest at most 32 deep)");
             std::optional<size_t> inner = ParseOr(depth + 1);
-            if (!inner || !Symbol(")")) return std::nullopt;
+            if (!inner) return std::nullopt;
+            if (!Symbol(")")) return Fail("\")\"");
             return inner;
         }
         return ParseComparison();
@@ -182,27 +204,32 @@ private:
                 node.field = f.field;
                 known = true;
             }
-        if (!known) return std::nullopt;
+        if (!known) return Fail("a field (Type, Layer, Name, PenColor or ID), \"not\" or \"(\"");
         m_pos += word.size();
         if (Symbol("<>"))
             node.op = Op::NotEqual;
         else if (Symbol("="))
             node.op = Op::Equal;
+        else if (!IsText(node.field))
+            return Fail("\"=\" or \"<>\" (a number is not compared with \"like\")");
         else if (Keyword("like"))
             node.op = Op::Like;
         else
-            return std::nullopt;
+            return Fail("\"=\", \"<>\" or \"like\"");
         if (IsText(node.field)) {
             if (!ParseText(node.text)) return std::nullopt;
         } else {
-            if (node.op == Op::Like || !ParseNumber(node.number)) return std::nullopt;
+            if (!ParseNumber(node.number)) return Fail("a whole number from -2147483648 to 4294967295");
         }
         return Add(std::move(node));
     }
 
     bool ParseText(std::string& out) {
         SkipSpace();
-        if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\'')) return false;
+        if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\'')) {
+            Fail("a text in quotes");
+            return false;
+        }
         const char quote = m_text[m_pos++];
         while (m_pos < m_text.size()) {
             const char c = m_text[m_pos++];
@@ -215,7 +242,8 @@ private:
                 return true;
             }
         }
-        return false; // unterminated
+        Fail("the quote that ends the text"); // unterminated
+        return false;
     }
 
     // A decimal or 0x number from -2^31 to 2^32 - 1 (values above 2^31 - 1 wrap, as colours do).
@@ -253,7 +281,23 @@ private:
     std::string_view m_text;
     size_t m_pos = 0;
     Query* m_query = nullptr;
+    size_t m_failAt = 0;
+    std::string m_wanted;
 };
+
+// The reason a text did not compile, as the thread's error information.
+void TellParseError(const std::string& reason) {
+    ICreateErrorInfo* create = nullptr;
+    if (FAILED(CreateErrorInfo(&create)) || !create) return;
+    const std::u16string wide = gx::AnsiToWide(reason);
+    create->SetDescription(const_cast<OLECHAR*>(wide.c_str()));
+    IErrorInfo* info = nullptr;
+    if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
+        SetErrorInfo(0, info);
+        info->Release();
+    }
+    create->Release();
+}
 
 // ---- evaluation ---------------------------------------------------------------------------------
 
@@ -366,8 +410,14 @@ extern "C" {
 
 HRESULT SDKCompileQuery(BSTR text, LONG* handle) {
     if (!handle) return E_POINTER;
-    std::unique_ptr<querydb::Query> query = querydb::Parser(querydb::Ansi(text)).Parse();
-    if (!query) return E_INVALIDARG;
+    const std::string ansi = querydb::Ansi(text);
+    querydb::Parser parser(ansi);
+    std::unique_ptr<querydb::Query> query = parser.Parse();
+    // A text that does not parse says where, in the thread's error information.
+    if (!query) {
+        querydb::TellParseError(parser.Error());
+        return E_INVALIDARG;
+    }
     querydb::Registry& r = querydb::Queries();
     std::lock_guard<std::mutex> guard(r.lock);
     do {

@@ -139,6 +139,11 @@ public:
     // Block ids mapped to the names inserts refer to them by; nothing adds entries, so inserts are
     // replaced by their block's content.
     CMap<LONG, LONG, CString, const char*>& GetBlockMap() { return m_blockMap; }
+    // A writer that may make nothing of a graphic it is given (a facet without area) counts what it
+    // makes: CountMadeEntities once, then MadeEntity for each entity of the file. A walk that took
+    // graphics and made none of them fails then: "Nothing to export".
+    void CountMadeEntities() { m_countsMade = true; }
+    void MadeEntity() { ++m_made; }
 
 private:
     // The walk itself; raises what stops it.
@@ -233,6 +238,9 @@ private:
     // children it took: an export of the first only writes nothing and fails.
     int64_t m_leftOutNonFinite = 0;
     int64_t m_takenLeaves = 0;
+    // Entities the writer made, when it counts them.
+    bool m_countsMade = false;
+    int64_t m_made = 0;
     // Graphics left out on purpose, told to the user when the export succeeds: those on layers that
     // are not visible (unless the writer exports them), and texts of a format that holds none.
     int64_t m_leftOutHiddenLayers = 0;

@@ -46,6 +46,10 @@ int FilterExplainCode(int code, char* buffer, int length, const FilterCodeText* 
 // in place of the code's own text until other words are kept or they are cleared (each translator
 // module keeps its own). An empty text clears them.
 void FilterSetFailureWords(int code, const CString& words);
+// Raises a failure of the file itself (FILTER_ERR_WRITE, FILTER_ERR_NOT_OPEN ...) right after the
+// system call that failed, with the file and the system's reason kept as its words: "Write Error:
+// /d/part.igs: File too large".
+[[noreturn]] void FilterRaiseFileError(int code, const char* path);
 // SETUP of a direction without options: a message box on the active window, caption "<extension>
 // File Import" (or Export), the matching "nothing to set up" text, an OK button; answers 0.
 int FilterSetupNothing(int import);

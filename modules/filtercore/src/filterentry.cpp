@@ -4,6 +4,7 @@
 #include "filtermodule.h"
 #include "filterres.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,16 @@ FailureWords& KeptWords() {
 
 void FilterSetFailureWords(int code, const CString& words) {
     KeptWords() = FailureWords{words.IsEmpty() ? 0 : code, words};
+}
+
+void FilterRaiseFileError(int code, const char* path) {
+    const int cause = errno;
+    const UINT id = static_cast<UINT>(GetErrorStringId(code));
+    CString words = LoadFilterString(id ? id : IDS_FILTER_ERR_UNKNOWN);
+    if (path && *path) words += CString(": ") + path;
+    if (cause != 0) words += CString(": ") + std::strerror(cause);
+    FilterSetFailureWords(code, words);
+    throw new CExceptionKvw(code);
 }
 
 CString LoadFilterString(UINT id) {

@@ -116,6 +116,19 @@ BSTR FileNameToBstr(const char* path);
 // or a failed conversion.
 BSTR AnsiToBstr(const char* text, int length);
 
+// Whether an array holds elements of the declared type (VT_UI1, VT_I2, VT_I4, VT_R4, VT_R8 or
+// VT_VARIANT): its own type and element size must agree with it, or its elements would be read (and
+// written) as what they are not. False for a null array.
+bool HoldsElements(SAFEARRAY* array, VARTYPE element);
+
+// An argument as a description shows it: a text in quotes, a number or truth value as written, else
+// what it is ("an object", "an array", "nothing").
+std::string ShownValue(const VARIANT* value);
+// Says what failed after the report `hr` made (Err_Detail).
+inline HRESULT Said(HRESULT hr, const std::string& detail) {
+    return Err_Detail(hr, detail.c_str());
+}
+
 // Object creation of the collections, their entries and enumerators. FailObjectCreation makes the
 // creation after the next `skip` ones answer E_OUTOFMEMORY, once, as when memory runs out (a negative
 // skip clears the request); CreationFails answers whether the creation now is that one.

@@ -362,19 +362,26 @@ public:
         TableStruct* table = Table();
         if (!table) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
         if (const HRESULT refused = gxauto::HeldText(name, *pclsid); FAILED(refused)) return refused;
+        const std::string text = name ? gx::WideToAnsi(name) : std::string();
+        // A name the table cannot take is refused saying why, before anything changes.
+        if (text.empty()) return gxauto::Said(gxauto::Bare(E_FAIL), "An entry needs a name.");
+        if (const TableEntry other = TableEntryGetIDFirst(table, nullptr, text.c_str());
+            other && other != m_id)
+            return gxauto::Said(gxauto::Bare(E_FAIL), "The name \"" + text + "\" is taken by another entry.");
         // The data and the registration leave the entry while it is renamed, and follow it to its
         // id afterwards, which may be a new one.
         void* data = TableEntryGetData(table, m_id);
         TableEntrySetData(table, m_id, nullptr);
         TableEntrySetWrapper(table, m_id, nullptr);
-        const std::string text = name ? gx::WideToAnsi(name) : std::string();
         // A drawing's entry is renamed in a notify record: one undo step.
         const gxauto::DrawingEdit edit(gxauto::TableDrawing(table));
         const TableEntry renamed = TableEntrySetName(table, m_id, name ? text.c_str() : nullptr);
         if (renamed) m_id = renamed;
         TableEntrySetData(table, m_id, data);
         TableEntrySetWrapper(table, m_id, Sink());
-        return renamed ? S_OK : gxauto::Bare(E_FAIL);
+        return renamed ? S_OK
+                       : gxauto::Said(gxauto::Bare(E_FAIL),
+                                      "The table keeps its names: \"" + text + "\" is not taken.");
     }
 
     virtual HRESULT get__TableEntryID(LONG* out) {

@@ -50,8 +50,10 @@ bool VarGetPoint(VARIANT* value, bool allowMissing, Point* p) {
     *p = Point{};
     if (IsMissing(value)) return allowMissing;
     if (value->vt == (VT_ARRAY | VT_R8)) {
+        // Doubles as the array itself says, not only as the VARIANT does: else three "doubles" would be
+        // read from the data of smaller elements.
         SAFEARRAY* array = value->parray;
-        if (!array || SafeArrayGetDim(array) == 0) return false;
+        if (!gxauto::HoldsElements(array, VT_R8) || SafeArrayGetDim(array) == 0) return false;
         ULONG count = 1;
         for (UINT d = 1; d <= SafeArrayGetDim(array); ++d) {
             LONG lo = 0, hi = -1;

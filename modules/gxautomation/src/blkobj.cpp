@@ -4,6 +4,8 @@
 
 #include "application.h"
 #include "editscope.h"
+#include "grfobj.h"
+#include "grfsobj.h"
 #include "vrtobj.h"
 
 #include <appapi.h>
@@ -83,7 +85,8 @@ HRESULT CreateBlocksObject(IDrawing* owner, Blocks** out) {
     return CreateTableCollection<CBlocksObject>(CLSID_XDrawing, gxauto::OwnerTable(owner, BlocksFromDrawing), out);
 }
 
-// Made by the graphic's Graphics collection. A value passed in `Insert` is cleared, not left behind.
+// A block of the graphic given (copied, or moved with CopyGraphic False), made by the Graphics
+// collection the graphic lies in. A value passed in `Insert` is cleared, not left behind.
 STDMETHODIMP CBlocksObject::Add(BSTR Name, IGraphic* Graphic, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
                                 VARIANT* CopyGraphic, VARIANT* InsertBlock, VARIANT* Insert, Block** pVal) {
     if (!Graphic) return Err_Report_InvalidPointer(CLSID_XDrawing, __LINE__, __FILE__);
@@ -91,12 +94,26 @@ STDMETHODIMP CBlocksObject::Add(BSTR Name, IGraphic* Graphic, VARIANT* XRef, VAR
     if (Insert) VariantClear(Insert);
     if (pVal) *pVal = nullptr;
     if (!Name) return gxauto::Bare(E_INVALIDARG);
-    Graphics* graphics = nullptr;
-    HRESULT hr = Graphic->get_Graphics(&graphics);
+    LONG handle = 0;
+    HRESULT hr = Graphic->get__Handle(&handle);
     if (FAILED(hr)) return hr;
-    hr = graphics ? graphics->CreateBlock(Name, XRef, YRef, ZRef, CopyGraphic, InsertBlock, Insert, pVal) : E_FAIL;
-    if (graphics) graphics->Release();
-    return hr;
+    auto* graphic = static_cast<GraphicStruct*>(I4ToHostHandle(handle));
+    // The graphic must lie among the graphics of this collection's drawing.
+    GraphicStruct* parent = graphic ? GraphicRecParent(graphic) : nullptr;
+    if (!parent || GraphicGetDrawing(graphic) != TableGetOwner(m_table))
+        return gxauto::Said(Err_Report_InvalidArg(CLSID_XDrawing, __LINE__, __FILE__),
+                            "Graphic lies among no graphics of the drawing.");
+    IDispatch* holder = nullptr; // no reference
+    CComPtr<IGraphic> owner;
+    CComPtr<Graphics> graphics;
+    hr = GraphicDispatchFromHost(parent, &holder, TRUE, nullptr, nullptr);
+    if (SUCCEEDED(hr))
+        hr = holder ? holder->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&owner)) : E_FAIL;
+    if (SUCCEEDED(hr)) hr = owner->get_Graphics(&graphics);
+    if (SUCCEEDED(hr) && !graphics) hr = E_FAIL;
+    if (FAILED(hr)) return hr;
+    return static_cast<CGraphicsObject*>(graphics.p)
+        ->MakeBlock(Name, graphic, XRef, YRef, ZRef, CopyGraphic, InsertBlock, Insert, pVal);
 }
 
 STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef, Block** pVal) {
@@ -116,7 +133,9 @@ STDMETHODIMP CBlocksObject::AddXRef(BSTR Name, BSTR Path, VARIANT* XRef, VARIANT
         DrawingGetUniqueBlockName(drawing, m_table, unique, 260, 0);
         name = unique;
     }
-    if (BlocksFindBlock(m_table, name.c_str())) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
+    if (BlocksFindBlock(m_table, name.c_str()))
+        return gxauto::Said(Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__),
+                            "The drawing has a block named \"" + name + "\" already.");
     const gxauto::FileNameText file(Path);
     if (file.str().empty()) return gxauto::Bare(E_INVALIDARG);
     if (const HRESULT refused = file.Held(CLSID_XDrawing); FAILED(refused)) return refused;

@@ -35,6 +35,12 @@ const HRESULT kObjectDeleted = HRESULT(0x80040007u);
 // information says what, for the script to read.
 const HRESULT kSavedWithNotices = MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_ITF, 0x0201);
 
+// The description of the Application's filter that `filter` names (an index or a name of Filters):
+// S_OK and the description; S_FALSE and none when `filter` is left out; E_INVALIDARG, saying so with
+// `source`'s class, for a filter the Application lacks.
+HRESULT DescribeFilter(CApplicationObject* application, VARIANT* filter, const GUID& source,
+                       std::string& description);
+
 } // namespace gxauto
 
 // The wrapper the Drawing keeps for its root graphic (made in one place: RootGraphicWrapper).
@@ -200,8 +206,6 @@ private:
     HRESULT Extension(REFIID iid, IDispatch** out);
     // The host's drawing object, when the Drawing lives in one (released by the caller).
     HRESULT HostDrawingInterface(IHostDrawing** out);
-    // The description of a filter of the Application's Filters; false when it cannot be had.
-    bool FilterDescription(VARIANT* filter, std::string& description);
     // Undo, Redo and UndoClear refuse while an undo record is open (S_OK when none is).
     HRESULT RefuseWhileRecordOpen();
     // Undo or Redo: up to Times steps of `step`.

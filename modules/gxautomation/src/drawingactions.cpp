@@ -35,8 +35,11 @@ HRESULT CDrawingObject::RefuseWhileRecordOpen() {
 HRESULT CDrawingObject::Replay(VARIANT* Times, ZEMO_BOOL* pVal, int (*step)(DrawingStruct*)) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
+    // Times left out is one step; given, it must be a number.
     LONG count = 1;
-    if (!IsMissing(Times) && !VarGetLong(Times, &count, TRUE)) count = 1;
+    if (!IsMissing(Times) && !VarGetLong(Times, &count, TRUE))
+        return gxauto::Said(Err_Report_WrongVariantType(gxauto::kDwgSource, __LINE__, __FILE__),
+                            "Times takes a number, not " + gxauto::ShownValue(Times) + ".");
     hr = RefuseWhileRecordOpen();
     if (FAILED(hr)) return hr;
     // No step is asked for: nothing moves.
@@ -149,7 +152,12 @@ STDMETHODIMP CDrawingObject::SaveCopyAs(BSTR Filename, VARIANT* Filter) {
         return hr;
     }
     std::string description;
-    const bool described = FilterDescription(Filter, description);
+    hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
+    if (FAILED(hr)) {
+        if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
+        return hr;
+    }
+    const bool described = hr == S_OK;
     hr = SaveToFile(name.str().c_str(), described ? description.c_str() : nullptr, 0, 0);
     MarkModified(modified);
     if (own != INVALID_HANDLE_VALUE) CloseHandle(own);

@@ -149,32 +149,53 @@ STDMETHODIMP CDrawingObject::get_NamedUCSs(IDispatch** pVal) {
 STDMETHODIMP CDrawingObject::Save() {
     if (!m_drawing) return Err_Report_ObjectDeleted(gxauto::kDwgSource, __LINE__, __FILE__);
     const std::string path = PathName();
-    if (path.empty()) return Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__);
+    if (path.empty())
+        return gxauto::Said(Err_Report_Unexpected(gxauto::kDwgSource, __LINE__, __FILE__),
+                            "The drawing has no file yet: SaveAs gives it one.");
     const HRESULT hr = SaveToFile(path.c_str(), nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~kModified);
     return hr;
 }
 
-bool CDrawingObject::FilterDescription(VARIANT* filter, std::string& description) {
-    // Any failure on this road leaves the save without a description.
-    bool described = false;
-    if (IsMissing(filter) || !m_application) return false;
-    Filters* filters = nullptr;
-    if (SUCCEEDED(m_application->get_Filters(&filters)) && filters) {
-        struct Filter* item = nullptr;
-        if (SUCCEEDED(filters->get_Item(filter, &item)) && item) {
-            BSTR text = nullptr;
-            if (SUCCEEDED(item->get_Description(&text))) {
-                description = gxauto::AnsiText(text).str();
-                described = true;
-            }
-            SysFreeString(text);
-            item->Release();
+HRESULT gxauto::DescribeFilter(CApplicationObject* application, VARIANT* filter, const GUID& source,
+                               std::string& description) {
+    description.clear();
+    if (IsMissing(filter)) return S_FALSE;
+    // A filter named that the Application lacks is refused rather than passed over: the file would be
+    // written through another translator than the one asked for.
+    CComPtr<Filters> filters;
+    CComPtr<::Filter> item;
+    CComBSTR text;
+    if (application && SUCCEEDED(application->get_Filters(&filters)) && filters) {
+        if (SUCCEEDED(filters->get_Item(filter, &item)) && item && SUCCEEDED(item->get_Description(&text))) {
+            SetErrorInfo(0, nullptr);
+            description = AnsiText(text).str();
+            return S_OK;
         }
-        filters->Release();
+        // A text names a filter by its identifier (Item above), its extension or its description.
+        CComVariant name;
+        LONG count = 0;
+        if (SUCCEEDED(VariantCopyInd(&name, filter)) && name.vt == VT_BSTR &&
+            SUCCEEDED(filters->get_Count(&count))) {
+            VARIANT missing = vtMissing;
+            for (LONG i = 0; i < count; ++i) {
+                CComVariant index(i);
+                CComPtr<::Filter> f;
+                CComBSTR extension, named;
+                if (FAILED(filters->get_Item(&index, &f)) || !f ||
+                    FAILED(f->get_Extension(&missing, &extension)) || FAILED(f->get_Description(&named)))
+                    continue;
+                if (VarBstrCmp(name.bstrVal, extension, LOCALE_USER_DEFAULT, NORM_IGNORECASE) == VARCMP_EQ ||
+                    VarBstrCmp(name.bstrVal, named, LOCALE_USER_DEFAULT, NORM_IGNORECASE) == VARCMP_EQ) {
+                    SetErrorInfo(0, nullptr);
+                    description = AnsiText(named).str();
+                    return S_OK;
+                }
+            }
+        }
     }
-    SetErrorInfo(0, nullptr);
-    return described;
+    return Said(Err_Report_InvalidArg(source, __LINE__, __FILE__),
+                "Filter " + ShownValue(filter) + " is none of the application's filters.");
 }
 
 STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
@@ -183,10 +204,10 @@ STDMETHODIMP CDrawingObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     const gxauto::FileNameText name(Filename);
     HRESULT hr = name.Held(gxauto::kDwgSource);
     if (FAILED(hr)) return hr;
-    // The filter's description, when the Application's Filters collection knows it; else the save goes
-    // on without one.
     std::string description;
-    const bool described = FilterDescription(Filter, description);
+    hr = gxauto::DescribeFilter(m_application, Filter, gxauto::kDwgSource, description);
+    if (FAILED(hr)) return hr;
+    const bool described = hr == S_OK;
     hr = SaveToFile(name.c_str(), described ? description.c_str() : nullptr, 1, 0);
     if (SUCCEEDED(hr) && m_drawing) {
         DrawingSetPathName(m_drawing, name.c_str());

@@ -199,23 +199,35 @@ HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
     return hr;
 }
 
-STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT*, IDrawing** pVal) {
+STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT* Filter, IDrawing** pVal) {
     if (pVal) *pVal = nullptr;
     if (!m_application) return Err_Report_Unexpected(kDwgsSource, __LINE__, __FILE__);
     const gxauto::FileNameText file(Filename);
     if (const HRESULT refused = file.Held(kDwgsSource); FAILED(refused)) return refused;
+    // The file goes through the translator its extension chooses; a Filter given must be one of the
+    // application's.
+    std::string filter;
+    if (const HRESULT known = gxauto::DescribeFilter(m_application, Filter, kDwgsSource, filter);
+        FAILED(known))
+        return known;
     std::string name = file.str();
     // A web address is downloaded into a new temporary file first, which goes again at the end.
     std::string downloaded, server, directory;
     const char* remote = nullptr;
     HRESULT hr = S_OK;
+    // A download that fails says why, with its HRESULT.
+    std::string why;
     if (gxauto::InetParseHttpUrl(name.c_str(), server, remote)) {
-        hr = gxauto::InetDownloadHttpFile(server.c_str(), remote, downloaded);
-        if (FAILED(hr)) return hr;
+        hr = gxauto::InetDownloadHttpFile(server.c_str(), remote, downloaded, &why);
+        if (FAILED(hr))
+            return GXError(kDwgsSource, ("cannot download " + name + ": " + why).c_str(), IID_Drawings, hr,
+                           __LINE__, __FILE__);
         name = downloaded;
     } else if (gxauto::InetParseFtpUrl(name.c_str(), server, directory, remote)) {
-        hr = gxauto::InetDownloadFtpFile(server.c_str(), directory.c_str(), remote, downloaded);
-        if (FAILED(hr)) return hr;
+        hr = gxauto::InetDownloadFtpFile(server.c_str(), directory.c_str(), remote, downloaded, &why);
+        if (FAILED(hr))
+            return GXError(kDwgsSource, ("cannot download " + name + ": " + why).c_str(), IID_Drawings, hr,
+                           __LINE__, __FILE__);
         name = downloaded;
     }
     IDrawing* local = nullptr;

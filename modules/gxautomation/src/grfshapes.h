@@ -11,6 +11,9 @@
 
 #include <appapi.h>
 
+#include <string>
+#include <type_traits>
+
 namespace gxauto {
 
 // The host graphic of a Graphic given to a constructor; Unexpected when it has none.
@@ -38,9 +41,25 @@ struct InsertPlacement {
 InsertPlacement ReadInsertPlacement(VARIANT* x, VARIANT* y, VARIANT* z, VARIANT* xScale, VARIANT* yScale,
                                     VARIANT* zScale, VARIANT* angle);
 
+// The first of a member's number arguments that is no finite number, told with its name ("X0 is no
+// finite number (inf)."): `names` lists the arguments as written, comma-separated (GX_ARGS). Empty when
+// every number is finite.
+std::string NonFiniteArgument(const char* names, const double* values, size_t count);
+template <class... Args>
+std::string NonFiniteArgument(const char* names, const Args&... args) {
+    // Each argument's place in the list; what is no number stands as 0, a finite value.
+    const double values[] = {0.0, [](const auto& a) {
+                                 if constexpr (std::is_floating_point_v<std::decay_t<decltype(a)>>)
+                                     return double(a);
+                                 else
+                                     return 0.0;
+                             }(args)...};
+    return NonFiniteArgument(names, values + 1, sizeof...(Args));
+}
+
 // One constructor call: the context, `call`(context, new graphic, construction result), the result.
-// A negative answer of the constructor is returned as it is, without error information; the
-// construction result goes on every way out.
+// A negative answer of the constructor is returned as it is, with the constructor's reason when it
+// gives one; the construction result goes on every way out.
 template <class Owner, class Call>
 HRESULT BuildWith(Owner* owner, IGraphic** pVal, Call call) {
     if (!pVal) return Err_Report_InvalidPointer(Owner::ShapeSource(), __LINE__, __FILE__);
@@ -49,21 +68,35 @@ HRESULT BuildWith(Owner* owner, IGraphic** pVal, Call call) {
     HRESULT hr = owner->GetDwgContext(&context);
     if (FAILED(hr)) return hr;
     GraphicStruct* made = nullptr;
+    std::string reason;
     {
         DwgResult result;
         hr = call(&context, &made, &result);
+        if (FAILED(hr)) reason = result.message.c_str();
     }
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return reason.empty()
+                   ? hr
+                   : GXError(Owner::ShapeSource(), reason.c_str(), GUID_NULL, hr, __LINE__, __FILE__);
     return owner->AdoptNewGraphic(made, pVal);
 }
 
-// The same for a constructor that takes the arguments between the context and the new graphic.
+// The same for a constructor that takes the arguments between the context and the new graphic; a
+// number argument that is no finite number is refused naming it (E_INVALIDARG), as the host would
+// refuse it without.
 template <class Owner, class Ctor, class... Args>
-HRESULT BuildShape(Owner* owner, IGraphic** pVal, Ctor ctor, Args... args) {
+HRESULT BuildShape(Owner* owner, IGraphic** pVal, Ctor ctor, const char* names, Args... args) {
+    if (!pVal) return Err_Report_InvalidPointer(Owner::ShapeSource(), __LINE__, __FILE__);
+    *pVal = nullptr;
+    if (const std::string bad = NonFiniteArgument(names, args...); !bad.empty())
+        return Said(Err_Report_InvalidArg(Owner::ShapeSource(), __LINE__, __FILE__), bad);
     return BuildWith(owner, pVal, [&](const DwgContext* context, GraphicStruct** made, DwgResult* result) {
         return ctor(context, args..., made, result);
     });
 }
+
+// A member's arguments with their names, for BuildShape: GX_ARGS(X0, Y0, Z0) gives "X0, Y0, Z0", X0, Y0, Z0.
+#define GX_ARGS(...) #__VA_ARGS__, __VA_ARGS__
 
 // AddBlockInsertion's Block as its table-entry ID: an object answering Block, else an Item of the
 // Blocks of the owner's drawing (a name or an index).
@@ -101,7 +134,7 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
     GraphicStruct* target = nullptr;
     const HRESULT hr = ShapeArgument(Owner::ShapeSource(), to, &target);
     if (FAILED(hr)) return hr;
-    return BuildShape(owner, pVal, ctor, target, x, y, z);
+    return BuildShape(owner, pVal, ctor, "graphic, X0, Y0, Z0", target, x, y, z);
 }
 
 } // namespace gxauto
@@ -163,103 +196,109 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
 // Their definitions for a class: the members that take numbers only (and AddText), then all of them.
 #define GX_SHAPE_POINT_DEFINITIONS(Class)                                                                    \
     STDMETHODIMP Class::AddDot(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                           \
-        return gxauto::BuildShape(this, pVal, &DwgDot, X0, Y0, Z0);                                          \
+        return gxauto::BuildShape(this, pVal, &DwgDot, GX_ARGS(X0, Y0, Z0));                                 \
     }                                                                                                        \
     STDMETHODIMP Class::AddStar(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                          \
-        return gxauto::BuildShape(this, pVal, &DwgStar, X0, Y0, Z0);                                         \
+        return gxauto::BuildShape(this, pVal, &DwgStar, GX_ARGS(X0, Y0, Z0));                                \
     }                                                                                                        \
     STDMETHODIMP Class::AddSquare(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                        \
-        return gxauto::BuildShape(this, pVal, &DwgSquare, X0, Y0, Z0);                                       \
+        return gxauto::BuildShape(this, pVal, &DwgSquare, GX_ARGS(X0, Y0, Z0));                              \
     }                                                                                                        \
     STDMETHODIMP Class::AddCross(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                         \
-        return gxauto::BuildShape(this, pVal, &DwgCross, X0, Y0, Z0);                                        \
+        return gxauto::BuildShape(this, pVal, &DwgCross, GX_ARGS(X0, Y0, Z0));                               \
     }                                                                                                        \
     STDMETHODIMP Class::AddCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                        \
-        return gxauto::BuildShape(this, pVal, &DwgCircle, X0, Y0, Z0);                                       \
+        return gxauto::BuildShape(this, pVal, &DwgCircle, GX_ARGS(X0, Y0, Z0));                              \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineSingle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,      \
                                       IGraphic** pVal) {                                                     \
-        return gxauto::BuildShape(this, pVal, &DwgLineSingle, X0, Y0, Z0, X1, Y1, Z1);                       \
+        return gxauto::BuildShape(this, pVal, &DwgLineSingle, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));              \
     }                                                                                                        \
     STDMETHODIMP Class::AddLinePolygon(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,     \
                                        LONG nsides, IGraphic** pVal) {                                       \
-        return gxauto::BuildShape(this, pVal, &DwgLinePolygon, X0, Y0, Z0, X1, Y1, Z1, nsides);              \
+        return gxauto::BuildShape(this, pVal, &DwgLinePolygon, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, nsides));     \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineRectangle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,   \
                                          IGraphic** pVal) {                                                  \
-        return gxauto::BuildShape(this, pVal, &DwgLineRectangle, X0, Y0, Z0, X1, Y1, Z1);                    \
+        return gxauto::BuildShape(this, pVal, &DwgLineRectangle, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));           \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineRotatedRectangle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,       \
                                                 DOUBLE Z1, DOUBLE Height, IGraphic** pVal) {                 \
-        return gxauto::BuildShape(this, pVal, &DwgLineRotatedRectangle, X0, Y0, Z0, X1, Y1, Z1, Height);     \
+        return gxauto::BuildShape(this, pVal, &DwgLineRotatedRectangle,                                      \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, Height));                                  \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineMultiline(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                 \
-        return gxauto::BuildShape(this, pVal, &DwgLineMultiline, X0, Y0, Z0);                                \
+        return gxauto::BuildShape(this, pVal, &DwgLineMultiline, GX_ARGS(X0, Y0, Z0));                       \
     }                                                                                                        \
     STDMETHODIMP Class::AddLineIrregularPolygon(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {          \
-        return gxauto::BuildShape(this, pVal, &DwgLineIrregularPolygon, X0, Y0, Z0);                         \
+        return gxauto::BuildShape(this, pVal, &DwgLineIrregularPolygon, GX_ARGS(X0, Y0, Z0));                \
     }                                                                                                        \
     STDMETHODIMP Class::AddCurveBezier(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                   \
-        return gxauto::BuildShape(this, pVal, &DwgCurveBezier, X0, Y0, Z0);                                  \
+        return gxauto::BuildShape(this, pVal, &DwgCurveBezier, GX_ARGS(X0, Y0, Z0));                         \
     }                                                                                                        \
     STDMETHODIMP Class::AddCurveSpline(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {                   \
-        return gxauto::BuildShape(this, pVal, &DwgCurveSpline, X0, Y0, Z0);                                  \
+        return gxauto::BuildShape(this, pVal, &DwgCurveSpline, GX_ARGS(X0, Y0, Z0));                         \
     }                                                                                                        \
     STDMETHODIMP Class::AddCircleCenterAndPoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,       \
                                                 DOUBLE Z1, IGraphic** pVal) {                                \
-        return gxauto::BuildShape(this, pVal, &DwgCircleCenterAndPoint, X0, Y0, Z0, X1, Y1, Z1);             \
+        return gxauto::BuildShape(this, pVal, &DwgCircleCenterAndPoint, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));    \
     }                                                                                                        \
     STDMETHODIMP Class::AddCircleDoublePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,          \
                                              DOUBLE Z1, IGraphic** pVal) {                                   \
-        return gxauto::BuildShape(this, pVal, &DwgCircleDoublePoint, X0, Y0, Z0, X1, Y1, Z1);                \
+        return gxauto::BuildShape(this, pVal, &DwgCircleDoublePoint, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));       \
     }                                                                                                        \
     STDMETHODIMP Class::AddCircleTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,          \
                                              DOUBLE Z1, DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) {  \
-        return gxauto::BuildShape(this, pVal, &DwgCircleTriplePoint, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2);    \
+        return gxauto::BuildShape(this, pVal, &DwgCircleTriplePoint,                                         \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2));                              \
     }                                                                                                        \
     STDMETHODIMP Class::AddEllipse(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,         \
                                    IGraphic** pVal) {                                                        \
-        return gxauto::BuildShape(this, pVal, &DwgEllipseDoublePoint, X0, Y0, Z0, X1, Y1, Z1);               \
+        return gxauto::BuildShape(this, pVal, &DwgEllipseDoublePoint, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));      \
     }                                                                                                        \
     STDMETHODIMP Class::AddEllipseRotatedEllipse(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,      \
                                                  DOUBLE Z1, DOUBLE X2, DOUBLE Y2, DOUBLE Z2,                 \
                                                  IGraphic** pVal) {                                          \
-        return gxauto::BuildShape(this, pVal, &DwgEllipseRotated, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2);       \
+        return gxauto::BuildShape(this, pVal, &DwgEllipseRotated,                                            \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2));                              \
     }                                                                                                        \
     STDMETHODIMP Class::AddEllipseFixedRatio(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,          \
                                              DOUBLE Z1, DOUBLE XToYRatio, IGraphic** pVal) {                 \
-        return gxauto::BuildShape(this, pVal, &DwgEllipseFixedRatio, X0, Y0, Z0, X1, Y1, Z1, XToYRatio);     \
+        return gxauto::BuildShape(this, pVal, &DwgEllipseFixedRatio,                                         \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, XToYRatio));                               \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcCenterAndPoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,          \
-                                             DOUBLE Z1, DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) { \
-        return gxauto::BuildShape(this, pVal, &DwgArcCenterAndPoint, X0, Y0, Z0, X1, Y1, Z1, StartAngle,     \
-                                  EndAngle);                                                                 \
+                                             DOUBLE Z1, DOUBLE StartAngle, DOUBLE EndAngle,                  \
+                                             IGraphic** pVal) {                                              \
+        return gxauto::BuildShape(this, pVal, &DwgArcCenterAndPoint,                                         \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, StartAngle, EndAngle));                    \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcDoublePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,  \
                                           DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) {             \
-        return gxauto::BuildShape(this, pVal, &DwgArcDoublePoint, X0, Y0, Z0, X1, Y1, Z1, StartAngle,        \
-                                  EndAngle);                                                                 \
+        return gxauto::BuildShape(this, pVal, &DwgArcDoublePoint,                                            \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, StartAngle, EndAngle));                    \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcTriplePoint(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,  \
                                           DOUBLE X2, DOUBLE Y2, DOUBLE Z2, IGraphic** pVal) {                \
-        return gxauto::BuildShape(this, pVal, &DwgArcTriplePoint, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2);       \
+        return gxauto::BuildShape(this, pVal, &DwgArcTriplePoint,                                            \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2));                              \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcElliptical(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,   \
                                          DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) {              \
-        return gxauto::BuildShape(this, pVal, &DwgArcElliptical, X0, Y0, Z0, X1, Y1, Z1, StartAngle,         \
-                                  EndAngle);                                                                 \
+        return gxauto::BuildShape(this, pVal, &DwgArcElliptical,                                             \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, StartAngle, EndAngle));                    \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcRotatedElliptical(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,       \
-                                                DOUBLE Z1, DOUBLE X2, DOUBLE Y2, DOUBLE Z2, DOUBLE StartAngle, \
-                                                DOUBLE EndAngle, IGraphic** pVal) {                          \
-        return gxauto::BuildShape(this, pVal, &DwgArcRotatedElliptical, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2,  \
-                                  StartAngle, EndAngle);                                                     \
+                                                DOUBLE Z1, DOUBLE X2, DOUBLE Y2, DOUBLE Z2,                  \
+                                                DOUBLE StartAngle, DOUBLE EndAngle, IGraphic** pVal) {       \
+        return gxauto::BuildShape(this, pVal, &DwgArcRotatedElliptical,                                      \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2, StartAngle, EndAngle));        \
     }                                                                                                        \
     STDMETHODIMP Class::AddArcEllipticalFixedRatio(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,    \
                                                    DOUBLE Z1, DOUBLE XToYRatio, DOUBLE StartAngle,           \
                                                    DOUBLE EndAngle, IGraphic** pVal) {                       \
-        return gxauto::BuildShape(this, pVal, &DwgArcEllipticalFixedRatio, X0, Y0, Z0, X1, Y1, Z1,           \
-                                  XToYRatio, StartAngle, EndAngle);                                          \
+        return gxauto::BuildShape(this, pVal, &DwgArcEllipticalFixedRatio,                                   \
+                                  GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, XToYRatio, StartAngle, EndAngle));         \
     }                                                                                                        \
     /* Width and Offset are accepted and not used. */                                                        \
     STDMETHODIMP Class::AddText(BSTR Text, DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE Height, VARIANT* Angle,   \
@@ -271,6 +310,8 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
         HRESULT hr = gxauto::ReadTextOptions(ShapeSource(), Angle, Justification, &angle, &justification);   \
         if (SUCCEEDED(hr)) hr = gxauto::HeldText(Text, ShapeSource());                                       \
         if (FAILED(hr)) return hr;                                                                           \
+        if (const std::string bad = gxauto::NonFiniteArgument(GX_ARGS(X0, Y0, Z0, Height)); !bad.empty())    \
+            return gxauto::Said(Err_Report_InvalidArg(ShapeSource(), __LINE__, __FILE__), bad);              \
         return gxauto::BuildWith(this, pVal, [&](const DwgContext* c, GraphicStruct** made, DwgResult* r) {  \
             return DwgText(c, X0, Y0, Z0, &Text, Height, angle, made, r, WORD(justification));               \
         });                                                                                                  \
@@ -299,7 +340,9 @@ HRESULT BuildShapeFrom(Owner* owner, IGraphic** pVal,
         LONG id = 0;                                                                                         \
         hr = gxauto::ReadInsertBlock(this, Block, &id);                                                      \
         if (FAILED(hr)) return hr;                                                                           \
-        const gxauto::InsertPlacement at = gxauto::ReadInsertPlacement(X0, Y0, Z0, XScale, YScale, ZScale, Angle); \
-        return gxauto::BuildShape(this, pVal, &DwgBlockInsert, TableEntry(id), at.x, at.y, at.z, at.xScale,  \
-                                  at.yScale, at.zScale, at.angle);                                           \
+        const gxauto::InsertPlacement at =                                                                   \
+            gxauto::ReadInsertPlacement(X0, Y0, Z0, XScale, YScale, ZScale, Angle);                          \
+        return gxauto::BuildShape(this, pVal, &DwgBlockInsert,                                               \
+                                  "Block, X0, Y0, Z0, XScale, YScale, ZScale, Angle", TableEntry(id), at.x,  \
+                                  at.y, at.z, at.xScale, at.yScale, at.zScale, at.angle);                    \
     }

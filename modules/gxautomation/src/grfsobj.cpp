@@ -78,6 +78,29 @@ HRESULT IntegerValue(CComVariant& v, LONG* out) {
     return hr;
 }
 
+// Whether the host makes graphics of a kind.
+bool IsGraphicKind(LONG kind) {
+    switch (kind) {
+    case GRAPHIC_KIND_PLAIN:
+    case GRAPHIC_KIND_ARC:
+    case GRAPHIC_KIND_MESH:
+    case GRAPHIC_KIND_VIEWPORT:
+    case GRAPHIC_KIND_BLOCK:
+    case GRAPHIC_KIND_TEXT:
+    case GRAPHIC_KIND_GROUP:
+    case GRAPHIC_KIND_CUSTOM:
+    case GRAPHIC_KIND_HIDDEN:
+    case GRAPHIC_KIND_IMAGE:
+    case GRAPHIC_KIND_EED:
+    case GRAPHIC_KIND_INSERT:
+    case GRAPHIC_KIND_SURFACE:
+    case GRAPHIC_KIND_INTERNAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 HRESULT ReadType(VARIANT* value, int* type) {
     if (IsMissing(value)) return S_OK;
     CComVariant v;
@@ -86,8 +109,13 @@ HRESULT ReadType(VARIANT* value, int* type) {
     LONG number = 0;
     if (IsInteger(v)) {
         hr = IntegerValue(v, &number);
-        if (SUCCEEDED(hr)) *type = BYTE(number);
-        return hr;
+        if (FAILED(hr)) return hr;
+        // A number that names no kind would make a graphic no member can tell the type of.
+        if (!IsGraphicKind(number))
+            return Said(Err_Report_InvalidArg(GraphicsSource(), __LINE__, __FILE__),
+                        "GraphicType " + std::to_string(number) + " is no kind of graphic the host makes.");
+        *type = BYTE(number);
+        return S_OK;
     }
     if (v.vt == VT_BSTR) return S_OK; // a name keeps the default type
     return Err_Report_WrongVariantType(GraphicsSource(), __LINE__, __FILE__);
@@ -104,6 +132,10 @@ HRESULT ReadRegenMethod(CApplicationObject* application, VARIANT* value, LONG* i
         const AnsiText name(v.bstrVal);
         *id = RegenMethodFromName(application ? application->HostApplication() : nullptr,
                                   name.c_str() ? name.c_str() : "");
+        // A name that no method has would make a graphic of none.
+        if (*id == 0)
+            return Said(Err_Report_InvalidArg(GraphicsSource(), __LINE__, __FILE__),
+                        "RegenMethod \"" + name.str() + "\" is no regeneration method of the application.");
         return S_OK;
     }
     case VT_DISPATCH:
@@ -176,7 +208,10 @@ HRESULT MakeAddedGraphic(CApplicationObject* application, const AddArguments& ar
                          GraphicStruct** out) {
     GraphicStruct* g = RegenMethodNewGraphic(application ? application->HostApplication() : nullptr,
                                              args.regenMethod, args.type, args.source, args.inherit);
-    if (!g) return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
+    if (!g)
+        return Said(Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__),
+                    "The host makes no graphic of GraphicType " + std::to_string(args.type) +
+                        " and RegenMethod " + std::to_string(args.regenMethod) + ".");
     if (!args.inherit && withDrawing && args.source) {
         GraphicStruct* tree = GraphicRecParent(args.source);
         if (FindPropertyTreeEntry(args.drawing, tree)) GraphicSetStyleTreeAttached(args.drawing, g, tree);
@@ -598,7 +633,9 @@ STDMETHODIMP CGraphicsObject::GraphicFromID(LONG ID, IGraphic** pVal) {
     DrawingStruct* drawing = GetDrawing();
     if (!drawing) return grfs::Unexpected();
     GraphicStruct* graphic = DrawingGetGraphicFromID(drawing, ID);
-    if (!graphic) return grfs::Unexpected();
+    if (!graphic)
+        return gxauto::Said(grfs::Unexpected(),
+                            "No graphic of the drawing has the ID " + std::to_string(ID) + ".");
     IDispatch* object = nullptr;
     const HRESULT hr = GraphicDispatchFromHost(graphic, &object, TRUE, m_application, nullptr);
     if (FAILED(hr)) return hr;
@@ -612,7 +649,8 @@ STDMETHODIMP CGraphicsObject::CreateDragOutline(VARIANT* Coords) {
         array = &Coords->parray;
     else if (Coords->vt == (VT_BYREF | VT_ARRAY | VT_R8) && Coords->pparray)
         array = Coords->pparray;
-    if (!array || !*array || SafeArrayGetDim(*array) != 1) return E_INVALIDARG;
+    // Doubles as the array itself says too: the corners are written into it as doubles.
+    if (!array || !gxauto::HoldsElements(*array, VT_R8) || SafeArrayGetDim(*array) != 1) return E_INVALIDARG;
     VARIANT missing = gxauto::vtMissing;
     CComPtr<BoundingBox> box;
     HRESULT hr = CalcBoundingBox(&missing, &box);

@@ -93,6 +93,9 @@ public:
     // A group or region of the parent: empty, or (selection non-zero) of its selected children. The
     // copy flag is accepted and not passed on.
     HRESULT CreateGroup(BSTR name, int selection, int copy, IGraphic** pVal);
+    // CreateBlock of the parent's selected children, or (`of` one of the children) of that one.
+    HRESULT MakeBlock(BSTR Name, GraphicStruct* of, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
+                      VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert, Block** pVal);
     HRESULT CreateRegion(BSTR name, int selection, int copy, IGraphic** pVal);
     GX_SHAPE_MEMBERS
     STDMETHODIMP AddConstructionAngularLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1, DOUBLE Z1,

@@ -18,6 +18,7 @@
 #include <coredb/text.h>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace gxauto {
@@ -45,6 +46,21 @@ HRESULT ShapeArgument(const GUID& source, IGraphic* graphic, GraphicStruct** out
         return Err_Report_Unexpected(source, __LINE__, __FILE__);
     *out = static_cast<GraphicStruct*>(I4ToHostHandle(handle));
     return S_OK;
+}
+
+std::string NonFiniteArgument(const char* names, const double* values, size_t count) {
+    std::string_view rest = names ? names : "";
+    for (size_t i = 0; i < count; ++i) {
+        const size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        while (!name.empty() && name.front() == ' ')
+            name.remove_prefix(1);
+        if (std::isfinite(values[i])) continue;
+        const char* kind = std::isnan(values[i]) ? "nan" : values[i] > 0 ? "inf" : "-inf";
+        return std::string(name) + " is no finite number (" + kind + ").";
+    }
+    return {};
 }
 
 void DiscardConstructed(GraphicStruct* graphic) {
@@ -141,6 +157,10 @@ HRESULT InvalidPointer() {
 HRESULT Unexpected() {
     return Err_Report_Unexpected(GraphicsSource(), __LINE__, __FILE__);
 }
+// E_INVALIDARG saying which argument and why.
+HRESULT InvalidArg(const std::string& why) {
+    return gxauto::Said(Err_Report_InvalidArg(GraphicsSource(), __LINE__, __FILE__), why);
+}
 
 } // namespace grfcall
 
@@ -172,31 +192,32 @@ GX_SHAPE_DEFINITIONS(CGraphicsObject)
 
 STDMETHODIMP CGraphicsObject::AddConstructionAngularLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1, DOUBLE Y1,
                                                          DOUBLE Z1, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionAngularLine, X0, Y0, Z0, X1, Y1, Z1);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionAngularLine, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));
 }
 
 STDMETHODIMP CGraphicsObject::AddConstructionHorizontalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionHorizontalLine, X0, Y0, Z0);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionHorizontalLine, GX_ARGS(X0, Y0, Z0));
 }
 
 STDMETHODIMP CGraphicsObject::AddConstructionVerticalLine(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionVerticalLine, X0, Y0, Z0);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionVerticalLine, GX_ARGS(X0, Y0, Z0));
 }
 
 STDMETHODIMP CGraphicsObject::AddConstructionCenterAndPointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
                                                                   DOUBLE Y1, DOUBLE Z1, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionCenterAndPoint, X0, Y0, Z0, X1, Y1, Z1);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionCenterAndPoint, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));
 }
 
 STDMETHODIMP CGraphicsObject::AddConstructionDoublePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
                                                                DOUBLE Y1, DOUBLE Z1, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionDoublePoint, X0, Y0, Z0, X1, Y1, Z1);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionDoublePoint, GX_ARGS(X0, Y0, Z0, X1, Y1, Z1));
 }
 
 STDMETHODIMP CGraphicsObject::AddConstructionTriplePointCircle(DOUBLE X0, DOUBLE Y0, DOUBLE Z0, DOUBLE X1,
                                                                DOUBLE Y1, DOUBLE Z1, DOUBLE X2, DOUBLE Y2,
                                                                DOUBLE Z2, IGraphic** pVal) {
-    return gxauto::BuildShape(this, pVal, &DwgConstructionTriplePoint, X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2);
+    return gxauto::BuildShape(this, pVal, &DwgConstructionTriplePoint,
+                              GX_ARGS(X0, Y0, Z0, X1, Y1, Z1, X2, Y2, Z2));
 }
 
 STDMETHODIMP CGraphicsObject::AddHatch(IGraphic** pVal) {
@@ -268,6 +289,12 @@ STDMETHODIMP CGraphicsObject::AddAttributeDefinition(BSTR Tag, DOUBLE X0, DOUBLE
 STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
                                           VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert,
                                           Block** pVal) {
+    return MakeBlock(Name, nullptr, XRef, YRef, ZRef, CopyGraphics, InsertBlock, Insert, pVal);
+}
+
+HRESULT CGraphicsObject::MakeBlock(BSTR Name, GraphicStruct* of, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef,
+                                   VARIANT* CopyGraphics, VARIANT* InsertBlock, VARIANT* Insert,
+                                   Block** pVal) {
     const bool insertGiven = Insert && !IsMissing(Insert);
     if (insertGiven) {
         VariantClear(Insert);
@@ -288,7 +315,8 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
         DrawingGetUniqueBlockName(context.drawing, blocks, buffer, 260, 0);
         name = buffer;
     } else if (BlocksFindBlock(blocks, name.c_str())) {
-        return Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__);
+        return gxauto::Said(Err_Report_DbapiFail(GraphicsSource(), __LINE__, __FILE__),
+                            "The drawing has a block named \"" + name + "\" already.");
     }
     gxauto::InsertPlacement at;
     VarGetDouble(XRef, &at.x, FALSE);
@@ -301,8 +329,8 @@ STDMETHODIMP CGraphicsObject::CreateBlock(BSTR Name, VARIANT* XRef, VARIANT* YRe
     GraphicStruct* insertion = nullptr;
     {
         DwgResult result;
-        hr = DwgBlockCreate(&context, name.c_str(), context.parent, 1, at.x, at.y, at.z, copy, insert, &id,
-                            &insertion, &result);
+        hr = DwgBlockCreate(&context, name.c_str(), of ? of : context.parent, 1, at.x, at.y, at.z, copy,
+                            insert, &id, &insertion, &result);
         // The host's refusal (no graphic selected ...) says why.
         if (FAILED(hr) && !result.message.IsEmpty())
             return GXError(GraphicsSource(), result.message.c_str(), IID_Graphics, hr, __LINE__, __FILE__);
@@ -408,7 +436,8 @@ public:
         if (!array || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
         if (SafeArrayGetElemsize(array) != (m_variants ? sizeof(VARIANT) : sizeof(double))) return E_INVALIDARG;
         m_array = array;
-        m_points = LONG(array->rgsabound[0].cElements / 3);
+        m_values = array->rgsabound[0].cElements;
+        m_points = LONG(m_values / 3);
         return S_OK;
     }
     HRESULT Lock() {
@@ -417,6 +446,7 @@ public:
         return hr;
     }
     LONG Points() const { return m_points; }
+    ULONG Values() const { return m_values; }
     // Point n: elements 3n, 3n+1, 3n+2.
     bool Read(LONG n, double* x, double* y, double* z) const {
         const size_t k = size_t(n) * 3;
@@ -446,6 +476,7 @@ private:
     bool m_locked = false;
     bool m_variants = false;
     LONG m_points = 0;
+    ULONG m_values = 0;
 };
 
 // Which points the polygons of a primitive type take.
@@ -528,6 +559,12 @@ STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, Graph
     if (FAILED(hr)) return hr;
     const grfpolys::PolyCursor cursor(Type, coords.Points());
     if (cursor.size <= 0) return E_INVALIDARG;
+    // A strip or an irregular polygon of too few points would be a polyline of one vertex, or a closed
+    // one of two.
+    if (cursor.size < (cursor.Closed() ? 3 : 2))
+        return grfcall::InvalidArg("Coords holds " + std::to_string(coords.Points()) +
+                                   " points; a polygon of Type " + std::to_string(int(Type)) +
+                                   " needs at least " + std::to_string(cursor.Closed() ? 3 : 2) + ".");
     // Without a drawing there is no GraphicSets collection to hold the result: nothing is built.
     if (NewPolys && !GetDrawing()) return E_UNEXPECTED;
     grfpolys::Scratch scratch;
@@ -587,13 +624,21 @@ STDMETHODIMP CGraphicsObject::AddPolys(ZemoPolyType Type, VARIANT* Coords, Graph
 STDMETHODIMP CGraphicsObject::AddPolylines(LONG NumberOfPolylines, VARIANT* Coords, ZEMO_BOOL Closed,
                                            GraphicSet** NewPolys) {
     if (NewPolys) *NewPolys = nullptr;
-    if (NumberOfPolylines <= 0 || !Coords) return E_INVALIDARG;
+    if (NumberOfPolylines <= 0)
+        return grfcall::InvalidArg("NumberOfPolylines " + std::to_string(NumberOfPolylines) +
+                                   " is no count of polylines.");
+    if (!Coords) return E_INVALIDARG;
     grfpolys::CoordinateArray coords;
     HRESULT hr = coords.Open(Coords, false);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return grfcall::InvalidArg("Coords is no array of numbers (doubles, one dimension).");
     const LONG perLine = coords.Points() / NumberOfPolylines;
-    // Fewer points than polylines would start every polyline past the data.
-    if (perLine <= 0) return E_INVALIDARG;
+    // Each polyline takes whole points, as many as every other and at least two: numbers left over, or
+    // too few points, would start a polyline past the data or make one of a single vertex.
+    if (coords.Values() % (uint64_t(NumberOfPolylines) * 3) != 0 || perLine < 2)
+        return grfcall::InvalidArg(
+            "Coords holds " + std::to_string(coords.Values()) + " numbers, which give each of the " +
+            std::to_string(NumberOfPolylines) +
+            " polylines no equal share of whole points of at least 2 (3 numbers a point).");
     grfpolys::Scratch scratch;
     if (!scratch.v) return E_OUTOFMEMORY;
     hr = coords.Lock();

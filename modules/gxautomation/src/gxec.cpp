@@ -67,7 +67,9 @@ HRESULT EditContentGetMode(DrawingStruct* drawing, int* mode) {
 
 HRESULT EditContentFinish(DrawingStruct* drawing, int* mode) {
     if (!drawing) return Err_Report_ObjectDeleted(kSource, __LINE__, kFile);
-    if (kvDrawingECFinish(drawing, 0) < 0) return Err_Report_DbapiFail(kSource, __LINE__, kFile);
+    if (kvDrawingECFinish(drawing, 0) < 0)
+        return Said(Err_Report_DbapiFail(kSource, __LINE__, kFile),
+                    "No content of the drawing is being edited: StartEditContent begins an edit.");
     EditContentGetMode(drawing, mode);
     return S_OK;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace gxauto {
 
@@ -57,6 +58,39 @@ bool Bind() {
 // Closes an internet handle when there is one.
 void Close(HINTERNET handle) {
     if (handle) g_inet.InternetCloseHandle(handle);
+}
+
+// Why the last internet call failed, in words; an FTP server's refusal in its own.
+std::string LastFailure(const char* server) {
+    switch (GetLastError()) {
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        return std::string("the name of ") + server + " is not known";
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        return std::string(server) + " cannot be reached: no server answers there";
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+        return std::string("the connection to ") + server + " broke off";
+    case ERROR_INTERNET_INVALID_URL:
+        return "the address is not valid";
+    case ERROR_HTTP_INVALID_SERVER_RESPONSE:
+        return "the server's answer is no HTTP answer";
+    case ERROR_HTTP_REDIRECT_FAILED:
+        return "the server sent it elsewhere, and that failed";
+    case ERROR_INTERNET_EXTENDED_ERROR: {
+        char text[260] = "";
+        DWORD error = 0, size = sizeof text;
+        g_inet.InternetGetLastResponseInfo(&error, text, &size);
+        std::string answer(text, strnlen(text, sizeof text));
+        while (!answer.empty() && (answer.back() == '\r' || answer.back() == '\n'))
+            answer.pop_back();
+        return "the server answered \"" + answer + "\"";
+    }
+    default:
+        return "error " + std::to_string(GetLastError());
+    }
+}
+
+void Say(std::string* why, const std::string& text) {
+    if (why) *why = text;
 }
 
 } // namespace
@@ -134,10 +168,17 @@ HRESULT InetCreateTempFile(const char* name, std::string& path, HANDLE& file) {
     return E_FAIL;
 }
 
-HRESULT InetFtpGetFile(const char* server, const char* directory, const char* remoteFile, const char* localPath) {
-    if (!Bind()) return E_FAIL;
+HRESULT InetFtpGetFile(const char* server, const char* directory, const char* remoteFile,
+                       const char* localPath, std::string* why) {
+    if (!Bind()) {
+        Say(why, "the internet library cannot be loaded");
+        return E_FAIL;
+    }
     HINTERNET session = g_inet.InternetOpen(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!session) return E_FAIL;
+    if (!session) {
+        Say(why, LastFailure(server));
+        return E_FAIL;
+    }
     HRESULT hr = E_FAIL;
     HINTERNET connection = g_inet.InternetConnect(session, server, INTERNET_INVALID_PORT_NUMBER, "anonymous",
                                                   kAnonymousPassword, INTERNET_SERVICE_FTP, 0, 0);
@@ -145,31 +186,38 @@ HRESULT InetFtpGetFile(const char* server, const char* directory, const char* re
         g_inet.FtpGetFile(connection, remoteFile, localPath, FALSE, FILE_ATTRIBUTE_NORMAL,
                           INTERNET_FLAG_RELOAD | FTP_TRANSFER_TYPE_BINARY, 0))
         hr = S_OK;
-    if (FAILED(hr) && GetLastError() == ERROR_INTERNET_EXTENDED_ERROR) {
-        // The server's text is fetched so that the library's record of it is consumed; nothing shows it.
-        char text[260];
-        DWORD error = 0, size = sizeof text;
-        g_inet.InternetGetLastResponseInfo(&error, text, &size);
-    }
+    // The server's text, when it refused, is the reason (fetching it also consumes the library's record).
+    if (FAILED(hr)) Say(why, LastFailure(server));
     Close(connection);
     Close(session);
     return hr;
 }
 
-HRESULT InetDownloadFtpFile(const char* server, const char* directory, const char* remoteFile, std::string& path) {
+HRESULT InetDownloadFtpFile(const char* server, const char* directory, const char* remoteFile,
+                            std::string& path, std::string* why) {
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (FAILED(InetCreateTempFile(remoteFile, path, file))) return E_FAIL;
+    if (FAILED(InetCreateTempFile(remoteFile, path, file))) {
+        Say(why, "no temporary file can be made for it");
+        return E_FAIL;
+    }
     CloseHandle(file);
-    const HRESULT hr = InetFtpGetFile(server, directory, remoteFile, path.c_str());
+    const HRESULT hr = InetFtpGetFile(server, directory, remoteFile, path.c_str(), why);
     if (FAILED(hr)) DeleteFileA(path.c_str());
     return hr;
 }
 
-HRESULT InetHttpGet(const char* server, const char* objectPath, HANDLE file, const char* proxy) {
-    if (!Bind()) return E_FAIL;
+HRESULT InetHttpGet(const char* server, const char* objectPath, HANDLE file, const char* proxy,
+                    std::string* why) {
+    if (!Bind()) {
+        Say(why, "the internet library cannot be loaded");
+        return E_FAIL;
+    }
     HINTERNET session = proxy ? g_inet.InternetOpen(kAgent, INTERNET_OPEN_TYPE_PROXY, proxy, nullptr, 0)
                               : g_inet.InternetOpen(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!session) return E_FAIL;
+    if (!session) {
+        Say(why, LastFailure(server));
+        return E_FAIL;
+    }
     HRESULT hr = E_FAIL;
     HINTERNET request = nullptr;
     HINTERNET connection = g_inet.InternetConnect(session, server, INTERNET_INVALID_PORT_NUMBER, "", "",
@@ -178,18 +226,28 @@ HRESULT InetHttpGet(const char* server, const char* objectPath, HANDLE file, con
         request = g_inet.HttpOpenRequest(connection, "GET", objectPath, "HTTP/1.0", "", nullptr,
                                          INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
     DWORD status = 0, size = sizeof status;
-    if (request && g_inet.HttpSendRequest(request, nullptr, 0, nullptr, 0) &&
-        g_inet.HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
-        status < 400) {
+    if (!request || !g_inet.HttpSendRequest(request, nullptr, 0, nullptr, 0) ||
+        !g_inet.HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                              nullptr)) {
+        Say(why, LastFailure(server));
+    } else if (status >= 400) {
+        Say(why, "the server answered with status " + std::to_string(status));
+    } else {
         char block[128];
         for (;;) {
             DWORD read = 0, written = 0;
-            if (!g_inet.InternetReadFile(request, block, sizeof block, &read)) break;
+            if (!g_inet.InternetReadFile(request, block, sizeof block, &read)) {
+                Say(why, LastFailure(server));
+                break;
+            }
             if (read == 0) {
                 hr = S_OK;
                 break;
             }
-            if (!WriteFile(file, block, read, &written, nullptr) || written != read) break;
+            if (!WriteFile(file, block, read, &written, nullptr) || written != read) {
+                Say(why, "the temporary file cannot be written");
+                break;
+            }
         }
     }
     Close(request);
@@ -198,10 +256,14 @@ HRESULT InetHttpGet(const char* server, const char* objectPath, HANDLE file, con
     return hr;
 }
 
-HRESULT InetDownloadHttpFile(const char* server, const char* objectPath, std::string& path) {
+HRESULT InetDownloadHttpFile(const char* server, const char* objectPath, std::string& path,
+                             std::string* why) {
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (FAILED(InetCreateTempFile(objectPath, path, file))) return E_FAIL;
-    const HRESULT hr = InetHttpGet(server, objectPath, file, nullptr);
+    if (FAILED(InetCreateTempFile(objectPath, path, file))) {
+        Say(why, "no temporary file can be made for it");
+        return E_FAIL;
+    }
+    const HRESULT hr = InetHttpGet(server, objectPath, file, nullptr, why);
     CloseHandle(file);
     if (FAILED(hr)) DeleteFileA(path.c_str());
     return hr;

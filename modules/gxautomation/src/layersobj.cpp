@@ -90,18 +90,37 @@ STDMETHODIMP CLayersObject::Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, 
         hr = gxauto::VarGetBlueprintStyleID(drawing, BrushStyle, TRUE, &blueprint);
         if (FAILED(hr)) return hr;
     }
+    // A setting left out keeps its default; one given that is no value of its kind is refused.
     int visible = 1, frozen = 0, editable = 1;
     LONG colour = 0, order = 0;
-    VarGetBoolean(Visible, &visible);
-    VarGetBoolean(Editable, &editable);
-    VarGetBoolean(Frozen, &frozen);
-    VarGetLong(Color, &colour, FALSE);
-    VarGetLong(ZOrder, &order, FALSE);
+    const struct {
+        const char* name;
+        VARIANT* given;
+        int* flag;
+        LONG* number;
+    } settings[] = {{"Visible", Visible, &visible, nullptr},
+                    {"Editable", Editable, &editable, nullptr},
+                    {"Frozen", Frozen, &frozen, nullptr},
+                    {"Color", Color, nullptr, &colour},
+                    {"ZOrder", ZOrder, nullptr, &order}};
+    for (const auto& s : settings) {
+        if (IsMissing(s.given)) continue;
+        if (s.flag ? !VarGetBoolean(s.given, s.flag) : !VarGetLong(s.given, s.number, FALSE))
+            return gxauto::Said(Err_Report_WrongVariantType(CLSID_XDrawing, __LINE__, __FILE__),
+                                std::string(s.name) +
+                                    (s.flag ? " takes True or False, not " : " takes a number, not ") +
+                                    gxauto::ShownValue(s.given) + ".");
+    }
+    if (name.str().empty())
+        return gxauto::Said(Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__),
+                            "A layer needs a name.");
 
     CDbnfNotifyRecord record(drawing);
     kvNotifyEngineAddLayerAddNotify(drawing);
     const TableEntry id = LayerNew(drawing, name.c_str(), visible, frozen, editable == 0 ? 1 : 0, colour,
                                    line.style, int(WORD(order)), line.width, 0, blueprint);
-    if (!id) return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
+    if (!id)
+        return gxauto::Said(Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__),
+                            "The drawing takes no layer named \"" + name.str() + "\".");
     return TableImpl::_ObjectFromID(LONG(id), IID_Layer, reinterpret_cast<void**>(pVal));
 }

@@ -13,10 +13,8 @@ STDMETHODIMP CLineStylesObject::Add(BSTR Name, VARIANT* Dashes, VARIANT* Descrip
     HRESULT hr = VariantCopyInd(&dashes, Dashes);
     if (FAILED(hr)) return gxauto::Bare(hr);
     // Exactly an array of doubles, as the VARIANT and the array itself say, of one dimension.
-    VARTYPE element = VT_EMPTY;
-    if (dashes.vt != (VT_ARRAY | VT_R8) || !dashes.parray || FAILED(SafeArrayGetVartype(dashes.parray, &element)) ||
-        element != VT_R8 || SafeArrayGetDim(dashes.parray) != 1 || SafeArrayGetElemsize(dashes.parray) != sizeof(double) ||
-        LONG(dashes.parray->rgsabound[0].cElements) <= 0)
+    if (dashes.vt != (VT_ARRAY | VT_R8) || !gxauto::HoldsElements(dashes.parray, VT_R8) ||
+        SafeArrayGetDim(dashes.parray) != 1 || LONG(dashes.parray->rgsabound[0].cElements) <= 0)
         return Err_Report_WrongVariantType(CLSID_XDrawing, __LINE__, __FILE__);
     const LONG count = LONG(dashes.parray->rgsabound[0].cElements);
     if (!m_table) return Err_Report_Unexpected(CLSID_XDrawing, __LINE__, __FILE__);

@@ -37,7 +37,10 @@ STDMETHODIMP CMacrosObject::Add(BSTR Name, BSTR Path, Macro** pVal) {
     const TableEntry id = TableEntryNew(m_table, name.c_str(), copy, 0);
     if (!id) {
         DBAPIDisposeEx(copy);
-        return Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__);
+        return gxauto::Said(Err_Report_DbapiFail(CLSID_XDrawing, __LINE__, __FILE__),
+                            name.str().empty()
+                                ? std::string("A macro needs a name.")
+                                : "The drawing has a macro named \"" + name.str() + "\" already.");
     }
     return _ObjectFromID(LONG(id), pVal);
 }

@@ -28,28 +28,7 @@ SAFEARRAY* ArrayOf(const VARIANT* v, VARTYPE* element) {
     return nullptr;
 }
 
-// Whether the array holds elements of the declared type: its own type and element size must agree
-// with it, or its elements would be read (and written) as what they are not.
-bool HoldsElements(SAFEARRAY* array, VARTYPE element);
-
-// The size an element of that type must have.
-ULONG ElementSize(VARTYPE vt) {
-    switch (vt) {
-    case VT_UI1: return 1;
-    case VT_I2: return 2;
-    case VT_I4:
-    case VT_R4: return 4;
-    case VT_R8: return 8;
-    case VT_VARIANT: return sizeof(VARIANT);
-    default: return 0;
-    }
-}
-
-bool HoldsElements(SAFEARRAY* array, VARTYPE element) {
-    VARTYPE actual = VT_EMPTY;
-    return ElementSize(element) != 0 && SafeArrayGetElemsize(array) == ElementSize(element) &&
-           SUCCEEDED(SafeArrayGetVartype(array, &actual)) && actual == element;
-}
+using gxauto::HoldsElements;
 
 // The shape of a one- or two-dimensional array: the bounds of each dimension (a second dimension of
 // one element for a vector).

@@ -89,7 +89,9 @@ STDMETHODIMP CNamedColorsObject::Add(BSTR Name, ZEMO_COLOR Color, NamedColor** p
     const TableEntry id = TableEntryNew(m_table, Name ? name.c_str() : nullptr, block, 0);
     if (!id) {
         DBAPIDisposeEx(block);
-        return Err_Report_DbapiFail(CLSID_XApplication, __LINE__, __FILE__);
+        return gxauto::Said(Err_Report_DbapiFail(CLSID_XApplication, __LINE__, __FILE__),
+                            name.empty() ? std::string("A named colour needs a name.")
+                                         : "The application has a named colour \"" + name + "\" already.");
     }
     if (IWrapperNotifySink* sink = TableEntryGetWrapper(m_table, id))
         if (SUCCEEDED(sink->QueryInterface(IID_NamedColor, reinterpret_cast<void**>(pVal)))) return S_OK;

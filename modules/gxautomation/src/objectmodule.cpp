@@ -124,6 +124,58 @@ BSTR AnsiToBstr(const char* text, int length) {
     return out;
 }
 
+bool HoldsElements(SAFEARRAY* array, VARTYPE element) {
+    ULONG size = 0;
+    switch (element) {
+    case VT_UI1:
+        size = 1;
+        break;
+    case VT_I2:
+        size = 2;
+        break;
+    case VT_I4:
+    case VT_R4:
+        size = 4;
+        break;
+    case VT_R8:
+        size = 8;
+        break;
+    case VT_VARIANT:
+        size = sizeof(VARIANT);
+        break;
+    default:
+        return false;
+    }
+    VARTYPE actual = VT_EMPTY;
+    return array && SafeArrayGetElemsize(array) == size && SUCCEEDED(SafeArrayGetVartype(array, &actual)) &&
+           actual == element;
+}
+
+std::string ShownValue(const VARIANT* value) {
+    VARIANT v;
+    VariantInit(&v);
+    if (!value || FAILED(VariantCopyInd(&v, value))) return "nothing";
+    std::string shown;
+    if (v.vt & VT_ARRAY) {
+        shown = "an array";
+    } else if (v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) {
+        shown = v.punkVal ? "an object" : "no object";
+    } else if (v.vt == VT_EMPTY || v.vt == VT_NULL || (v.vt == VT_ERROR && v.scode == DISP_E_PARAMNOTFOUND)) {
+        shown = "nothing";
+    } else if (v.vt == VT_BSTR) {
+        shown = "\"" + AnsiText(v.bstrVal).str() + "\"";
+    } else {
+        VARIANT text;
+        VariantInit(&text);
+        if (SUCCEEDED(VariantChangeType(&text, &v, VARIANT_ALPHABOOL, VT_BSTR)))
+            shown = AnsiText(text.bstrVal).str();
+        VariantClear(&text);
+        if (shown.empty()) shown = "a value of type " + std::to_string(v.vt);
+    }
+    VariantClear(&v);
+    return shown;
+}
+
 namespace {
 std::atomic<int> g_failCreation{-1}; // creations to go before the one that fails; -1: none
 } // namespace

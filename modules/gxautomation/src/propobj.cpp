@@ -169,8 +169,11 @@ STDMETHODIMP CGrfPropertyObject::get_Value(LONG, VARIANT* pVal) {
     if (FAILED(hr)) return hr;
     VariantClear(&m_cache);
     GraphicGetPropertyEx(graphic, id, 1, VT_VARIANT, &m_cache, 0, 0);
-    // An empty host value is a failure, not an empty result.
-    if (m_cache.vt == VT_EMPTY) return Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__);
+    // A property of the graphic's class that it holds no value of yet reads as the class's default; any
+    // other empty host value is a failure, not an empty result.
+    if (m_cache.vt == VT_EMPTY && (!GraphicPropertyDefault(graphic, id, &m_cache) || m_cache.vt == VT_EMPTY))
+        return gxauto::Said(Err_Report_DbapiFail(GraphicSource(), __LINE__, __FILE__),
+                            "The graphic holds no value of " + std::string(m_record.name) + ".");
     return GetValueConvert(pVal, &m_cache, TRUE);
 }
 
@@ -217,8 +220,17 @@ STDMETHODIMP CGrfPropertyObject::put_Value(LONG, VARIANT* value) {
     LONG id = 0;
     hr = ResolveID(&id);
     if (FAILED(hr)) return hr;
+    // A value the graphic refuses (a layer the drawing lacks) is reported, not taken as set; one it
+    // refuses before it is set changes nothing.
+    auto refused = [&] {
+        return gxauto::Said(
+            Err_Report_InvalidArg(GraphicSource(), __LINE__, __FILE__),
+            std::string(m_record.name) + " takes no " + gxauto::ShownValue(value) +
+                (id == HOST_PROPERTY_LAYER ? ": no layer of the drawing has that name or number." : "."));
+    };
+    if (!GraphicPropertyTakes(graphic, id, &converted)) return refused();
     const gxauto::GraphicEdit edit(graphic);
-    GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0);
+    if (!GraphicSetProperty(graphic, id, VT_VARIANT, &converted, 0)) return refused();
     return S_OK;
 }
 

@@ -331,8 +331,15 @@ STDMETHODIMP CGrfPropertiesObject::get__NewEnum(IUnknown** pVal) {
 STDMETHODIMP CGrfPropertiesObject::Add(BSTR Name, VARIANT* Value, VARIANT*, VARIANT*, Property** pVal) {
     if (!pVal) return Err_Report_InvalidPointer(GraphicSource(), __LINE__, __FILE__);
     *pVal = nullptr;
-    if (m_attributes) return Err_Report_Unsupported(GraphicSource(), __LINE__, __FILE__);
-    if (const HRESULT refused = gxauto::HeldText(Name, GraphicSource()); FAILED(refused)) return refused;
+    if (m_attributes)
+        return gxauto::Said(
+            Err_Report_Unsupported(GraphicSource(), __LINE__, __FILE__),
+            "Attributes come from the block's attribute definitions; Properties.Add adds a property.");
+    const gxauto::AnsiText name(Name);
+    if (name.str().empty())
+        return gxauto::Said(Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__),
+                            "A property needs a name.");
+    if (const HRESULT refused = name.Held(GraphicSource()); FAILED(refused)) return refused;
     {
         // A name that resolves (a property or an attribute tag) exists already.
         VARIANT index;
@@ -340,7 +347,9 @@ STDMETHODIMP CGrfPropertiesObject::Add(BSTR Name, VARIANT* Value, VARIANT*, VARI
         index.vt = VT_BSTR;
         index.bstrVal = Name;
         PropertyNameRecord existing;
-        if (SUCCEEDED(ResolveIndex(&index, &existing))) return Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__);
+        if (SUCCEEDED(ResolveIndex(&index, &existing)))
+            return gxauto::Said(Err_Report_Unexpected(GraphicSource(), __LINE__, __FILE__),
+                                "The graphic has a property \"" + name.str() + "\" already.");
     }
     CComVariant value;
     if (Value && !IsMissing(Value)) {

@@ -244,20 +244,11 @@ STDMETHODIMP CSelectionObject::SaveAs(BSTR Filename, VARIANT* Filter) {
     const bool changed = drawing && (DrawingRecFlags(drawing) & DRAWING_FLAG_MODIFIED);
     const gxauto::FileNameText path(Filename);
     if (FAILED(hr = path.Held(gxauto::SetsSource()))) return hr;
-    // The filter's description names the translator; a filter that cannot be found names none.
+    // The filter's description names the translator.
     std::string filterName;
-    bool haveFilter = false;
-    if (!IsMissing(Filter) && m_application) {
-        CComPtr<Filters> filters;
-        CComPtr<::Filter> filter;
-        CComBSTR description;
-        if (SUCCEEDED(m_application->get_Filters(&filters)) && filters &&
-            SUCCEEDED(filters->get_Item(Filter, &filter)) && filter && SUCCEEDED(filter->get_Description(&description))) {
-            const gxauto::AnsiText text(description);
-            filterName = text.c_str() ? text.c_str() : "";
-            haveFilter = true;
-        }
-    }
+    hr = gxauto::DescribeFilter(m_application, Filter, gxauto::SetsSource(), filterName);
+    if (FAILED(hr)) return hr;
+    const bool haveFilter = hr == S_OK;
     hr = m_drawing->SaveToFile(path.c_str(), haveFilter ? filterName.c_str() : nullptr, 0, 1);
     // Saving the selection never marks the drawing saved: its changed state is put back.
     if (drawing) {

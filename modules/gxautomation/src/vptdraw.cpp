@@ -46,8 +46,9 @@ bool IsDrawingWindow(HWND window) {
     return lstrcmpA(name, kDrawingWindowClass) == 0;
 }
 
-// The coordinate array of the drag members: a one-dimensional array of VT_R8, by value or by
-// reference, whose count is a multiple of 3 and whose values are finite.
+// The coordinate array of the drag members: a one-dimensional array of VT_R8 (as the VARIANT and the
+// array itself say), by value or by reference, whose count is a multiple of 3 and whose values are
+// finite.
 HRESULT VarGetDoubleArray(VARIANT* coords, SAFEARRAY** out, size_t* points) {
     *out = nullptr;
     *points = 0;
@@ -57,7 +58,7 @@ HRESULT VarGetDoubleArray(VARIANT* coords, SAFEARRAY** out, size_t* points) {
         array = coords->parray;
     else if (coords->vt == (VT_BYREF | VT_ARRAY | VT_R8) && coords->pparray)
         array = *coords->pparray;
-    if (!array || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
+    if (!gxauto::HoldsElements(array, VT_R8) || SafeArrayGetDim(array) != 1) return E_INVALIDARG;
     LONG lower = 0, upper = -1;
     if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
         return E_INVALIDARG;

@@ -538,8 +538,11 @@ HRESULT CViewObject::GetView(DOUBLE* out, DWORD bit) {
     HRESULT hr = Checked(out);
     if (FAILED(hr)) return hr;
     ExtentsStruct* e = ViewportGetExtents(m_viewport);
+    // A view never shown or zoomed has no extents to read yet.
     if (!e || !ExtentsValid(e))
-        return bit == kPendViewWidth ? E_FAIL : Err_Report_DbapiFail(kViewSource, __LINE__, __FILE__);
+        return gxauto::Said(bit == kPendViewWidth ? gxauto::Bare(E_FAIL)
+                                                  : Err_Report_DbapiFail(kViewSource, __LINE__, __FILE__),
+                            "The view shows no part of the drawing yet: ZoomToExtents gives it one.");
     switch (bit) {
     case kPendViewLeft:
         *out = m_viewLeft = ExtentsGetX1(e);

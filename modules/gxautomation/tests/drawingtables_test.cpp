@@ -280,7 +280,7 @@ TEST_F(BlockTables, AddXRefMeasuresTheReferencedDrawing) {
     Args again{BstrArg("Site"), BstrArg(triangle.c_str())};
     gx::ole::DispatchResult taken = Call(blocks, u"AddXRef", again);
     EXPECT_EQ(ScriptCode(taken), HRESULT(E_FAIL));
-    EXPECT_EQ(ErrorText(taken), "Internal DBAPI failure.");
+    EXPECT_EQ(ErrorText(taken), "Internal DBAPI failure. The drawing has a block named \"Site\" already.");
     Args noPath{BstrArg("NoPath"), BstrArg("")};
     gx::ole::DispatchResult bare = Call(blocks, u"AddXRef", noPath);
     EXPECT_EQ(ScriptCode(bare), HRESULT(E_INVALIDARG));
@@ -360,33 +360,54 @@ TEST_F(BlockTables, AnchorIsTheBasePoint) {
     other->Release();
 }
 
-TEST_F(BlockTables, AddForwardsToTheGraphicsCreateBlockAndClearsTheInsertArgument) {
+// Add makes the block of the graphic it is given (a copy; the graphic itself with CopyGraphic False), and
+// clears a value passed in Insert rather than leaking it; a graphic outside the drawing is refused.
+TEST_F(BlockTables, AddMakesTheBlockOfTheGraphicGivenAndClearsTheInsertArgument) {
     IDispatch* blocks = Table(u"Blocks");
     Blocks* typed = nullptr;
     ASSERT_EQ(blocks->QueryInterface(IID_Blocks, reinterpret_cast<void**>(&typed)), S_OK);
-    standins::GraphicRecorder graphic;
-    VARIANT x = VarR8(1), missing = VarMissing(), copy = moduletest::VarBool(true);
+    IDispatch* graphics = Obj(drawing_, u"Graphics");
+    IDispatch* line = Held(Call(graphics, u"AddLineSingle", {VarR8(0), VarR8(0), VarR8(0), VarR8(2), VarR8(1), VarR8(0)}));
+    ASSERT_NE(line, nullptr);
+    IGraphic* graphic = nullptr;
+    ASSERT_EQ(line->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&graphic)), S_OK);
+    VARIANT x = VarR8(1), missing = VarMissing(), copy = moduletest::VarBool(true), keep = moduletest::VarBool(false);
     VARIANT insert = BstrArg("left over"); // a value the caller passed in is cleared, not leaked
     BSTR name = SysAllocString(u"Made");
     ::Block* out = reinterpret_cast<::Block*>(1);
-    EXPECT_EQ(typed->Add(name, &graphic, &x, &missing, &missing, &copy, &missing, &insert, &out), S_OK);
+    EXPECT_EQ(typed->Add(name, graphic, &x, &missing, &missing, &copy, &missing, &insert, &out), S_OK);
     EXPECT_EQ(insert.vt, VT_EMPTY);
-    EXPECT_EQ(out, nullptr);
-    ASSERT_EQ(graphic.graphics.calls.size(), 1u);
-    const standins::GraphicsCall& call = graphic.graphics.calls[0];
-    EXPECT_EQ(call.member, "CreateBlock");
-    EXPECT_EQ(call.text, "Made");
-    EXPECT_EQ(call.types, (std::vector<VARTYPE>{VT_R8, VT_ERROR, VT_ERROR, VT_BOOL, VT_ERROR, VT_EMPTY}));
-    // The Graphics' answer is the answer.
-    graphic.graphics.answer = E_OUTOFMEMORY;
-    EXPECT_EQ(typed->Add(name, &graphic, &x, &missing, &missing, &copy, &missing, nullptr, nullptr),
-              HRESULT(E_OUTOFMEMORY));
-    // No name: a bare E_INVALIDARG, nothing forwarded; no graphic: InvalidPointer.
-    EXPECT_EQ(typed->Add(nullptr, &graphic, &x, &missing, &missing, &copy, &missing, nullptr, &out),
+    ASSERT_NE(out, nullptr);
+    out->Release();
+    TableStruct* table = BlocksFromDrawing(host_);
+    EXPECT_EQ(GraphicCount(BlockGetGraphic(table, BlocksFindBlock(table, "Made"))), 1);
+    EXPECT_EQ(GraphicCount(DrawingGetModelRoot(host_)), 1) << "a copy: the line stays";
+    BSTR moved = SysAllocString(u"Moved");
+    EXPECT_EQ(typed->Add(moved, graphic, &x, &missing, &missing, &keep, &missing, nullptr, nullptr), S_OK);
+    EXPECT_EQ(GraphicCount(BlockGetGraphic(table, BlocksFindBlock(table, "Moved"))), 1);
+    EXPECT_EQ(GraphicCount(DrawingGetModelRoot(host_)), 0) << "the line itself went into the block";
+    // No name: a bare E_INVALIDARG; no graphic: InvalidPointer; a graphic whose host graphic cannot be
+    // had: that failure; a graphic of another drawing: refused.
+    EXPECT_EQ(typed->Add(nullptr, graphic, &x, &missing, &missing, &copy, &missing, nullptr, &out),
               HRESULT(E_INVALIDARG));
-    EXPECT_EQ(graphic.graphics.calls.size(), 2u);
     EXPECT_EQ(typed->Add(name, nullptr, &x, &missing, &missing, &copy, &missing, nullptr, &out), HRESULT(E_POINTER));
+    standins::GraphicRecorder outside;
+    BSTR other = SysAllocString(u"Other");
+    EXPECT_EQ(typed->Add(other, &outside, &x, &missing, &missing, &copy, &missing, nullptr, &out),
+              HRESULT(E_NOTIMPL));
+    IDispatch* elsewhere = Obj(Obj(Obj(drawing_, u"Application"), u"Drawings"), u"Add");
+    IDispatch* foreign =
+        Held(Call(Obj(elsewhere, u"Graphics"), u"AddLineSingle", {VarR8(0), VarR8(0), VarR8(0), VarR8(1), VarR8(1), VarR8(0)}));
+    IGraphic* wrapped = nullptr;
+    ASSERT_EQ(foreign->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(&wrapped)), S_OK);
+    EXPECT_EQ(typed->Add(other, wrapped, &x, &missing, &missing, &copy, &missing, nullptr, &out),
+              HRESULT(E_INVALIDARG));
+    wrapped->Release();
+    EXPECT_EQ(BlocksFindBlock(table, "Other"), 0u);
     SysFreeString(name);
+    SysFreeString(moved);
+    SysFreeString(other);
+    graphic->Release();
     typed->Release();
 }
 
@@ -565,7 +586,7 @@ TEST_F(DrawingTables, MacrosNameAndLocateTheirProjects) {
     EXPECT_EQ(TextOf(Held(Call(macros, u"Add", empty)), u"Path"), "");
     gx::ole::DispatchResult taken = Call(macros, u"Add", tools);
     EXPECT_EQ(ScriptCode(taken), HRESULT(E_FAIL));
-    EXPECT_EQ(ErrorText(taken), "Internal DBAPI failure.");
+    EXPECT_EQ(ErrorText(taken), "Internal DBAPI failure. The drawing has a macro named \"Tools\" already.");
     // A deleted macro: Path put changes nothing and succeeds; Path get is Unexpected.
     EXPECT_EQ(ScriptCode(Call(added, u"Delete")), S_OK);
     EXPECT_EQ(Long(macros, u"Count"), 1);

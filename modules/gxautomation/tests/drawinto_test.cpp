@@ -140,7 +140,8 @@ TEST_F(DrawInto, LinesAgainstAnotherGraphic) {
 }
 
 // AddLineSingle builds a line of its two points in the parent; on a deleted parent it answers
-// E_UNEXPECTED without error information, and a refused shape comes back as the host answered it.
+// E_UNEXPECTED without error information, and a refused shape comes back as the host answered it,
+// saying why.
 TEST_F(DrawInto, LineSingleAndRefusals) {
     auto line = Call(graphics_, u"AddLineSingle", {R8(0), R8(1), R8(2), R8(5), R8(6), R8(7)});
     ASSERT_EQ(line.hr, S_OK);
@@ -148,7 +149,7 @@ TEST_F(DrawInto, LineSingleAndRefusals) {
     EXPECT_EQ(Long(Call(Take(Call(Dispatch(line), u"Vertices")), u"Count")), 2);
     auto polygon = Call(graphics_, u"AddLinePolygon", {R8(0), R8(0), R8(0), R8(5), R8(0), R8(0), I4(2)});
     EXPECT_EQ(Code(polygon), E_INVALIDARG);
-    EXPECT_EQ(Description(polygon), "");
+    EXPECT_EQ(Description(polygon), "a polygon has 3 to 1024 sides");
 
     GraphicStruct* group = Polyline({0, 0, 1, 1});
     IDispatch* inner = Take(Call(Wrap(group), u"Graphics"));
@@ -212,7 +213,9 @@ TEST_F(DrawInto, PolysByTypeAndShape) {
         {"fan of 3 makes none", zemoTriangleFan, 9, false, S_OK, {}},
         {"point list", zemoPointList, 15, false, E_INVALIDARG, {}},
         {"unknown type", ZemoPolyType(9), 15, false, E_INVALIDARG, {}},
-        {"strip of one point", zemoLineStrip, 3, false, S_OK, {shape({0})}},
+        // A polyline of one vertex, or a closed one of two, is no polygon.
+        {"strip of one point", zemoLineStrip, 3, false, E_INVALIDARG, {}},
+        {"irregular polygon of two points", zemoIrregPolygon, 6, false, E_INVALIDARG, {}},
     };
     for (const Row& row : rows) {
         VARIANT coords = Doubles(std::vector<double>(five.begin(), five.begin() + long(row.doubles)), row.variants);

@@ -508,6 +508,13 @@ TEST_F(GeometryTest, DragOutlines) {
     EXPECT_EQ(Call(graphics, u"CreateDragOutline", {Ref(&one)}).hr, S_OK);
     EXPECT_EQ(Values(one).size(), 12u);
     VariantClear(&one);
+    // An array that only the VARIANT calls doubles is refused, nothing written into it as doubles.
+    for (VARTYPE made : {VT_UI1, VT_BSTR, VT_I4}) {
+        VARIANT wrong = varianttest::Mislabelled(VT_R8, made, 1);
+        EXPECT_EQ(Code(Call(graphics, u"CreateDragOutline", {Ref(&wrong)})), E_INVALIDARG) << made;
+        EXPECT_EQ(wrong.parray->rgsabound[0].cElements, 1u) << made;
+        VariantClear(&wrong);
+    }
 }
 
 // GetDistance to lines and arcs, with the closest point and part as objects; outside every drawing

@@ -219,20 +219,22 @@ TEST_F(InetTest, HttpDownloads) {
         const char* path;
         HRESULT hr;
         const char* file; // the temporary file's name on success
+        std::string why;  // on failure
     } cases[] = {
-        {"/part.stl", S_OK, "part.stl"},
-        {"/moved", S_OK, "moved."},     // the redirect's target is saved under the asked name
-        {"/secret", E_FAIL, nullptr},   // 401
-        {"/proxy", E_FAIL, nullptr},    // 407
-        {"/missing", E_FAIL, nullptr},  // 404: an error page is no drawing
-        {"/broken", E_FAIL, nullptr},   // 500
-        {"/drop", E_FAIL, nullptr},     // closed without an answer
-        {"/loop", E_FAIL, nullptr},     // more redirects than followed
+        {"/part.stl", S_OK, "part.stl", ""},
+        {"/moved", S_OK, "moved.", ""}, // the redirect's target is saved under the asked name
+        {"/secret", E_FAIL, nullptr, "the server answered with status 401"},
+        {"/proxy", E_FAIL, nullptr, "the server answered with status 407"},
+        {"/missing", E_FAIL, nullptr, "the server answered with status 404"}, // an error page is no drawing
+        {"/broken", E_FAIL, nullptr, "the server answered with status 500"},
+        {"/drop", E_FAIL, nullptr, "the server's answer is no HTTP answer"}, // closed without an answer
+        {"/loop", E_FAIL, nullptr, "the server sent it elsewhere, and that failed"}, // more redirects than followed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string path;
-        EXPECT_EQ(gxauto::InetDownloadHttpFile(server.Server().c_str(), c.path, path), c.hr);
+        std::string path, why;
+        EXPECT_EQ(gxauto::InetDownloadHttpFile(server.Server().c_str(), c.path, path, &why), c.hr);
+        EXPECT_EQ(why, c.why);
         if (c.file) {
             EXPECT_EQ(path, (m_tmp / c.file).string());
             EXPECT_EQ(ReadAll(path), "solid part\nendsolid part\n");
@@ -240,10 +242,11 @@ TEST_F(InetTest, HttpDownloads) {
         }
         EXPECT_TRUE(FilesIn(m_tmp).empty()) << "left behind: " << (FilesIn(m_tmp).empty() ? "" : FilesIn(m_tmp)[0]);
     }
-    // Nothing listens on the port: the download fails and leaves no file.
-    std::string path;
-    EXPECT_EQ(gxauto::InetDownloadHttpFile(("127.0.0.1:" + std::to_string(FreePort())).c_str(), "/part.stl", path),
-              E_FAIL);
+    // Nothing listens on the port: the download fails, says so and leaves no file.
+    std::string path, why;
+    const std::string dead = "127.0.0.1:" + std::to_string(FreePort());
+    EXPECT_EQ(gxauto::InetDownloadHttpFile(dead.c_str(), "/part.stl", path, &why), E_FAIL);
+    EXPECT_EQ(why, dead + " cannot be reached: no server answers there");
     EXPECT_TRUE(FilesIn(m_tmp).empty());
 }
 
@@ -363,16 +366,18 @@ TEST_F(InetTest, FtpDownloads) {
         const char* file;
         HRESULT hr;
         const char* body;
+        std::string why; // the server's refusal in its words
     } cases[] = {
-        {"", "root.stl", S_OK, "solid root\n"},
-        {"a/b", "f.stl", S_OK, "solid deep\n"},
-        {"", "gone.stl", E_FAIL, nullptr},  // RETR refused
-        {"x/y", "f.stl", E_FAIL, nullptr},  // CWD refused
+        {"", "root.stl", S_OK, "solid root\n", ""},
+        {"a/b", "f.stl", S_OK, "solid deep\n", ""},
+        {"", "gone.stl", E_FAIL, nullptr, "the server answered \"550 no such file\""},
+        {"x/y", "f.stl", E_FAIL, nullptr, "the server answered \"550 no such folder\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.dir) + "|" + c.file);
-        std::string path;
-        EXPECT_EQ(gxauto::InetDownloadFtpFile(server.Server().c_str(), c.dir, c.file, path), c.hr);
+        std::string path, why;
+        EXPECT_EQ(gxauto::InetDownloadFtpFile(server.Server().c_str(), c.dir, c.file, path, &why), c.hr);
+        EXPECT_EQ(why, c.why);
         if (c.body) {
             EXPECT_EQ(path, (m_tmp / c.file).string());
             EXPECT_EQ(ReadAll(path), c.body);

@@ -261,7 +261,8 @@ TEST_F(PictureFilters, SizesOutsideOneTo32767FailWithTheirReason) {
     EXPECT_EQ(
         GraphicFileSaveEx(nullptr, host, record_, missing.c_str(), 0, error, sizeof error, 33, 0, nullptr),
         0);
-    EXPECT_EQ(std::string(error).rfind("cannot write " + missing + ": ", 0), 0u) << error;
+    EXPECT_EQ(std::string(error), "cannot save " + missing + ": its folder " + (out_ / "no-such-folder").string() +
+                                      " does not exist");
     EXPECT_FALSE(fs::exists(missing));
 }
 

@@ -258,10 +258,24 @@ TEST_F(PropertiesTest, ValuesOfEveryType) {
         if (info) info->Release();
     }
 
-    // A host value that is empty reads as a failure.
+    // A host value that is empty reads as a failure; a property of the graphic's class it holds no
+    // value of yet reads as the class's default (an array as an empty one, one of free type as 0).
+    VARIANT blank{};
+    ASSERT_TRUE(GraphicAddProperty(g, "Blank", &blank));
+    IDispatch* empty = ItemObject(props, Text(u"Blank"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(Code(DispatchGet(empty, u"Value")), E_FAIL);
     IDispatch* knots = ItemObject(props, Text(u"Knots"));
     ASSERT_NE(knots, nullptr);
-    EXPECT_EQ(Code(DispatchGet(knots, u"Value")), E_FAIL);
+    auto unset = DispatchGet(knots, u"Value");
+    ASSERT_EQ(Code(unset), S_OK);
+    ASSERT_EQ(unset.value.vt, VT_ARRAY | VT_R8);
+    EXPECT_EQ(unset.value.parray->rgsabound[0].cElements, 0u);
+    VariantClear(&unset.value);
+    auto free = DispatchGet(ItemObject(props, Text(u"Free")), u"Value");
+    ASSERT_EQ(Code(free), S_OK);
+    EXPECT_EQ(free.value.vt, VT_R8);
+    EXPECT_EQ(free.value.dblVal, 0.0);
     // The real array goes element by element, and comes back as an array of reals.
     SAFEARRAY* ints = SafeArrayCreateVector(VT_I4, 0, 3);
     for (LONG i = 0; i < 3; ++i)
@@ -365,7 +379,9 @@ TEST_F(PropertiesTest, AttributeValues) {
     // What the Attributes collection does not do.
     const auto add = Call(attributes, u"Add", Text(u"NEW"));
     EXPECT_EQ(Code(add), E_FAIL);
-    EXPECT_EQ(Description(add), "Method not supported.");
+    EXPECT_EQ(Description(add),
+              "Method not supported. Attributes come from the block's attribute definitions; Properties.Add adds a "
+              "property.");
     VARIANT ids, names, types;
     VariantInit(&ids);
     VariantInit(&names);

@@ -95,9 +95,15 @@ TEST_F(QuerySetTest, TextsChooseDirectChildren) {
         EXPECT_EQ(after.frees, before.frees + 1);
         if (c.hr != S_OK) {
             EXPECT_EQ(set, nullptr);
+            // No error information of the server's own: the library's, which says where the text stops.
             IErrorInfo* info = nullptr;
-            EXPECT_EQ(GetErrorInfo(0, &info), S_FALSE); // no error information of its own
-            if (info) info->Release();
+            ASSERT_EQ(GetErrorInfo(0, &info), S_OK);
+            BSTR text = nullptr;
+            info->GetDescription(&text);
+            EXPECT_EQ(gx::WideToAnsi(text), "The query does not parse at its end (character 8): a text in quotes is "
+                                            "wanted there.");
+            SysFreeString(text);
+            info->Release();
             continue;
         }
         ASSERT_NE(set, nullptr);

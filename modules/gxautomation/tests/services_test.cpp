@@ -230,7 +230,7 @@ TEST_F(Services, DrawingRootSavingAndKeptChildren) {
     EXPECT_EQ(root, DrawingRecCurrentRoot(drawing_));
     // A file the translators cannot write fails with the host's reason.
     EXPECT_EQ(object->SaveToFile("/no/such/folder/plan.stl", nullptr, 0, 0), E_FAIL);
-    EXPECT_EQ(ErrorText(), "cannot save /no/such/folder/plan.stl: No such file or directory");
+    EXPECT_EQ(ErrorText(), "cannot save /no/such/folder/plan.stl: its folder /no/such/folder does not exist");
 
     // One GraphicSets collection, kept with one reference; every caller gets one more.
     GraphicSets *sets = nullptr, *again = nullptr;

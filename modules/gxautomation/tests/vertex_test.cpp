@@ -31,6 +31,7 @@ using varianttest::Boolean;
 using varianttest::Code;
 using varianttest::Description;
 using varianttest::I4;
+using varianttest::Mislabelled;
 using varianttest::R8;
 
 constexpr HRESULT kDeleted = static_cast<HRESULT>(0x80040007);
@@ -573,6 +574,11 @@ TEST_F(BoundingBoxTest, Examples) {
         {"Set, Center missing, Size 2", cube, u"Set", {missing, R8(2)}, {}, S_OK, {{-1, -1, -1}, {1, 1, 1}}},
         {"Set, Size not a number", cube, u"Set", {missing, varianttest::Text(u"big")}, {}, S_OK, {}},
         {"Set, Center a point", cube, u"Set", {Boolean(true), R8(2)}, {}, E_FAIL, cube},
+        // Arrays that only the VARIANT calls doubles: their elements are never read as doubles.
+        {"Set, Center of bytes", cube, u"Set", {Mislabelled(VT_R8, VT_UI1, 3), R8(2)}, {}, E_FAIL, cube},
+        {"Set, Center of longs", cube, u"Set", {Mislabelled(VT_R8, VT_I4, 3), R8(2)}, {}, E_FAIL, cube},
+        {"Set, Center of doubles", cube, u"Set", {Mislabelled(VT_R8, VT_R8, 3), R8(2)}, {}, S_OK,
+         {{-1, -1, -1}, {1, 1, 1}}},
         {"Inflate -3 on 4 wide", {{0, 0, 0}, {4, 10, 10}}, u"Inflate", {R8(-3)}, {}, S_OK, {{2, 3, 3}, {2, 7, 7}}},
         {"Intersect overlapping", cube, u"Intersect", {VARIANT{}}, {{5, 5, 5}, {20, 20, 20}}, S_OK,
          {{5, 5, 5}, {10, 10, 10}}},
@@ -620,6 +626,7 @@ TEST_F(BoundingBoxTest, DirToNearestFace) {
     VariantInit(&pair);
     pair.vt = VT_ARRAY | VT_R8;
     pair.parray = two;
+    VARIANT bytes = Mislabelled(VT_R8, VT_UI1, 3);
     struct Row {
         const char* what;
         double x, y, z;
@@ -633,6 +640,7 @@ TEST_F(BoundingBoxTest, DirToNearestFace) {
         {"nearest the top, Z ignored", 5, 8, 9.9, {Boolean(true)}, S_OK, 2},
         {"beyond max X: the faces it lies inside", 12, 5, 5, {}, S_OK, 5},
         {"OtherVertex two doubles", 1, 1, 1, {Boolean(false), pair}, E_FAIL, 0},
+        {"OtherVertex bytes said to be doubles", 1, 1, 1, {Boolean(false), bytes}, E_FAIL, 0},
     };
     for (Row& row : rows) {
         Put(p, u"X", R8(row.x));
@@ -649,6 +657,7 @@ TEST_F(BoundingBoxTest, DirToNearestFace) {
     }
     EXPECT_EQ(Code(Call(box, u"DirToNearestFace", {VARIANT{}})), E_FAIL) << "no vertex";
     SafeArrayDestroy(two);
+    VariantClear(&bytes);
 }
 
 TEST_F(BoundingBoxTest, DeletedCornerIsAMissingCorner) {

@@ -868,6 +868,48 @@ TEST_F(ViewTest, DragOutlinesDrawClosedAndLeaveThePixelsAsTheyWere) {
     VariantClear(&point);
 }
 
+// A coordinate array that only the VARIANT calls doubles, or of another shape, is refused before a drag
+// begins or moves: its elements are never read as doubles.
+TEST_F(ViewTest, DragOutlinesTakeOnlyArraysOfDoubles) {
+    HDC dc = CreateMetaFileA(nullptr);
+    ViewportSetGDIStuff(vp_, nullptr, dc, MM_TEXT);
+    struct Row {
+        const char* what;
+        VARIANT coords;
+    } rows[] = {
+        {"bytes said to be doubles", varianttest::Mislabelled(VT_R8, VT_UI1, 9)},
+        {"numbers said to be doubles", varianttest::Mislabelled(VT_R8, VT_I4, 9)},
+        {"texts said to be doubles", varianttest::Mislabelled(VT_R8, VT_BSTR, 9)},
+        {"doubles in two dimensions", varianttest::Mislabelled(VT_R8, VT_R8, 3, 2)},
+    };
+    VARIANT triangle = Doubles({2, 2, 0, 8, 2, 0, 5, 8, 0});
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VARIANT state = I4(0);
+        EXPECT_EQ(view_->DragOutline(&row.coords, 20, 80, &state), E_INVALIDARG);
+        VARIANT byRef;
+        VariantInit(&byRef);
+        byRef.vt = VT_BYREF | VT_ARRAY | VT_R8;
+        byRef.pparray = &row.coords.parray;
+        EXPECT_EQ(view_->DragOutline(&byRef, 20, 80, &state), E_INVALIDARG);
+        // In a drag begun with doubles, neither moving nor turning takes such an array.
+        ASSERT_EQ(view_->DragOutline(&triangle, 20, 80, &state), S_OK);
+        state = I4(1);
+        EXPECT_EQ(view_->DragOutline(&row.coords, 30, 80, &state), E_INVALIDARG);
+        EXPECT_EQ(view_->RotateDragOutline(&row.coords, 1.0, &state), E_INVALIDARG);
+        state = I4(2);
+        EXPECT_EQ(view_->DragOutline(&triangle, 20, 80, &state), S_OK);
+        VariantClear(&row.coords);
+    }
+    VariantClear(&triangle);
+    // Only the good outline was drawn: begun and ended, 3 segments each, once a row.
+    int lineTos = 0;
+    for (const MetaRecord& r : MetaRecords(CloseToBytes(dc)))
+        if (r.function == 0x0213) ++lineTos;
+    ViewportSetGDIStuff(vp_, nullptr, nullptr, MM_TEXT);
+    EXPECT_EQ(lineTos, 6 * int(std::size(rows)));
+}
+
 TEST_F(ViewTest, DragOutlinesOnPixelsRestoreThemAndClip) {
     HDC memory = CreateCompatibleDC(nullptr);
     HDC screen = GetDC(nullptr);

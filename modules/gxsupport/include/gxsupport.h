@@ -41,6 +41,12 @@ GX_API HRESULT Err_Report_NoInterface(const GUID& clsid, int line, const char* f
 GX_API HRESULT Err_Report_Unimplemented(const GUID& clsid, int line, const char* file);
 GX_API HRESULT Err_Report_Unexpected(const GUID& clsid, int line, const char* file);
 GX_API HRESULT Err_Report_OutOfMemory(const GUID& clsid, int line, const char* file);
+// Says what failed: `detail` (ANSI text, at most 1023 bytes) joined to the description of the
+// thread's error information that a report just set ("Internal DBAPI failure. A layer needs a name.",
+// "One or more arguments are invalid: ..."), its source and interface kept; without error information
+// the detail alone becomes the description. Answers hr, so that a member returns
+// Err_Detail(Err_Report_<Kind>(...), "...").
+GX_API HRESULT Err_Detail(HRESULT hr, const char* detail);
 
 // ---- VARIANT readers ---------------------------------------------------------------------------------
 // Each reads a VariantCopyInd copy (a value by reference is read through it), never changes the

@@ -12,27 +12,37 @@ namespace {
 
 constexpr UINT kNoDescription = 101;
 
-// Sets the thread's error information; nothing is set when no error object can be made.
-void SetError(const GUID& clsid, const char* text, const GUID& iid) {
+// Makes an error object of the interface, source and description the thread's error information;
+// nothing is set when no error object can be made.
+void Publish(const GUID& iid, const OLECHAR* source, const OLECHAR* description) {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create)) || !create) return;
     create->SetGUID(iid);
-    LPOLESTR progId = nullptr;
-    if (ProgIDFromCLSID(clsid, &progId) == S_OK && progId) {
-        create->SetSource(progId);
-        CoTaskMemFree(progId);
-    }
-    // The description in the thread's ANSI page.
-    const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    std::u16string wide(size_t(units > 0 ? units : 1), u'\0');
-    if (units > 0) MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), units);
-    create->SetDescription(wide.data());
+    if (source) create->SetSource(const_cast<OLECHAR*>(source));
+    create->SetDescription(const_cast<OLECHAR*>(description));
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) && info) {
         SetErrorInfo(0, info);
         info->Release();
     }
     create->Release();
+}
+
+// ANSI text in the thread's code page as UTF-16.
+std::u16string Wide(const char* text) {
+    const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
+    std::u16string wide(size_t(units > 0 ? units : 1), u'\0');
+    if (units > 0) MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), units);
+    wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
+    return wide;
+}
+
+// Sets the thread's error information: the class's ProgID as source (none when it has none).
+void SetError(const GUID& clsid, const char* text, const GUID& iid) {
+    LPOLESTR progId = nullptr;
+    if (ProgIDFromCLSID(clsid, &progId) != S_OK) progId = nullptr;
+    Publish(iid, progId, Wide(text).c_str());
+    CoTaskMemFree(progId);
 }
 
 // A kind of report: its string and the HRESULT it answers, and the one GXError is given.
@@ -63,6 +73,33 @@ HRESULT GXError(const GUID& clsid, const char* text, const GUID& iid, HRESULT hr
     copy[n] = '\0';
     SetError(clsid, copy, iid);
     return hr ? hr : DISP_E_EXCEPTION;
+}
+
+extern "C" HRESULT Err_Detail(HRESULT hr, const char* detail) {
+    char copy[1024];
+    const size_t n = detail ? strnlen(detail, sizeof copy - 1) : 0;
+    std::memcpy(copy, detail ? detail : "", n);
+    copy[n] = '\0';
+    const std::u16string added = Wide(copy);
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) {
+        Publish(GUID_NULL, nullptr, added.c_str());
+        return hr;
+    }
+    GUID iid = GUID_NULL;
+    BSTR source = nullptr, text = nullptr;
+    info->GetGUID(&iid);
+    info->GetSource(&source);
+    info->GetDescription(&text);
+    info->Release();
+    std::u16string description(text ? text : u"", text ? SysStringLen(text) : 0);
+    // A text that ends a sentence is followed by the next one; any other by a colon.
+    if (!description.empty() && !added.empty()) description += description.back() == u'.' ? u" " : u": ";
+    description += added;
+    Publish(iid, source, description.c_str());
+    SysFreeString(source);
+    SysFreeString(text);
+    return hr;
 }
 
 extern "C" {

@@ -109,6 +109,56 @@ TEST_F(Errors, GXErrorByStringIdAndByText) {
     EXPECT_EQ(r.source, "");
 }
 
+// A detail joins the report just made, after a full stop or a colon, keeping its source, interface and
+// HRESULT; with nothing reported it stands alone.
+TEST_F(Errors, ADetailSaysWhatFailedAfterTheKindsText) {
+    const GUID iid = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const std::string longDetail(2000, 'd');
+    struct Case {
+        const char* label;
+        std::function<HRESULT()> report;
+        const char* detail;
+        HRESULT expected;
+        std::string description, source;
+        GUID iid;
+    };
+    const Case cases[] = {
+        {"after a sentence", [] { return Err_Report_DbapiFail(CLSID_XApplication, 0, nullptr); },
+         "A layer needs a name.", E_FAIL, "Internal DBAPI failure. A layer needs a name.",
+         "ZEMOGX.Application.4", GUID_NULL},
+        {"after a phrase", [] { return Err_Report_InvalidArg(CLSID_XApplication, 0, nullptr); },
+         "the Filter \"BOGUS\" names no filter.", E_INVALIDARG,
+         "One or more arguments are invalid: the Filter \"BOGUS\" names no filter.", "ZEMOGX.Application.4",
+         GUID_NULL},
+        {"after a text report",
+         [&] { return GXError(CLSID_XApplication, "Cannot open x.dgn", iid, E_FAIL, 0, nullptr); }, "(gone)",
+         E_FAIL, "Cannot open x.dgn: (gone)", "ZEMOGX.Application.4", iid},
+        {"no source", [] { return Err_Report_Unexpected(CLSID_Application, 0, nullptr); }, "No name.",
+         E_UNEXPECTED, "Unexpected internal condition encountered. No name.", "", GUID_NULL},
+        {"nothing reported",
+         [] {
+             SetErrorInfo(0, nullptr);
+             return E_INVALIDARG;
+         },
+         "Times takes a number.", E_INVALIDARG, "Times takes a number.", "", GUID_NULL},
+        {"null detail", [] { return Err_Report_Unexpected(CLSID_XApplication, 0, nullptr); }, nullptr,
+         E_UNEXPECTED, "Unexpected internal condition encountered.", "ZEMOGX.Application.4", GUID_NULL},
+        {"detail cut at 1023 bytes", [] { return Err_Report_Unexpected(CLSID_XApplication, 0, nullptr); },
+         longDetail.c_str(), E_UNEXPECTED,
+         "Unexpected internal condition encountered. " + std::string(1023, 'd'), "ZEMOGX.Application.4",
+         GUID_NULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Err_Detail(c.report(), c.detail), c.expected);
+        const Reported r = ReadErrorInfo();
+        ASSERT_TRUE(r.present);
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_EQ(r.source, c.source);
+        EXPECT_TRUE(IsEqualGUID(r.iid, c.iid));
+    }
+}
+
 // GxSupport.so through the module table: every export by name, GXError's C++ overloads by their
 // mangled names, and the language module installed for it supplying its texts.
 TEST_F(Errors, TheModuleExportsItsNamesAndReadsItsLanguageModule) {
@@ -135,7 +185,8 @@ TEST_F(Errors, TheModuleExportsItsNamesAndReadsItsLanguageModule) {
                              "ImplTableEntryPutValue",
                              "ImplTableEntryPutValueEx",
                              "AliasToInternal",
-                             "InternalToAlias"})
+                             "InternalToAlias",
+                             "Err_Detail"})
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     for (const KindRow& k : kKinds)
         EXPECT_NE(GetProcAddress(module, ("Err_Report_" + std::string(k.name)).c_str()), nullptr) << k.name;

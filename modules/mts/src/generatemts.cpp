@@ -10,6 +10,7 @@
 
 #include <gxwin.h>
 
+#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -310,8 +311,10 @@ void CGenerateMTS::EndExport() {
         MTS_Save(m_workPath, camera, static_cast<int>(m_records.GetSize()), m_records.GetData());
     FreeRecords();
     if (saved != MTS_RESULT_OK) {
+        const int cause = errno;
         RemoveQuietly(m_workPath);
-        throw new CExceptionKvw(FILTER_ERR_WRITE);
+        errno = cause;
+        FilterRaiseFileError(FILTER_ERR_WRITE, m_path);
     }
     try {
         MoveIntoPlace(m_workPath, m_path);

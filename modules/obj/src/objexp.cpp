@@ -1,6 +1,7 @@
 #include "objexp.h"
 
 #include "dbutil/filterutil.h"
+#include "filterentry.h"
 #include "filtererror.h"
 #include "model/arcgr.h"
 #include "model/meshgr.h"
@@ -70,7 +71,7 @@ int CObjExp::HoldsTexts() {
 
 void CObjExp::EndExport() {
     m_db->MergeVertices();
-    if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    if (m_db->Write(m_path) != 0) FilterRaiseFileError(FILTER_ERR_WRITE, m_path);
 }
 
 int CObjExp::ExportPoint(CPoint3D& point) {

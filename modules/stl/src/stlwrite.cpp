@@ -2,6 +2,7 @@
 
 #include "stlfacets.h"
 
+#include "filterentry.h"
 #include "filtererror.h"
 
 #include <gxwin.h>
@@ -138,8 +139,9 @@ StlWrite::~StlWrite() {
 }
 
 void StlWrite::Open(const char* path) {
+    m_path = path ? path : "";
     m_fd = path ? gx::OpenFileDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC) : -1;
-    if (m_fd < 0) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    if (m_fd < 0) FilterRaiseFileError(FILTER_ERR_NOT_OPEN, path);
     m_buffer.reset(new unsigned char[kBufferSize]);
     m_capacity = kBufferSize;
 }
@@ -149,7 +151,7 @@ void StlWrite::WriteOut(const void* data, size_t size, uint64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(m_fd, p, size, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+        if (n <= 0) FilterRaiseFileError(FILTER_ERR_WRITE, m_path.c_str());
         p += n;
         size -= static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct StlFacetBlock;
@@ -69,6 +70,7 @@ private:
     // Output goes to the file in large pieces; the buffer is not cleared first (only what was put in it
     // is written).
     std::unique_ptr<unsigned char[]> m_buffer;
+    std::string m_path; // the file, for the reason of a failed write
     size_t m_capacity = 0;
     size_t m_used = 0;
     uint64_t m_drained = 0; // bytes handed to the file so far

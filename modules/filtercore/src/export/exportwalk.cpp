@@ -217,6 +217,7 @@ void CExport::Walk() {
     GraphicStruct* activeRoot = modelIsActive ? GetModelRoot() : GetPaperRoot();
     m_leftOutNonFinite = 0;
     m_takenLeaves = 0;
+    m_made = 0;
     m_leftOutHiddenLayers = 0;
     m_leftOutTexts = 0;
     // Words of an earlier export's refusal are no words of this one.
@@ -305,6 +306,17 @@ void CExport::Walk() {
         CString words;
         words.Format("Nothing to write: every graphic holds a number that is no finite number (%lld left out)",
                      static_cast<long long>(m_leftOutNonFinite));
+        FilterSetFailureWords(FILTER_ERR_VALUE, words);
+        throw new CExceptionKvw(FILTER_ERR_VALUE);
+    }
+    // Graphics taken of which the writer made nothing (facets without area, say) give a file that
+    // holds none of them: that is no export either.
+    if (m_countsMade && m_made == 0 && m_takenLeaves > 0) {
+        CString words;
+        words.Format(
+            "Nothing to export: the file would hold nothing of the %lld %s taken (a facet without area "
+            "gives nothing)",
+            static_cast<long long>(m_takenLeaves), m_takenLeaves == 1 ? "graphic" : "graphics");
         FilterSetFailureWords(FILTER_ERR_VALUE, words);
         throw new CExceptionKvw(FILTER_ERR_VALUE);
     }

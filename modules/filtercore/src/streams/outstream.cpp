@@ -1,5 +1,6 @@
 #include "streams/outstream.h"
 
+#include "filterentry.h"
 #include "filtererror.h"
 
 #include <gxwin.h>
@@ -43,7 +44,7 @@ void COutStream::AttachFileBuffer() {
 
 int COutStream::CheckState() {
     if (m_out.rdstate() == std::ios_base::goodbit) return 0;
-    throw new CExceptionKvw(IsOpen() ? FILTER_ERR_WRITE : FILTER_ERR_NOT_OPEN);
+    FilterRaiseFileError(IsOpen() ? FILTER_ERR_WRITE : FILTER_ERR_NOT_OPEN, m_path);
 }
 
 void COutStream::WriteRaw(const char* data, std::streamsize count) {

@@ -54,7 +54,9 @@ void AddName(CIgesEntity* entity, const char* text) {
 CIgesExp::CIgesExp(AppStruct* app, GraphicStruct* spaceRoot, DrawingStruct* drawing, CHMatrix transform,
                    DWORD selectionMask, const char* path)
     : CGenerator(app, spaceRoot, drawing, std::move(transform), selectionMask, path, IgesDefaults()),
-      m_db(CIgesDB::Create()), m_path(path ? path : "") {}
+      m_db(CIgesDB::Create()), m_path(path ? path : "") {
+    CountMadeEntities();
+}
 
 CIgesExp::~CIgesExp() {
     CloseStream();
@@ -89,7 +91,7 @@ void CIgesExp::CloseStream() {
 
 void CIgesExp::Written() {
     if (!m_stream || m_printSpaces || m_drawing || m_open > 0) return;
-    if (m_stream->Flush() != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    if (m_stream->Flush() != 0) FilterRaiseFileError(FILTER_ERR_WRITE, m_path);
 }
 
 int CIgesExp::SupportsHiddenSegments() {
@@ -214,15 +216,15 @@ void CIgesExp::BeginExport() {
 void CIgesExp::EndExport() {
     // A file that cannot be made is told apart from one that cannot be written.
     FILE* out = gx::OpenFile(m_path.GetString(), "wb");
-    if (!out) throw new CExceptionKvw(FILTER_ERR_NOT_OPEN);
+    if (!out) FilterRaiseFileError(FILTER_ERR_NOT_OPEN, m_path);
     if (!m_stream) {
         std::fclose(out);
-        if (m_db->Write(m_path) != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+        if (m_db->Write(m_path) != 0) FilterRaiseFileError(FILTER_ERR_WRITE, m_path);
         return;
     }
     const int written = m_stream->Finish(out);
     CloseStream();
-    if (std::fclose(out) != 0 || written != 0) throw new CExceptionKvw(FILTER_ERR_WRITE);
+    if (std::fclose(out) != 0 || written != 0) FilterRaiseFileError(FILTER_ERR_WRITE, m_path);
 }
 
 int CIgesExp::BeginPrintSpace(LONG printSpace) {
@@ -308,6 +310,7 @@ void CIgesExp::ExportViewport(GraphicStruct* graphic) {
 }
 
 CIgesEntity* CIgesExp::Place(int type) {
+    MadeEntity();
     return m_drawing ? m_drawing->AddAnnotation(type) : m_db->AddEntity(type);
 }
 

@@ -464,6 +464,7 @@ int CIgesExp::ExportAcisSolid(const CParserContext& context) {
             for (int k = 0; k < group->GetEntityCount(); ++k)
                 if (CIgesEntity* member = group->GetEntity(k)) pending.push_back(member);
         }
+        if (solid->GetEntityCount() > 0) MadeEntity();
         m_db->AppendEntities(solid);
     }
     solid->Destroy();

@@ -8,6 +8,8 @@
 #include "igesocct.h"
 
 #include "dbutil/linetype.h"
+#include "filterentry.h"
+#include "filtererror.h"
 
 #include <appapi.h>
 #include <coredb/arcs.h>
@@ -641,14 +643,21 @@ TEST_F(ExportTest, SolidsThroughTheModellersWriter) {
     };
     auto faces = [&](const std::string& text) { return count(text, "144"); };
     // The modeller off: the solid takes the mesh road (it has no body, so no mesh either); no
-    // exporter: no entity; the modeller's own exporter: no body, no entity.
+    // exporter: no entity; the modeller's own exporter: no body, no entity. A file of none of the
+    // drawing's graphics is no export: each fails, saying so, and leaves no file.
+    const std::string nothing = "Nothing to export: the file would hold nothing of the 1 graphic taken";
     HostSet3DModelerAvailable(false);
-    EXPECT_EQ(WriteAndRead("off.igs")->GetEntityCount(), 2); // the layers
+    EXPECT_EQ(Write("off.igs"), FILTER_ERR_VALUE);
+    char words[256] = {};
+    FilterExplainCode(FILTER_ERR_VALUE, words, sizeof words);
+    EXPECT_EQ(std::string(words).rfind(nothing, 0), 0u) << words;
     HostSet3DModelerAvailable(true);
     HostSetIgesExporterFactory([]() -> IHostIgesExporter* { return nullptr; });
-    EXPECT_EQ(WriteAndRead("none.igs")->GetEntityCount(), 2);
+    EXPECT_EQ(Write("none.igs"), FILTER_ERR_VALUE);
     HostSetIgesExporterFactory({});
-    EXPECT_EQ(WriteAndRead("bodiless.igs")->GetEntityCount(), 2);
+    EXPECT_EQ(Write("bodiless.igs"), FILTER_ERR_VALUE);
+    for (const char* name : {"off.igs", "none.igs", "bodiless.igs"})
+        EXPECT_FALSE(std::filesystem::exists(File(name))) << name;
 
     // The box in model space, the sphere on a print space (while its drawing is current): both
     // merged at top level, with the solid's colour, width and layer.
