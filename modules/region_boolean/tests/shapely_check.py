@@ -8,8 +8,8 @@ input figures: the polygon count must agree, and the area within 100 * 1e-7 time
 
 Then a table of pairs drawn by a script (polylines with the closed bit, holes as pen-up runs, circles
 of the host): squares, L shapes, figures with holes and circles, at scales 1e-3, 1 and 1e6. Polygon
-results must give shapely's area within 1e-9 of it, keep every vertex of the inputs exact and repeat
-no vertex (as far as the dump's six digits tell); a result of circles its area within the chords'
+results must give shapely's area within 1e-9 of it, keep every vertex of the inputs and repeat
+no vertex (to 12 digits); a result of circles its area within the chords'
 stray (100 * 1e-7 or a millionth of the radius, whichever is larger) times the perimeter.
 
 Usage: shapely_check.py GXHOST MODULE_DIR DATA_DIR [PART PARTS]. Skipped (exit 77) when shapely is
@@ -229,11 +229,13 @@ def check_drawn(gxhost, env, work, drawn):
                 problems.append("%d polygons, shapely %d" % (len(got), len(want)))
             if abs(area_got - area_want) > tolerance:
                 problems.append("area %.12g, shapely %.12g" % (area_got, area_want))
-            digits = lambda p: tuple(float("%.6g" % c) for c in p)
+            # Vertices compared to 12 digits: a vertex the boolean carried through its own arithmetic
+            # may differ from the input's in its last bit.
+            digits = lambda p: tuple(float("%.12g" % c) for c in p)
             printed = {digits(p) for p in exact}
             for g in graphics:
                 for loop in g:
-                    # (Chords of a large circle put a crossing within the dump's six digits of a
+                    # (Chords of a large circle put a crossing within a hair of a
                     # vertex: repeats are looked for in polygon results only.)
                     if circles:
                         continue
@@ -242,7 +244,7 @@ def check_drawn(gxhost, env, work, drawn):
                         problems.append("a loop repeats a vertex: %s" % (loop,))
                     # Every vertex is an input vertex as printed, or lies on both boundaries.
                     for p in closed:
-                        if p in printed:
+                        if digits(p) in printed:
                             continue
                         on = lambda s: s.boundary.distance(Point(p)) <= 1e-5 * scale
                         if not (on(first) and on(second)):
@@ -250,7 +252,7 @@ def check_drawn(gxhost, env, work, drawn):
             if not circles:
                 kept = {digits(p) for w in want for p in list(w.exterior.coords) +
                         [c for i in w.interiors for c in i.coords]} & printed
-                found = {p for g in graphics for loop in g for p in loop}
+                found = {digits(p) for g in graphics for loop in g for p in loop}
                 missing = kept - found
                 if missing:
                     problems.append("input vertices moved or lost: %s" % sorted(missing)[:4])

@@ -155,6 +155,7 @@ private:
     std::unordered_set<const IgesLib::CIgesEntity*> m_converting;
     // Entities left out for numbers that are not finite.
     int m_nonFinite = 0;
+    bool m_drawingTaken = false; // a drawing of this file took over print space 1
     // While above 0, entities are converted in full where they are used, blocks of shared entities
     // aside (for the outlines of a hatch). Such conversions are counted against a budget of a few per
     // entity of the file, so that boundaries that share their parts many times over cannot multiply

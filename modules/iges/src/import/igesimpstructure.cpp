@@ -199,8 +199,14 @@ void CIgesImp::ConvertDrawing(int index) {
 
     DrawingStruct* d = GetDrawing();
     LONG space;
-    if (g_firstDrawing) {
+    // The first drawing takes over print space 1: the first after the module is loaded, and the first of
+    // each file while that space holds nothing (a later file read in the same process, into a drawing
+    // of its own, would otherwise leave its sheet inactive beside an empty one).
+    GraphicStruct* first = DrawingGetPrintSpaceGraphic(d, 1);
+    const bool emptyFirst = !m_drawingTaken && first && GraphicCount(first) == 0;
+    if (g_firstDrawing || emptyFirst) {
         g_firstDrawing = false;
+        m_drawingTaken = true;
         space = 1;
         DrawingSetPrintSpaceName(d, 1, name);
     } else {

@@ -433,6 +433,16 @@ TEST_F(ImportTest, DrawingsBecomePrintSpacesWithViewports) {
     DrawingGetPrintSpaceName(d_, 2, name, sizeof name);
     EXPECT_STREQ(name, "Sheet");
     EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
+
+    // The same file read again into a new drawing, the module still loaded: its sheet is the drawing's
+    // first, active print space, not a second one beside an empty first.
+    HostDrawingClose(&d_);
+    d_ = HostDrawingNew(app_);
+    ASSERT_EQ(Read(File("again.igs")), 1);
+    DrawingGetPrintSpaceName(d_, 1, name, sizeof name);
+    EXPECT_STREQ(name, "Sheet");
+    EXPECT_EQ(DrawingGetActivePaperSpace(d_), 1);
+    EXPECT_EQ(Children(DrawingGetPrintSpaceGraphic(d_, 1)).size(), 3u);
 }
 
 // A drawing's size or a view that holds a number that is not finite is left out (the page keeps its
