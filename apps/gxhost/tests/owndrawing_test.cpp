@@ -29,15 +29,7 @@ std::string Body(const std::string& dump) {
     return dump.substr(dump.find('\n') + 1);
 }
 
-class OwnDrawingRuns : public testing::Test {
-protected:
-    void SetUp() override {
-        HostSetHomeDir(home_.Path());
-        HostMeterSetQuiet(true);
-    }
-    TempDir home_;
-    TempDir work_;
-};
+class OwnDrawingRuns : public gxhost_test::HostRunTest {};
 
 TEST_F(OwnDrawingRuns, ConvertWritesAndReadsTheHostsOwnFile) {
     const std::string stl = std::string(GX_SOURCE_DIR) + "/modules/stl/tests/data/pyramid.stl";

@@ -47,15 +47,7 @@ int Gxhost(std::vector<std::string> args, std::string& err) {
     return code;
 }
 
-class RenderRuns : public testing::Test {
-protected:
-    void SetUp() override {
-        HostSetHomeDir(home_.Path());
-        HostMeterSetQuiet(true);
-    }
-    TempDir home_;
-    TempDir work_;
-};
+class RenderRuns : public gxhost_test::HostRunTest {};
 
 TEST_F(RenderRuns, PeersReadTheImagesAsThePixelsWeWrote) {
     REQUIRE_TOOL("pngcheck");

@@ -20,15 +20,7 @@ using gxhost_test::Gxhost;
 using gxhost_test::Result;
 using gxhost_test::TempDir;
 
-class TerminalOutput : public testing::Test {
-protected:
-    void SetUp() override {
-        HostSetHomeDir(home_.Path());
-        HostMeterSetQuiet(true);
-    }
-    TempDir home_;
-    TempDir work_;
-};
+class TerminalOutput : public gxhost_test::HostRunTest {};
 
 // A host drawing of each kind of outline on a layer whose name holds a letter of the ANSI page, with a
 // point that six significant digits would merge with its neighbour; saved as the host's own file.

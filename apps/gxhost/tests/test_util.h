@@ -1,8 +1,11 @@
-// Helpers shared by the gxhost tests: the test translator modules, temporary folders, and the pixels
-// of PNG files (read here, or counted by Pillow).
+// Helpers shared by the gxhost tests: the test translator modules, temporary folders, a fixture of
+// runs in the test's process, and the pixels of PNG files (read here, or counted by Pillow).
 #pragma once
 
+#include "hostapp.h"
+
 #include <commandtest.h>
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
@@ -112,5 +115,16 @@ inline PixelCounts CountPixels(const std::string& png, const std::string& first,
     std::istringstream(counts.printed) >> counts.first >> counts.second;
     return counts;
 }
+
+// gxhost run in the test's process with a home of the test's own (quiet meters) and a work folder.
+class HostRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        HostSetHomeDir(home_.Path());
+        HostMeterSetQuiet(true);
+    }
+    TempDir home_;
+    TempDir work_;
+};
 
 } // namespace gxhost_test

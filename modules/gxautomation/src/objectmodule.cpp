@@ -2,6 +2,7 @@
 // module's instance, the text conversions and the object creation that tests can make fail.
 #include "gxmodule.h"
 
+#include <gxfilenames.h>
 #include <gxwin.h>
 
 #include <atomic>
@@ -29,23 +30,6 @@ HRESULT HeldUnless(char32_t unheld, const GUID& source) {
     return Refused(source, gx::CharacterCode(unheld) + " has no place in the ANSI code page (Windows-1252)");
 }
 
-// The length of the UTF-8 character `bytes` starts with; 0 when they start none.
-size_t Utf8SequenceLength(std::string_view bytes) {
-    const auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-    const unsigned c = at(0);
-    if (c < 0x80) return 1;
-    size_t length = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) length = 2;
-    else if (c >= 0xE0 && c <= 0xEF) length = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    else if (c >= 0xF0 && c <= 0xF4) length = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (at(1) < lo || at(1) > hi) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (at(i) < 0x80 || at(i) > 0xBF) return 0;
-    return length;
-}
-
 } // namespace
 
 AnsiText::AnsiText(BSTR text) : m_null(text == nullptr) {
@@ -68,22 +52,17 @@ HRESULT HeldText(BSTR text, const GUID& source) {
 
 FileNameText::FileNameText(BSTR text) : m_null(text == nullptr) {
     const std::u16string_view name = View(text);
-    size_t run = 0; // start of the text not yet converted
     for (size_t i = 0; i < name.size() && !m_bad; ++i) {
         const char16_t c = name[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
             ++i; // a pair: one character
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            // A byte of a name that is no UTF-8, as FileNameToBstr (and Python) carry it: the byte itself.
-            m_text += gx::WideToUtf8(name.substr(run, i - run));
-            m_text += char(c - 0xDC00);
-            run = i + 1;
-        } else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+        } else if (c == 0 || ((c >= 0xD800 && c <= 0xDFFF) && !(c >= 0xDC80 && c <= 0xDCFF))) {
+            // (U+DC80..U+DCFF: a byte of a name that is no UTF-8, as FileNameToBstr and Python carry it)
             m_bad = true;
             m_unheld = c;
         }
     }
-    m_text += gx::WideToUtf8(name.substr(run));
+    if (!m_bad) m_text = gx::FileNameBytes(name);
 }
 
 HRESULT FileNameText::Held(const GUID& source) const {
@@ -93,23 +72,7 @@ HRESULT FileNameText::Held(const GUID& source) const {
 
 BSTR FileNameToBstr(const char* path) {
     if (!path) return nullptr;
-    // Each byte that starts no UTF-8 character is carried as U+DC80..U+DCFF, so that the name comes
-    // back byte for byte (FileNameText).
-    const std::string_view bytes(path);
-    std::u16string wide;
-    wide.reserve(bytes.size());
-    size_t run = 0;
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t length = Utf8SequenceLength(bytes.substr(i));
-        if (length > 0) {
-            i += length;
-            continue;
-        }
-        wide += gx::Utf8ToWide(bytes.substr(run, i - run));
-        wide += char16_t(0xDC00 + static_cast<unsigned char>(bytes[i]));
-        run = ++i;
-    }
-    wide += gx::Utf8ToWide(bytes.substr(run));
+    const std::u16string wide = gx::FileNameWide(path);
     return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()), UINT(wide.size()));
 }
 

@@ -6,6 +6,7 @@
 
 #include <direct.h>
 #include <errno.h>
+#include <gxfilenames.h>
 #include <gxole.h>
 #include <gxwin.h>
 #include <shellapi.h>
@@ -149,46 +150,13 @@ CString TitleOfPathName(LPCSTR pathName) {
     return title;
 }
 
-std::string FileNameBytes(const std::u16string& name) {
-    std::string bytes;
-    size_t run = 0;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (name[i] >= 0xDC80 && name[i] <= 0xDCFF && (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF)) {
-            bytes += gx::WideToUtf8(std::u16string_view(name).substr(run, i - run));
-            bytes += char(name[i] - 0xDC00);
-            run = i + 1;
-        }
-    return bytes + gx::WideToUtf8(std::u16string_view(name).substr(run));
-}
-
-std::u16string FileNameWide(const char* bytes) {
-    std::u16string wide;
-    const std::string_view text(bytes ? bytes : "");
-    size_t run = 0;
-    for (size_t i = 0; i < text.size();) {
-        // The shortest run of bytes from here that is one UTF-8 character, if any is.
-        int length = 1;
-        while (length <= 4 && i + length <= text.size() &&
-               MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data() + i, length, nullptr, 0) <= 0)
-            ++length;
-        if (length <= 4 && i + length <= text.size()) {
-            i += size_t(length);
-            continue;
-        }
-        wide += gx::Utf8ToWide(text.substr(run, i - run));
-        wide += char16_t(0xDC00 + static_cast<unsigned char>(text[i]));
-        run = ++i;
-    }
-    return wide + gx::Utf8ToWide(text.substr(run));
-}
-
 CString GetDrawingTitle(IDrawing* drawing) {
     if (!drawing) return CString();
     BSTR name = nullptr;
     if (FAILED(drawing->get_Name(&name))) name = nullptr;
     // The object model gives file names as the file system's names.
     const std::u16string wide = name ? std::u16string(name, SysStringLen(name)) : std::u16string();
-    const CString title = TitleOfPathName(FileNameBytes(wide).c_str());
+    const CString title = TitleOfPathName(gx::FileNameBytes(wide).c_str());
     SysFreeString(name);
     return title;
 }

@@ -41,10 +41,6 @@ CString JoinPath(const CString& folder, const CString& name);
 // The part of a drawing's path name after its last separator ('\' or '/') and before its last ".".
 CString TitleOfPathName(LPCSTR pathName);
 // The title of the drawing's Name; empty when the drawing has none.
-// A file name of the object model (UTF-16; a byte of a name that is no UTF-8 as U+DC80..U+DCFF) as the
-// file system's bytes, and back.
-std::string FileNameBytes(const std::u16string& name);
-std::u16string FileNameWide(const char* bytes);
 CString GetDrawingTitle(IDrawing* drawing);
 // The folder text without one trailing separator.
 CString FolderWithoutSeparator(const CString& folder);

@@ -8,6 +8,7 @@
 #include "webpubutil.h"
 
 #include <coredb.h>
+#include <gxfilenames.h>
 #include <gxole.h>
 #include <oleauto.h>
 
@@ -260,7 +261,7 @@ HRESULT CWebPublisher::ExportSpaceImage(IDrawing* drawing, LPCSTR picturePath, L
         SetCurrentDirectoryA(pictureFolder);
         if (drawing) {
             // A file name goes to the object model as the file system's name.
-            BSTR path = SysAllocString(FileNameWide(fullPicture).c_str());
+            BSTR path = SysAllocString(gx::FileNameWide(fullPicture.GetString()).c_str());
             VARIANT filter;
             VariantInit(&filter);
             filter.vt = VT_BSTR;

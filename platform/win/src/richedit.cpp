@@ -1,6 +1,7 @@
 // The rich edit control: text in paragraphs with character runs, the selection, typing and the
 // editing keys, cut, copy and paste, the undo stack of named steps, streaming in and out, searching,
 // and the notifications EN_CHANGE and EN_MSGFILTER (painted by richeditpaint.cpp).
+#include "internal.h"
 #include "richeditmodel.h"
 
 #include <algorithm>
