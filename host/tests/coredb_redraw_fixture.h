@@ -46,6 +46,15 @@ protected:
         ViewportSetGDIStuff(vp_, nullptr, canvas_->dc(), MM_TEXT);
     }
     int Redraw() { return DrawingRedraw(d_, vp_, nullptr, 1 | 4, 0, 0); }
+    // The drawing rendered into the viewport in the foreground (no background render), start to end.
+    void RenderWhole() {
+        RenderSceneStruct* scene = RenderSceneNew();
+        RenderSetAllowBkRender(scene, 0);
+        ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
+        ASSERT_EQ(RenderSceneDoRender(scene), 1);
+        RenderSceneEndRender(scene);
+        RenderSceneDispose(&scene);
+    }
 
     // A polyline in model space (or under `parent`) through the points, pen colour `colour`.
     GraphicStruct* Line(std::initializer_list<std::pair<double, double>> points, LONG colour,

@@ -531,12 +531,7 @@ TEST_F(RedrawTest, RenderScenesShowTheNearestFacetAtEachPixelOfFacesOverlappingI
         GraphicAdd(DrawingGetModelRoot(d_), s);
     }
     Show(0, 0, 100, 50, 300, 100);
-    RenderSceneStruct* scene = RenderSceneNew();
-    RenderSetAllowBkRender(scene, 0);
-    ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
-    ASSERT_EQ(RenderSceneDoRender(scene), 1);
-    RenderSceneEndRender(scene);
-    RenderSceneDispose(&scene);
+    ASSERT_NO_FATAL_FAILURE(RenderWhole());
 
     // Each pixel whose centre lies a pixel or more from every bar's outline, where the nearest two bars
     // there are not about level: the nearest bar's colour in a shade, or white where none is.
@@ -617,12 +612,7 @@ TEST_F(RedrawTest, RenderScenesLeaveNoPixelBetweenFacetsThatShareASide) {
         GraphicAdd(DrawingGetModelRoot(d_), s);
     }
     Show(0, 0, 2 * kSide + kGap, kSide, 2 * kSide + kGap, kSide);
-    RenderSceneStruct* scene = RenderSceneNew();
-    RenderSetAllowBkRender(scene, 0);
-    ASSERT_EQ(RenderSceneBeginRender(scene, vp_, d_), 1);
-    ASSERT_EQ(RenderSceneDoRender(scene), 1);
-    RenderSceneEndRender(scene);
-    RenderSceneDispose(&scene);
+    ASSERT_NO_FATAL_FAILURE(RenderWhole());
     int gaps = 0;
     for (const int left : {0, kSide + kGap})
         for (int y = 0; y < kSide; ++y)

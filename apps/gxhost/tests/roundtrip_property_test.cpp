@@ -665,12 +665,8 @@ DesignHeader HeaderOf(const std::string& path) {
     return header;
 }
 
-class RoundTripsOfGeneratedDrawings : public testing::Test {
+class RoundTripsOfGeneratedDrawings : public gxhost_test::HostRunTest {
 protected:
-    void SetUp() override {
-        HostSetHomeDir(home_.Path());
-        HostMeterSetQuiet(true);
-    }
     // `property` of each drawing of `drawings` (by default: through each format and back), as a
     // property of rapidcheck.
     void Check(const rc::Gen<Drawing>& drawings, int cases, int size,
@@ -786,7 +782,6 @@ protected:
             Compare(dgn, held, seen, tolerance, {});
         }
     }
-    TempDir home_, work_;
 };
 
 TEST_F(RoundTripsOfGeneratedDrawings, EachFormatKeepsWhatItHolds) {
