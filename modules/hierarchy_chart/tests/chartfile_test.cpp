@@ -339,13 +339,29 @@ TEST(ChartFile, SavesReadBackInTheirOwnPage) {
 }
 
 // Work and memory follow the file's bytes: two megabytes of nodes whose parents come later, of a
-// number repeated (each one told), and of pairs.
+// number repeated (each one told), and of pairs. The CPU time is weighed against a plain file of the
+// same size read in the same run (each case costs about as much), so that the bound holds under the
+// sanitizers and on a loaded machine alike, while a load that walks the chart for each record costs
+// far more.
 TEST(ChartFile, LargeFilesLoadWithinBounds) {
     struct Case {
         const char* name;
         bool ok;
         std::string (*line)(int i);
     };
+    const auto load = [](const char* name, bool ok, std::string (*line)(int i)) {
+        std::string text = "0,0,Big\n";
+        int i = 1;
+        while (text.size() < (2u << 20)) text += line(i++);
+        if (std::string(name) == "later parents") text += std::to_string(i) + ",0,top\n";
+        const std::string path = TempPath("bound.csv");
+        WriteBytes(path, text);
+        return gxtest::CostOf([&] {
+            ChartNode root;
+            EXPECT_EQ(LoadChart(path.c_str(), root).ok, ok) << name;
+        });
+    };
+    const gxtest::Cost plain = load("plain", true, [](int i) { return std::to_string(i) + ",0,n\n"; });
     const Case cases[] = {
         {"repeated", true, [](int) { return std::string("5,0,Node five,,\n"); }},
         // A number repeated deep in a chain and near its top, in turn: which one comes first in the
@@ -359,17 +375,8 @@ TEST(ChartFile, LargeFilesLoadWithinBounds) {
         {"pairs", true, [](int i) { return std::to_string(i) + "," + std::to_string(i % 2 ? 0 : i - 1) + ",Pair,x,y\n"; }},
     };
     for (const Case& c : cases) {
-        std::string text = "0,0,Big\n";
-        int i = 1;
-        while (text.size() < (2u << 20)) text += c.line(i++);
-        if (std::string(c.name) == "later parents") text += std::to_string(i) + ",0,top\n";
-        const std::string path = TempPath("bound.csv");
-        WriteBytes(path, text);
-        const gxtest::Cost cost = gxtest::CostOf([&] {
-            ChartNode root;
-            EXPECT_EQ(LoadChart(path.c_str(), root).ok, c.ok) << c.name;
-        });
-        EXPECT_LT(cost.seconds, 2.0) << c.name;
+        const gxtest::Cost cost = load(c.name, c.ok, c.line);
+        EXPECT_LT(cost.seconds, 4 * plain.seconds + 0.25) << c.name << " against " << plain.seconds << " s";
         EXPECT_LT(cost.megabytes, 200.0) << c.name;
     }
 }
