@@ -882,6 +882,12 @@ TEST_F(UserRuns, WhatIsRefusedIsToldAndNothingReadFails) {
          {"convert", "{w}/l.obj", "{w}/o.mts"},
          1,
          "{w}/o.mts: No surfaces or meshes found (an MTS file holds only those) (-32755)\n"},
+        {"an IGES drawing of a viewport alone, into IGES, over a file",
+         {File("v.igs", ReadFile(std::string(GX_SOURCE_DIR) + "/modules/iges/tests/data/viewport_alone.igs")),
+          File("o.igs", "an old part\n")},
+         {"convert", "{w}/v.igs", "{w}/o.igs"},
+         1,
+         "{w}/o.igs: Nothing to export: the file would hold nothing of the 1 graphic taken"},
         // What a writer leaves out of OUT on purpose is told once OUT is there.
         {"lines on a layer that is off, into IGES",
          {File("h.dgn", kLayerOffDxf)},

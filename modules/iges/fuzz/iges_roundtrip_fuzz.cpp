@@ -6,7 +6,9 @@
 // file never gave, or two matrices that differ only beyond the digits written and so become one.)
 // A file that reads is also imported through IGESREAD into a new drawing of the host stand-in
 // (without a 3D modeller); the drawing is exported again through IGESWRITE into a file, which the
-// library must read; then the drawing is closed.
+// library must read, unless the drawing holds nothing the format writes (a viewport alone, a facet
+// without area): then the export fails "Nothing to export" and leaves no file. Then the drawing is
+// closed.
 // Built with GX_FUZZ_MODELLER (the target fuzz_iges_roundtrip_modeller), the import has a 3D modeller
 // whose IGES reader is the target's own: each surface or solid goes through a temporary file (in a
 // folder of RAM), which must read back alone, and comes back as one graphic; after the import the
@@ -15,6 +17,8 @@
 // that fails, a file that keeps changing or a temporary file left behind is a finding.
 #include "dbimpl.h"
 
+#include "filtererror.h"
+#include "filterentry.h"
 #include "gx_fuzz.h"
 #include "igesexp.h"
 #include "igesimp.h"
@@ -26,10 +30,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #ifdef GX_FUZZ_MODELLER
-#include <filesystem>
 #include <stdlib.h>
 #endif
 
@@ -126,12 +131,19 @@ void Import(const uint8_t* data, size_t size) {
     DrawingStruct* drawing = HostDrawingNew(app);
     IgesResetDrawingFlag();
     if (IGESREAD(path.c_str(), 0, 0, drawing, app, nullptr, 0) == 1) {
-        if (IGESWRITE(written.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, GRAPHIC_CHILD_NORMAL) != 0)
-            std::abort();
-        CIgesDB* back = CIgesDB::Create();
-        if (back->Read(written.c_str()) != 0) std::abort();
-        back->Destroy();
-        std::remove(written.c_str());
+        const int rc =
+            IGESWRITE(written.c_str(), 0, DrawingGetModelRoot(drawing), drawing, app, GRAPHIC_CHILD_NORMAL);
+        if (rc == 0) {
+            CIgesDB* back = CIgesDB::Create();
+            if (back->Read(written.c_str()) != 0) std::abort();
+            back->Destroy();
+            std::remove(written.c_str());
+        } else {
+            char words[256] = {};
+            FilterExplainCode(rc, words, sizeof words);
+            if (rc != FILTER_ERR_VALUE || std::strncmp(words, "Nothing to export", 17) != 0) std::abort();
+            if (std::filesystem::exists(written)) std::abort();
+        }
     }
     HostDrawingClose(&drawing);
 #ifdef GX_FUZZ_MODELLER
