@@ -18,7 +18,6 @@
 #include "dbimpl.h"
 
 #include "filtererror.h"
-#include "filterentry.h"
 #include "gx_fuzz.h"
 #include "igesexp.h"
 #include "igesimp.h"
@@ -39,6 +38,8 @@
 #endif
 
 using namespace IgesLib;
+
+extern "C" int IGESEXPLAIN(int, char*, int);
 
 namespace {
 
@@ -140,7 +141,7 @@ void Import(const uint8_t* data, size_t size) {
             std::remove(written.c_str());
         } else {
             char words[256] = {};
-            FilterExplainCode(rc, words, sizeof words);
+            IGESEXPLAIN(rc, words, sizeof words);
             if (rc != FILTER_ERR_VALUE || std::strncmp(words, "Nothing to export", 17) != 0) std::abort();
             if (std::filesystem::exists(written)) std::abort();
         }
