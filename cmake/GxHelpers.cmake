@@ -143,6 +143,9 @@ function(gx_typelib name)
     target_link_libraries(${name}_proxy INTERFACE platform_atl ${name}_headers)
     set_source_files_properties(${dir}/${name}_invoke.cpp ${dir}/${name}_typelib.cpp ${dir}/${name}_proxy.cpp
         PROPERTIES GENERATED TRUE SKIP_UNITY_BUILD_INCLUSION ON)
+    # The libraries that take these sources lie in other folders: gx_generated_sources_alone marks them there.
+    set_property(GLOBAL APPEND PROPERTY GX_GENERATED_SOURCES
+        ${dir}/${name}_invoke.cpp ${dir}/${name}_typelib.cpp ${dir}/${name}_proxy.cpp)
 endfunction()
 
 # The standard headers that most sources include: in a library's source, parsing them takes more time
@@ -156,6 +159,19 @@ set(GX_LIB_PCH_HEADERS <algorithm> <cmath> <cstdint> <cstdio> <cstdlib> <cstring
 # clash with another's is marked SKIP_UNITY_BUILD_INCLUSION in its folder and compiles alone.
 function(_gx_lib_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ${GX_LIB_UNITY} UNITY_BUILD_BATCH_SIZE ${GX_TEST_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY GX_UNITY_LIBRARIES ${target})
+endfunction()
+
+# A batch source names its sources by absolute path, so one that includes a generated source differs
+# from build folder to build folder and no compiler cache can share it between two builds of one tree
+# (.ci/run builds `release` from the objects of `ci`). Generated sources compile alone in every library.
+function(gx_generated_sources_alone)
+    get_property(sources GLOBAL PROPERTY GX_GENERATED_SOURCES)
+    get_property(targets GLOBAL PROPERTY GX_UNITY_LIBRARIES)
+    if(sources AND targets)
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${targets}
+            PROPERTIES GENERATED TRUE SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
 endfunction()
 
 function(_gx_lib_pch target)

@@ -600,6 +600,45 @@ TEST_F(DrawingFileTest, DamagedBytesAreRefused) {
     }
 }
 
+// A table entry's id near the end of 32 bits would make the next id wrap: such ids, and a next id
+// there, are refused naming them; an id well below still reads. The first case is the fuzzer's find,
+// kept in the fuzz target's seeds.
+TEST_F(DrawingFileTest, TableIdsNearTheEndOf32BitsAreRefused) {
+    Fill();
+    std::vector<BYTE> good;
+    std::string why;
+    ASSERT_TRUE(HostWriteDrawingContents(d_, good, why)) << why;
+    // The user coordinate system "Shifted": no other record names its id.
+    const std::string ucs("\x07\0\0\0Shifted", 11);
+    const auto at = std::search(good.begin(), good.end(), ucs.begin(), ucs.end());
+    ASSERT_NE(at, good.end());
+    const size_t idAt = size_t(at - good.begin()) - 4;
+    const struct {
+        int32_t id;
+        const char* why; // null: the contents read
+    } cases[] = {
+        {INT32_MAX, "a table entry id out of range"},
+        {1 << 30, "a table entry id out of range"},
+        {(1 << 30) - 1000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<BYTE> bytes = good;
+        std::memcpy(bytes.data() + idAt, &c.id, 4);
+        DrawingStruct* copy = HostDrawingNew(app_);
+        EXPECT_EQ(HostReadDrawingContents(copy, bytes.data(), bytes.size(), why), c.why == nullptr) << why;
+        if (c.why) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        } else {
+            // The next one takes the id after it.
+            MatrixStruct* m = MatrixNewEx();
+            EXPECT_EQ(UcsNew(copy, "Next", m), c.id + 1);
+            MatrixDispose(&m);
+        }
+        HostDrawingClose(&copy);
+    }
+}
+
 // Contents made to cost work or memory beyond their bytes (a mesh promising more vertices than it
 // holds, groups nested deeper than the host's walks go) or to carry numbers no walk can use are
 // refused with the reason, at once; groups as deep as the walks go still read.

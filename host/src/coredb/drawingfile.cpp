@@ -45,9 +45,14 @@ bool WriteTable(Writer& w, uint16_t tag, TableStruct* t, Payload&& payload) {
 
 // Replaces a table's entries by those read; `payload` makes each entry's payload from the entry's id
 // and name (null: bad input).
+// Ids grow by one for each entry added or renamed: no drawing comes near this, and ids read below it
+// leave the adds and renames of a session room before they could reach the end of 32 bits.
+constexpr int32_t kIdLimit = 1 << 30;
+
 template <class Payload>
 bool ReadTable(Reader& r, TableStruct* t, Payload&& payload) {
     const int32_t nextId = r.I32();
+    if (r.ok() && nextId >= kIdLimit) return r.Fail("a table's next entry id out of range");
     const size_t count = r.Count(8, "table entries");
     if (!r.ok()) return false;
     std::vector<LONG> ids;
@@ -59,6 +64,7 @@ bool ReadTable(Reader& r, TableStruct* t, Payload&& payload) {
         const int32_t id = r.I32();
         std::string name = r.Str();
         if (!r.ok()) return false;
+        if (id >= kIdLimit) return r.Fail("a table entry id out of range");
         if (id == hostdb::kAutoId || hostdb::FindEntry(t, id)) return r.Fail("a table entry id given twice");
         std::unique_ptr<EntryPayload> p = payload(LONG(id), name);
         if (!r.ok() || !p) return r.Fail("a table entry that is not well formed");

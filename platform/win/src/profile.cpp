@@ -4,6 +4,7 @@
 // name (compared case-insensitively) count as one, in file order; the first of duplicate keys wins.
 // Writing edits the lines that change, copies every other byte as it was (comments, blank lines, line
 // ends), and replaces the file through a temporary file and a rename.
+#include "gxoutputfile.h"
 #include "gxprofile.h"
 #include "gxwin.h"
 #include "internal.h"
@@ -298,48 +299,11 @@ DWORD SaveAtomically(const std::string& fileName, const std::string& data) {
         ~Counted() { g_saves.fetch_add(1); }
     } counted;
     CreateRegisteredFolder(fileName);
-    std::string path = fileName;
+    // Settings live in regular files: a device or a folder by that name is refused, not written.
     struct stat st;
-    bool exists = false;
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // Write through a link, not over it.
-            if (char* real = ::realpath(path.c_str(), nullptr)) {
-                path = real;
-                std::free(real);
-            }
-        }
-        exists = ::stat(path.c_str(), &st) == 0;
-        if (exists && (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) return ERROR_ACCESS_DENIED;
-    }
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".gxtmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    exists ? (st.st_mode & 07777) : 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(w);
-    }
-    if (ok && exists) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return ERROR_ACCESS_DENIED;
-    }
-    return ERROR_SUCCESS;
+    if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (gx::WriteWholeFile(fileName, data)) return ERROR_SUCCESS;
+    return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
 }
 
 // Names and values that would not read back as written: a line end anywhere, a ']' in a section

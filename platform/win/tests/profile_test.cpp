@@ -262,6 +262,40 @@ TEST_F(Profile, WritesThatCannotReadBackOrCannotLandFail) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A settings file is written as every file for the user is: through a link to its target, keeping its
+// other names; one without write bits, or that is a folder, is refused and left as it was.
+TEST_F(Profile, AWriteFollowsLinksKeepsOtherNamesAndRefusesReadOnlyFiles) {
+    Write("[S]\nk=v\n");
+    const std::string link = dir_ + "/link.ini", other = dir_ + "/other.ini";
+    fs::create_symlink(file_, link);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "linked", link.c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Get("S", "k"), "linked");
+
+    fs::create_hard_link(file_, other);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "both", file_.c_str()));
+    std::ifstream in(other, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "[S]\nk=both\n");
+
+    ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "denied", file_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Read(), "[S]\nk=both\n");
+
+    const std::string folder = dir_ + "/folder.ini";
+    fs::create_directory(folder);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", folder.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(fs::is_directory(folder));
+    // Nothing is left beside the files.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_))
+        ++entries;
+    EXPECT_EQ(entries, 4u);
+}
+
 // Read and write agree on what a value may hold: a carriage return ends a line as a line feed does, so
 // no value read holds one, as none can be written.
 TEST_F(Profile, ACarriageReturnEndsALineAsWritesExpect) {
