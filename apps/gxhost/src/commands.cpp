@@ -1156,6 +1156,8 @@ int RegisterModules(const std::string& moduleDir, const std::vector<std::string>
     gx::AddModuleSearchDir(moduleDir);
     int done = 0;
     bool failed = false;
+    // Each module sets tens of values; the file is written once, after the last.
+    gx::RegistrySaveScope saves;
     for (const std::string& file : files) {
         HMODULE module = LoadLibraryA(file.c_str());
         if (!module) {
@@ -1177,6 +1179,10 @@ int RegisterModules(const std::string& moduleDir, const std::vector<std::string>
             ++done;
         }
         FreeLibrary(module);
+    }
+    if (const LONG saved = saves.End(); saved != ERROR_SUCCESS) {
+        err << "gxhost: register: cannot write " << gx::RegistryFile() << " (error " << saved << ")\n";
+        return kExitFailed;
     }
     if (done == 0 && !failed) out << "no module of " << moduleDir << " registers itself\n";
     out << "registry: " << gx::RegistryFile() << "\n";

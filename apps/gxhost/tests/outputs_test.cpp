@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -51,8 +52,8 @@ Stat StatOf(const std::string& path) {
     return {unsigned(st.st_mode & 07777), st.st_ino, st.st_nlink};
 }
 
-TEST(Outputs, EveryWriterOverEveryKindOfTarget) {
-    const std::vector<Writer> writers = {
+const std::vector<Writer>& Writers() {
+    static const std::vector<Writer> writers = {
         {"a translator's export", "convert {in} {out}", "o.igs"},
         {"the host's own file", "convert {in} {out}", "o.gxd"},
         {"a picture filter", "convert {in} {out}", "o.jpg"},
@@ -65,6 +66,14 @@ TEST(Outputs, EveryWriterOverEveryKindOfTarget) {
         {"tool --snapshot", "tool Draw\\|Line --point 0,0 --snapshot {out} --key Escape", "o.png"},
         {"palette --save-as", "palette ModelExplorer --open {in} --save-as {out}", "o.gxd"},
     };
+    return writers;
+}
+
+// Each writer is a test of its own, so that the shards of the test program share them.
+class WriterOutputs : public testing::TestWithParam<size_t> {};
+
+TEST_P(WriterOutputs, OverEveryKindOfTarget) {
+    const Writer& writer = Writers()[GetParam()];
     // The place the writer's file is in, made before the run; the name given to the writer.
     struct Place {
         const char* what;
@@ -123,7 +132,7 @@ TEST(Outputs, EveryWriterOverEveryKindOfTarget) {
          },
          "Permission denied", "", 0644},
     };
-    for (const Writer& writer : writers) {
+    {
         for (const Place& place : places) {
             SCOPED_TRACE(std::string(writer.what) + ", " + place.what);
             TempDir home, work;
@@ -160,6 +169,14 @@ TEST(Outputs, EveryWriterOverEveryKindOfTarget) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWriter, WriterOutputs, testing::Range<size_t>(0, Writers().size()),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             for (const char* c = Writers()[info.param].what; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 // Names a command cannot write are told before its work starts, and two outputs of one run never take
 // one name.

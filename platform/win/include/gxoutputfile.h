@@ -27,9 +27,15 @@ namespace gx {
 // termination signal removes the unfinished files and their folder first; a process killed outright
 // leaves the folder for the user to find, OUT untouched. OUT that is no regular file (a device, a pipe)
 // is written in place: Path() is OUT itself.
+// Forced: the new file and its folder reach the disk before Commit answers, so that a system crash
+// finds the old file or the new one whole. Cached leaves that to the system: for the host's own
+// settings, which are rewritten whole at every change, hundreds of times in one run, and whose loss
+// costs no work of the user's.
+enum class Durability { Forced, Cached };
+
 class GX_API OutputFile {
 public:
-    explicit OutputFile(std::string_view path);
+    explicit OutputFile(std::string_view path, Durability durability = Durability::Forced);
     ~OutputFile(); // rolls back when neither Commit nor Rollback ran
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -63,6 +69,7 @@ private:
     unsigned m_owner = 0;     // and its owner and group
     unsigned m_group = 0;
     unsigned long m_links = 1; // and its names
+    bool m_durable = true;
 };
 // Empty when OutputFile may write `path`, else why not, in the system's words ("its folder DIR does not
 // exist", "Permission denied"); asked before the work whose result goes there starts. A file is made in
@@ -71,7 +78,8 @@ private:
 GX_API std::string WriteProblem(std::string_view path);
 // `bytes` written as the file `path` through OutputFile. False with the reason ("cannot write PATH:
 // ...") in *why when given, and errno set.
-GX_API bool WriteWholeFile(std::string_view path, std::string_view bytes, std::string* why = nullptr);
+GX_API bool WriteWholeFile(std::string_view path, std::string_view bytes, std::string* why = nullptr,
+                           Durability durability = Durability::Forced);
 // Whether the file at `path` exists and OutputFile would refuse to write it (see above): a drawing opened
 // from it is read-only.
 GX_API bool IsReadOnlyFile(std::string_view path);

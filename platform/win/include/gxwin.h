@@ -106,6 +106,20 @@ GX_API const void* ModuleBaseAddress(HMODULE module);
 GX_API void RegistrySetFile(std::string_view path);
 // The file in use, empty when the registry lives in memory.
 GX_API std::string RegistryFile();
+// While one lives, the registry's changes are kept in memory and the file is written once, when the
+// last one ends (End answers how that write went): for a caller that sets many values in a row, such
+// as the registration of a folder of modules, each of which would otherwise write the whole file.
+class GX_API RegistrySaveScope {
+public:
+    RegistrySaveScope();
+    ~RegistrySaveScope();
+    RegistrySaveScope(const RegistrySaveScope&) = delete;
+    RegistrySaveScope& operator=(const RegistrySaveScope&) = delete;
+    LONG End();
+
+private:
+    bool m_ended = false;
+};
 // Points HKEY_CLASSES_ROOT at another key (a root and a path below it); an empty path restores
 // HKEY_LOCAL_MACHINE\Software\Classes.
 GX_API void RegistryRemapClassesRoot(HKEY root, std::string_view subKey);

@@ -182,7 +182,8 @@ std::string MakeFolder(std::string pattern) {
 
 } // namespace
 
-OutputFile::OutputFile(std::string_view path) : m_given(path), m_native(ToNativePath(path)) {
+OutputFile::OutputFile(std::string_view path, Durability durability)
+    : m_given(path), m_native(ToNativePath(path)), m_durable(durability == Durability::Forced) {
     m_folder = FolderOf(m_native);
     m_name = m_native.substr(m_native.rfind('/') + 1);
 }
@@ -261,7 +262,7 @@ bool OutputFile::Commit(std::string& why) {
         }
         const std::string from = m_staging + "/" + entry;
         const std::string to = m_folder + "/" + entry;
-        if (!SyncPath(from, 0)) return failed("cannot write " + to);
+        if (m_durable && !SyncPath(from, 0)) return failed("cannot write " + to);
         if (::rename(from.c_str(), to.c_str()) != 0) return failed("cannot put " + to + " in place");
     }
     if (!made) {
@@ -269,7 +270,7 @@ bool OutputFile::Commit(std::string& why) {
         why = m_native + " was not written";
         return false;
     }
-    if (!SyncPath(m_write, 0)) return failed("cannot write the new " + m_native);
+    if (m_durable && !SyncPath(m_write, 0)) return failed("cannot write the new " + m_native);
     const std::string targetFolder = FolderOf(m_target);
     if (m_existed && m_links > 1) {
         // Other names of the file keep seeing it: its bytes are replaced in place, after a copy of the
@@ -297,6 +298,7 @@ bool OutputFile::Commit(std::string& why) {
             return failed("cannot put the new " + m_native + " in place");
     }
     ::rmdir(m_staging.c_str());
+    if (!m_durable) return true;
     // The renames reach the disk with their folders.
     bool synced = SyncPath(targetFolder, O_DIRECTORY);
     if (m_folder != targetFolder) synced = SyncPath(m_folder, O_DIRECTORY) && synced;
@@ -353,7 +355,7 @@ std::string WriteProblem(std::string_view path) {
     return std::string();
 }
 
-bool WriteWholeFile(std::string_view path, std::string_view bytes, std::string* why) {
+bool WriteWholeFile(std::string_view path, std::string_view bytes, std::string* why, Durability durability) {
     const std::string given(path);
     int error = 0;
     auto fail = [&](const std::string& reason) {
@@ -361,7 +363,7 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes, std::string* 
         errno = error;
         return false;
     };
-    OutputFile out(path);
+    OutputFile out(path, durability);
     if ((error = out.Begin()) != 0) return fail(std::strerror(error));
     const int fd = ::open(out.Path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

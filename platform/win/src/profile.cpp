@@ -302,7 +302,7 @@ DWORD SaveAtomically(const std::string& fileName, const std::string& data) {
     // Settings live in regular files: a device or a folder by that name is refused, not written.
     struct stat st;
     if (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-    if (gx::WriteWholeFile(fileName, data)) return ERROR_SUCCESS;
+    if (gx::WriteWholeFile(fileName, data, nullptr, gx::Durability::Cached)) return ERROR_SUCCESS;
     return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
 }
 

@@ -116,6 +116,8 @@ struct Registry {
     std::string file;   // the file named (explicitFile) or derived
     std::string loaded; // the file the tree was read from; "\n" before the first load
     bool readOnly = false;
+    int holds = 0;        // RegistrySaveScopes alive: saves wait for the last one to end
+    bool pending = false; // a change made while they held the saves
     HKEY classesRoot = HKEY_LOCAL_MACHINE;
     std::string classesPath = "Software\\Classes";
 
@@ -516,6 +518,18 @@ void Sync(Registry& r) {
 
 LONG Save(Registry& r) {
     if (r.file.empty() || r.readOnly) return ERROR_SUCCESS;
+    if (r.holds > 0) {
+        r.pending = true;
+        return ERROR_SUCCESS;
+    }
+    return LONG(gx::detail::SaveFileAtomically(r.file, ExportAll(r)));
+}
+
+// The changes held back by a save scope, written to the file they were made for.
+LONG SavePending(Registry& r) {
+    if (!r.pending) return ERROR_SUCCESS;
+    r.pending = false;
+    if (r.file.empty() || r.readOnly) return ERROR_SUCCESS;
     return LONG(gx::detail::SaveFileAtomically(r.file, ExportAll(r)));
 }
 
@@ -611,9 +625,28 @@ namespace gx {
 void RegistrySetFile(std::string_view path) {
     Registry& r = R();
     std::lock_guard lock(r.mutex);
+    SavePending(r);
     r.explicitFile = true;
     r.file = std::string(path);
     r.loaded = "\n"; // read again at the next use, even when the same file is named
+}
+
+RegistrySaveScope::RegistrySaveScope() {
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    ++r.holds;
+}
+
+LONG RegistrySaveScope::End() {
+    if (m_ended) return ERROR_SUCCESS;
+    m_ended = true;
+    Registry& r = R();
+    std::lock_guard lock(r.mutex);
+    return --r.holds == 0 ? SavePending(r) : ERROR_SUCCESS;
+}
+
+RegistrySaveScope::~RegistrySaveScope() {
+    End();
 }
 
 std::string RegistryFile() {

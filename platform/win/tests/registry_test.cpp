@@ -223,6 +223,39 @@ TEST_F(Registry, FileRoundTripKeepsExactBytes) {
     std::filesystem::remove_all(dir.parent_path());
 }
 
+// Within save scopes the file is written once, when the last scope ends; a switch to another file
+// first writes what was held to the file it was made for.
+TEST_F(Registry, ASaveScopeWritesTheFileOnceWhenTheLastOneEnds) {
+    const auto dir = std::filesystem::path(testing::TempDir()) / "gx_registry_scope";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "registry.reg", other = dir / "other.reg";
+    gx::RegistrySetFile(file.string());
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Gx\\Scope");
+    const std::string before = ReadAll(file);
+    {
+        gx::RegistrySaveScope outer;
+        {
+            gx::RegistrySaveScope inner;
+            SetSz(k, "A", "1");
+            EXPECT_EQ(inner.End(), ERROR_SUCCESS);
+        }
+        SetSz(k, "B", "2");
+        EXPECT_EQ(ReadAll(file), before);
+    }
+    EXPECT_NE(ReadAll(file).find("\"B\"=\"2\""), std::string::npos) << ReadAll(file);
+    EXPECT_NE(ReadAll(file).find("\"A\"=\"1\""), std::string::npos);
+    {
+        gx::RegistrySaveScope held;
+        SetSz(k, "C", "3");
+        RegCloseKey(k);
+        gx::RegistrySetFile(other.string());
+        EXPECT_NE(ReadAll(file).find("\"C\"=\"3\""), std::string::npos) << ReadAll(file);
+    }
+    EXPECT_FALSE(std::filesystem::exists(other));
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(Registry, MalformedFileIsReadInPartAndNeverRewritten) {
     const auto dir = std::filesystem::path(testing::TempDir()) / "gx_registry_bad";
     std::filesystem::create_directories(dir);
