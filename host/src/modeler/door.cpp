@@ -139,6 +139,11 @@ int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const 
     return hostmodeler::Modeler()->addBodyExtents(graphic, extents, matrix);
 }
 
+int GraphicAddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    if (!GraphicGetAcisProperty(graphic) || !extents) return 0;
+    return hostmodeler::Modeler()->addBodyBounds(graphic, extents, matrix);
+}
+
 int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
     if (!extents || !hostmodeler::IsCurveGraphic(graphic)) return 0;
     const hostmodeler::ModelerEntries* m = hostmodeler::Modeler();

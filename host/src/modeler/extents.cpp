@@ -3,7 +3,10 @@
 #include "modelerhost.h"
 #include "occtmodel.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -11,6 +14,8 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +34,42 @@ bool AddBox(Bnd_Box box, ExtentsStruct* extents) {
         if (!std::isfinite(c)) return false;
     ExtentsAddPoint(extents, x1, y1, z1);
     ExtentsAddPoint(extents, x2, y2, z2);
+    return true;
+}
+
+// Whether the kernel's quick box of a shape holds it whole: every face a plane, a quadric, a torus or
+// a Bezier or B-spline surface (bounded exactly or by its poles), every edge a line, a conic or a
+// Bezier or B-spline curve.
+bool PolesOrExact(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+        switch (BRepAdaptor_Surface(TopoDS::Face(ex.Current()), Standard_False).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+        case GeomAbs_BezierSurface:
+        case GeomAbs_BSplineSurface:
+            break;
+        default:
+            return false;
+        }
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        if (!BRep_Tool::IsGeometric(edge)) continue;
+        switch (BRepAdaptor_Curve(edge).GetType()) {
+        case GeomAbs_Line:
+        case GeomAbs_Circle:
+        case GeomAbs_Ellipse:
+        case GeomAbs_Hyperbola:
+        case GeomAbs_Parabola:
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve:
+            break;
+        default:
+            return false;
+        }
+    }
     return true;
 }
 
@@ -185,6 +226,35 @@ int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixS
             Bnd_Box box;
             BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
             return AddBox(box, extents) ? 1 : 0;
+        },
+        0);
+}
+
+int AddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    const ModelerBody* body = GraphicGetAcisProperty(graphic);
+    if (!body || !extents) return 0;
+    return Guard(
+        [&] {
+            ModelerBody moved;
+            moved.shape = body->shape;
+            if (!kernel::TransformBody(&moved, matrix)) return 0;
+            // The kernel's quick box (poles, exact boxes of elementary geometry, tolerances kept as
+            // its gap), not the tessellation's, which a curved face may bulge past.
+            Bnd_Box box;
+            BRepBndLib::Add(moved.shape, box, Standard_False);
+            if (box.IsVoid() || box.IsOpen()) return 0;
+            double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+            box.Get(x1, y1, z1, x2, y2, z2);
+            // Other geometry is bounded by points along it, which may fall short of it.
+            if (!PolesOrExact(moved.shape)) {
+                box.Enlarge(0.1 * std::max({x2 - x1, y2 - y1, z2 - z1}));
+                box.Get(x1, y1, z1, x2, y2, z2);
+            }
+            for (double c : {x1, y1, z1, x2, y2, z2})
+                if (!std::isfinite(c)) return 0;
+            ExtentsAddPoint(extents, x1, y1, z1);
+            ExtentsAddPoint(extents, x2, y2, z2);
+            return 1;
         },
         0);
 }
