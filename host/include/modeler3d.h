@@ -239,13 +239,6 @@ GX_API int ModelerBodyDigest(const ModelerBody* body, char digest[65]);
 //   (TransformBody).
 GX_API int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents,
                                  const MatrixStruct* matrix = nullptr);
-// - A box that holds that body, quick to have where its exact box is not (a B-spline face's takes
-//   a search over the face): from its faces' and edges' control points, the exact boxes of planes,
-//   quadrics and conics, and their tolerances; grown by a tenth of its largest side when a face or
-//   an edge is of another kind, which the modeller bounds by points along it. It holds the exact box
-//   and is often larger; 0 as above.
-GX_API int GraphicAddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents,
-                                const MatrixStruct* matrix = nullptr);
 // - The curve of a "KVW30CURVE" graphic of the B-spline form (0: its vertices the control points, its
 //   degree, knots and weights properties), which lies inside the box of its control points but seldom
 //   fills it; 0 for another graphic or form, a degree, knots or weights the modeller refuses (see the

@@ -1,8 +1,10 @@
 // Boxes from exact geometry: a solid graphic's body under moves the kernel makes exactly, and a
 // B-spline curve graphic's curve rather than its control points, with the refusals that leave the
-// caller to the vertices.
+// caller to the vertices; and the quick box that holds a body.
 #include "coredb_redraw_fixture.h"
 #include "modeler_fixture.h"
+
+#include "bodybounds.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>

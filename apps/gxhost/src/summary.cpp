@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "dialogplay.h"
+#include "bodybounds.h"
 #include "modeler3d.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // loader the first time a body, a B-spline curve or the IGES exchange needs it, and every call goes
 // through the table it answers. What holds no body (a null body, a graphic of another class) is
 // answered here without loading it.
+#include "bodybounds.h"
 #include "coredb/records.h"
 #include "modelerentries.h"
 #include "modelerhost.h"
