@@ -214,49 +214,53 @@ bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double toler
         false);
 }
 
-int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+} // namespace hostmodeler::kernel
+
+namespace {
+
+// Grows extents by the box `measure` gives (shape, box) of the body of a solid graphic carried
+// through `matrix`: 1, or 0 without a body, for a matrix the modeller refuses or a box that holds
+// nothing or is unbounded.
+template <class Measure>
+int AddMovedBodyBox(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix, Measure measure) {
     const ModelerBody* body = GraphicGetAcisProperty(graphic);
     if (!body || !extents) return 0;
-    return Guard(
+    return hostmodeler::Guard(
         [&] {
             ModelerBody moved;
             moved.shape = body->shape;
-            if (!kernel::TransformBody(&moved, matrix)) return 0;
-            // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
+            if (!hostmodeler::kernel::TransformBody(&moved, matrix)) return 0;
             Bnd_Box box;
-            BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
+            measure(moved.shape, box);
             return AddBox(box, extents) ? 1 : 0;
         },
         0);
 }
 
+} // namespace
+
+namespace hostmodeler::kernel {
+
+int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
+    return AddMovedBodyBox(graphic, extents, matrix, [](const TopoDS_Shape& shape, Bnd_Box& box) {
+        BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+    });
+}
+
 int AddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
-    const ModelerBody* body = GraphicGetAcisProperty(graphic);
-    if (!body || !extents) return 0;
-    return Guard(
-        [&] {
-            ModelerBody moved;
-            moved.shape = body->shape;
-            if (!kernel::TransformBody(&moved, matrix)) return 0;
-            // The kernel's quick box (poles, exact boxes of elementary geometry, tolerances kept as
-            // its gap), not the tessellation's, which a curved face may bulge past.
-            Bnd_Box box;
-            BRepBndLib::Add(moved.shape, box, Standard_False);
-            if (box.IsVoid() || box.IsOpen()) return 0;
-            double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
-            box.Get(x1, y1, z1, x2, y2, z2);
-            // Other geometry is bounded by points along it, which may fall short of it.
-            if (!PolesOrExact(moved.shape)) {
-                box.Enlarge(0.1 * std::max({x2 - x1, y2 - y1, z2 - z1}));
-                box.Get(x1, y1, z1, x2, y2, z2);
-            }
-            for (double c : {x1, y1, z1, x2, y2, z2})
-                if (!std::isfinite(c)) return 0;
-            ExtentsAddPoint(extents, x1, y1, z1);
-            ExtentsAddPoint(extents, x2, y2, z2);
-            return 1;
-        },
-        0);
+    return AddMovedBodyBox(graphic, extents, matrix, [](const TopoDS_Shape& shape, Bnd_Box& box) {
+        // The kernel's quick box (poles, exact boxes of elementary geometry, with the tolerances as
+        // its gap), not the tessellation's, which a curved face may bulge past.
+        Bnd_Box quick;
+        BRepBndLib::Add(shape, quick, Standard_False);
+        if (quick.IsVoid() || quick.IsOpen()) return;
+        double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+        quick.Get(x1, y1, z1, x2, y2, z2);
+        // Other geometry is bounded by points along it, which may fall short of it.
+        const double grown = PolesOrExact(shape) ? 0.0 : 0.1 * std::max({x2 - x1, y2 - y1, z2 - z1});
+        box.Update(x1 - grown, y1 - grown, z1 - grown, x2 + grown, y2 + grown, z2 + grown);
+    });
 }
 
 int AddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
