@@ -1,15 +1,28 @@
 // Boxes from exact geometry: a solid graphic's body under moves the kernel makes exactly, and a
 // B-spline curve graphic's curve rather than its control points, with the refusals that leave the
-// caller to the vertices.
+// caller to the vertices; and the quick box that holds a body.
 #include "coredb_redraw_fixture.h"
 #include "modeler_fixture.h"
 
+#include "bodybounds.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Pnt.hxx>
 
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -33,10 +46,13 @@ protected:
         return g;
     }
     GraphicStruct* Sphere(double x, double y, double z, double r) {
+        return Solid(BRepPrimAPI_MakeSphere(gp_Pnt(x, y, z), r).Shape());
+    }
+    GraphicStruct* Solid(const TopoDS_Shape& shape) {
         GraphicStruct* g = Keep(NewGraphic(GRAPHIC_KIND_CUSTOM));
         GraphicSetRegenMethod(g, RegenMethodFromName(app_, "KVW60ACISSOLID"));
         auto* body = new ModelerBody;
-        body->shape = BRepPrimAPI_MakeSphere(gp_Pnt(x, y, z), r).Shape();
+        body->shape = shape;
         GraphicSetAcisProperty(g, body);
         return g;
     }
@@ -154,6 +170,94 @@ TEST_F(ExtentsTest, WithoutABodyOrUnderAProjectiveMatrixNothingIsAdded) {
     EXPECT_EQ(GraphicAddBodyExtents(Sphere(0, 0, 0, 1), nullptr), 0);
     ExpectBox({7, 7, 7, 7, 7, 7});
     MatrixDispose(&projective);
+}
+
+// A biquadratic B-spline face over [0, 4] x [0, 2] whose middle pole is raised to 2: its top is at
+// z = 0.5, its poles' box reaches z = 2.
+TopoDS_Shape Bulge() {
+    TColgp_Array2OfPnt poles(1, 3, 1, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            poles.SetValue(i + 1, j + 1, gp_Pnt(2.0 * i, 1.0 * j, i == 1 && j == 1 ? 2.0 : 0.0));
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, 0);
+    knots.SetValue(2, 1);
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.SetValue(1, 3);
+    mults.SetValue(2, 3);
+    return BRepBuilderAPI_MakeFace(new Geom_BSplineSurface(poles, knots, knots, mults, mults, 2, 2), 1e-7).Shape();
+}
+
+// A quadratic B-spline arch from (3, 0, 0) to (3, 0, 4) bowed out to x = 6 by its middle pole (x = 4.5 at
+// its widest), turned a full turn about z: a surface of revolution, which the kernel's quick box bounds
+// by points along it.
+TopoDS_Shape Vase() {
+    TColgp_Array1OfPnt poles(1, 3);
+    poles.SetValue(1, gp_Pnt(3, 0, 0));
+    poles.SetValue(2, gp_Pnt(6, 0, 2));
+    poles.SetValue(3, gp_Pnt(3, 0, 4));
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, 0);
+    knots.SetValue(2, 1);
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.SetValue(1, 3);
+    mults.SetValue(2, 3);
+    const TopoDS_Edge arch = BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, mults, 2));
+    return BRepPrimAPI_MakeRevol(arch, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1))).Shape();
+}
+
+// The quick box of a body holds its exact box, for faces bounded exactly, by their poles and by
+// points along them, as they stand and under matrices; it refuses what the exact box refuses.
+TEST_F(ExtentsTest, ABodysBoundsHoldItsExactBox) {
+    const std::pair<const char*, TopoDS_Shape> bodies[] = {
+        {"a sphere", BRepPrimAPI_MakeSphere(gp_Pnt(1, 2, 3), 2).Shape()},
+        {"a B-spline face", Bulge()},
+        {"a surface of revolution", Vase()},
+    };
+    MatrixStruct* turn = Turn(30, 10, 0, 0);
+    MatrixStruct* stretch = MatrixNewEx();
+    MatrixSetElement(stretch, 0, 0, 2);
+    const std::pair<const char*, const MatrixStruct*> matrices[] = {
+        {"as it stands", nullptr}, {"turned", turn}, {"stretched", stretch}};
+    for (const auto& [name, shape] : bodies)
+        for (const auto& [placed, matrix] : matrices) {
+            SCOPED_TRACE(std::string(name) + ", " + placed);
+            GraphicStruct* g = Solid(shape);
+            ExtentsSetEmpty(e_);
+            ASSERT_EQ(GraphicAddBodyExtents(g, e_, matrix), 1);
+            const Box exact{ExtentsGetX1(e_), ExtentsGetY1(e_), ExtentsGetZ1(e_),
+                            ExtentsGetX2(e_), ExtentsGetY2(e_), ExtentsGetZ2(e_)};
+            ExtentsSetEmpty(e_);
+            ASSERT_EQ(GraphicAddBodyBounds(g, e_, matrix), 1);
+            const Box bounds{ExtentsGetX1(e_), ExtentsGetY1(e_), ExtentsGetZ1(e_),
+                             ExtentsGetX2(e_), ExtentsGetY2(e_), ExtentsGetZ2(e_)};
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_LE(bounds[i], exact[i]) << i;
+                EXPECT_GE(bounds[i + 3], exact[i + 3]) << i;
+            }
+        }
+    // The bulge's top: exact at 0.5, its bounds up to its poles.
+    ExtentsSetEmpty(e_);
+    ASSERT_EQ(GraphicAddBodyExtents(Solid(Bulge()), e_), 1);
+    EXPECT_NEAR(ExtentsGetZ2(e_), 0.5, 1e-6);
+    ExtentsSetEmpty(e_);
+    ASSERT_EQ(GraphicAddBodyBounds(Solid(Bulge()), e_), 1);
+    EXPECT_GE(ExtentsGetZ2(e_), 2.0);
+
+    MatrixStruct* projective = MatrixNewEx();
+    MatrixSetElement(projective, 0, 3, 0.5);
+    GraphicStruct* bodiless = Keep(NewGraphic(GRAPHIC_KIND_CUSTOM));
+    GraphicSetRegenMethod(bodiless, RegenMethodFromName(app_, "KVW60ACISSOLID"));
+    ExtentsSetEmpty(e_);
+    ExtentsAddPoint(e_, 7, 7, 7);
+    EXPECT_EQ(GraphicAddBodyBounds(bodiless, e_), 0);
+    EXPECT_EQ(GraphicAddBodyBounds(nullptr, e_), 0);
+    EXPECT_EQ(GraphicAddBodyBounds(Sphere(0, 0, 0, 1), e_, projective), 0);
+    EXPECT_EQ(GraphicAddBodyBounds(Sphere(0, 0, 0, 1), nullptr), 0);
+    ExpectBox({7, 7, 7, 7, 7, 7});
+    MatrixDispose(&projective);
+    MatrixDispose(&turn);
+    MatrixDispose(&stretch);
 }
 
 TEST_F(ExtentsTest, ACurvesBoxIsTheCurvesNotItsControlPoints) {

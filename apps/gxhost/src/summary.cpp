@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include "dialogplay.h"
+#include "bodybounds.h"
 #include "modeler3d.h"
 
 #include <algorithm>
@@ -103,18 +104,44 @@ struct SpaceCounts {
     std::map<std::pair<int, std::string>, long> byKind;
 };
 
+// A solid's body whose exact box waits: the box that holds it, low x, y, z then high.
+struct PendingBody {
+    GraphicStruct* graphic;
+    MatrixStruct* toWorld; // owned; null = identity
+    double bounds[6];
+    bool measured = false;
+};
+
+// Grows extents by the shape of a graphic, carried to the world by toWorld: the box of a B-spline
+// curve (not of its control points), else of its vertices.
+void AddShapeExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct* extents, VertexStruct* scratch) {
+    if (GraphicAddCurveExtents(g, extents, toWorld)) return;
+    HostPosition vpos = 0;
+    for (VertexStruct* v = GraphicVertexFirst(g, &vpos); v != nullptr; v = GraphicVertexNext(g, &vpos)) {
+        VertexSetFrom(scratch, v);
+        if (toWorld != nullptr) VertexTransform(scratch, toWorld);
+        ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+    }
+}
+
 // Grows extents by what a graphic shows, carried to the world by toWorld (null: the identity): the
 // box of a solid's body, of a B-spline curve (not of its control points), else of its vertices; and
-// what a regen method generated for it (a tolerance's frame and texts), in its frame.
-void AddOwnExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct* extents,
-                   VertexStruct* scratch) {
-    if (!GraphicAddBodyExtents(g, extents, toWorld) && !GraphicAddCurveExtents(g, extents, toWorld)) {
-        HostPosition vpos = 0;
-        for (VertexStruct* v = GraphicVertexFirst(g, &vpos); v != nullptr; v = GraphicVertexNext(g, &vpos)) {
-            VertexSetFrom(scratch, v);
-            if (toWorld != nullptr) VertexTransform(scratch, toWorld);
-            ExtentsAddPoint(extents, VertexGetX(scratch), VertexGetY(scratch), VertexGetZ(scratch));
+// what a regen method generated for it (a tolerance's frame and texts), in its frame. A body whose
+// box that holds it can be had quickly waits in `pending` (MeasureBodies) instead.
+void AddOwnExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct* extents, VertexStruct* scratch,
+                   std::vector<PendingBody>& pending) {
+    if (GraphicGetAcisProperty(g) != nullptr) {
+        ExtentsStruct* bounds = ExtentsNewEx();
+        if (GraphicAddBodyBounds(g, bounds, toWorld)) {
+            pending.push_back({g, toWorld != nullptr ? MatrixCopyEx(toWorld) : nullptr,
+                               {ExtentsGetX1(bounds), ExtentsGetY1(bounds), ExtentsGetZ1(bounds),
+                                ExtentsGetX2(bounds), ExtentsGetY2(bounds), ExtentsGetZ2(bounds)}});
+        } else if (!GraphicAddBodyExtents(g, extents, toWorld)) {
+            AddShapeExtents(g, toWorld, extents, scratch);
         }
+        ExtentsDispose(&bounds);
+    } else {
+        AddShapeExtents(g, toWorld, extents, scratch);
     }
     ExtentsStruct* generated = ExtentsNewEx();
     HostPosition pos = 0;
@@ -122,6 +149,39 @@ void AddOwnExtents(GraphicStruct* g, const MatrixStruct* toWorld, ExtentsStruct*
          c = GraphicNext(g, &pos, 0, GRAPHIC_CHILD_GENERATED))
         if (GraphicGetExactExtents(c, generated, toWorld) != 0) ExtentsUnion(extents, generated);
     ExtentsDispose(&generated);
+}
+
+// Grows extents by the exact boxes of the pending bodies, measuring only those that can reach past
+// the rest: the exact box of a body lies within its bounds, so on each side, with the bodies taken by
+// how far their bounds reach, the first whose bounds reach no further than the extents so far ends
+// the side. The extents come out as if every body were measured, at the cost of those at the edges.
+void MeasureBodies(std::vector<PendingBody>& pending, ExtentsStruct* extents, VertexStruct* scratch) {
+    std::vector<size_t> order(pending.size());
+    for (int side = 0; side < 6; ++side) {
+        const int axis = side % 3;
+        const bool high = side >= 3;
+        // How far a box reaches outwards on this side.
+        auto reach = [&](size_t i) { return high ? pending[i].bounds[side] : -pending[i].bounds[side]; };
+        auto reached = [&] {
+            const double values[6] = {ExtentsGetX1(extents), ExtentsGetY1(extents), ExtentsGetZ1(extents),
+                                      ExtentsGetX2(extents), ExtentsGetY2(extents), ExtentsGetZ2(extents)};
+            return high ? values[3 + axis] : -values[axis];
+        };
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return reach(a) > reach(b); });
+        for (size_t i : order) {
+            if (ExtentsValid(extents) && reach(i) <= reached()) break;
+            PendingBody& body = pending[i];
+            if (body.measured) continue;
+            body.measured = true;
+            if (!GraphicAddBodyExtents(body.graphic, extents, body.toWorld))
+                AddShapeExtents(body.graphic, body.toWorld, extents, scratch);
+        }
+    }
+    for (PendingBody& body : pending)
+        if (body.toWorld != nullptr) MatrixDispose(&body.toWorld);
+    pending.clear();
 }
 
 // Counts the graphics below root (the root itself excluded) and, when extents is given, grows it
@@ -137,6 +197,7 @@ SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
         MatrixStruct* toWorld; // owned; null = identity
     };
     std::vector<Item> stack;
+    std::vector<PendingBody> pending;
     auto push = [&](GraphicStruct* g, const MatrixStruct* parentToWorld) {
         // The host measures an arc from its record, and an insert by the block it places.
         const int kind = GraphicRecKind(g);
@@ -159,13 +220,14 @@ SpaceCounts WalkSpace(GraphicStruct* root, ExtentsStruct* extents) {
             ++counts.total;
             ++counts.byKind[{GraphicRecKind(item.graphic), KindOf(item.graphic)}];
         }
-        if (extents != nullptr) AddOwnExtents(item.graphic, item.toWorld, extents, scratch);
+        if (extents != nullptr) AddOwnExtents(item.graphic, item.toWorld, extents, scratch, pending);
         HostPosition pos = 0;
         for (GraphicStruct* c = GraphicFirst(item.graphic, &pos); c != nullptr;
              c = GraphicNext(item.graphic, &pos))
             push(c, item.toWorld);
         if (item.toWorld != nullptr) MatrixDispose(&item.toWorld);
     }
+    if (extents != nullptr) MeasureBodies(pending, extents, scratch);
     ExtentsDispose(&box);
     VertexDispose(&scratch);
     return counts;

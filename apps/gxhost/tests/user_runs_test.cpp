@@ -388,6 +388,13 @@ TEST_F(UserRuns, InfoMeasuresSolidsAndSplinesAndLongExtensionsFindTheirTranslato
          0,
          "",
          "extents: (-25, -25, -25) - (25, 25, 25)\n"},
+        // 47 trimmed B-spline faces, whose poles reach past them: the box of the faces themselves.
+        {"trimmed B-spline faces",
+         {},
+         {"info", kSamples + "/iges/RLF_12545.igs"},
+         0,
+         "",
+         "extents: (-0.2455988, -0.2461276, 0.0003937) - (0.2465272, 0.2459984, 0.1854331)\n"},
         {"a spline (its control points reach y = 2)",
          {File("arch.obj", kArchObj)},
          {"info", "{w}/arch.obj"},

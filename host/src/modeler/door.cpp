@@ -2,6 +2,7 @@
 // loader the first time a body, a B-spline curve or the IGES exchange needs it, and every call goes
 // through the table it answers. What holds no body (a null body, a graphic of another class) is
 // answered here without loading it.
+#include "bodybounds.h"
 #include "coredb/records.h"
 #include "modelerentries.h"
 #include "modelerhost.h"
@@ -137,6 +138,11 @@ extern "C" {
 int GraphicAddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
     if (!GraphicGetAcisProperty(graphic) || !extents) return 0;
     return hostmodeler::Modeler()->addBodyExtents(graphic, extents, matrix);
+}
+
+int GraphicAddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    if (!GraphicGetAcisProperty(graphic) || !extents) return 0;
+    return hostmodeler::Modeler()->addBodyBounds(graphic, extents, matrix);
 }
 
 int GraphicAddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {

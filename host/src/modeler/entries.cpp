@@ -7,7 +7,7 @@ extern "C" __attribute__((visibility("default"))) const hostmodeler::ModelerEntr
     static const hostmodeler::ModelerEntries entries{
         DeleteBody,       CopyBody,      TransformBody,  WriteBodyText,     ReadBodyText,    CheckBodyText,
         BodyIsGroup,      SetBodyGroup,  NewModeler,     OwnIgesExporter,   OwnIgesTranslator, CurvePoints,
-        AddBodyExtents,   AddCurveExtents, SetIgesReadHook, LiveCount,
+        AddBodyExtents,   AddBodyBounds, AddCurveExtents, SetIgesReadHook, LiveCount,
     };
     return &entries;
 }

@@ -3,7 +3,10 @@
 #include "modelerhost.h"
 #include "occtmodel.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -11,6 +14,8 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +34,42 @@ bool AddBox(Bnd_Box box, ExtentsStruct* extents) {
         if (!std::isfinite(c)) return false;
     ExtentsAddPoint(extents, x1, y1, z1);
     ExtentsAddPoint(extents, x2, y2, z2);
+    return true;
+}
+
+// Whether the kernel's quick box of a shape holds it whole: every face a plane, a quadric, a torus or
+// a Bezier or B-spline surface (bounded exactly or by its poles), every edge a line, a conic or a
+// Bezier or B-spline curve.
+bool PolesOrExact(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+        switch (BRepAdaptor_Surface(TopoDS::Face(ex.Current()), Standard_False).GetType()) {
+        case GeomAbs_Plane:
+        case GeomAbs_Cylinder:
+        case GeomAbs_Cone:
+        case GeomAbs_Sphere:
+        case GeomAbs_Torus:
+        case GeomAbs_BezierSurface:
+        case GeomAbs_BSplineSurface:
+            break;
+        default:
+            return false;
+        }
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        if (!BRep_Tool::IsGeometric(edge)) continue;
+        switch (BRepAdaptor_Curve(edge).GetType()) {
+        case GeomAbs_Line:
+        case GeomAbs_Circle:
+        case GeomAbs_Ellipse:
+        case GeomAbs_Hyperbola:
+        case GeomAbs_Parabola:
+        case GeomAbs_BezierCurve:
+        case GeomAbs_BSplineCurve:
+            break;
+        default:
+            return false;
+        }
+    }
     return true;
 }
 
@@ -173,20 +214,53 @@ bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double toler
         false);
 }
 
-int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+} // namespace hostmodeler::kernel
+
+namespace {
+
+// Grows extents by the box `measure` gives (shape, box) of the body of a solid graphic carried
+// through `matrix`: 1, or 0 without a body, for a matrix the modeller refuses or a box that holds
+// nothing or is unbounded.
+template <class Measure>
+int AddMovedBodyBox(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix, Measure measure) {
     const ModelerBody* body = GraphicGetAcisProperty(graphic);
     if (!body || !extents) return 0;
-    return Guard(
+    return hostmodeler::Guard(
         [&] {
             ModelerBody moved;
             moved.shape = body->shape;
-            if (!kernel::TransformBody(&moved, matrix)) return 0;
-            // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
+            if (!hostmodeler::kernel::TransformBody(&moved, matrix)) return 0;
             Bnd_Box box;
-            BRepBndLib::AddOptimal(moved.shape, box, Standard_False, Standard_False);
+            measure(moved.shape, box);
             return AddBox(box, extents) ? 1 : 0;
         },
         0);
+}
+
+} // namespace
+
+namespace hostmodeler::kernel {
+
+int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    // The geometry itself, not a tessellation the shape may carry, nor its tolerances.
+    return AddMovedBodyBox(graphic, extents, matrix, [](const TopoDS_Shape& shape, Bnd_Box& box) {
+        BRepBndLib::AddOptimal(shape, box, Standard_False, Standard_False);
+    });
+}
+
+int AddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    return AddMovedBodyBox(graphic, extents, matrix, [](const TopoDS_Shape& shape, Bnd_Box& box) {
+        // The kernel's quick box (poles, exact boxes of elementary geometry, with the tolerances as
+        // its gap), not the tessellation's, which a curved face may bulge past.
+        Bnd_Box quick;
+        BRepBndLib::Add(shape, quick, Standard_False);
+        if (quick.IsVoid() || quick.IsOpen()) return;
+        double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
+        quick.Get(x1, y1, z1, x2, y2, z2);
+        // Other geometry is bounded by points along it, which may fall short of it.
+        const double grown = PolesOrExact(shape) ? 0.0 : 0.1 * std::max({x2 - x1, y2 - y1, z2 - z1});
+        box.Update(x1 - grown, y1 - grown, z1 - grown, x2 + grown, y2 + grown, z2 + grown);
+    });
 }
 
 int AddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {

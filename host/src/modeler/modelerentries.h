@@ -29,6 +29,7 @@ struct ModelerEntries {
     bool (*curvePoints)(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
                         std::vector<double>& xyz);
     int (*addBodyExtents)(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
+    int (*addBodyBounds)(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
     int (*addCurveExtents)(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
     void (*setIgesReadHook)(std::function<void(const char* path)> hook);
     long (*liveObjects)();

@@ -159,6 +159,7 @@ IHostIgesTranslator* OwnIgesTranslator(AppStruct* app);
 bool CurvePoints(GraphicStruct* graphic, const MatrixStruct* frame, double tolerance, int most,
                  std::vector<double>& xyz);
 int AddBodyExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
+int AddBodyBounds(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
 int AddCurveExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix);
 void SetIgesReadHook(std::function<void(const char* path)> hook);
 long LiveCount();

@@ -263,6 +263,7 @@ Error BR2ADWrapper::AddEntity(TkEntityHeader* header, const TkEntityBody* body) 
         case TK_ELLIPSE:
         case TK_TEXT:
         case TK_SPLINE:
+        case TK_3DFACE:
             m_linkagesGiven = true;
             AddUserLinkages(*header, m_linkageData, m_linkageBytes);
             break;

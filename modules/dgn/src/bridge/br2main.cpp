@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 using Dgn8::Error;
 using Dgn8::Ref;
@@ -280,7 +281,9 @@ void BR2Main::ConvertListElement(Dgn8::IDPElementList* list, bool chain, Ref<Dgn
     if (list->GetCurrent(&raw) != br2::kSuccess || !raw) return;
     Ref<Dgn8::IDPElement> element(raw);
     if (previous && chain) CloseComplexGap(previous.Get(), element.Get());
+    m_fillWritten = false;
     Error code = ConvertElement(element.Get());
+    const bool fillWritten = std::exchange(m_fillWritten, false);
     if (code != br2::kSuccess && code != br2::kNotFound && m_tuner)
         m_tuner->OnElementError(static_cast<int>(code.Code()), element.Get());
     if (code == br2::kNotFound) {
@@ -298,7 +301,7 @@ void BR2Main::ConvertListElement(Dgn8::IDPElementList* list, bool chain, Ref<Dgn
         }
     }
     // A closed element's fill and hatch follow its own entities; their codes are not the walk's.
-    if (Ref<Dgn8::IDPFillStyle> fill(Dgn8::Query<Dgn8::IDPFillStyle>(element.Get())); fill)
+    if (Ref<Dgn8::IDPFillStyle> fill(Dgn8::Query<Dgn8::IDPFillStyle>(element.Get())); fill && !fillWritten)
         m_hatches.ConvertFill(element.Get());
     if (Ref<Dgn8::IDPHatch> hatch(Dgn8::Query<Dgn8::IDPHatch>(element.Get())); hatch)
         m_hatches.ConvertHatch(element.Get());

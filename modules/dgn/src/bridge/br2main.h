@@ -149,6 +149,12 @@ private:
     // Extended data that marks a POLYLINE as a facet (the application registered on first use); null
     // when the toolkit cannot make it.
     TkDataBuffer* FacetMark();
+    // A facet (a filled shape of the facet class) of three or four corners, each apart from the next,
+    // filled in its own colour, as one 3DFACE: the drawing's reader makes of it the facet that its
+    // POLYLINE and solid HATCH would make. False, with nothing added, for any other shape.
+    bool WriteFacetFace(Dgn8::IDPElement* element, Dgn8::IDPFillStyle* fill);
+    // Set when the element just converted became a 3DFACE that stands for its fill as well.
+    bool m_fillWritten = false;
     // The element's vertex list into m_points (mapped): 13 for both point facets or a point that is
     // not finite, 0x80004002 for neither; `is3D` tells which one it was.
     Dgn8::Error ReadVertices(Dgn8::IDPElement* element, bool& is3D);

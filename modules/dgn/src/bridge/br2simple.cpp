@@ -286,15 +286,47 @@ TkDataBuffer* BR2Main::FacetMark() {
     return BR2ApplicationData(m_database, kFacetApplication, nullptr, 0);
 }
 
+bool BR2Main::WriteFacetFace(Dgn8::IDPElement* element, Dgn8::IDPFillStyle* fill) {
+    Ref<Dgn8::IDPDisplayHeader> display(Dgn8::Query<Dgn8::IDPDisplayHeader>(element));
+    if (!display || fill->GetFillColor() != display->GetColor()) return false;
+    bool is3D = false;
+    if (ReadVertices(element, is3D) != br2::kSuccess || !is3D) return false;
+    // The corners: the ring less the point that closes it, as the reader takes a facet's outline.
+    size_t n = m_points.size();
+    auto same = [](const Point3D& a, const Point3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    if (n > 1 && same(m_points[n - 1], m_points[0])) --n;
+    if (n < 3 || n > 4) return false;
+    // A corner on the next one is kept by the outline's facet but dropped by a face's.
+    for (size_t i = 0; i < n; ++i)
+        if (same(m_points[i], m_points[(i + 1) % n])) return false;
+    TkEntityHeader header{};
+    header.kind = TK_3DFACE;
+    TkEntityBody body;
+    if (!TkEntityDefaults(m_database, &header, &body)) {
+        TkClearError();
+        return false;
+    }
+    if (ApplyConverterHeader(element, &header, &body) != br2::kSuccess) return false;
+    for (size_t k = 0; k < 4; ++k)
+        Put(body.face.corners[k], m_points[std::min(k, n - 1)]);
+    body.face.flags = 0;
+    return m_wrapper.AddEntity(&header, &body) == br2::kSuccess;
+}
+
 Error BR2Main::ConvertShape(Dgn8::IDPElement* element) {
     if (!element) return BR2_ERROR(br2::kInvalidParameter);
     // A 2D shape is flagged closed as a 3D one is, so that it stays a shape and not a line string
     // that happens to end where it starts.
     if (!element->Is3D()) return WriteLightweightPolyline(element, true);
     // A filled shape of the facet class is a facet of a surface the writer broke into its facets:
-    // its POLYLINE carries the facet mark, by which the drawing's reader makes it a facet again.
-    const bool facet = element->GetClass() == kFacetClass &&
-                       Ref<Dgn8::IDPFillStyle>(Dgn8::Query<Dgn8::IDPFillStyle>(element)).Get() != nullptr;
+    // a 3DFACE where one holds it, else a POLYLINE with the facet mark, by which the drawing's reader
+    // makes it and its fill a facet again.
+    Ref<Dgn8::IDPFillStyle> fill(Dgn8::Query<Dgn8::IDPFillStyle>(element));
+    const bool facet = element->GetClass() == kFacetClass && fill;
+    if (facet && WriteFacetFace(element, fill.Get())) {
+        m_fillWritten = true;
+        return BR2_ERROR(br2::kSuccess);
+    }
     const Error code = WritePolyline(element, 8 | 1, facet ? FacetMark() : nullptr);
     // A 3D shape answers 0 whatever its adds answered; a vertex list it cannot write is reported.
     if (code == br2::kInvalidData || code == br2::kNoInterface) return code;
