@@ -5,13 +5,12 @@ their undecodable bytes; the README's words on events, message boxes and sinks h
 
 import math
 import os
-import subprocess
 import warnings
 
 import pytest
 
 import gxcom
-from conftest import GXHOST, host_env
+from conftest import script_lines
 
 
 @pytest.fixture
@@ -214,7 +213,10 @@ def test_events_come_through_connect_events(app):
 
 
 SINK_HOLDS_APP = r'''
+import functools, os
 import gxcom
+print = functools.partial(print, flush=True)
+os.dup2(1, 2)  # the message boxes' lines among the printed ones
 app = gxcom.CreateObject("ZEMOGX.Application")
 print(app.MessageBox("plain"), app.MessageBox("yes or no", 4 + 256))
 class Events:
@@ -233,11 +235,4 @@ print(gxcom.CreateObject("ZEMOGX.Application").Drawings.Count)
 
 
 def test_message_boxes_and_a_sink_that_holds_the_application(tmp_path):
-    script = tmp_path / "script.py"
-    script.write_text(SINK_HOLDS_APP)
-    home = tmp_path / "home"
-    home.mkdir()
-    run = subprocess.run([GXHOST, "script", str(script)], env=host_env(home), capture_output=True, text=True)
-    assert run.returncode == 0, run.stderr
-    assert [line for line in run.stdout.splitlines() if not line.startswith("registered ")] == ["1 7", "1", "0"]
-    assert "[Korvan SDK] plain\n[Korvan SDK] yes or no\n" in run.stderr
+    assert script_lines(tmp_path, SINK_HOLDS_APP) == ["[Korvan SDK] plain", "[Korvan SDK] yes or no", "1 7", "1", "0"]
