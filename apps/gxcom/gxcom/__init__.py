@@ -15,7 +15,9 @@ Ref(x) -> x by reference (its value is updated after the call). Back: arrays as 
 rows), objects as proxies, an omitted VT_ERROR as Missing, other VT_ERRORs as int.
 
 A failed call raises ComError. A call that succeeds with more to tell (a save that left graphics out
-of its file) issues a ComWarning through the warnings module, its description saying what.
+of its file, an open whose reader left something out) issues a ComWarning through the warnings module,
+its description saying what. Text travels as Python holds it, lone surrogates too (a byte of a file
+name that is no UTF-8 as U+DC80..U+DCFF).
 """
 
 import os as _os
@@ -41,7 +43,7 @@ class ComError(Exception):
 
 
 class ComWarning(UserWarning):
-    """A call that succeeded with more to tell (a save that left graphics out of its file): hresult
+    """A call that succeeded with more to tell (a save or an open that left something out): hresult
     (the success code, unsigned 32 bits), source and description, as a ComError has them."""
 
     def __init__(self, message, hresult=0, source="", description=""):
@@ -172,7 +174,8 @@ def constants(library):
 
 
 def advise(obj, sink):
-    """Connects a Sink to the object's (first) event interface; answers the connection's cookie."""
+    """Connects a Sink to the object's (first) event interface; answers the connection's cookie. The
+    Application's events (its drawings' and views' among them) come through app.ConnectEvents(sink)."""
     return _gxcom.advise(obj._obj, sink)
 
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,28 @@ std::string Utf8(const OLECHAR* text, size_t n) {
 
 std::string Utf8(BSTR text) {
     return Utf8(text, SysStringLen(text));
+}
+
+// A Python text as UTF-16 code units, and back, lone surrogates kept both ways: a byte of a file name
+// that is no UTF-8 travels as U+DC80..U+DCFF, as Python carries it.
+std::u16string WideOf(const py::handle& text) {
+    const py::object bytes = py::reinterpret_steal<py::object>(
+        PyUnicode_AsEncodedString(text.ptr(), "utf-16-le", "surrogatepass"));
+    if (!bytes) throw py::error_already_set();
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(bytes.ptr(), &data, &size) != 0) throw py::error_already_set();
+    std::u16string wide(size_t(size) / 2, u'\0');
+    if (!wide.empty()) std::memcpy(wide.data(), data, wide.size() * 2);
+    return wide;
+}
+
+py::str StrOf(BSTR text) {
+    int order = -1; // little-endian, as the code units are here
+    PyObject* s = PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text ? text : u""),
+                                        Py_ssize_t(SysStringLen(text)) * 2, "surrogatepass", &order);
+    if (!s) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(s);
 }
 
 // ---- failures ----------------------------------------------------------------------------------------
@@ -476,7 +499,7 @@ VARIANT ToVariant(const py::handle& value) {
         return v;
     }
     if (py::isinstance<py::str>(value)) {
-        const std::u16string w = Wide(value.cast<std::string>());
+        const std::u16string w = WideOf(value);
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocStringLen(w.data(), UINT(w.size()));
         return v;
@@ -544,7 +567,7 @@ py::object FromVariant(const VARIANT& in) {
     case VT_DATE: return py::float_(in.date);
     case VT_CY: return py::float_(double(in.cyVal.int64) / 10000.0);
     case VT_BOOL: return py::bool_(in.boolVal != VARIANT_FALSE);
-    case VT_BSTR: return py::str(Utf8(in.bstrVal));
+    case VT_BSTR: return StrOf(in.bstrVal);
     case VT_ERROR: return in.scode == DISP_E_PARAMNOTFOUND ? g_missing : py::int_(in.scode);
     case VT_DISPATCH:
     case VT_UNKNOWN:
@@ -555,7 +578,7 @@ py::object FromVariant(const VARIANT& in) {
     VARIANT text;
     VariantInit(&text);
     if (SUCCEEDED(VariantChangeType(&text, &in, 0, VT_BSTR))) {
-        py::object out = py::str(Utf8(text.bstrVal));
+        py::object out = StrOf(text.bstrVal);
         VariantClear(&text);
         return out;
     }
@@ -822,13 +845,17 @@ py::dict Constants(const std::string& name) {
 }
 
 IConnectionPoint* FirstPoint(Object& o) {
+    // The Application's events (its drawings' and views' among them) come through its ConnectEvents.
+    static const std::string kNone =
+        ": the Application's events, those of its drawings and views among them, come "
+        "to a sink through Application.ConnectEvents(sink)";
     IConnectionPointContainer* cpc = nullptr;
     HRESULT hr = o.unk->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-    if (FAILED(hr)) Fail(hr, "the object has no events");
+    if (FAILED(hr)) FailSaying(hr, "the object has no events of its own to advise" + kNone);
     IEnumConnectionPoints* points = nullptr;
     hr = cpc->EnumConnectionPoints(&points);
     cpc->Release();
-    if (FAILED(hr)) Fail(hr, "the object lists no events");
+    if (FAILED(hr)) FailSaying(hr, "the object lists no events to advise" + kNone);
     IConnectionPoint* point = nullptr;
     ULONG fetched = 0;
     hr = points->Next(1, &point, &fetched);

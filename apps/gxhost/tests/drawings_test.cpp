@@ -172,6 +172,50 @@ TEST_F(DrawingFiles, FailuresReportTheTranslatorsText) {
     EXPECT_FALSE(GraphicFileSaveEx(nullptr, d, app_, nullptr, 0, error, sizeof error, 33, 0, nullptr));
 }
 
+// A drawing never writes the file another open drawing has, by whatever path (a link, another
+// spelling), through a translator or as the host's own file; once the other lets it go, it may.
+TEST_F(DrawingFiles, NoSaveIntoAnotherOpenDrawingsFile) {
+    DrawingStruct* holder = AppDrawingNewEx(app_, 1);
+    const std::string held = TwoLines("held.xyz");
+    ASSERT_EQ(Open(holder, held), "ok");
+    DrawingSetPathName(holder, held.c_str());
+    DrawingStruct* own = AppDrawingNewEx(app_, 1);
+    const std::string gxd = dir_.File("own.gxd");
+    ASSERT_EQ(Save(own, gxd), "ok");
+    DrawingSetPathName(own, gxd.c_str());
+    std::filesystem::create_symlink(held, dir_.File("link.xyz"));
+    std::filesystem::create_directory(dir_.File("sub"));
+    DrawingStruct* d = AppDrawingNewEx(app_, 1);
+    const std::string tail = " has the file open; close it or save under another name";
+    const struct {
+        std::string path, holder;
+    } cases[] = {
+        {held, held},
+        {dir_.File("link.xyz"), held},
+        {dir_.File("sub") + "/../held.xyz", held},
+        {gxd, gxd},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Save(d, c.path), "cannot save " + c.path + ": the drawing " + c.holder + tail) << c.path;
+    EXPECT_EQ(ReadFile(held), "1 0 0 0 10 0 0\n1 0 0 0 0 5 2\n");
+    // The drawing's own file is its to write.
+    EXPECT_EQ(Save(holder, held), "ok");
+    DrawingDispose(&holder);
+    EXPECT_EQ(Save(d, dir_.File("link.xyz")), "ok");
+}
+
+// A read gives the caller its reader's notices alone: what others left untaken stays for them.
+TEST_F(DrawingFiles, AReadKeepsTheNoticesOfOthers) {
+    HostTakeNotices();
+    HostNotice("earlier work: 1 thing left out");
+    DrawingStruct* d = AppDrawingNewEx(app_, 1);
+    char error[64] = "#";
+    ASSERT_EQ(GraphicFileOpenEx(nullptr, d, app_, TwoLines("two.xyz").c_str(), 0, error, sizeof error, 35),
+              1);
+    EXPECT_STREQ(error, "");
+    EXPECT_EQ(HostTakeNotices(), std::vector<std::string>{"earlier work: 1 thing left out"});
+}
+
 // The choice the command-line host and the file calls share: a claim first, then a long extension's
 // short form.
 TEST_F(DrawingFiles, OneChoiceOfTranslator) {

@@ -125,15 +125,27 @@ int OpenInto(DrawingStruct* d, AppStruct* app, const char* path, char* error, in
     // A file that cannot be read says why in the system's words, as gxhost's commands say it.
     if (const std::string problem = HostReadProblem(file); !problem.empty())
         return Failed("cannot open " + file + ": " + problem, error, errorSize);
+    // What the reader tells on the way (what it left out, references it could not read) is this read's:
+    // notices left untaken before it stay for whoever takes them.
+    const std::vector<std::string> earlier = HostTakeNotices();
     bool read = false;
     {
         // A reference of the file back to itself is refused.
         const XRefReadingScope reading(file);
         read = Run(*t, file, [&] { return t->Read(path, 0, 0, d, app, nullptr, 0); }, why);
     }
+    const std::vector<std::string> notices = HostTakeNotices();
+    for (const std::string& notice : earlier)
+        HostNotice(notice);
     if (!read) return Failed(why, error, errorSize);
     StoreExtents(d);
     d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
+    // A read that succeeded leaves its notices, one a line, in the caller's buffer (empty when the
+    // reader told nothing), as a save does.
+    std::string told;
+    for (const std::string& notice : notices)
+        told += (told.empty() ? "" : "\n") + notice;
+    hostdb::CopyText(told, error, errorSize);
     return 1;
 }
 
@@ -153,6 +165,16 @@ GraphicStruct* SelectionCopy(GraphicStruct* root, DrawingStruct* d) {
         }
     }
     return holder;
+}
+
+// The other drawing of the application that has `file` open (its file, however the path is spelled,
+// through links too), or null.
+const DrawingStruct* FileHolder(AppStruct* app, const DrawingStruct* d, const std::string& file) {
+    if (!app) return nullptr;
+    HostPosition cookie = 0;
+    for (DrawingStruct* other = AppDrawingFirst(app, &cookie); other; other = AppDrawingNext(app, &cookie))
+        if (other != d && !other->pathName.empty() && gx::SameFile(file, other->pathName)) return other;
+    return nullptr;
 }
 
 } // namespace
@@ -179,6 +201,11 @@ int GraphicFileSaveEx(GraphicStruct* root, DrawingStruct* d, AppStruct* app, con
     const std::string file = path;
     if ((d->flags & DRAWING_FLAG_READ_ONLY) && gx::SameFile(file, d->pathName))
         return Failed("cannot save " + file + ": the drawing was opened read-only; save it under another name",
+                      error, errorSize);
+    // Two drawings never own one file: the other's next save would undo this one in silence.
+    if (const DrawingStruct* holder = FileHolder(app, d, file))
+        return Failed("cannot save " + file + ": the drawing " + holder->pathName +
+                          " has the file open; close it or save under another name",
                       error, errorSize);
     // The host's own file before the translators: the whole drawing, or the root's selection.
     if (HostIsOwnDrawingFile(path) && !(filterDescription && *filterDescription))

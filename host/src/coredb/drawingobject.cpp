@@ -277,7 +277,7 @@ HRESULT OpenDrawing(AppStruct* app, const char* path, IUnknown** out) {
     if (!app) return E_UNEXPECTED;
     if (!path || !*path) return E_INVALIDARG;
     DrawingStruct* d = HostDrawingNew(app);
-    char error[512];
+    char error[4096];
     if (!GraphicStgOpenEx(nullptr, d, app, path, 0, 0, error, sizeof error, 35)) {
         DrawingDispose(&d);
         return FailWithText(error);
@@ -285,7 +285,8 @@ HRESULT OpenDrawing(AppStruct* app, const char* path, IUnknown** out) {
     DrawingSetPathName(d, path);
     const HRESULT hr = Publish(d, out);
     if (SUCCEEDED(hr)) HostFireDrawingEvent(d, u"DrawingOpen", kEventDrawingOpen);
-    return hr;
+    // What the reader had to tell stays for the caller, as a save's does.
+    return SUCCEEDED(hr) && *error ? SucceedWithText(error) : hr;
 }
 
 HRESULT NewDrawing(AppStruct* app, const char* templatePath, IUnknown** out) {

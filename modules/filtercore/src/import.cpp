@@ -32,6 +32,18 @@ bool HasMembers(const CCommonGr& object) {
            static_cast<const CGroup3D&>(object).GetChildren().IsEmpty();
 }
 
+// The graphics of `root` that the reader placed on no layer of the drawing lie on its current layer, as
+// a graphic a script adds does: every graphic of a drawing answers its layer.
+void GiveLayers(GraphicStruct* root, DrawingStruct* drawing) {
+    if (!root || !drawing) return;
+    char name[kNameBuffer];
+    HostPosition position = 0;
+    for (GraphicStruct* g = GraphicFirst(root, &position, 0, GRAPHIC_CHILD_NORMAL); g;
+         g = GraphicNext(root, &position, 0, GRAPHIC_CHILD_NORMAL))
+        if (LayerGetName(drawing, GraphicGetLayer(g), name, kNameBuffer) <= 0)
+            GraphicSetLayer(g, DrawingGetCurrentLayer(drawing));
+}
+
 } // namespace
 
 CImport::CImport(AppStruct* app, int, DrawingStruct* drawing, const char* title, MatrixStruct* transform)
@@ -215,6 +227,9 @@ void CImport::PlaceGraphics() {
             GraphicTransform(target, m_transform.GetHandle(), 0, 0, 1, 1);
         }
     }
+
+    GiveLayers(GetModelRoot(), drawing);
+    GiveLayers(GetPaperRoot(), drawing);
 
     if (m_merge) {
         GraphicStruct* destination =

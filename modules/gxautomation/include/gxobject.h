@@ -8,6 +8,7 @@
 
 #include "atlcom.h"
 
+#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -42,34 +43,48 @@ public:
         if (IUnknown* application = std::exchange(m_applicationHold, nullptr)) application->Release();
     }
 
-    // The counts the COM object templates change (a destroyed object's count is negative).
+    // The counts the COM object templates change (a destroyed object's count is negative). Clients of
+    // several threads may take and give back references at once: the count and the hold change together
+    // under the hold's lock, and the Application is let go outside it (its end may give back owned
+    // references of this object).
     ULONG InternalAddRef() {
+        const std::lock_guard<std::mutex> lock(m_holdLock);
         const LONG n = LONG(Base::InternalAddRef());
         if (n > m_owned && !m_applicationHold) m_applicationHold = gxauto::HoldApplication();
         return ULONG(n);
     }
     ULONG InternalRelease() {
-        LONG n = LONG(Base::InternalRelease());
-        if (n >= 0 && n <= m_owned && m_applicationHold) {
+        IUnknown* held = nullptr;
+        LONG n = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_holdLock);
+            n = LONG(Base::InternalRelease());
+            if (n < 0 || n > m_owned || !m_applicationHold) return ULONG(n);
             // The last client's reference goes. The Application may end with its hold and close the
             // drawing this object belongs to, letting the owned references go: the object stays until
             // that is over, and the count answered is the one left then.
             Base::InternalAddRef();
-            std::exchange(m_applicationHold, nullptr)->Release();
-            n = LONG(Base::InternalRelease());
+            held = std::exchange(m_applicationHold, nullptr);
         }
-        return ULONG(n);
+        held->Release();
+        // A client of another thread may have come and gone meanwhile: the last step decides again.
+        return InternalRelease();
     }
     // An owner takes (+1) or gives back (-1) a reference: before its AddRef, before its Release.
-    void OwnedReferences(LONG change) { m_owned += change; }
+    void OwnedReferences(LONG change) {
+        const std::lock_guard<std::mutex> lock(m_holdLock);
+        m_owned += change;
+    }
     // The host's object a wrapper is hooked into keeps the reference the hook gave until the wrapper's
     // record goes, and lets it go after telling the wrapper (SetObject(null)): an owned reference.
     void HookedByHost(bool hooked) {
+        const std::lock_guard<std::mutex> lock(m_holdLock);
         if (hooked != m_hooked) m_owned += hooked ? 1 : -1;
         m_hooked = hooked;
     }
 
 private:
+    std::mutex m_holdLock;
     IUnknown* m_applicationHold = nullptr;
     LONG m_owned = 0;
     bool m_hooked = false;

@@ -19,6 +19,22 @@ DrawingStruct* DrawingAt(AppStruct* app, LONG position) {
     return d;
 }
 
+// An open that succeeded and has more to tell (what the reader left out of the drawing): its error
+// information says what, for the script to read, as a save's does.
+const HRESULT kOpenedWithNotices = MAKE_HRESULT(SEVERITY_SUCCESS, FACILITY_ITF, 0x0202);
+
+// The description the thread's error information holds, taken; empty when there is none.
+std::string TakeErrorText() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+    BSTR text = nullptr;
+    std::string taken;
+    if (SUCCEEDED(info->GetDescription(&text)) && text) taken = gxauto::AnsiText(text).str();
+    SysFreeString(text);
+    info->Release();
+    return taken;
+}
+
 // A Drawing handed out with a reference through its IDrawing.
 HRESULT HandOut(CDrawingObject* drawing, IDrawing** out) {
     return drawing->GetControllingUnknown()->QueryInterface(IID_IDrawing, reinterpret_cast<void**>(out));
@@ -169,7 +185,7 @@ STDMETHODIMP CDrawingsObject::Close() {
     return S_OK;
 }
 
-HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
+HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out, std::string& notices) {
     CDrawingObject* drawing = nullptr;
     HRESULT hr = AddDrawing(nullptr, 1, &drawing);
     if (FAILED(hr)) return hr;
@@ -177,7 +193,7 @@ HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
     self->AddRef();
     GraphicStruct* root = nullptr;
     DrawingStruct* host = drawing->HostDrawing();
-    char error[512] = {};
+    char error[4096] = {};
     hr = drawing->GetRootGraphic(&root);
     if (SUCCEEDED(hr) && !GraphicStgOpenEx(root, host, HostApp(), name, 0, 0, error, sizeof error, 35, 0, 0))
         hr = GXError(kDwgsSource, error, IID_Drawings, E_FAIL, __LINE__, __FILE__);
@@ -192,6 +208,7 @@ HRESULT CDrawingsObject::OpenThroughHost(const char* name, IDrawing** out) {
         self->Release();
         return hr;
     }
+    notices = error;
     DrawingSetPathName(host, name);
     AppRecSetActiveDrawing(HostApp(), host);
     hr = HandOut(drawing, out);
@@ -233,11 +250,14 @@ STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT* Fi
     IDrawing* local = nullptr;
     IDrawing** out = pVal ? pVal : &local;
     bool opened = false;
+    std::string notices;
     IHostApplication* host = nullptr;
     if (SUCCEEDED(m_application->HostInterface(&host)) && host) {
         IUnknown* object = nullptr;
+        SetErrorInfo(0, nullptr); // what the host's open leaves in the error information is its own
         hr = host->OpenDrawing(name.data(), &object);
         host->Release();
+        if (SUCCEEDED(hr)) notices = TakeErrorText();
         // A host object that does not open drawings itself leaves it to coredb.
         if (FAILED(hr) && hr != E_NOTIMPL) {
             if (!downloaded.empty()) DeleteFileA(downloaded.c_str());
@@ -249,7 +269,7 @@ STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT* Fi
         }
         hr = S_OK;
     }
-    if (!opened) hr = OpenThroughHost(name.c_str(), out);
+    if (!opened) hr = OpenThroughHost(name.c_str(), out, notices);
     // A drawing opened read-only is never saved over its file.
     int readOnly = 0;
     LONG handle = 0;
@@ -259,6 +279,9 @@ STDMETHODIMP CDrawingsObject::Open(BSTR Filename, VARIANT* ReadOnly, VARIANT* Fi
             DrawingRecSetFlags(drawing, DrawingRecFlags(drawing) | DRAWING_FLAG_READ_ONLY);
     if (local) local->Release();
     if (!downloaded.empty()) DeleteFileA(downloaded.c_str());
+    // What the reader left out is told beside the drawing.
+    if (SUCCEEDED(hr) && !notices.empty())
+        return GXError(kDwgsSource, notices.c_str(), IID_Drawings, kOpenedWithNotices, __LINE__, __FILE__);
     return hr;
 }
 

@@ -40,8 +40,9 @@ public:
     STDMETHODIMP _FindIndex(LONG hDrawing, LONG* pVal) override;
 
 private:
-    // Opens a local file into a new Drawing without the host's application object.
-    HRESULT OpenThroughHost(const char* name, IDrawing** out);
+    // Opens a local file into a new Drawing without the host's application object; what the reader
+    // had to tell goes to `notices`.
+    HRESULT OpenThroughHost(const char* name, IDrawing** out, std::string& notices);
 
     CApplicationObject* m_application = nullptr; // not counted: the Application keeps the collection
 };

@@ -455,7 +455,9 @@ STDMETHODIMP CGraphicObject::get_Layer(Layer** pVal) {
     DrawingStruct* d = m_ref.GetDrawing();
     if (!d) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
     const TableEntry layer = GraphicGetLayer(g);
-    if (layer == 0) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
+    if (layer == 0)
+        return gxauto::Said(Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__),
+                            "The graphic lies on no layer: putting its Layer gives it one.");
     return TableEntryByIndex(d, &IDrawing::get_Layers, layer, pVal);
 }
 
@@ -533,6 +535,10 @@ STDMETHODIMP CGraphicObject::put_Layer(VARIANT* value) {
         const gxauto::AnsiText name(arg.v.bstrVal); // a null name is an empty one
         id = LayerGetID(d, name.str().c_str());
         if (id == 0 && lstrcmpiA(name.str().c_str(), "$CONSTRUCTION") == 0) id = gxauto::GetConstructionLayerID(d);
+        if (id == 0)
+            return gxauto::Said(Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__),
+                                "Layer takes no " + gxauto::ShownValue(value) +
+                                    ": no layer of the drawing has that name or number.");
     } else if (arg.v.vt == VT_DISPATCH) {
         hr = EntryIdOf<Layer>(arg.v.pdispVal, IID_Layer, &id);
         if (FAILED(hr)) return hr;

@@ -57,6 +57,20 @@ std::string NonFiniteArgument(const char* names, const Args&... args) {
     return NonFiniteArgument(names, values + 1, sizeof...(Args));
 }
 
+// S_OK when every number argument is finite; else E_INVALIDARG reported for `source`, naming the first
+// that is not (NonFiniteArgument).
+template <class... Args>
+HRESULT RefuseNonFinite(const GUID& source, const char* names, const Args&... args) {
+    const std::string bad = NonFiniteArgument(names, args...);
+    return bad.empty() ? S_OK : Said(Err_Report_InvalidArg(source, __LINE__, __FILE__), bad);
+}
+
+// The same for a coordinate put through X, Y or Z (axis 0, 1, 2).
+inline HRESULT RefuseNonFiniteCoordinate(const GUID& source, int axis, double value) {
+    static const char* const kAxes[] = {"X", "Y", "Z"};
+    return RefuseNonFinite(source, kAxes[axis < 0 || axis > 2 ? 0 : axis], value);
+}
+
 // One constructor call: the context, `call`(context, new graphic, construction result), the result.
 // A negative answer of the constructor is returned as it is, with the constructor's reason when it
 // gives one; the construction result goes on every way out.
@@ -88,8 +102,8 @@ template <class Owner, class Ctor, class... Args>
 HRESULT BuildShape(Owner* owner, IGraphic** pVal, Ctor ctor, const char* names, Args... args) {
     if (!pVal) return Err_Report_InvalidPointer(Owner::ShapeSource(), __LINE__, __FILE__);
     *pVal = nullptr;
-    if (const std::string bad = NonFiniteArgument(names, args...); !bad.empty())
-        return Said(Err_Report_InvalidArg(Owner::ShapeSource(), __LINE__, __FILE__), bad);
+    if (const HRESULT refused = RefuseNonFinite(Owner::ShapeSource(), names, args...); FAILED(refused))
+        return refused;
     return BuildWith(owner, pVal, [&](const DwgContext* context, GraphicStruct** made, DwgResult* result) {
         return ctor(context, args..., made, result);
     });

@@ -3,6 +3,7 @@
 // may refuse; the change itself runs in one notify record.
 #include "grfobj.h"
 
+#include "grfshapes.h"
 #include "matobj.h"
 
 #include <appapi.h>
@@ -86,7 +87,9 @@ HRESULT CGraphicObject::ApplyMatrix(MatrixStruct* matrix) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (!std::isfinite(MatrixGetElement(matrix, r, c)))
-                return Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__);
+                return gxauto::Said(Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__),
+                                    "The matrix holds no finite number in row " + std::to_string(r) +
+                                        ", column " + std::to_string(c) + ".");
     if (Vetoed(g, NOTIFY_CODE_GRAPHIC_TRANSFORM, matrix)) return S_FALSE;
     DrawingStruct* d = m_ref.GetDrawing();
     CDbnfNotifyRecord record(d);
@@ -132,7 +135,10 @@ STDMETHODIMP CGraphicObject::Scale(DOUBLE XScale, DOUBLE YScale, DOUBLE ZScale, 
                                    VARIANT* ZRef, IMatrix** pVal) {
     if (const HRESULT begun = BeginTransform(pVal); FAILED(begun)) return begun;
     double c[3];
-    const HRESULT hr = GetReferencePointArgs(XRef, YRef, ZRef, c);
+    HRESULT hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), GX_ARGS(XScale, YScale, ZScale));
+    if (SUCCEEDED(hr)) hr = GetReferencePointArgs(XRef, YRef, ZRef, c);
+    if (SUCCEEDED(hr))
+        hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), "XRef, YRef, ZRef", c[0], c[1], c[2]);
     if (FAILED(hr)) return hr;
     return TransformBy(pVal, [&](IMatrix* m, VARIANT* concat) {
         VARIANT x = R8(c[0]), y = R8(c[1]), z = R8(c[2]);
@@ -149,9 +155,13 @@ STDMETHODIMP CGraphicObject::RotateAxis(DOUBLE Angle, VARIANT* XAxis, VARIANT* Y
         ReadComponent(YAxis, &axis[1]);
         ReadComponent(ZAxis, &axis[2]);
     }
+    HRESULT hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), "Angle, XAxis, YAxis, ZAxis", Angle,
+                                         axis[0], axis[1], axis[2]);
+    if (FAILED(hr)) return hr;
     if (axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 0.0) return E_INVALIDARG;
     double c[3];
-    const HRESULT hr = GetReferencePointArgs(X, Y, Z, c);
+    hr = GetReferencePointArgs(X, Y, Z, c);
+    if (SUCCEEDED(hr)) hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), "X, Y, Z", c[0], c[1], c[2]);
     if (FAILED(hr)) return hr;
     return TransformBy(pVal, [&](IMatrix* m, VARIANT* concat) {
         VARIANT x = R8(c[0]), y = R8(c[1]), z = R8(c[2]);
@@ -197,7 +207,10 @@ STDMETHODIMP CGraphicObject::MoveAbsolute(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT*
                                           IMatrix** pVal) {
     if (const HRESULT begun = BeginTransform(pVal); FAILED(begun)) return begun;
     double r[3];
-    const HRESULT hr = GetReferencePointArgs(XRef, YRef, ZRef, r);
+    HRESULT hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), GX_ARGS(X, Y, Z));
+    if (SUCCEEDED(hr)) hr = GetReferencePointArgs(XRef, YRef, ZRef, r);
+    if (SUCCEEDED(hr))
+        hr = gxauto::RefuseNonFinite(gxauto::GraphicSource(), "XRef, YRef, ZRef", r[0], r[1], r[2]);
     if (FAILED(hr)) return hr;
     return TransformBy(pVal, [&](IMatrix* m, VARIANT* concat) {
         return m->Translate(X - r[0], Y - r[1], Z - r[2], concat);
@@ -206,6 +219,9 @@ STDMETHODIMP CGraphicObject::MoveAbsolute(DOUBLE X, DOUBLE Y, DOUBLE Z, VARIANT*
 
 STDMETHODIMP CGraphicObject::MoveRelative(DOUBLE X, DOUBLE Y, DOUBLE Z, IMatrix** pVal) {
     if (const HRESULT begun = BeginTransform(pVal); FAILED(begun)) return begun;
+    if (const HRESULT refused = gxauto::RefuseNonFinite(gxauto::GraphicSource(), GX_ARGS(X, Y, Z));
+        FAILED(refused))
+        return refused;
     return TransformBy(pVal, [&](IMatrix* m, VARIANT* concat) { return m->Translate(X, Y, Z, concat); });
 }
 

@@ -32,6 +32,12 @@ HRESULT CornerOf(BoundingBox* box, bool max, double* x, double* y) {
 
 } // namespace
 
+std::string NoRectangleSaid(DrawingStruct* drawing, TableEntry view) {
+    char name[260] = {};
+    if (TableStruct* table = ViewGetHandle(drawing)) TableEntryGetName(table, view, name, sizeof name);
+    return std::string("The named view \"") + name + "\" keeps no rectangle.";
+}
+
 DrawingStruct* CNamedViewObject::GetHostDrawing() {
     IDrawing* owner = m_pCollection ? m_pCollection->GetOwner() : nullptr;
     if (!owner) return nullptr;
@@ -57,7 +63,9 @@ STDMETHODIMP CNamedViewObject::get_BoundingBox(BoundingBox** pVal) {
     ViewportStruct* viewport = ViewGetViewport(drawing, m_id);
     ExtentsStruct* extents = viewport ? ViewportGetExtents(viewport) : nullptr;
     if (!extents) return Err_Report_OutOfMemory(kSource, __LINE__, __FILE__);
-    if (!ExtentsValid(extents)) return Err_Report_DbapiFail(kSource, __LINE__, __FILE__);
+    if (!ExtentsValid(extents))
+        return gxauto::Said(Err_Report_DbapiFail(kSource, __LINE__, __FILE__),
+                            NoRectangleSaid(drawing, m_id));
     CComObject<CBoundingBoxObject>* box = nullptr;
     if (FAILED(gxauto::NewObject(&box)) || !box) return E_FAIL;
     box->AddRef();

@@ -48,5 +48,9 @@ private:
     DrawingStruct* GetHostDrawing();
 };
 
+// What a failure says of a named view of the drawing that keeps no valid rectangle (a new drawing's
+// full view, which an import fills).
+std::string NoRectangleSaid(DrawingStruct* drawing, TableEntry view);
+
 // The Drawing's NamedViews: over the drawing's table "_Views_".
 HRESULT CreateNamedViewsObject(IDrawing* owner, NamedViews** out);

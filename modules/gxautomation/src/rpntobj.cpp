@@ -6,6 +6,7 @@
 #include "dbapiex.h"
 #include "gxobject.h"
 #include "grfobj.h"
+#include "grfshapes.h"
 #include "vrtobj.h"
 
 #include <gxsupport.h>
@@ -161,7 +162,9 @@ HRESULT CRefPointObject::PutCoordinate(double value, int axis) {
     GraphicStruct* g = nullptr;
     hr = OwnerGraphic(&g);
     if (FAILED(hr)) return hr;
-    if (!std::isfinite(value)) return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
+    if (const HRESULT refused = gxauto::RefuseNonFiniteCoordinate(VertexSource(), axis, value);
+        FAILED(refused))
+        return refused;
     gxauto::WriteVertexCoordinate(m_vertex, m_world ? g : nullptr, axis, value);
     if (m_own && g) {
         // The point becomes the graphic's: the graphic takes a copy, this object lets its own go

@@ -392,6 +392,23 @@ STDMETHODIMP CViewObject::put_HWND(LONG value) {
 
 // ---- bitmaps and metafiles ---------------------------------------------------------------------------
 
+namespace {
+
+// E_FAIL, telling what the view's drawing device is: `open` is the device open now and `wanted` the one
+// the call needs (0 none, 1 a bitmap, 2 a metafile).
+HRESULT DeviceRefused(int open, int wanted) {
+    static const char* const kinds[] = {"", "bitmap", "metafile"};
+    static const char* const opens[] = {"", "OpenBitmapDC", "OpenMetafileDC"};
+    static const char* const closes[] = {"", "CloseBitmapDC", "CloseMetafileDC"};
+    const std::string text =
+        open == 0 ? std::string("No ") + kinds[wanted] + " is open: " + opens[wanted] + " opens one first."
+                  : std::string("A ") + kinds[open] + " is open: " + closes[open] +
+                        " (or its Bits or Pict form) closes it first.";
+    return Said(Bare(E_FAIL), text);
+}
+
+} // namespace
+
 void CViewObject::RestoreSavedDevice(BOOL lastFlag) {
     ViewportSetGDIStuff(m_viewport, m_savedWindow, m_savedDC, m_savedMappingMode, lastFlag);
     m_savedWindow = nullptr;
@@ -423,7 +440,7 @@ void CViewObject::AbandonOpenDC() {
 STDMETHODIMP CViewObject::OpenBitmapDC(LONG* pVal) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (m_dcMode != 0) return E_FAIL;
+    if (m_dcMode != 0) return DeviceRefused(m_dcMode, 1);
     RECT r{};
     ViewportGetRect(m_viewport, &r);
     const int w = ClampToLong(double(r.right) - r.left), h = ClampToLong(double(r.bottom) - r.top);
@@ -453,7 +470,7 @@ STDMETHODIMP CViewObject::OpenBitmapDC(LONG* pVal) {
 STDMETHODIMP CViewObject::CloseBitmapDC(LONG* pVal) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (m_dcMode != 1) return E_FAIL;
+    if (m_dcMode != 1) return DeviceRefused(m_dcMode, 1);
     HDC dc = ViewportGetDC(m_viewport);
     RestoreSavedDevice(m_savedDC != nullptr);
     if (!dc) return E_OUTOFMEMORY;
@@ -470,7 +487,7 @@ STDMETHODIMP CViewObject::CloseBitmapDC(LONG* pVal) {
 STDMETHODIMP CViewObject::OpenMetafileDC(LONG* pVal) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (m_dcMode != 0) return E_FAIL;
+    if (m_dcMode != 0) return DeviceRefused(m_dcMode, 2);
     HDC dc = CreateMetaFileA(nullptr);
     if (!dc) return E_OUTOFMEMORY;
     m_savedWindow = ViewportGetWindow(m_viewport);
@@ -485,7 +502,7 @@ STDMETHODIMP CViewObject::OpenMetafileDC(LONG* pVal) {
 STDMETHODIMP CViewObject::CloseMetafileDC(LONG* pVal) {
     HRESULT hr = Checked(pVal);
     if (FAILED(hr)) return hr;
-    if (m_dcMode != 2) return E_FAIL;
+    if (m_dcMode != 2) return DeviceRefused(m_dcMode, 2);
     HDC dc = ViewportGetDC(m_viewport);
     RestoreSavedDevice(m_savedWindow == nullptr);
     if (!dc) return E_OUTOFMEMORY;

@@ -6,6 +6,7 @@
 #include "camobj.h"
 #include "dbapiex.h"
 #include "matobj.h"
+#include "namedviewsobj.h"
 
 #include <gxsupport.h>
 
@@ -759,6 +760,7 @@ STDMETHODIMP CViewObject::ZoomToNamedView(VARIANT* NamedView) {
     hr = VariantCopyInd(&arg, NamedView);
     if (FAILED(hr)) return hr;
     ViewportStruct* found = nullptr;
+    TableEntry entry = 0;
     switch (arg.vt) {
     case VT_I2:
     case VT_I4:
@@ -770,31 +772,54 @@ STDMETHODIMP CViewObject::ZoomToNamedView(VARIANT* NamedView) {
             break;
         }
         HostPosition position{};
-        TableEntry entry = TableEntryFirst(table, &position);
+        entry = TableEntryFirst(table, &position);
         for (LONG i = 0; i < arg.lVal && entry; ++i)
             entry = TableEntryNext(table, &position);
-        if (entry) found = ViewGetViewport(drawing, entry);
         break;
     }
     case VT_BSTR: {
         const std::string name = gx::WideToAnsi(arg.bstrVal ? arg.bstrVal : u"");
         HostPosition position{};
-        if (TableEntry entry = TableEntryGetIDFirst(table, &position, name.c_str()))
-            found = ViewGetViewport(drawing, entry);
+        entry = TableEntryGetIDFirst(table, &position, name.c_str());
         break;
     }
     case VT_DISPATCH:
-    case VT_UNKNOWN:
-        break; // a NamedView object is not taken
+    case VT_UNKNOWN: {
+        // A NamedView object of this drawing stands for its entry.
+        ::NamedView* view = nullptr;
+        if (!arg.punkVal ||
+            FAILED(arg.punkVal->QueryInterface(IID_NamedView, reinterpret_cast<void**>(&view))) || !view) {
+            hr = Said(Err_Report_WrongVariantType(kViewSource, __LINE__, __FILE__),
+                      "NamedView takes a name, an index or a NamedView, not " + ShownValue(&arg) + ".");
+            break;
+        }
+        IDrawing* owner = nullptr;
+        DrawingStruct* ownerDrawing = nullptr;
+        LONG id = 0;
+        hr = view->get_Drawing(&owner);
+        if (SUCCEEDED(hr) && owner) GxDrawingOf(owner, &ownerDrawing);
+        if (owner) owner->Release();
+        if (SUCCEEDED(hr)) hr = view->get__TableEntryID(&id);
+        view->Release();
+        if (SUCCEEDED(hr) && ownerDrawing != drawing)
+            hr = Said(Err_Report_InvalidArg(kViewSource, __LINE__, __FILE__),
+                      "NamedView is a named view of another drawing.");
+        if (SUCCEEDED(hr)) entry = TableEntry(id);
+        break;
+    }
     default:
         hr = Err_Report_WrongVariantType(kViewSource, __LINE__, __FILE__);
         break;
     }
+    const std::string shown = ShownValue(&arg);
     VariantClear(&arg);
     if (FAILED(hr)) return hr;
-    if (!found) return E_FAIL;
+    if (entry) found = ViewGetViewport(drawing, entry);
+    if (!found)
+        return Said(Bare(E_FAIL), "NamedView takes no " + shown +
+                                      ": no named view of the drawing has that name or number.");
     ExtentsStruct* e = ViewportGetExtents(found);
-    if (!e || !ExtentsValid(e)) return E_FAIL;
+    if (!e || !ExtentsValid(e)) return Said(Bare(E_FAIL), NoRectangleSaid(drawing, entry));
     m_viewLeft = ExtentsGetX1(e);
     m_viewTop = ExtentsGetY2(e);
     m_viewWidth = ExtentsGetX2(e) - ExtentsGetX1(e);

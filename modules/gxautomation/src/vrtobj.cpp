@@ -6,6 +6,7 @@
 #include "dbapiex.h"
 #include "editscope.h"
 #include "grfobj.h"
+#include "grfshapes.h"
 
 #include <coredb/drawingdb.h>
 #include <gxsupport.h>
@@ -300,7 +301,9 @@ HRESULT CVertexObject::PutCoordinate(double value, int axis) {
     const HRESULT hr = Attached();
     if (FAILED(hr)) return hr;
     // A drawing holds finite coordinates only, as every graphic constructor keeps them.
-    if (!std::isfinite(value)) return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
+    if (const HRESULT refused = gxauto::RefuseNonFiniteCoordinate(VertexSource(), axis, value);
+        FAILED(refused))
+        return refused;
     GraphicStruct* world = WorldGraphic();
     const gxauto::VertexEdit edit(VertexGetOwner(m_vertex));
     edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);

@@ -6,6 +6,7 @@
 #include "dbapiex.h"
 #include "editscope.h"
 #include "grfobj.h"
+#include "grfshapes.h"
 #include "rpntobj.h"
 #include "gxtempl.h"
 #include "vrtobj.h"
@@ -200,8 +201,8 @@ STDMETHODIMP CVerticesObject::Add(VARIANT* X, VARIANT* Y, VARIANT* Z, VARIANT* P
     double x = 0, y = 0, z = 0;
     if (!VarGetDouble(X, &x, FALSE) || !VarGetDouble(Y, &y, FALSE) || !VarGetDouble(Z, &z, FALSE))
         return Err_Report_WrongVariantType(VertexSource(), __LINE__, __FILE__);
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return Err_Report_InvalidArg(VertexSource(), __LINE__, __FILE__);
+    if (const HRESULT refused = gxauto::RefuseNonFinite(VertexSource(), "X, Y, Z", x, y, z); FAILED(refused))
+        return refused;
     VertexStruct* after = nullptr;
     hr = InsertPosition(g, Before, After, &after);
     if (FAILED(hr)) return hr;

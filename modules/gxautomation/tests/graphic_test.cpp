@@ -352,13 +352,13 @@ TEST_F(GraphicTest, TableEntryPuts) {
     ASSERT_NE(construction, 0);
     EXPECT_EQ(LayerGetColor(drawing_, construction), 0xD8D8BF);
     EXPECT_EQ(GraphicGetLayer(host), construction);
-    EXPECT_EQ(Code(Put(g, u"Layer", Text(u"no such layer"))), E_UNEXPECTED);
+    EXPECT_EQ(Code(Put(g, u"Layer", Text(u"no such layer"))), E_INVALIDARG);
     EXPECT_EQ(Code(Put(g, u"Layer", I4(1))), DISP_E_TYPEMISMATCH);
     VARIANT nullName;
     VariantInit(&nullName);
     nullName.vt = VT_BSTR;
     nullName.bstrVal = nullptr;
-    EXPECT_EQ(Code(Put(g, u"Layer", nullName)), E_UNEXPECTED); // a null name is an empty one
+    EXPECT_EQ(Code(Put(g, u"Layer", nullName)), E_INVALIDARG); // a null name is an empty one
     EXPECT_EQ(GraphicGetLayer(host), construction);
     // BrushStyle: an empty name is no fill; an unknown name is not in the collection.
     GraphicSetBrushStyle(host, 3);

@@ -243,7 +243,7 @@ TEST_F(SetsFixture, ParentRemoveAndAddGraphic) {
         GraphicStruct* first; // the first child afterwards
     } rows[] = {
         {"parented", Wrap(inner), gxauto::vtMissing, gxauto::vtMissing, kDeleted,
-         "The object cannot to be member of two collections.", a},
+         "The object cannot be a member of two collections.", a},
         {"before a child of another parent", Dispatch(taken), Object(Wrap(inner)), gxauto::vtMissing, E_INVALIDARG,
          "One or more arguments are invalid", a},
         {"before the first", Dispatch(taken), I4(0), gxauto::vtMissing, S_OK, "", looseChild},

@@ -155,7 +155,7 @@ TEST_F(SelectionTest, AddAndAddGraphic) {
     GraphicAdd(group, inner);
     auto r = Call(selection_, u"AddGraphic", {Object(Wrap(inner))});
     EXPECT_EQ(Code(r), HRESULT(0x80040007));
-    EXPECT_EQ(Description(r), "The object cannot to be member of two collections.");
+    EXPECT_EQ(Description(r), "The object cannot be a member of two collections.");
     EXPECT_FALSE(GraphicGetSelected(inner));
     // Add makes a graphic in the drawing and selects it.
     auto added = Call(selection_, u"Add");

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace templates_test {
 
 DEFINE_GUID(IID_ITestParent, 0x6F1D3300, 0x5A3B, 0x4C2D, 0x9E, 0x8F, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F);
@@ -194,6 +198,71 @@ TEST_F(Templates, ObjectForAnOwnerPassesRequestsOnAndRunsFinalReleaseTwice) {
     EXPECT_EQ(g_childDestroyed, 1);
     parent_->AddRef();
     EXPECT_EQ(parent_->Release(), held - 1);
+}
+
+// The Application a held object takes a reference on: it counts, and remembers whether its count ever
+// went below none.
+struct CountedApplication : IUnknown {
+    STDMETHODIMP QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++count); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG n = --count;
+        if (n < 0) underflow = true;
+        return ULONG(n);
+    }
+    std::atomic<LONG> count{0};
+    std::atomic<bool> underflow{false};
+};
+CountedApplication g_application;
+IUnknown* HoldCountedApplication() {
+    g_application.AddRef();
+    return &g_application;
+}
+
+class CHeldObject : public CGXRoot, public ITestChild {
+public:
+    BEGIN_COM_MAP(CHeldObject)
+    COM_INTERFACE_ENTRY(ITestChild)
+    END_COM_MAP()
+    STDMETHODIMP_(int) Finals() override { return 0; }
+};
+
+// Clients of several threads take and give back references of one object at once, around an owner's
+// reference: the object holds the Application exactly while a client holds it, once.
+TEST(ApplicationHold, ClientsOfManyThreadsHoldItOnce) {
+    auto& holder = gxauto::ApplicationHolder();
+    const auto kept = holder;
+    holder = &HoldCountedApplication;
+    CComObject<CHeldObject>* object = nullptr;
+    ASSERT_EQ(CComObject<CHeldObject>::CreateInstance(&object), S_OK);
+    gxauto::OwnerAddRef(object);
+    EXPECT_EQ(g_application.count, 0); // an owner's reference holds nothing
+    const auto race = [object] {
+        std::vector<std::thread> clients;
+        for (int t = 0; t < 4; ++t)
+            clients.emplace_back([object] {
+                for (int i = 0; i < 20000; ++i) {
+                    object->AddRef();
+                    object->Release();
+                }
+            });
+        for (std::thread& client : clients)
+            client.join();
+    };
+    race();
+    EXPECT_EQ(g_application.count, 0);
+    object->AddRef(); // a client that stays through the race
+    EXPECT_EQ(g_application.count, 1);
+    race();
+    EXPECT_EQ(g_application.count, 1);
+    object->Release();
+    EXPECT_EQ(g_application.count, 0);
+    EXPECT_FALSE(g_application.underflow);
+    EXPECT_EQ(gxauto::OwnerRelease(object), 0u);
+    holder = kept;
 }
 
 } // namespace templates_test

@@ -368,7 +368,7 @@ TEST_F(ViewTest, ZoomToNamedViewByIndexNameAndType) {
         {"a name", byName, S_OK, 5},
         {"past the end", I4(total), E_FAIL, 0},
         {"negative", I4(-1), E_INVALIDARG, 0},
-        {"an object", object, E_FAIL, 0},
+        {"an object that is no NamedView", object, DISP_E_TYPEMISMATCH, 0},
         {"a real", R8(1), DISP_E_TYPEMISMATCH, 0},
     };
     for (Case c : cases) {

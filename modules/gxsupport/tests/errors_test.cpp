@@ -37,7 +37,7 @@ const KindRow kKinds[] = {
     {"ArrayOutOfBounds", Err_Report_ArrayOutOfBounds, DISP_E_BADINDEX, "Array index is out of bounds."},
     {"WrongVariantType", Err_Report_WrongVariantType, DISP_E_TYPEMISMATCH, "Input parameter type mismatch."},
     {"CannotBelongs2Collections", Err_Report_CannotBelongs2Collections, HRESULT(0x80040007),
-     "The object cannot to be member of two collections."},
+     "The object cannot be a member of two collections."},
     {"MatrixIsNotOrthiogonal", Err_Report_MatrixIsNotOrthiogonal, E_FAIL, "Matrix is not orhogonal"},
     {"Unsupported", Err_Report_Unsupported, E_FAIL, "Method not supported."},
     {"AlreadyInCollection", Err_Report_AlreadyInCollection, E_INVALIDARG,

@@ -229,7 +229,7 @@ TEST_F(ModellerImportTest, PlacedWithTheEntitysAttributes) {
     EXPECT_NEAR(box[3], 2, 1e-12);
     EXPECT_NEAR(box[5], 1, 1e-12);
     EXPECT_EQ(GraphicGetPenColor(graphics[1]), 0x336699);
-    EXPECT_EQ(LayerName(graphics[1]), "");
+    EXPECT_EQ(LayerName(graphics[1]), "0"); // no view: the drawing's current layer
 
     ASSERT_EQ(log_.reads.size(), 2u);
     EXPECT_NE(log_.reads[0].path, log_.reads[1].path);

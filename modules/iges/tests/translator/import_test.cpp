@@ -90,7 +90,8 @@ TEST_F(ImportTest, LayersComeFromViews) {
     std::vector<std::string> layers;
     for (GraphicStruct* g : Children(Model()))
         layers.push_back(LayerName(g));
-    EXPECT_EQ(layers, (std::vector<std::string>{"0", "Top", "IGSLayer_9", "", ""}));
+    // A line of no view lies on the drawing's current layer, as every graphic of a drawing has a layer.
+    EXPECT_EQ(layers, (std::vector<std::string>{"0", "Top", "IGSLayer_9", "0", "0"}));
     EXPECT_EQ(TraceCount("BAD IGES FILE!"), 2);
     EXPECT_NE(LayerGetID(d_, "Top"), 0);
 }
