@@ -342,26 +342,19 @@ TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
 }
 
 // Both dialogs' size labels stand clear of their boxes.
-TEST_F(OptionsDialog, LabelsStandClearOfTheirBoxes) {
-    COptionDlg options;
-    EXPECT_EQ(Run(options,
-                  [&](HWND d) {
-                      ExpectLabelsClearOfTheirBoxes(d);
-                      gx::ClickDlgItem(d, IDCANCEL);
-                  }),
-              IDCANCEL);
-    WebPageRecord record;
-    record.strName = record.strSpaceName = "Sheet 2";
-    record.strLayout = "Custom";
+TEST_F(LayoutDialog, LabelsStandClearOfTheirBoxesInBothDialogs) {
+    WebPageRecord record = Record();
     CLayoutDlg layout;
     layout.m_pRecord = &record;
     layout.m_pApp = app_object_;
-    EXPECT_EQ(Run(layout,
-                  [&](HWND d) {
-                      ExpectLabelsClearOfTheirBoxes(d);
-                      gx::ClickDlgItem(d, IDCANCEL);
-                  }),
-              IDCANCEL);
+    COptionDlg options;
+    for (CDialog* dialog : {static_cast<CDialog*>(&options), static_cast<CDialog*>(&layout)})
+        EXPECT_EQ(Run(*dialog,
+                      [](HWND d) {
+                          ExpectLabelsClearOfTheirBoxes(d);
+                          gx::ClickDlgItem(d, IDCANCEL);
+                      }),
+                  IDCANCEL);
 }
 
 } // namespace layoutoptions_test
