@@ -44,7 +44,7 @@ bool ShowsWhole(HWND dialog, int id) {
     return size.cx + 4 <= client.right - client.left;
 }
 
-// The ink of every label that has a box to its right on its row ends at least two pixels before that
+// The ink of every label that has a box to its right on its row ends at least four pixels before that
 // box, in the dialog's last painting (labels "touch" their boxes otherwise).
 void ExpectLabelsClearOfTheirBoxes(HWND dialog) {
     UpdateWindow(dialog);
@@ -89,7 +89,7 @@ void ExpectLabelsClearOfTheirBoxes(HWND dialog) {
         char caption[64] = {};
         GetWindowTextA(label, caption, sizeof caption);
         EXPECT_GE(ink, text.left) << caption << ": no ink beside its box";
-        EXPECT_GE(boxRect.left - ink - 1, 2) << caption << " ends at " << ink << ", its box starts at " << boxRect.left;
+        EXPECT_GE(boxRect.left - ink - 1, 4) << caption << " ends at " << ink << ", its box starts at " << boxRect.left;
         ++labels;
     }
     EXPECT_GT(labels, 0);
