@@ -153,6 +153,13 @@ TEST_F(FrameTest, RunningACommandSendsItToTheFrameAsAMenuChoice) {
     for (const HostWindowMessage& m : HostTakeMainWindowLog())
         logged = logged || (m.message == WM_COMMAND && LOWORD(m.wParam) == redraw);
     EXPECT_TRUE(logged) << "the frame logs the command it ran";
+    // A command without a menu path (the application's own TEXT) is named by its command name.
+    HostCommandInfo text;
+    ASSERT_TRUE(HostFindCommand(app_, HostDefaultToolBase + 3, &text));
+    ASSERT_EQ(text.menuPath, "");
+    EXPECT_TRUE(HostRunCommand(app_, HostDefaultToolBase + 3));
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"run " + std::to_string(HostDefaultToolBase + 3) + " TEXT"});
+    HostToolRunner::Instance().EndAll();
     // A disabled command does not run; an unknown one fails.
     EXPECT_EQ(host->RunCommand(Key(VT_UI4, Id("Edit|Paste"))), S_OK);
     EXPECT_TRUE(HostTakeFrameEvents().empty());

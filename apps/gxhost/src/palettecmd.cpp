@@ -150,7 +150,20 @@ struct PaletteInput {
     bool key = false; // --key: a key pressed in the input field (palettekeys.h)
     bool field = false; // --field: a value typed into the running tool's field (palettetools.h)
     bool line = false;  // --input / --press: typed or pressed in the palette's own input line (paletteinput.h)
+    std::string typed;  // what is typed: the text in the host's ANSI page (the command line's is UTF-8)
 };
+
+// What an input types, in the host's ANSI page as a user's keyboard gives it (the command line's
+// text is UTF-8); keys and menu paths are names, typed as they are. False, with the reason, for a
+// character the page lacks.
+bool TypedInHostPage(const std::string& option, PaletteInput& input, std::ostream& err) {
+    input.typed = input.text;
+    if (option != "--type" && option != "--field" && option != "--input") return true;
+    std::string unheld;
+    if (HostText(input.text, input.typed, unheld)) return true;
+    err << "gxhost: " << option << ": " << unheld << "\n";
+    return false;
+}
 
 // The frame's events since the last call, one a line.
 void PrintFrameEvents(std::ostream& out) {
@@ -303,13 +316,15 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 err << "gxhost: " << a << (a == "--type" ? " needs a LINE\n" : a == "--key" ? " needs a KEY (Up, Down, Escape ...)\n" : " needs a menu PATH\n");
                 return kExitUsage;
             }
-            inputs.push_back({a == "--menu", args[++i], a == "--key", a == "--field"});
+            inputs.push_back({a == "--menu", args[++i], a == "--key", a == "--field", false, {}});
+            if (!TypedInHostPage(a, inputs.back(), err)) return kExitUsage;
         } else if (a == "--input" || a == "--press") {
             if (!hasValue || (a == "--press" && !PaletteKeyCode(args[i + 1]))) {
                 err << "gxhost: " << a << (a == "--input" ? " needs a TEXT\n" : " needs a KEY (Enter, Escape, Tab ...)\n");
                 return kExitUsage;
             }
-            inputs.push_back({false, args[++i], a == "--press", false, true});
+            inputs.push_back({false, args[++i], a == "--press", false, true, {}});
+            if (!TypedInHostPage(a, inputs.back(), err)) return kExitUsage;
         } else if (a == "--snapshot") {
             if (!hasValue) {
                 err << "gxhost: --snapshot needs a FILE.png\n";
@@ -497,9 +512,9 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 if (input.key)
                     PressPaletteInputKey(line, input.text, out);
                 else
-                    TypePaletteInput(line, input.text, out);
+                    TypePaletteInput(line, input.typed, out);
             } else if (input.field) {
-                if (!TypePaletteField(app, input.text, out, err)) result = kExitFailed;
+                if (!TypePaletteField(app, input.typed, out, err)) result = kExitFailed;
             } else if (input.key) {
                 PressPaletteKey(field, input.text, out);
             } else if (input.menu) {
@@ -515,7 +530,7 @@ int Palette(const std::string& moduleDir, const std::vector<std::string>& args, 
                 out << "> " << input.text << "\n";
                 SetWindowTextA(field, "");
                 SetFocus(field);
-                gx::TypeText(input.text);
+                gx::TypeText(input.typed);
                 gx::PressKey(VK_RETURN);
             }
             EmptyQueue();

@@ -1,6 +1,7 @@
 // Typing into a palette's own input line.
 #include "paletteinput.h"
 
+#include "dialogplay.h"
 #include "palettekeys.h"
 
 #include <gxwin.h>
@@ -21,7 +22,7 @@ HWND PaletteInputLine(HWND palette) {
 }
 
 void TypePaletteInput(HWND line, const std::string& text, std::ostream& out) {
-    out << "input " << text << "\n";
+    out << "input " << gxhost::TerminalText(text) << "\n";
     Focus(line);
     gx::TypeText(text);
     gx::PressKey(VK_RETURN);
@@ -41,7 +42,7 @@ void PressPaletteInputKey(HWND line, const std::string& name, std::ostream& out)
     if (IsWindow(line) && GetWindowTextLengthA(line) > 0) {
         char text[1024] = "";
         GetWindowTextA(line, text, sizeof text);
-        out << ": " << text;
+        out << ": " << gxhost::TerminalText(text);
     }
     out << "\n";
 }

@@ -1,6 +1,8 @@
 // Keys in the host's input field for `gxhost palette --key`, and the run's trace lines.
 #include "palettekeys.h"
 
+#include "dialogplay.h"
+
 #include <gxwin.h>
 #include <tracelib.h>
 
@@ -59,7 +61,7 @@ void PressPaletteKey(HWND field, const std::string& name, std::ostream& out) {
     const int length = GetWindowTextLengthA(field);
     std::vector<char> text(size_t(length) + 1, '\0');
     GetWindowTextA(field, text.data(), length + 1);
-    out << "key " << name << ": " << text.data() << "\n";
+    out << "key " << name << ": " << gxhost::TerminalText(text.data()) << "\n";
 }
 
 PaletteTraces::PaletteTraces(std::ostream& out) : m_out(out), m_first(HostTraceLines().size()) {}

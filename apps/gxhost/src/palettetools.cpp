@@ -1,5 +1,7 @@
 #include "palettetools.h"
 
+#include "dialogplay.h"
+
 #include <filesystem>
 
 #include <hosttools.h>
@@ -12,9 +14,9 @@ bool IsPaletteFieldAssignment(const std::string& text) {
 bool TypePaletteField(AppStruct* app, const std::string& assignment, std::ostream& out, std::ostream& err) {
     const size_t equals = assignment.find('=');
     const std::string name = assignment.substr(0, equals), value = assignment.substr(equals + 1);
-    out << "field " << name << "=" << value << "\n";
+    out << "field " << gxhost::TerminalText(name) << "=" << gxhost::TerminalText(value) << "\n";
     if (HostTypeToolField(app, name, value)) return true;
-    err << "gxhost: " << (HostToolRunner::Instance().Running() ? "the running tool has no field " + name
+    err << "gxhost: " << (HostToolRunner::Instance().Running() ? "the running tool has no field " + gxhost::TerminalText(name)
                                                                    : std::string("no tool runs for --field"))
         << "\n";
     return false;

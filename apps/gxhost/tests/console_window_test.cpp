@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -74,6 +75,53 @@ TEST(ConsoleWindow, UnknownWordsAreRefusedAndUpRecallsTheLastCommand) {
         output);
     ASSERT_EQ(exit, 0) << output;
     EXPECT_EQ(output.find("runner Move"), std::string::npos) << output;
+    EXPECT_NE(output.find("runner Run(\"Draw|Line\""), std::string::npos) << output;
+    EXPECT_NE(output.find("press Up: line\n"), std::string::npos) << output;
+}
+
+// Text typed into the console's line is in the host's page, as a keyboard gives it: "Zoë" shows
+// one glyph more than "Zo" in the history, not the two of its UTF-8 bytes read as the page's
+// characters; a character the page lacks is refused. At 140 x 220 the line still takes input.
+TEST(ConsoleWindow, TypedTextIsTheHostsAndTheLineStaysInANarrowPalette) {
+    TempDir home;
+    const std::filesystem::path dir = std::filesystem::path(GXHOST_TEST_OUTPUT_DIR) / "console";
+    std::filesystem::create_directories(dir);
+    // The rightmost dark pixel of the history's first line (right of the actions tree).
+    const auto lineEnd = [&](const std::string& text, const std::string& name) {
+        const std::string png = (dir / name).string();
+        std::string output;
+        EXPECT_EQ(RunCommand(GxhostCommand(home.Path(), "palette CommandConsole --size 640x360 --input '" + text +
+                                                            "' --snapshot " + png),
+                             output),
+                  0)
+            << output;
+        EXPECT_NE(output.find("input " + text + "\n"), std::string::npos) << output;
+        gxhost_test::Image image;
+        if (!gxhost_test::ReadPng(png, image)) {
+            ADD_FAILURE() << png;
+            return -1;
+        }
+        int right = -1;
+        for (uint32_t y = 2; y < 12; ++y)
+            for (uint32_t x = 230; x < image.width; ++x)
+                if (image.CountDark(x, y, x + 1, y + 1)) right = std::max(right, int(x));
+        return right;
+    };
+    const int plain = lineEnd("Zo", "console-zo.png"), accented = lineEnd("Zo\xC3\xAB", "console-zoe.png");
+    ASSERT_GT(plain, 230);
+    EXPECT_GT(accented, plain);
+    EXPECT_LE(accented - plain, 9) << "one glyph more";
+    std::string output;
+    EXPECT_EQ(RunCommand(GxhostCommand(home.Path(), "palette CommandConsole --input 'Zo\xE2\x82\xAC\xE2\x98\x83'"), output), 2)
+        << output;
+    EXPECT_NE(output.find("--input: "), std::string::npos) << output;
+    // The narrow palette: a command typed into its line runs, and Up recalls it into the line.
+    EXPECT_EQ(RunCommand(GxhostCommand(home.Path(), "palette CommandConsole --size 140x220 --input line --press Escape"
+                                                    " --press Up --snapshot " +
+                                                        (dir / "console-narrow.png").string()),
+                         output),
+              0)
+        << output;
     EXPECT_NE(output.find("runner Run(\"Draw|Line\""), std::string::npos) << output;
     EXPECT_NE(output.find("press Up: line\n"), std::string::npos) << output;
 }

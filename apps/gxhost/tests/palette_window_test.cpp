@@ -97,6 +97,11 @@ TEST_F(PaletteWindowRuns, ASeparatePaletteOfLayers) {
     ASSERT_EQ(r.exit, 0) << r.out;
     EXPECT_TRUE(Has(r.out, "snapshot: 200 x 300 written to " + png)) << r.out;
     CheckPng(png);
+    // The list's columns are wider than 200 pixels: its horizontal bar shows its track across the
+    // bottom of the list, from the arrow at its left.
+    gxhost_test::Image image;
+    ASSERT_TRUE(gxhost_test::ReadPng(png, image));
+    EXPECT_GT(image.Count(0, image.height - 24, image.width, image.height, 0xE0E0E0), 16 * (int(image.width) / 4));
     const std::string settings = Settings();
     EXPECT_TRUE(Has(settings, "[Layers-Options]")) << settings;
     EXPECT_TRUE(Has(settings, "m_dwNObjType_Mask=00000001")) << settings;

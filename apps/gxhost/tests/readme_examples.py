@@ -5,20 +5,21 @@
 
 SOURCE is the repository, BUILD the build the README's set-up makes (SOURCE/build/release). The
 examples run one after the other, in the README's order, in a scratch copy of the repository's root
-(its folders linked, build/release the given build), which holds the files the examples name, from a
-home of their own, with BUILD/bin on PATH as the README's set-up says. Each must end as the README says: exit 0, or the failure the README describes.
+(its folders linked, build/release the given build), from a home of their own, with BUILD/bin on PATH
+as the README's set-up says. The files they name are made by the README's own lines (and hello.py,
+the script it prints, saved as it says); nothing else is made for them. Each must end as the README
+says: exit 0, or the failure the README describes.
 
-Every command the README prints is one of: an example (a gxhost command, a program of build/release/bin
-or a python3 run); a synopsis (a placeholder in capitals, brackets or alternatives); or a command's bare
-name in the text. An example naming another build than build/release fails, as does one this script
-does not know how to give its files.
+Every command the README prints is one of: an example (a gxhost command, a program of build/release/bin,
+a python3 run, or a mkdir, cp or echo that makes a file the examples use); a synopsis (a placeholder
+in capitals, brackets or alternatives); or a command's bare name in the text. An example naming
+another build than build/release fails.
 
 Prints each example with its result, then "N passed, N failed"; exit 0 when none failed, 77 when
 BUILD holds no gxhost (1 under CI=true).
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -53,7 +54,7 @@ def spans(text):
 
 
 def is_command(command):
-    return re.match(r"(gxhost |build/\w+/bin/|PYTHONPATH=)", command) is not None
+    return re.match(r"(gxhost |build/\w+/bin/|PYTHONPATH=|mkdir |cp |echo )", command) is not None
 
 
 def unquoted(command):
@@ -71,42 +72,14 @@ def is_bare_name(command):
     return re.fullmatch(r"gxhost \w+", command) is not None
 
 
-def write_fixtures(source, work, env):
-    """The files the examples name, in the scratch root."""
-    def copy(frm, to):
-        os.makedirs(os.path.dirname(os.path.join(work, to)) or work, exist_ok=True)
-        shutil.copyfile(os.path.join(source, frm), os.path.join(work, to))
-
-    pyramid = "modules/stl/tests/data/pyramid.stl"
-    for name in ("part.stl", "plans/pyramid.stl", "parts/a.stl", "parts/b.stl"):
-        copy(pyramid, name)
-    copy("modules/iges/tests/data/golden/drawing.igs", "plans/house.igs")
-    copy("modules/obj/tests/data/patch.obj", "patch.obj")
-    samples = os.path.join(source, "testsupport", "samples", "dgn")
-    for name, sample in (("smalltest.dgn", "smalltest.dgn"), ("dgnlib_e4.dgn", "dgnlib_e4.dgn"),
-                         ("dims.dgn", "smalltest.dgn")):
-        shutil.copyfile(os.path.join(samples, sample), os.path.join(work, name))
-    with open(os.path.join(work, "model.skp"), "wb") as f:
-        f.write(b"not a SketchUp model\n")
-    # The README's first script, hello.py.
+def write_scripts(source, work):
+    """The scripts the README prints for the reader to save: hello.py. Every other file the examples
+    name is made by the README's own lines."""
     readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
     scripting = readme[readme.index("\n## Scripting\n"):]
     hello = re.search(r"```python\n(import gxcom.*?)```", scripting, re.S).group(1)
     with open(os.path.join(work, "hello.py"), "w") as f:
         f.write(hello)
-    # plan.gxd: two squares that overlap (corners (0, 0) and (15, 15)) and the layer Walls.
-    maker = os.path.join(work, ".make_plan.py")
-    with open(maker, "w") as f:
-        f.write("import gxcom, sys\n"
-                "app = gxcom.CreateObject('ZEMOGX.Application')\n"
-                "d = app.Drawings.Add()\n"
-                "d.Layers.Add('Walls')\n"
-                "d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
-                "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
-                "d.SaveAs(sys.argv[1])\n")
-    subprocess.run(["gxhost", "script", maker, os.path.join(work, "plan.gxd")], cwd=work, env=env, check=True,
-                   capture_output=True, timeout=600)
-    os.remove(maker)
 
 
 def scratch_root(source, build, top):
@@ -136,7 +109,7 @@ def main():
         env.pop("LD_PRELOAD", None)
         env["GX_HOME"] = home
         env["PATH"] = os.path.join(os.path.abspath(build), "bin") + os.pathsep + env.get("PATH", "")
-        write_fixtures(source, work, env)
+        write_scripts(source, work)
         for command in commands:
             if is_synopsis(command) or is_bare_name(command):
                 continue

@@ -233,7 +233,8 @@ bool HostRunCommand(AppStruct* app, LONG id) {
     if (!app) app = AppGetCurrentApp();
     HostCommandInfo info;
     if (!HostFindCommand(app, id, &info) || !info.enabled) return false;
-    HostAddFrameEvent("run " + std::to_string(id) + " " + info.menuPath);
+    // A command without a menu path is named by its command name.
+    HostAddFrameEvent("run " + std::to_string(id) + " " + (info.menuPath.empty() ? info.commandName : info.menuPath));
     DrawingStruct* d = AppRecActiveDrawing(app);
     // A tool runs on the active drawing.
     if (!info.plainCommand && info.id != kHostCommandEditSelect) {

@@ -15,6 +15,7 @@
 #include <langpack.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -182,6 +183,78 @@ std::string ButtonText(HWND dialog, int id) {
     char text[64] = "";
     GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
     return text;
+}
+
+// Whether every text label of the page shows its whole text: its painting does not change when the
+// label is given more room below (a line cut off at its bottom would then show), and no line runs
+// into its right edge.
+void ExpectLabelsShowWhole(HWND dialog) {
+    const auto ink = [](HWND label) {
+        HBITMAP shot = gx::WindowSnapshot(label);
+        DIBSECTION ds{};
+        gx::FlushBitmap(shot, &ds);
+        const auto pixel = [&](int x, int y) {
+            const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+            return RGB(p[2], p[1], p[0]);
+        };
+        const COLORREF face = pixel(ds.dsBm.bmWidth - 1, 0);
+        std::vector<bool> out;
+        for (int y = 0; y < ds.dsBm.bmHeight; ++y)
+            for (int x = 0; x < ds.dsBm.bmWidth; ++x)
+                out.push_back(pixel(x, y) != face);
+        DeleteObject(shot);
+        return out;
+    };
+    for (HWND label = GetWindow(dialog, GW_CHILD); label; label = GetWindow(label, GW_HWNDNEXT)) {
+        char kind[32] = "", text[512] = "";
+        GetClassNameA(label, kind, sizeof kind);
+        GetWindowTextA(label, text, sizeof text);
+        if (lstrcmpiA(kind, "Static") != 0 || !text[0]) continue;
+        RECT r{};
+        GetWindowRect(label, &r);
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&r.left));
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&r.right));
+        const int height = r.bottom - r.top;
+        // The label alone: the controls below it would show in its grown rectangle.
+        std::vector<HWND> others;
+        for (HWND other = GetWindow(dialog, GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT))
+            if (other != label && IsWindowVisible(other)) others.push_back(other);
+        for (HWND other : others)
+            ShowWindow(other, SW_HIDE);
+        InvalidateRect(label, nullptr, TRUE);
+        gx::PumpMessages();
+        const std::vector<bool> shown = ink(label);
+        MoveWindow(label, r.left, r.top, r.right - r.left, height * 3, TRUE);
+        InvalidateRect(label, nullptr, TRUE);
+        gx::PumpMessages();
+        const std::vector<bool> roomy = ink(label);
+        MoveWindow(label, r.left, r.top, r.right - r.left, height, TRUE);
+        for (HWND other : others)
+            ShowWindow(other, SW_SHOW);
+        ASSERT_GE(roomy.size(), shown.size()) << text;
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), roomy.begin())) << text;
+        EXPECT_EQ(std::count(roomy.begin() + std::ptrdiff_t(shown.size()), roomy.end(), true), 0)
+            << text << ": lines below its bottom";
+        // Nor does a line run into its right edge, cut there.
+        const int width = r.right - r.left;
+        int edge = 0;
+        for (size_t at = size_t(width - 1); at < shown.size(); at += size_t(width))
+            edge += shown[at];
+        EXPECT_EQ(edge, 0) << text << ": a line cut at its right edge";
+    }
+}
+
+// Every page's labels show their whole texts.
+TEST_F(Wizard, EveryPagesLabelsShowTheirWholeTexts) {
+    std::vector<Step> script = NewChartDrawn();
+    for (Step& step : script) {
+        const std::function<void(HWND)> act = step.act;
+        step.act = [act](HWND dialog) {
+            ExpectLabelsShowWhole(dialog);
+            act(dialog);
+        };
+    }
+    EXPECT_EQ(Run(script), 1);
 }
 
 TEST_F(Wizard, BackAndNextWalkThePagesInOrder) {

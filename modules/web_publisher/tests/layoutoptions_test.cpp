@@ -44,6 +44,58 @@ bool ShowsWhole(HWND dialog, int id) {
     return size.cx + 4 <= client.right - client.left;
 }
 
+// The ink of every label that has a box to its right on its row ends at least four pixels before that
+// box, in the dialog's last painting (labels "touch" their boxes otherwise).
+void ExpectLabelsClearOfTheirBoxes(HWND dialog) {
+    UpdateWindow(dialog);
+    HBITMAP shot = gx::WindowSnapshot(dialog);
+    ASSERT_NE(shot, nullptr);
+    DIBSECTION ds{};
+    gx::FlushBitmap(shot, &ds);
+    const auto pixel = [&](int x, int y) {
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + size_t(ds.dsBm.bmHeight - 1 - y) * ds.dsBm.bmWidthBytes + size_t(x) * 3;
+        return RGB(p[2], p[1], p[0]);
+    };
+    const auto place = [dialog](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&r.left));
+        ScreenToClient(dialog, reinterpret_cast<POINT*>(&r.right));
+        return r;
+    };
+    int labels = 0;
+    for (HWND label = GetWindow(dialog, GW_CHILD); label; label = GetWindow(label, GW_HWNDNEXT)) {
+        char kind[32] = {};
+        GetClassNameA(label, kind, sizeof kind);
+        if (lstrcmpiA(kind, "Static") != 0 || GetWindowTextLengthA(label) == 0) continue;
+        const RECT text = place(label);
+        // The nearest control to the right whose rows meet the label's.
+        HWND box = nullptr;
+        RECT boxRect{};
+        for (HWND other = GetWindow(dialog, GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT)) {
+            const RECT r = place(other);
+            if (other == label || r.left < text.left + 1 || r.top >= text.bottom || r.bottom <= text.top) continue;
+            if (!box || r.left < boxRect.left) {
+                box = other;
+                boxRect = r;
+            }
+        }
+        if (!box) continue;
+        const COLORREF face = pixel(text.left, text.top);
+        int ink = -1;
+        for (int x = text.left; x < boxRect.left; ++x)
+            for (int y = std::max(text.top, boxRect.top); y < std::min(text.bottom, boxRect.bottom); ++y)
+                if (pixel(x, y) != face) ink = x;
+        char caption[64] = {};
+        GetWindowTextA(label, caption, sizeof caption);
+        EXPECT_GE(ink, text.left) << caption << ": no ink beside its box";
+        EXPECT_GE(boxRect.left - ink - 1, 4) << caption << " ends at " << ink << ", its box starts at " << boxRect.left;
+        ++labels;
+    }
+    EXPECT_GT(labels, 0);
+    DeleteObject(shot);
+}
+
 class LayoutDialog : public webpubtest::DialogTest {
 protected:
     WebPageRecord Record() const {
@@ -287,6 +339,22 @@ TEST_F(OptionsDialog, ColourButtonsAskThePickerFirst) {
     });
     EXPECT_EQ(dialog.m_clrText, RGB(0, 128, 0));
     EXPECT_EQ(dialog.m_clrBack, RGB(255, 240, 200));
+}
+
+// Both dialogs' size labels stand clear of their boxes.
+TEST_F(LayoutDialog, LabelsStandClearOfTheirBoxesInBothDialogs) {
+    WebPageRecord record = Record();
+    CLayoutDlg layout;
+    layout.m_pRecord = &record;
+    layout.m_pApp = app_object_;
+    COptionDlg options;
+    for (CDialog* dialog : {static_cast<CDialog*>(&options), static_cast<CDialog*>(&layout)})
+        EXPECT_EQ(Run(*dialog,
+                      [](HWND d) {
+                          ExpectLabelsClearOfTheirBoxes(d);
+                          gx::ClickDlgItem(d, IDCANCEL);
+                      }),
+                  IDCANCEL);
 }
 
 } // namespace layoutoptions_test

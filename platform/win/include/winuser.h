@@ -244,8 +244,9 @@ GX_API LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wPa
 // for BS_DEFPUSHBUTTON), the caption centred, a focus rectangle while focused. Check boxes and radio
 // buttons: a box (with a tick when checked, grey when indeterminate) or a circle (with a dot) at the
 // left, then the caption. Group boxes: an etched frame with the caption at its top left; the inside is
-// neither erased nor painted. Static texts (SS_LEFT, SS_CENTER, SS_RIGHT, SS_SIMPLE,
-// SS_LEFTNOWORDWRAP): the face, then the text on one line at the top. Edits: the window colour, a
+// neither erased nor painted. Static texts: the face, then the text from the top, SS_LEFT, SS_CENTER
+// and SS_RIGHT broken into lines at its line breaks and at blanks to fit the width, SS_SIMPLE and
+// SS_LEFTNOWORDWRAP on one line. Edits: the window colour, a
 // sunken frame with WS_BORDER, the text vertically centred, and the selection in the highlight
 // colours while focused. Combo boxes: the selection field only (its list has no window), framed, with
 // the arrow button at its right and, without an edit, the selected item's text. Controls repaint

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace gx::win {
 
@@ -344,6 +345,48 @@ void PaintButton(HWND window, UINT check) {
     }
 }
 
+namespace {
+
+// The lines a word-wrapping static shows: its text broken at its line breaks and, where a line is
+// wider than `width`, after the last blank that lets it fit (a word wider than the width stands on
+// a line of its own). Widths are measured without the mnemonic marks.
+std::vector<std::string> WrappedLines(HDC dc, const std::string& text, int width) {
+    const auto wide = [dc](const std::string& line) {
+        const std::string shown = StripMnemonic(line).text;
+        SIZE size{0, 0};
+        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string paragraph = text.substr(from, end - from);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        std::string line;
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            size_t next = paragraph.find(' ', at);
+            if (next == std::string::npos) next = paragraph.size();
+            const std::string word = paragraph.substr(at, next - at);
+            const std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && wide(longer) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = next + 1;
+        }
+        lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
 void PaintStatic(HWND window) {
     Window* w = Find(window);
     if (!w) return;
@@ -364,15 +407,26 @@ void PaintStatic(HWND window) {
         format |= DT_RIGHT;
     else if (type != SS_LEFT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)
         return; // pictures, frames and owner-drawn statics show only the face
+    std::string text = p.text;
     if (w->style & SS_NOPREFIX) {
-        std::string text;
+        text.clear();
         for (char c : p.text) {
             text.push_back(c);
             if (c == '&') text.push_back('&');
         }
+    }
+    // The left, centred and right statics wrap their text into lines from the top; the simple and
+    // the no-wrap ones keep one line.
+    if (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) {
         p.DrawCaption(text, p.client, format, p.TextColor(COLOR_WINDOWTEXT));
-    } else {
-        p.DrawCaption(p.text, p.client, format, p.TextColor(COLOR_WINDOWTEXT));
+        return;
+    }
+    const int height = LineHeight(p.dc());
+    int y = p.client.top;
+    for (const std::string& line : WrappedLines(p.dc(), text, p.client.right - p.client.left)) {
+        if (y >= p.client.bottom) break;
+        p.DrawCaption(line, RECT{p.client.left, y, p.client.right, p.client.bottom}, format, p.TextColor(COLOR_WINDOWTEXT));
+        y += std::max(height, 1);
     }
 }
 

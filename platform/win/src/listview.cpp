@@ -91,7 +91,7 @@ struct Layout {
     RECT client{}; // the rows' area: the client area less the vertical bar
 };
 
-constexpr int kBarWidth = kScrollBarSize; // the window's vertical bar
+constexpr int kBarWidth = kScrollBarSize; // the window's bars' thickness
 
 int TextWidth(HDC dc, const std::string& s) {
     SIZE size{0, 0};
@@ -117,6 +117,8 @@ private:
     HDC dc_;
     HGDIOBJ old_ = nullptr;
 };
+
+int ColumnsWidth(const ListViewModel& m);
 
 Layout MakeLayout(HWND window, const ListViewModel& m, HDC dc) {
     Layout l;
@@ -144,18 +146,29 @@ Layout MakeLayout(HWND window, const ListViewModel& m, HDC dc) {
     // The window's vertical bar while the rows do not fit (the report and icon views scroll
     // vertically): it takes its room out of the client area, and the icon views lay out their cells
     // again in the narrower area.
+    // The report view's horizontal bar likewise while its columns are wider than the client area:
+    // it takes its room out of the bottom, which may leave the rows a page too short in turn.
     Window* w = Find(window);
-    if (w && w->barShown[SB_VERT]) l.client.right += kBarWidth; // the width without the bar
-    bool bar = false;
-    if (l.view != LVS_LIST && l.client.right > kBarWidth) {
+    if (w && w->barShown[SB_VERT]) l.client.right += kBarWidth; // the size without the bars
+    if (w && w->barShown[SB_HORZ]) l.client.bottom += kBarWidth;
+    const int columns = l.view == LVS_REPORT ? ColumnsWidth(m) : 0;
+    const auto rowsOverflow = [&](int height) {
+        if (l.view == LVS_LIST || l.client.right <= kBarWidth) return false;
         const int count = static_cast<int>(m.items.size());
         const int rowH = l.view == LVS_REPORT ? l.rowHeight : l.cellHeight;
         const int perRow = l.view == LVS_REPORT ? 1 : std::max(1, static_cast<int>(l.client.right) / l.cellWidth);
-        const int page = std::max(0, static_cast<int>(l.client.bottom) - l.headerHeight) / std::max(rowH, 1);
-        bar = (count + perRow - 1) / perRow > page;
+        const int page = std::max(0, height - l.headerHeight) / std::max(rowH, 1);
+        return (count + perRow - 1) / perRow > page;
+    };
+    bool horizontal = columns > l.client.right && l.client.bottom > kBarWidth;
+    bool bar = rowsOverflow(static_cast<int>(l.client.bottom) - (horizontal ? kBarWidth : 0));
+    if (bar && !horizontal && columns > l.client.right - kBarWidth && l.client.bottom > kBarWidth) {
+        horizontal = true;
+        bar = rowsOverflow(static_cast<int>(l.client.bottom) - kBarWidth);
     }
     if (bar) l.client.right -= kBarWidth;
-    if (w) SetControlFrame(*w, 0, bar, false);
+    if (horizontal) l.client.bottom -= kBarWidth;
+    if (w) SetControlFrame(*w, 0, bar, horizontal);
     return l;
 }
 
@@ -225,13 +238,16 @@ int PageRows(const Layout& l) {
     return std::max(0, static_cast<int>(l.client.bottom - l.client.top - l.headerHeight) / RowHeight(l));
 }
 
-// Keeps the first row within the rows there are and tells the vertical bar.
-int ColumnsWidth(const ListViewModel& m);
+// Keeps the first row and the horizontal origin within range and tells the bars.
 
 void Sync(HWND window, ListViewModel& m, const Layout& l) {
-    m.scrollX = l.view == LVS_REPORT
-                    ? std::clamp(m.scrollX, 0, std::max(0, ColumnsWidth(m) - static_cast<int>(l.client.right - l.client.left)))
-                    : 0;
+    const int clientWidth = static_cast<int>(l.client.right - l.client.left);
+    m.scrollX = l.view == LVS_REPORT ? std::clamp(m.scrollX, 0, std::max(0, ColumnsWidth(m) - clientWidth)) : 0;
+    if (l.view == LVS_REPORT) {
+        SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(ColumnsWidth(m) - 1, 0),
+                     static_cast<UINT>(std::max(clientWidth, 0)), m.scrollX, 0};
+        SetScrollInfo(window, SB_HORZ, &h, FALSE);
+    }
     if (!ScrollsVertically(l)) {
         m.top = 0;
         return;
@@ -1177,6 +1193,47 @@ LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         default:
             break;
         }
+        return 0;
+    }
+    case WM_HSCROLL: {
+        // The report view's columns, by a character's width a line and the client's width a page.
+        const Layout l = Measure(window, *m);
+        if (l.view != LVS_REPORT) return 0;
+        const int page = std::max(static_cast<int>(l.client.right - l.client.left), 1), line = std::max(l.lineHeight / 2, 1);
+        int x = m->scrollX;
+        switch (LOWORD(wParam)) {
+        case SB_LINELEFT:
+            x -= line;
+            break;
+        case SB_LINERIGHT:
+            x += line;
+            break;
+        case SB_PAGELEFT:
+            x -= page;
+            break;
+        case SB_PAGERIGHT:
+            x += page;
+            break;
+        case SB_LEFT:
+            x = 0;
+            break;
+        case SB_RIGHT:
+            x = ColumnsWidth(*m);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            GetScrollInfo(window, SB_HORZ, &si);
+            x = si.nTrackPos;
+            break;
+        }
+        default:
+            return 0;
+        }
+        const int before = m->scrollX;
+        m->scrollX = x;
+        Sync(window, *m, l);
+        if (m->scrollX != before) Repaint(window);
         return 0;
     }
     case WM_GETDLGCODE:

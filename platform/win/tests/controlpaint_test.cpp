@@ -239,6 +239,44 @@ TEST_F(ControlPaintTest, StaticWithModalFrameShowsARaisedEdge) {
     EXPECT_TRUE(shot.Only(Place(603), kFace));
 }
 
+// Left, centred and right statics wrap a text wider than themselves into lines from the top, each
+// line within the width; the simple and no-wrap statics keep one line, cut at the right edge. A line
+// break starts a line of its own.
+TEST_F(ControlPaintTest, StaticsWrapTheirTextIntoLines) {
+    const char* text = "Chart Files are saved in Comma Separated Values (CSV) format. They can be read from any text viewer.";
+    struct Case {
+        DWORD type;
+        const char* text;
+        int lines; // lines holding ink
+    } cases[] = {{SS_LEFT, text, 4},       {SS_CENTER, text, 4}, {SS_RIGHT, text, 4}, {SS_LEFTNOWORDWRAP, text, 1},
+                 {SS_SIMPLE, text, 1},     {SS_LEFT, "One\r\nTwo", 2}, {SS_LEFT, "Short", 1}};
+    int id = 700;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.text);
+        HWND label = CreateWindowExA(0, "Static", c.text, WS_CHILD | WS_VISIBLE | c.type, 10, 10, 150, 80, m_dialog,
+                                     reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+        ASSERT_NE(label, nullptr);
+        // The other controls out of the way.
+        for (HWND other = GetWindow(m_dialog, GW_CHILD); other; other = GetWindow(other, GW_HWNDNEXT))
+            if (other != label) ShowWindow(other, SW_HIDE);
+        gx::PumpMessages();
+        Shot shot(m_dialog);
+        const RECT r = Place(id);
+        HDC dc = GetDC(label);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        ReleaseDC(label, dc);
+        int lines = 0;
+        for (int top = r.top; top + tm.tmHeight <= r.bottom; top += tm.tmHeight)
+            lines += shot.Any(RECT{r.left, top, r.right, top + tm.tmHeight}, Dark);
+        EXPECT_EQ(lines, c.lines);
+        // No ink beyond the static's own rectangle.
+        EXPECT_FALSE(shot.Any(RECT{r.right, r.top, r.right + 40, r.bottom}, Dark));
+        DestroyWindow(label);
+        ++id;
+    }
+}
+
 TEST(HelpHitTest, WindowsWithoutAnAnswerGiveNoContext) {
     // The message number the class library's context help uses, beside its WM_COMMANDHELP (0x0365).
     static_assert(WM_HELPHITTEST == 0x0366);

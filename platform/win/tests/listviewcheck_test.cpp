@@ -134,6 +134,8 @@ TEST_F(ListViewCheckTest, BoxesToggleByClickAndSpaceWithTheParentAskedFirst) {
     EXPECT_EQ(Check(2), 1U);
 
     // A parent that refuses the change keeps the box as it is; nothing is told.
+    // (Row 4 lies under the horizontal bar of the list's wide columns until it is scrolled into view.)
+    SendMessageA(list_, LVM_ENSUREVISIBLE, 4, FALSE);
     g_notes.clear();
     g_changingAnswer = TRUE;
     Click(Box(4));
@@ -182,11 +184,20 @@ TEST_F(ListViewCheckTest, GeometryAndSidewaysScrolling) {
     EXPECT_EQ(row0.left, 0);
     EXPECT_EQ(row0.right, kWidths[0] + kWidths[1] + kWidths[2]);
     EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 0);
+    // The columns (240 pixels) are wider than the list: the window's horizontal bar has taken 16
+    // pixels of the client area's height, and its range is the columns' width, its page the client's.
+    RECT client{};
+    GetClientRect(list_, &client);
+    EXPECT_EQ(client.bottom, 120 - 16);
+    SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list_, SB_HORZ, &bar));
+    EXPECT_EQ(bar.nMax, kWidths[0] + kWidths[1] + kWidths[2] - 1);
+    EXPECT_EQ(static_cast<int>(bar.nPage), client.right);
     const int page = static_cast<int>(SendMessageA(list_, LVM_GETCOUNTPERPAGE, 0, 0));
-    EXPECT_EQ(page, (120 - row0.top) / rowHeight);
+    EXPECT_EQ(page, (client.bottom - row0.top) / rowHeight);
     // A row cut by the bottom edge counts as shown when partly visible is enough.
     const int cut = page;
-    ASSERT_LT(ItemRect(cut).top, 120);
+    ASSERT_LT(ItemRect(cut).top, client.bottom);
     EXPECT_TRUE(SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(cut), TRUE));
     EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 0);
     EXPECT_TRUE(SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(cut), FALSE));
@@ -194,9 +205,7 @@ TEST_F(ListViewCheckTest, GeometryAndSidewaysScrolling) {
     EXPECT_TRUE(SendMessageA(list_, LVM_SCROLL, 0, -rowHeight));
     EXPECT_EQ(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0), 0);
 
-    // The columns are wider than the list: dx moves them left, held to what there is to see.
-    RECT client{};
-    GetClientRect(list_, &client);
+    // dx moves the columns left, held to what there is to see.
     const int total = kWidths[0] + kWidths[1] + kWidths[2];
     EXPECT_TRUE(SendMessageA(list_, LVM_SCROLL, 50, 0));
     EXPECT_EQ(ItemRect(0).left, -50);
@@ -216,6 +225,51 @@ TEST_F(ListViewCheckTest, GeometryAndSidewaysScrolling) {
     EXPECT_EQ(ItemRect(0).left, -(total - static_cast<int>(client.right)));
     EXPECT_TRUE(SendMessageA(list_, LVM_SCROLL, static_cast<WPARAM>(-5000), 0));
     EXPECT_EQ(ItemRect(0).left, 0);
+    // The bar's requests move the columns as LVM_SCROLL does, and the bar follows.
+    struct Request {
+        int code;
+        int left;
+    } requests[] = {{SB_PAGERIGHT, -(total - static_cast<int>(client.right))}, {SB_LEFT, 0}, {SB_LINERIGHT, -1},
+                    {SB_RIGHT, -(total - static_cast<int>(client.right))}, {SB_LINELEFT, 0}};
+    for (const Request& r : requests) {
+        SendMessageA(list_, WM_HSCROLL, static_cast<WPARAM>(r.code), 0);
+        if (r.left == -1) {
+            EXPECT_LT(ItemRect(0).left, 0) << r.code;
+            continue;
+        }
+        if (r.code == SB_LINELEFT) {
+            EXPECT_GT(ItemRect(0).left, -(total - static_cast<int>(client.right))) << r.code;
+            continue;
+        }
+        EXPECT_EQ(ItemRect(0).left, r.left) << r.code;
+        ASSERT_TRUE(GetScrollInfo(list_, SB_HORZ, &bar));
+        EXPECT_EQ(bar.nPos, -r.left) << r.code;
+    }
+}
+
+// Columns that fit beside the vertical bar (eight rows never fit 120 pixels) leave no horizontal bar;
+// a pixel less and the bar comes, at the bottom of the window.
+TEST_F(ListViewCheckTest, AHorizontalBarComesAndGoesWithTheColumnsWidth) {
+    struct Case {
+        int width;
+        bool bar;
+    } cases[] = {{300, false}, {256, false}, {255, true}, {100, true}, {256, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        MoveWindow(list_, 0, 0, c.width, 120, TRUE);
+        gx::PumpMessages();
+        RECT client{};
+        GetClientRect(list_, &client);
+        EXPECT_EQ(client.right, c.width - 16);
+        EXPECT_EQ(client.bottom, c.bar ? 120 - 16 : 120);
+        // The bar's face lies under the client area, across its width.
+        if (c.bar) {
+            EXPECT_NE(gxtest::WindowPixel(frame_, POINT{c.width / 2, 120 - 8}), GetSysColor(COLOR_WINDOW));
+        }
+        SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+        GetScrollInfo(list_, SB_HORZ, &bar);
+        EXPECT_EQ(bar.nMax - bar.nMin + 1 > static_cast<int>(bar.nPage), c.bar);
+    }
 }
 
 } // namespace listviewcheck_test

@@ -659,6 +659,26 @@ BOOL CXTPTaskPanel::OnEraseBkgnd(CDC* pDC) {
 }
 
 // ---- painting -----------------------------------------------------------------------------------
+namespace {
+
+// Pixels between a group's title and its expand sign.
+constexpr int kCaptionSignGap = 4;
+
+// The caption as it fits `width` pixels in the DC's font: whole, else its longest beginning that fits
+// with "..." after it (the dots alone when nothing more fits).
+CString FittedCaption(CDC& dc, const CString& caption, int width) {
+    if (dc.GetTextExtent(caption).cx <= width) return caption;
+    // The widths of beginnings grow with their length: the longest that fits is searched by halves.
+    int fits = 0, over = caption.GetLength();
+    while (over - fits > 1) {
+        const int keep = (fits + over) / 2;
+        (dc.GetTextExtent(caption.Left(keep) + "...").cx <= width ? fits : over) = keep;
+    }
+    return caption.Left(fits) + "...";
+}
+
+} // namespace
+
 void CXTPTaskPanel::OnPaint() {
     CPaintDC dc(this);
     RECT client{};
@@ -695,12 +715,15 @@ void CXTPTaskPanel::DrawGroup(CDC& dc, CXTPTaskPanelGroup& group) {
     }
     Fill(dc, cap, c.captionBack);
     Frame(dc, cap, c.border);
-    RECT text{cap.left + m_paint.m_rcCaptionMargins.left, cap.top + m_paint.m_rcCaptionMargins.top,
-              cap.right - m_paint.m_rcCaptionMargins.right - 16, cap.bottom - m_paint.m_rcCaptionMargins.bottom};
-    dc.SetTextColor(c.captionText);
-    dc.DrawText(group.GetCaption(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    // The expand sign: a box with a minus when open, a plus when closed.
+    // The expand sign: a box with a minus when open, a plus when closed. The title ends a gap before
+    // it, shortened to what fits with "..." after it.
     const int gx = cap.right - 16, gy = (cap.top + cap.bottom) / 2 - 5;
+    RECT text{cap.left + m_paint.m_rcCaptionMargins.left, cap.top + m_paint.m_rcCaptionMargins.top,
+              std::min<int>(cap.right - m_paint.m_rcCaptionMargins.right, gx) - kCaptionSignGap,
+              cap.bottom - m_paint.m_rcCaptionMargins.bottom};
+    dc.SetTextColor(c.captionText);
+    dc.DrawText(FittedCaption(dc, group.GetCaption(), text.right - text.left), &text,
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     const RECT box{gx, gy, gx + 11, gy + 11};
     Frame(dc, box, c.glyph);
     dc.FillSolidRect(gx + 2, gy + 5, 7, 1, c.glyph);

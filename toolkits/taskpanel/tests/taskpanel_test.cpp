@@ -398,3 +398,38 @@ TEST_F(KitFixture, HotTrackingShowsTheItemUnderTheMouse) {
         EXPECT_EQ(panel.GetHotItem(), nullptr);
     }
 }
+
+// A title wider than its caption ends a gap before the expand sign, shortened with "..."; one that
+// fits is drawn whole. Both at the palette's margins (none on the right) and the kit's, at the widths
+// a narrow and a wide palette give.
+TEST_F(KitFixture, TitlesEndBeforeTheirSign) {
+    panel.SetIconSize(CSize(16, 15));
+    panel.SetItemLayout(TPL_IMAGES);
+    Fill(panel, 2, 2);
+    panel.GetAt(0)->SetCaption("Circle/Ellipse and every other curve");
+    panel.GetAt(1)->SetCaption("Arc");
+    const TASKPANEL_COLORS colours = CXTPTaskPanelPaintManager::ThemeColors(panel.GetCurrentTheme());
+    for (const int right : {0, 6}) {
+        panel.GetPaintManager()->m_rcCaptionMargins = RECT{10, 0, right, 0};
+        for (const int width : {120, 200}) {
+            SCOPED_TRACE("width " + std::to_string(width) + " right margin " + std::to_string(right));
+            panel.MoveWindow(0, 0, width, 300);
+            panel.Invalidate();
+            gx::PumpMessages();
+            HBITMAP shot = gx::WindowSnapshot(panel.GetSafeHwnd());
+            ASSERT_NE(shot, nullptr);
+            for (int g = 0; g < 2; ++g) {
+                const RECT cap = panel.GetAt(g)->GetCaptionRect();
+                const int sign = cap.right - 16;
+                int ink = -1;
+                for (int x = cap.left + 1; x < sign; ++x)
+                    for (int y = cap.top + 1; y < cap.bottom - 1; ++y)
+                        if (PixelAt(shot, x, y) != colours.captionBack) ink = x;
+                EXPECT_GT(ink, cap.left + 10) << "group " << g << ": its title is drawn";
+                EXPECT_LE(ink, sign - 3) << "group " << g << ": its title reaches its sign";
+            }
+            SavePicture(shot, "titles-" + std::to_string(width) + "-" + std::to_string(right) + ".png");
+            DeleteObject(shot);
+        }
+    }
+}

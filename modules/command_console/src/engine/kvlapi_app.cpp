@@ -313,6 +313,19 @@ void MakeFieldValue(VARIANT* payload, const char* fieldName) {
     StoreArray(pair, payload);
 }
 
+// Whether an item's text is all of the line it was read from: the parser leaves out brackets it
+// cannot pair and what follows a closing one ("line(", "line)x"), so an item holding fewer brackets
+// than the line is only a part of it.
+bool HoldsTheWholeLine(const CString& item, const CString& line) {
+    const auto brackets = [](const CString& text) {
+        int count = 0;
+        for (int k = 0; k < text.GetLength(); ++k)
+            if (text[k] == '(' || text[k] == ')') ++count;
+        return count;
+    };
+    return brackets(item) == brackets(line);
+}
+
 } // namespace
 
 int appClassifyInput(HWND sender, const char* text, VARIANT* out) {
@@ -362,7 +375,9 @@ int appClassifyInput(HWND sender, const char* text, VARIANT* out) {
             CString name = isText ? VariantText(single) : value;
             VARIANT empty;
             VariantInit(&empty);
-            if (commandInspectorBarCheckValue(name, &empty)) {
+            if (isText && !HoldsTheWholeLine(name, value)) {
+                // The word is only part of the line: the line names nothing.
+            } else if (commandInspectorBarCheckValue(name, &empty)) {
                 code = KVL_INPUT_FIELD;
             } else if (commandLocalMenuIsOption(name)) {
                 code = KVL_INPUT_OPTION;

@@ -24,6 +24,8 @@ namespace {
 constexpr char kSettingsSection[] = "CommandLinePalette";
 constexpr UINT kHostMenuFlags = 0x180; // TPM_RETURNCMD | TPM_NONOTIFY
 constexpr int kCommandStringRoom = 1024;
+// The narrowest input line the toolbar's row may leave: a few characters of a command.
+constexpr int kMinInputWidth = 48;
 
 CConsoleDlg* g_attached = nullptr;
 
@@ -265,22 +267,29 @@ void CConsoleDlg::Layout() {
     const int row = std::max(static_cast<int>(bar.cy), inputHeight);
     const int y0 = rc.bottom - row;
     m_toolbar.SetWindowPos(nullptr, 2, y0 + 1, bar.cx + 2, bar.cy + 1, SWP_NOZORDER | SWP_NOACTIVATE);
-    int x = bar.cx + 4;
-
-    if (CWnd* label = GetDlgItem(IDC_CONSOLE_LABEL)) {
-        RECT labelRect;
-        label->GetWindowRect(&labelRect);
-        const int labelWidth = labelRect.right - labelRect.left;
-        int left = x;
-        if (m_bShowActionsList && x + labelWidth < 220) left = 220 - labelWidth;
-        label->SetWindowPos(nullptr, left, y0 + 1, labelWidth, inputHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    CWnd* label = GetDlgItem(IDC_CONSOLE_LABEL);
+    RECT labelRect{};
+    if (label) label->GetWindowRect(&labelRect);
+    const int labelWidth = label ? static_cast<int>(labelRect.right - labelRect.left) : 0;
+    // The label and the input follow the toolbar on its row; where that row leaves the input too
+    // narrow to type into, they take a row of their own above the toolbar's, from the left edge.
+    int left = bar.cx + 4;
+    if (label && m_bShowActionsList && left + labelWidth < 220) left = 220 - labelWidth;
+    int y = y0;
+    if (static_cast<int>(rc.right) - (left + (label ? labelWidth + 3 : 0)) < kMinInputWidth) {
+        left = rc.left;
+        y = y0 - inputHeight - 1;
+    }
+    int x = left;
+    if (label) {
+        label->SetWindowPos(nullptr, left, y + 1, labelWidth, inputHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         x = left + labelWidth + 3;
     }
-    m_input.SetWindowPos(nullptr, x, y0 + 2, std::max(0, static_cast<int>(rc.right) - x), inputHeight,
+    m_input.SetWindowPos(nullptr, x, y + 2, std::max(0, static_cast<int>(rc.right) - x), inputHeight,
                          SWP_NOZORDER | SWP_NOACTIVATE);
 
-    // The history area above the row.
-    RECT area{rc.left, rc.top, rc.right, y0};
+    // The history area above the rows.
+    RECT area{rc.left, rc.top, rc.right, y};
     RECT history = area;
     if (m_bShowHistory && m_bShowActionsList) {
         m_tree.SetWindowPos(nullptr, area.left, area.top, std::max(0, x - 2 - static_cast<int>(area.left)),

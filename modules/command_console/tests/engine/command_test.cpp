@@ -80,6 +80,7 @@ struct RunRow {
 
 TEST_F(Commands, TypedLinesRunByTheirCode) {
     const std::string redraw = "run " + std::to_string(Id("View|Redraw")) + " View|Redraw";
+    const std::string long5000 = "View|Redraw" + std::string(5000, ')'), longOpen = "View|Redraw" + std::string(5000, '(');
     const RunRow rows[] = {
         {"View|Redraw", 0, 1, {redraw}, {}},
         {"  view|REDRAW ", 0, 1, {redraw}, {}},
@@ -94,6 +95,15 @@ TEST_F(Commands, TypedLinesRunByTheirCode) {
         {"q=1/0", 0, 1, {}, {"Unknown command"}},
         {"nothing here", 0, 0, {}, {}},
         {"", 0, 0, {}, {}},
+        // A command is the whole word: brackets the parser cannot pair, and what follows a closing
+        // one, leave a line that names nothing.
+        {"View|Redraw(", 0, 0, {}, {}},
+        {"View|Redraw)", 0, 0, {}, {}},
+        {"View|Redraw()", 0, 0, {}, {}},
+        {"View|Redraw)x", 0, 0, {}, {}},
+        {"(View|Redraw", 0, 0, {}, {}},
+        {long5000.c_str(), 0, 0, {}, {}},
+        {longOpen.c_str(), 0, 0, {}, {}},
     };
     for (const RunRow& row : rows) {
         SCOPED_TRACE(row.text);

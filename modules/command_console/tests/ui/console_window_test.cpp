@@ -17,9 +17,11 @@
 #include <hostfixture.h>
 #include <hostframe.h>
 #include <hosttools.h>
+#include <windowpixels.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -220,7 +222,10 @@ TEST_F(ConsoleWindowTest, LaysOutItsControlsForSizeAndFlags) {
     struct Row {
         int width, height;
         int actions, history;
-    } rows[] = {{400, 300, 1, 1}, {600, 200, 0, 1}, {400, 300, 1, 0}, {400, 24, 1, 1}};
+    } rows[] = {{400, 300, 1, 1}, {600, 200, 0, 1}, {400, 300, 1, 0}, {400, 24, 1, 1},
+                // Too narrow for the toolbar, the label and an input on one row: the label and the
+                // input take a row of their own above the toolbar's.
+                {140, 220, 1, 1}, {140, 220, 0, 1}, {140, 220, 1, 0}, {200, 220, 0, 1}, {260, 220, 1, 1}, {100, 60, 1, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height) + " actions " +
                      std::to_string(r.actions) + " history " + std::to_string(r.history));
@@ -232,18 +237,28 @@ TEST_F(ConsoleWindowTest, LaysOutItsControlsForSizeAndFlags) {
         const RECT bar = Place(IDC_CONSOLE_TOOLBAR), label = Place(IDC_CONSOLE_LABEL), input = Place(IDC_CONSOLE_INPUT);
         const int inputHeight = input.bottom - input.top;
         const int row = std::max<int>(bar.bottom - bar.top - 1, inputHeight);
-        const int y0 = client.bottom - 2 - row;
+        const int barRow = client.bottom - 2 - row;
         EXPECT_EQ(bar.left, 2);
-        EXPECT_EQ(bar.top, y0 + 1);
+        EXPECT_EQ(bar.top, barRow + 1);
+        // The label after the toolbar (ending at 220 with the actions list), unless that leaves the
+        // input narrower than a few characters.
+        const int labelWidth = label.right - label.left;
+        const int besideBar = r.actions && bar.right + labelWidth < 220 ? 220 - labelWidth : bar.right;
+        const bool ownRow = client.right - 2 - (besideBar + labelWidth + 3) < 48;
+        const int y0 = ownRow ? barRow - inputHeight - 1 : barRow;
         EXPECT_EQ(label.top, y0 + 1);
-        if (r.actions) {
-            EXPECT_GE(label.right, 220);
-        } else {
-            EXPECT_EQ(label.left, bar.right);
-        }
+        EXPECT_EQ(label.left, ownRow ? 2 : besideBar);
         EXPECT_EQ(input.left, label.right + 3);
         EXPECT_EQ(input.top, y0 + 2);
         EXPECT_EQ(input.right, client.right - 2);
+        EXPECT_GE(input.right - input.left, std::min<int>(48, client.right - 4 - labelWidth - 3));
+        EXPECT_TRUE(Visible(IDC_CONSOLE_INPUT));
+        // The input's field is painted where it lies, inside the window.
+        EXPECT_EQ(gxtest::WindowPixel(window_, POINT{(input.left + input.right) / 2, (input.top + input.bottom) / 2}),
+                  GetSysColor(COLOR_WINDOW));
+        if (ownRow) {
+            EXPECT_LE(input.bottom, bar.top);
+        }
         // The tree's buttons go with the actions list.
         for (UINT id : {ID_CONSOLE_SHOW_TOOLS, ID_CONSOLE_SHOW_POINTS, ID_CONSOLE_SHOW_COMMANDS})
             EXPECT_EQ(SendMessageA(dlg_->m_toolbar.m_hWnd, TB_ISBUTTONHIDDEN, id, 0) != 0, r.actions == 0) << id;

@@ -83,6 +83,7 @@ ON_CBN_SELCHANGE(IDC_BS_LIST, &CEditBrushstyleDlg::OnStyleSelected)
 ON_CBN_SELCHANGE(IDC_BS_KIND, &CEditBrushstyleDlg::OnKindSelected)
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
+ON_WM_SIZE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -163,6 +164,7 @@ BOOL CEditBrushstyleDlg::OnInitDialog() {
         m_listOrigin = POINT{r.left, r.top};
         ::ScreenToClient(m_hWnd, &m_listOrigin);
     }
+    FitScrollBars();
     return TRUE;
 }
 
@@ -586,6 +588,30 @@ void CEditBrushstyleDlg::Scroll(int bar, UINT code, UINT position) {
     }
     ::SetScrollPos(m_hWnd, bar, pos, TRUE);
     RedrawNow(m_hWnd);
+}
+
+void CEditBrushstyleDlg::FitScrollBars() {
+    if (!m_hWnd || m_contentWidth <= 0) return;
+    RECT outer{};
+    ::GetWindowRect(m_hWnd, &outer);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    const int thickness = ::GetSystemMetrics(SM_CXVSCROLL);
+    // A bar takes its thickness from the other way: each is decided again with the other's.
+    bool vertical = m_contentHeight > height, horizontal = m_contentWidth > width - (vertical ? thickness : 0);
+    vertical = m_contentHeight > height - (horizontal ? thickness : 0);
+    horizontal = m_contentWidth > width - (vertical ? thickness : 0);
+    const struct {
+        int bar;
+        bool show;
+        DWORD style;
+    } bars[] = {{SB_VERT, vertical || m_vPos > 0, WS_VSCROLL}, {SB_HORZ, horizontal || m_hPos > 0, WS_HSCROLL}};
+    for (const auto& b : bars)
+        // Showing or hiding resizes the client area, which comes back here: only a change is made.
+        if (((::GetWindowLongA(m_hWnd, GWL_STYLE) & b.style) != 0) != b.show) ::ShowScrollBar(m_hWnd, b.bar, b.show);
+}
+
+void CEditBrushstyleDlg::OnSize(UINT, int, int) {
+    FitScrollBars();
 }
 
 void CEditBrushstyleDlg::OnVScroll(UINT code, UINT position, CScrollBar*) {

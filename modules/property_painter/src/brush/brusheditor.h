@@ -100,6 +100,9 @@ protected:
     void MarkDrawingModified();
     void StopPagePicks();
     void Scroll(int bar, UINT code, UINT position);
+    // Each scroll bar shows only while the content does not fit the pane that way, or while the
+    // children stand scrolled along it.
+    void FitScrollBars();
     int PageOf(LONG id) const;
     int KindOfPage(int page) const;
     HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
@@ -118,6 +121,7 @@ protected:
     afx_msg void OnKindSelected();
     afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnDestroy();
 
     std::string m_tip;

@@ -115,7 +115,7 @@ TEST_F(BrushEditorToolTest, ResetsDockKeepAndRemoveThePane) {
     ASSERT_NE(tool->Editor(), nullptr);
     CEditBrushstyleDlg* pane = tool->Editor();
     EXPECT_EQ(firstAnswer_ & 0xC002, 2);
-    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock 1001 \"Brush Editor\" 286x695"});
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock 1001 \"Brush Editor\" 270x682"});
     const LONG ex = GetWindowLongA(pane->m_hWnd, GWL_EXSTYLE);
     EXPECT_EQ(ex & (WS_EX_STATICEDGE | WS_EX_CLIENTEDGE), WS_EX_STATICEDGE | WS_EX_CLIENTEDGE);
     EXPECT_EQ(GetParent(pane->m_hWnd), frame_);
@@ -229,7 +229,7 @@ TEST_F(BrushEditorToolTest, TheRunningToolEndsOnCodeTwentyTwo) {
     HostTakeFrameEvents();
     ASSERT_TRUE(runner.Start(*loaded.library, loaded.library->FindTool("Tools|BrushStyles"), drawing_));
     const std::string id = std::to_string(runner.RunningCommand());
-    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock " + id + " \"Brush Editor\" 286x695"});
+    EXPECT_EQ(HostTakeFrameEvents(), std::vector<std::string>{"dock " + id + " \"Brush Editor\" 270x682"});
     EXPECT_EQ(runner.Prompt(), "Use palette to edit brush.");
     brushtest::SendCode(22, {Bstr("#cmd_brusheditor")});
     gx::PumpMessages();
@@ -489,6 +489,60 @@ TEST_F(BrushEditorToolTest, TheDockedPaneScrollsItsControlsIntoView) {
     EXPECT_GT(dark, 20);
 }
 
+// The pane's bars come only where its controls do not fit it: none when the pane holds them all,
+// one where one side is short (taking its thickness from the other side), both when both are.
+TEST_F(BrushEditorToolTest, ThePanesBarsShowOnlyWhereItsControlsDoNotFit) {
+    BrushEditorDragger* tool = Start(drawing_);
+    ASSERT_NE(tool->Editor(), nullptr);
+    gx::PumpMessages();
+    const HWND pane = tool->Editor()->m_hWnd;
+    // The controls' extent, unscrolled.
+    int wide = 0, tall = 0;
+    for (HWND child = GetWindow(pane, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        POINT corner{r.right, r.bottom};
+        ScreenToClient(pane, &corner);
+        wide = std::max<int>(wide, corner.x);
+        tall = std::max<int>(tall, corner.y);
+    }
+    ASSERT_GT(wide, 100);
+    ASSERT_GT(tall, 300);
+    struct Case {
+        int width, height;
+        bool vertical, horizontal;
+    } cases[] = {{wide + 40, tall + 40, false, false}, {wide, tall, false, false},     {wide + 40, tall / 2, true, false},
+                 {wide / 2, tall + 40, false, true},   {wide / 2, tall / 2, true, true}, {wide + 8, tall - 8, true, true},
+                 {wide + 40, tall + 40, false, false}};
+    RECT placed{};
+    GetWindowRect(pane, &placed);
+    POINT at{placed.left, placed.top};
+    ScreenToClient(GetParent(pane), &at);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        MoveWindow(pane, at.x, at.y, c.width, c.height, TRUE);
+        gx::PumpMessages();
+        RECT outer{}, client{};
+        GetWindowRect(pane, &outer);
+        GetClientRect(pane, &client);
+        ASSERT_EQ(outer.right - outer.left, c.width);
+        EXPECT_EQ(client.right, c.width - (c.vertical ? 16 : 0));
+        EXPECT_EQ(client.bottom, c.height - (c.horizontal ? 16 : 0));
+        // The corner a bar would take is the pane's own face when no bar is there.
+        HBITMAP shot = gx::WindowSnapshot(frame_);
+        DIBSECTION ds{};
+        ASSERT_TRUE(gx::FlushBitmap(shot, &ds));
+        POINT edge{outer.right - 4, outer.top + c.height / 2};
+        ScreenToClient(frame_, &edge);
+        const BYTE* p = static_cast<const BYTE*>(ds.dsBm.bmBits) + (ds.dsBm.bmHeight - 1 - edge.y) * ds.dsBm.bmWidthBytes + edge.x * 3;
+        const bool scrollTrack = p[0] == 224 && p[1] == 224 && p[2] == 224;
+        DeleteObject(shot);
+        if (!c.vertical) {
+            EXPECT_FALSE(scrollTrack) << "no vertical bar at the right edge";
+        }
+    }
+}
+
 // A PNG file's pixels as 0xRRGGBB words.
 struct Picture {
     uint32_t width = 0, height = 0;
@@ -532,7 +586,8 @@ std::string Quote(const std::string& text) {
 
 // `gxhost tool` as a user runs it on the DGN sample: the frame shows the drawing's view and, docked
 // at its right edge, the "Brush Editor" pane listing the drawing's brush style. Asked for at 150 x 250,
-// the pane takes the 286 x 695 its controls need (its buttons whole), and the view keeps left of it.
+// the pane takes the 270 x 682 its controls need (its buttons whole, no scroll bars), and the view keeps
+// left of it.
 TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     const std::string sample = std::string(GX_SAMPLES_DIR) + "/dgn/smalltest.dgn";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
@@ -553,10 +608,10 @@ TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     Picture picture;
     ASSERT_TRUE(ReadPicture(png, picture)) << png;
     constexpr uint32_t kFace = 0xC0C0C0, kText = 0x000000, kWhite = 0xFFFFFF;
-    const uint32_t left = picture.width - 286;
-    EXPECT_GT(picture.Count(left, 0, picture.width, 695, kFace), 286 * 695 / 4); // the pane's buttons
-    EXPECT_EQ(picture.Count(left, 697, picture.width, picture.height, kFace), 0); // 695 high
-    EXPECT_EQ(picture.Count(left - 20, 0, left - 2, 600, kFace), 0);             // 286 wide
+    const uint32_t left = picture.width - 270;
+    EXPECT_GT(picture.Count(left, 0, picture.width, 682, kFace), 270 * 682 / 4); // the pane's buttons
+    EXPECT_EQ(picture.Count(left, 684, picture.width, picture.height, kFace), 0); // 682 high
+    EXPECT_EQ(picture.Count(left - 20, 0, left - 2, 600, kFace), 0);             // 270 wide
     // The style list's field at the top reads the drawing's one style in black on white.
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kWhite), 1000);
     EXPECT_GT(picture.Count(left + 5, 5, picture.width - 5, 30, kText), 50);
@@ -565,7 +620,7 @@ TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     constexpr uint32_t kWorkspace = 0x808080;
     EXPECT_EQ(picture.Count(0, 600, left, picture.height, kText), 0);
     EXPECT_EQ(picture.Count(0, 600, left, picture.height, kWorkspace), int(left * (picture.height - 600)));
-    EXPECT_EQ(picture.Count(left, 697, picture.width, picture.height, kWorkspace), int(286 * (picture.height - 697)));
+    EXPECT_EQ(picture.Count(left, 684, picture.width, picture.height, kWorkspace), int(270 * (picture.height - 684)));
 
     if (!std::filesystem::exists("/usr/bin/pngcheck")) {
         if (std::getenv("CI")) ADD_FAILURE() << "pngcheck is missing";
