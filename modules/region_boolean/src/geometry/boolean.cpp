@@ -221,6 +221,11 @@ private:
 
 BooleanEnd BooleanRun::Add() {
     if (Rel(m_fo, 0) == Relation::NonIntersect || OuterInsideOtherHole()) return BooleanEnd::Refused;
+    // A figure without holes inside another without holes (or the same as it): the other is the union.
+    if (m_h1.empty() && m_h2.empty() && (Rel(m_fo, 0) == Relation::Internal || Rel(m_so, 0) == Relation::Internal)) {
+        Region({Rel(m_fo, 0) == Relation::Internal ? m_so : m_fo});
+        return BooleanEnd::Done;
+    }
     double x = 0, y = 0;
     Contour unionOuter;
     if (!FindTraceStart(m_fo, m_so, x, y, m_eps) || !Trace(m_e1.Outer, m_e2.Outer, x, y, unionOuter))
