@@ -224,15 +224,6 @@ bool CommandNameIs(const std::string& path, const std::string& wanted) {
     return hash != std::string::npos && path.compare(hash + 1, std::string::npos, wanted) == 0;
 }
 
-// What the drawing holds, as a hash of its dump: its graphics and tables, without the variables (a
-// variable read for the first time enters the table without changing the drawing).
-size_t DrawingContent(DrawingStruct* d) {
-    std::string dump = HostDumpDrawing(d);
-    const size_t variables = dump.find("\nvariables\n");
-    if (variables != std::string::npos) dump.resize(variables);
-    return std::hash<std::string>()(dump);
-}
-
 // The view shows the drawing's page box (its variables 20574 and 20575), whole and centred in the
 // view window, when it has one.
 void ShowPage(DrawingStruct* d, IDispatch* view) {
@@ -361,9 +352,9 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         [pageOk](HWND dialog, const std::string&) { gx::ClickDlgItem(dialog, pageOk ? IDOK : IDCANCEL); });
 
     out << "tool " << command->commandId << " " << command->path << " (add-in " << command->caption << ")\n";
-    // What the drawing holds before the run: a run that leaves it so did nothing (the tool refused
-    // the picks, discarded its work, or the user ended it).
-    const size_t before = DrawingContent(d);
+    // A run that leaves the drawing as it was did nothing (the tool refused the picks, discarded its
+    // work, or the user ended it).
+    ToolStart start(d);
     bool answer = false;
     const HRESULT hr = HostAddInRun(chosen, command->commandId, &answer);
     beeps();
@@ -373,6 +364,10 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
         err << "gxhost: the tool " << wanted << " cannot start\n";
         result = kExitFailed;
     }
+    // What a tool sets up before it waits for the user (a graphic it holds outside the drawing, made
+    // and taken out again), or sets up and discards when its page is cancelled, is no work on the
+    // drawing.
+    if (HostAppEventSinkCount(app) > 0 || pageCancelled) start.Take();
     double lastX = 0, lastY = 0;
     bool moved = false; // the last pointer input was a move
     for (const auto& [option, value] : inputs) {
@@ -426,11 +421,7 @@ int AddInTool(const std::string& moduleDir, const std::string& input, const std:
     }
     beeps();
     const bool ran = result == kExitOk;
-    if (ran && DrawingContent(d) == before) {
-        err << "gxhost: the tool " << wanted << " left the drawing as it was"
-            << (save.empty() ? "" : ": nothing is saved to " + save) << "\n";
-        result = kExitFailed;
-    }
+    if (ran && !start.Changed(wanted, save, err)) result = kExitFailed;
     HostSetToolEventsListener(nullptr);
     gx::SetMessageBoxResponder(previousBoxes);
     gx::SetDialogResponder(previousDialogs);

@@ -15,7 +15,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <ostream>
+#include <sstream>
 
 namespace gxhost {
 
@@ -151,6 +153,53 @@ bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string
     DeleteObject(shot);
     if (!saved) error = "cannot save " + path + (error.empty() ? "" : ": " + error);
     return saved;
+}
+
+void ToolStart::Take() {
+    if (!m_drawing) return;
+    DrawingRecSetFlags(m_drawing, DrawingRecFlags(m_drawing) & ~DWORD(DRAWING_FLAG_MODIFIED));
+    m_dump = HostDumpDrawing(m_drawing);
+}
+
+namespace {
+
+// A dump split into what comes before its variables and its variable lines by id.
+struct DumpParts {
+    std::string head;
+    std::map<std::string, std::string> variables;
+};
+
+DumpParts SplitDump(const std::string& dump) {
+    DumpParts parts;
+    const size_t at = dump.find("\nvariables\n");
+    parts.head = dump.substr(0, at);
+    if (at == std::string::npos) return parts;
+    std::istringstream lines(dump.substr(at + 11));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        parts.variables[line.substr(start, line.find(' ', start) - start)] = line;
+    }
+    return parts;
+}
+
+} // namespace
+
+bool ToolStart::Changed(const std::string& tool, const std::string& save, std::ostream& err) const {
+    bool changed = m_drawing && (DrawingRecFlags(m_drawing) & DRAWING_FLAG_MODIFIED);
+    if (changed) {
+        // What it holds against the start: a variable the start lacks entered the table when read.
+        const DumpParts then = SplitDump(m_dump), now = SplitDump(HostDumpDrawing(m_drawing));
+        changed = then.head != now.head;
+        for (auto it = then.variables.begin(); !changed && it != then.variables.end(); ++it) {
+            const auto found = now.variables.find(it->first);
+            changed = found == now.variables.end() || found->second != it->second;
+        }
+    }
+    if (changed) return true;
+    err << "gxhost: the tool " << tool << " left the drawing as it was"
+        << (save.empty() ? "" : ": nothing is saved to " + save) << "\n";
+    return false;
 }
 
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -302,6 +351,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
         runner.SetLogSink([&out](const std::string& line) { out << line << "\n"; });
         const HostToolInfo& info = library->Tools()[size_t(index)];
         out << "tool " << info.commandId << " " << info.commandName << " (" << info.MenuPath() << ")\n";
+        const ToolStart start(d);
         if (!runner.Start(*library, index, d) || !runner.Running()) {
             err << "gxhost: the tool " << wanted << " cannot start\n";
             result = kExitFailed;
@@ -351,6 +401,7 @@ int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std
             console.reset();
         }
         runner.SetLogSink(nullptr);
+        if (result == kExitOk && !start.Changed(wanted, parsed.save, err)) result = kExitFailed;
         if (result == kExitOk && !parsed.save.empty()) {
             char error[1024] = "";
             if (!GraphicFileSaveEx(nullptr, d, app, parsed.save.c_str(), 0, error, sizeof error, 33, 0, nullptr)) {

@@ -31,6 +31,24 @@ bool SnapshotMainFrame(AppStruct* app, DrawingStruct* drawing, const std::string
 bool TakeSnapshotInput(AppStruct* app, DrawingStruct* drawing, const std::string& path, std::ostream& out,
                        std::ostream& err, bool repaintViews = true);
 
+// The drawing a tool run starts from. Whether the run changed it is told by the drawing's own modified
+// mark (cleared at the start) and, once that is set, by what the drawing holds (its dump, variables
+// included): a change the tool took back itself, such as a highlight put back, leaves the drawing as it
+// was, and so does a variable that only entered the table when it was read for the first time.
+class ToolStart {
+public:
+    explicit ToolStart(DrawingStruct* drawing) : m_drawing(drawing) { Take(); }
+    // The drawing as it is now becomes the start (after what a tool sets up before it waits for input).
+    void Take();
+    // True when the run changed the drawing; else the run failed: said on `err` (with OUT, when one
+    // was to be written, named as not saved) and false.
+    bool Changed(const std::string& tool, const std::string& save, std::ostream& err) const;
+
+private:
+    DrawingStruct* m_drawing;
+    std::string m_dump;
+};
+
 int Tools(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int Tool(const std::string& moduleDir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -87,6 +87,24 @@ protected:
         if (!gxhost_test::ReadPng(png, image) || image.width < 800 || image.height < 600) return -1;
         return 800 * 600 - image.Count(0, 0, 800, 600, 0xFFFFFF);
     }
+    // The box of the view's pixels that differ between two pictures (x0 > x1 when none do).
+    struct Box {
+        int x0 = 800, y0 = 600, x1 = -1, y1 = -1;
+    };
+    static Box Changed(const std::string& from, const std::string& to) {
+        gxhost_test::Image a, b;
+        Box box;
+        if (!gxhost_test::ReadPng(from, a) || !gxhost_test::ReadPng(to, b) || a.width != b.width ||
+            a.height != b.height || a.width < 800 || a.height < 600)
+            return box;
+        for (uint32_t y = 0; y < 600; ++y)
+            for (uint32_t x = 0; x < 800; ++x)
+                if (a.At(x, y) != b.At(x, y)) {
+                    box.x0 = std::min(box.x0, int(x)), box.x1 = std::max(box.x1, int(x));
+                    box.y0 = std::min(box.y0, int(y)), box.y1 = std::max(box.y1, int(y));
+                }
+        return box;
+    }
     TempDir home_, work_;
 };
 
@@ -179,12 +197,9 @@ TEST_F(AddInHome, TheRegionBooleanTakesTheHostsClosedShapesAndCircles) {
     ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
     const std::string script = work_.File("rectangles.py"), rectangles = work_.File("rectangles.gxd"),
                       circles = work_.File("circles.gxd");
-    gxhost_test::WriteFile(script, "import gxcom, sys\n"
-                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
-                                   "d = app.Drawings.Add()\n"
-                                   "d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
-                                   "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
-                                   "d.SaveAs(sys.argv[1])\n");
+    gxhost_test::WriteFile(
+        script, gxhost_test::DrawingScript("d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                           "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"));
     ASSERT_EQ(Gxhost("script " + script + " " + rectangles, output), 0) << output;
     ASSERT_EQ(Gxhost("info --dump " + rectangles, output), 0) << output;
     ASSERT_NE(output.find("closed 0x1 vertices (0 0 0) (10 0 0) (10 10 0) (0 10 0)\n"), std::string::npos) << output;
@@ -304,14 +319,19 @@ TEST_F(AddInHome, RunsThatChangeNothingFailAndSaveNothing) {
     std::string output;
     ASSERT_EQ(Gxhost("register RegionBoolean", output), 0) << output;
     const std::string script = work_.File("apart.py"), plan = work_.File("apart.gxd");
-    gxhost_test::WriteFile(script, "import gxcom, sys\n"
-                                   "app = gxcom.CreateObject('ZEMOGX.Application')\n"
-                                   "d = app.Drawings.Add()\n"
-                                   "d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
-                                   "d.Graphics.AddLineRectangle(20, 20, 0, 30, 30, 0)\n"
-                                   "d.Graphics.AddLineSingle(50, 0, 0, 60, 0, 0)\n"
-                                   "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
-                                   "d.SaveAs(sys.argv[1])\n");
+    gxhost_test::WriteFile(
+        script, gxhost_test::DrawingScript("d.Graphics.AddLineRectangle(0, 0, 0, 10, 10, 0)\n"
+                                           "d.Graphics.AddLineRectangle(20, 20, 0, 30, 30, 0)\n"
+                                           "d.Graphics.AddLineSingle(50, 0, 0, 60, 0, 0)\n"
+                                           "d.Graphics.AddLineRectangle(5, 5, 0, 15, 15, 0)\n"
+                                           "d.Graphics.AddLineRectangle(100, 0, 0, 110, 10, 0)\n"
+                                           "d.Graphics.AddLineRectangle(110, 0, 0, 120, 10, 0)\n"
+                                           "d.Graphics.AddLineRectangle(200, 0, 0, 230, 30, 0)\n"
+                                           "d.Graphics.AddLineRectangle(205, 5, 0, 215, 15, 0)\n"
+                                           "d.Graphics.AddLineRectangle(300, 0, 0, 310, 10, 0)\n"
+                                           "d.Graphics.AddLineRectangle(310, 10, 0, 320, 20, 0)\n"
+                                           "d.Graphics.AddLineRectangle(400, 0, 0, 410, 10, 0)\n"
+                                           "d.Graphics.AddCircleCenterAndPoint(411, 5, 0, 412, 5, 0)\n"));
     ASSERT_EQ(Gxhost("script " + script + " " + plan, output), 0) << output;
     const std::string out = work_.File("out.gxd");
     struct Case {
@@ -320,12 +340,19 @@ TEST_F(AddInHome, RunsThatChangeNothingFailAndSaveNothing) {
         const char* told; // the tool's message; null: none
         int exit;
     } cases[] = {
-        {"Add", "--point 0,0 --point 20,20", "don't intersect.The operation is discarded.", 1},
-        {"Subtract", "--point 0,0 --point 30,30", "don't intersect.The operation is discarded.", 1},
-        {"Intersect", "--point 20,20 --point 0,0", "don't intersect.The operation is discarded.", 1},
+        {"Add", "--point 0,0 --point 20,20", "don't intersect. The operation is discarded.", 1},
+        {"Subtract", "--point 0,0 --point 30,30", "don't intersect. The operation is discarded.", 1},
+        {"Intersect", "--point 20,20 --point 0,0", "don't intersect. The operation is discarded.", 1},
         {"Add", "--point 50,0 --point 0,0", "is not closed", 1},
         {"Add", "--point 0,0 --point 0,0", "This object is already selected.", 1},
         {"Add", "--point 0,0", nullptr, 1},
+        // Squares along one edge have no common area; a square inside the other leaves nothing of
+        // itself; squares touching at a corner share nothing.
+        {"Intersect", "--point 100,0 --point 120,10", "would hold no area. The operation is discarded.", 1},
+        {"Subtract", "--point 205,5 --point 200,0", "would hold no area. The operation is discarded.", 1},
+        {"Add", "--point 300,0 --point 320,20", "don't intersect. The operation is discarded.", 1},
+        {"Intersect", "--point 300,0 --point 320,20", "don't intersect. The operation is discarded.", 1},
+        {"Add", "--point 400,0 --point 412,5", "don't intersect. The operation is discarded.", 1},
         // The neighbour that does its work: the figures that meet.
         {"Add", "--point 0,0 --point 15,15", nullptr, 0},
     };
@@ -369,6 +396,84 @@ TEST_F(AddInHome, RunsThatChangeNothingFailAndSaveNothing) {
     }
 }
 
+// Every tool `tools` lists (the tool libraries' and the registered add-ins'), and the host's own: ended
+// at once, it leaves the drawing as it was, which fails and saves nothing; the tools that draw save
+// what a run of theirs made. Two equal clicks of the line tool make no line.
+TEST_F(AddInHome, EveryToolEndedAtOnceSavesNothingAndARunThatDrawsSaves) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register FramePlacer RegionBoolean", output), 0) << output;
+    ASSERT_EQ(Gxhost("tools", output), 0) << output;
+    // "  ID NAME" of a library's tool, "  ID PATH" of an add-in's command (its name after '#').
+    std::vector<std::string> tools = {"Draw|Line", "Draw|Circle|CenterAndPoint"};
+    const std::regex listed(R"(\n  \d+ ([^\n]+))");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), listed); it != std::sregex_iterator();
+         ++it) {
+        const std::string name = (*it)[1];
+        tools.push_back(name.find('#') == std::string::npos ? name : name.substr(name.find('#') + 1));
+    }
+    ASSERT_GT(tools.size(), 15u) << output;
+    const std::string plan = std::string(GX_SOURCE_DIR) + "/modules/region_boolean/tests/data/squares.obj";
+    const std::string out = work_.File("out.gxd");
+    for (const std::string& tool : tools) {
+        SCOPED_TRACE(tool);
+        std::filesystem::remove(out);
+        EXPECT_EQ(Gxhost("tool " + plan + " '" + tool + "' --key Escape --save " + out, output), 1) << output;
+        EXPECT_FALSE(std::filesystem::exists(out)) << output;
+        EXPECT_EQ(output.find("saved: "), std::string::npos) << output;
+        EXPECT_TRUE(output.find(" left the drawing as it was: nothing is saved to " + out) !=
+                        std::string::npos ||
+                    output.find(" cannot start") != std::string::npos)
+            << output;
+    }
+    const struct {
+        const char* run;
+        const char* made; // in the saved drawing's summary
+    } runs[] = {
+        {"'Draw|Line' --point 0,0 --point 10,5 --key Escape", "model space: 1 graphic\n"},
+        {"'Draw|Line' --point 0,0 --point 0,0 --point 10,5 --point 10,5 --key Escape",
+         "model space: 1 graphic\n"},
+        {"'Draw|Circle|CenterAndPoint' --point 1,1 --point 4,5 --key Escape", "model space: 1 graphic\n"},
+        {"CMD_STGEOMTOLERANCE --move 5,5 --point 5,5", "model space: 1 graphic\n"},
+        {"" GX_SOURCE_DIR "/modules/region_boolean/tests/data/squares.obj 'Modify|2D Boolean Operations|Add' "
+         "--point 0,0 --point 3,3",
+         "model space: 1 graphic\n"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        std::filesystem::remove(out);
+        ASSERT_EQ(Gxhost(std::string("tool ") + r.run + " --save " + out, output), 0) << output;
+        EXPECT_NE(output.find("saved: " + out), std::string::npos) << output;
+        ASSERT_EQ(Gxhost("info " + out, output), 0) << output;
+        EXPECT_NE(output.find(r.made), std::string::npos) << output;
+    }
+    // Equal clicks alone draw nothing.
+    EXPECT_EQ(Gxhost("tool 'Draw|Line' --point 2,2 --point 2,2 --key Escape --save " + out, output), 1)
+        << output;
+    EXPECT_NE(output.find("left the drawing as it was"), std::string::npos) << output;
+}
+
+// The tool's view zooms to what is drawn: a unit square beside a hidden square far off and a line on a
+// layer that is off fills the view.
+TEST_F(AddInHome, TheToolsViewIsFittedToWhatIsDrawn) {
+    std::string output;
+    ASSERT_EQ(Gxhost("register FramePlacer", output), 0) << output;
+    const std::string script = work_.File("hidden.py"), drawing = work_.File("hidden.gxd");
+    gxhost_test::WriteFile(script, gxhost_test::DrawingScript(gxhost_test::kShownBesideHidden));
+    ASSERT_EQ(Gxhost("script " + script + " " + drawing, output), 0) << output;
+    const std::string shot = OutputFolder() + "/hidden_fitted.png";
+    Gxhost("tool " + drawing + " CMD_STGEOMTOLERANCE --snapshot " + shot + " --key Escape", output);
+    ASSERT_NE(output.find("snapshot: " + shot), std::string::npos) << output;
+    gxhost_test::Image image;
+    ASSERT_TRUE(gxhost_test::ReadPng(shot, image));
+    ASSERT_GE(image.height, 600u);
+    // The rows of the view that show the square's ink.
+    int top = 600, bottom = -1;
+    for (uint32_t y = 0; y < 600; ++y)
+        if (image.Count(0, y, 800, y + 1, 0xFFFFFF) < 800)
+            top = std::min(top, int(y)), bottom = std::max(bottom, int(y));
+    EXPECT_GT(bottom - top, 300) << top << " - " << bottom;
+}
+
 // The tolerance in the view: its outline follows the pointer while it is dragged, the placed frame
 // shows where it was placed (a new drawing shows its page), and the drawing's extents hold the frame.
 TEST_F(AddInHome, TheToleranceShowsWhileDraggedAndWherePlaced) {
@@ -386,6 +491,13 @@ TEST_F(AddInHome, TheToleranceShowsWhileDraggedAndWherePlaced) {
     const int outline = Drawn(dragged), frame = Drawn(placed);
     EXPECT_GT(outline, 100);
     EXPECT_GT(frame, outline); // the frame with its texts
+    // The outline is where the frame goes: the box of the pixels the drag drew is the placed frame's.
+    const Box shown = Changed(before, dragged), landed = Changed(before, placed);
+    EXPECT_NEAR(shown.x0, landed.x0, 2);
+    EXPECT_NEAR(shown.y0, landed.y0, 2);
+    EXPECT_NEAR(shown.x1, landed.x1, 2);
+    EXPECT_NEAR(shown.y1, landed.y1, 2);
+    EXPECT_GT(landed.x1 - landed.x0, 50);
     for (const std::string& args : {"info " + saved, "info --dump " + saved}) {
         ASSERT_EQ(Gxhost(args, output), 0) << output;
         std::smatch m;

@@ -63,7 +63,7 @@ const std::vector<Writer>& Writers() {
         {"publish's page", "publish --folder {dir} --space 'Model space:PNG' --no-browser {in}",
          "pyramid_Model space.htm"},
         {"tool --save", "tool Draw\\|Line --point 0,0 --point 1,1 --key Escape --save {out}", "o.dgn"},
-        {"tool --snapshot", "tool Draw\\|Line --point 0,0 --snapshot {out} --key Escape", "o.png"},
+        {"tool --snapshot", "tool Draw\\|Line --point 0,0 --snapshot {out} --point 1,1 --key Escape", "o.png"},
         {"palette --save-as", "palette ModelExplorer --open {in} --save-as {out}", "o.gxd"},
     };
     return writers;

@@ -31,6 +31,7 @@ PLACEHOLDERS = {"IN", "OUT", "FILE", "NAME", "STEM", "KEY", "MODULE", "DIR", "DR
 # Examples that end in a failure the README describes: the exit code and a piece of what is printed.
 FAILING = {
     "gxhost convert model.skp model.stl": (1, "Unsupported file version"),
+    'gxhost tool "Modify|Pick|Point" --point 0,0': (1, "left the drawing as it was"),
 }
 
 

@@ -5,6 +5,7 @@
 // told as usage errors.
 #include "commands.h"
 #include "commandtest.h"
+#include "gxhostrun.h"
 #include "test_util.h"
 
 #include "coredb/blocks.h"
@@ -368,6 +369,41 @@ TEST_F(RenderRuns, WhatIsDrawnIsFittedWithItsMarginsInTheSpaceWhereTheDrawingIsA
         EXPECT_NEAR(ink.y0, kHeight - 1 - ink.y1, 3);
         const bool across = std::fabs(ink.x0 - 7.8) <= 3, down = std::fabs(ink.y0 - 5.9) <= 3;
         EXPECT_TRUE(across || down) << ink.x0 << ", " << ink.y0 << " - " << ink.x1 << ", " << ink.y1;
+    }
+}
+
+// A picture is fitted to what is drawn: a unit square beside a hidden square far off and a line on a
+// layer that is off fills the picture, by `render` and by the PNG export alike.
+TEST_F(RenderRuns, HiddenGraphicsAndLayersThatAreOffDoNotWidenTheFit) {
+    const std::string script = work_.File("hidden.py"), drawing = work_.File("hidden.gxd");
+    gxhost_test::WriteFile(script, gxhost_test::DrawingScript(gxhost_test::kShownBesideHidden));
+    std::string output;
+    ASSERT_EQ(
+        translatortest::RunCommand(
+            gxhost_test::GxhostCommand(home_.Path(), "script " + script + " " + drawing + " 2>&1"), output),
+        0)
+        << output;
+    const fs::path pictures = fs::path(GXHOST_TEST_OUTPUT_DIR) / "render-fit";
+    fs::create_directories(pictures);
+    const std::string rendered = (pictures / "hidden_render.png").string(),
+                      exported = (pictures / "hidden_export.png").string();
+    const std::vector<std::string> roads[] = {
+        {"render", "--size", "400x300", drawing, rendered},
+        {"--option", "PNG_Export.Width=400", "--option", "PNG_Export.Height=300", "convert", drawing,
+         exported},
+    };
+    for (const std::vector<std::string>& road : roads) {
+        SCOPED_TRACE(road.back());
+        std::string err;
+        ASSERT_EQ(Gxhost(road, err), 0) << err;
+        Image image;
+        ASSERT_TRUE(ReadPng(road.back(), image));
+        const InkBox ink = InkOf(image);
+        ASSERT_GT(ink.pixels, 0) << "nothing drawn";
+        // The square, fitted down the picture's height with its margins.
+        EXPECT_GT(ink.y1 - ink.y0, int(image.height) * 9 / 10)
+            << ink.x0 << ", " << ink.y0 << " - " << ink.x1 << ", " << ink.y1;
+        EXPECT_NEAR(ink.x1 - ink.x0, ink.y1 - ink.y0, 3);
     }
 }
 

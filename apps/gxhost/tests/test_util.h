@@ -46,6 +46,22 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A script of `gxhost script` that makes a drawing with `statements` (on the drawing `d`) and saves it
+// as its first argument.
+inline std::string DrawingScript(const std::string& statements) {
+    return "import gxcom, sys\n"
+           "app = gxcom.CreateObject('ZEMOGX.Application')\n"
+           "d = app.Drawings.Add()\n" +
+           statements + "d.SaveAs(sys.argv[1])\n";
+}
+
+// A unit square at the origin beside what is not drawn: a hidden square far off and a line on a layer
+// that is off.
+inline constexpr const char* kShownBesideHidden =
+    "d.Graphics.AddLineRectangle(0, 0, 0, 1, 1, 0)\n"
+    "d.Graphics.AddLineRectangle(100, 100, 0, 101, 101, 0).Visible = False\n"
+    "d.Layers.Add('Off', Visible=False).AddLineSingle(-100, -50, 0, -99, -50, 0)\n";
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

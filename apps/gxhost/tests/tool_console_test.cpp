@@ -38,7 +38,9 @@ TEST(ToolConsole, TheConsoleTracksATestToolItsPointsAndItsCancel) {
                                               " tool \"Test|Points\" --console --point 0,0 --point 10,5"
                                               " --key Escape"),
                    output);
-    ASSERT_EQ(exit, 0) << output;
+    // The tool was cancelled: the drawing is as it was, which fails the run.
+    ASSERT_EQ(exit, 1) << output;
+    EXPECT_NE(output.find("the tool Test|Points left the drawing as it was"), std::string::npos) << output;
     ExpectInOrder(output, {
                               "CMD_TESTPOINTS (Test|Points)\n",
                               "console window: made\n",
@@ -73,7 +75,7 @@ TEST(ToolConsole, WithoutTheConsoleTheTrackerLibraryOnlyHearsTheClicks) {
     const int exit = RunCommand(GxhostCommand(home.Path(), "--tools " GXHOST_TEST_MODULE_DIR
                                                            " tool \"Test|Points\" --point 0,0 --key Escape"),
                                 output);
-    ASSERT_EQ(exit, 0) << output;
+    ASSERT_EQ(exit, 1) << output; // the tool cancelled changes nothing
     ExpectInOrder(output, {"> --point 0,0\n", "ETNotifyTool(ConsoleTracker.so, 0, 513) -> 0\nEDDnextpoint(#1, 0,0,0, 1) -> 0\n",
                            "EDDcancel(#1) -> 4\n"});
     EXPECT_EQ(output.find("console"), std::string::npos) << output;

@@ -122,6 +122,11 @@ GX_API void GraphicTransform(GraphicStruct* graphic, const MatrixStruct* matrix,
 GX_API int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents,
                                   const MatrixStruct* matrix = nullptr, int flags = 1, int reserved1 = 0,
                                   int reserved2 = 0);
+// The extents of what a redraw of the graphic's drawing draws of it: those of GraphicGetExactExtents
+// without the graphics a redraw leaves out (hidden ones, those on the drawing's invisible layers) and
+// what they hold. Pictures and views are fitted to them.
+GX_API int GraphicGetDrawnExtents(GraphicStruct* graphic, ExtentsStruct* extents,
+                                  const MatrixStruct* matrix = nullptr);
 // The same extents in a record the graphic keeps (borrowed, rewritten by every call, freed with the
 // graphic); null for null.
 GX_API ExtentsStruct* GraphicGetExtents(GraphicStruct* graphic, const MatrixStruct* matrix = nullptr,

@@ -169,7 +169,7 @@ GX_API int RenderSceneDoRender(RenderSceneStruct* scene, ViewportStruct* viewpor
 // Ends the render (making the pixels a background render still owes); the scene is no longer busy.
 GX_API int RenderSceneEndRender(RenderSceneStruct* scene, int reserved = 0);
 // The extents of what the scene renders (the model space of its drawing, else of its viewport's)
-// in the frame of `matrix`, as GraphicGetExactExtents gives them; 0 (extents empty) when there is none.
+// in the frame of `matrix`, as GraphicGetDrawnExtents gives them; 0 (extents empty) when there is none.
 GX_API int RenderSceneGetExtents(RenderSceneStruct* scene, ExtentsStruct* extents, const MatrixStruct* matrix,
                                  int flags = 1);
 // Whether the scene may render in the background.

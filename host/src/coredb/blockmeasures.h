@@ -49,6 +49,11 @@ public:
     // of exact descents; otherwise the block is walked through.
     void AddExtents(const GraphicStruct* g, const MatrixStruct& frame, ExtentsStruct* e, int depth);
 
+    // From now on the measures leave out what a redraw leaves out (DrawnByRedraw), with the layers of
+    // `hiddenLayers` (borrowed; it outlives the measures).
+    void MeasureDrawnOnly(const std::unordered_set<TableEntry>* hiddenLayers) {
+        m_hiddenLayers = hiddenLayers;
+    }
     // The blocks being walked through, outermost first: a block met again inside itself is not walked.
     bool IsOpen(const GraphicStruct* block) const;
     void Enter(const GraphicStruct* block) { m_open.push_back(block); }
@@ -64,7 +69,15 @@ private:
     std::unordered_map<const GraphicStruct*, Measure> m_done;
     std::vector<const GraphicStruct*> m_open;
     int64_t m_exactLeft = int64_t(1) << 20;
+    const std::unordered_set<TableEntry>* m_hiddenLayers = nullptr; // set: only what a redraw draws
 };
+
+// The layers a redraw of the drawing leaves out: those of the layer set `layerSet` does not hold when
+// it is one the drawing has, else the invisible ones.
+void CollectHiddenLayers(const DrawingStruct* drawing, LONG layerSet, std::unordered_set<TableEntry>& hidden);
+// Whether a redraw walks the graphic (and what it holds): not hidden (visible flag, kinds 14, 16 and
+// 128, hidden attributes, a hidden camera) and not on one of the layers left out.
+bool DrawnByRedraw(const GraphicStruct* g, const std::unordered_set<TableEntry>& hiddenLayers);
 
 // The mapping of view coordinates to pixels a drawing walk uses: px = ax x + bx, py = ay y + by.
 struct PixelMap {

@@ -274,6 +274,20 @@ struct Dumper {
             Line(1, std::to_string(e.id) + " " + Quote(e.name) + detail(e));
     }
 
+    static std::string ViewText(const ViewportStruct& view) {
+        const ViewportStruct* vp = &view;
+        std::string s = " space " + std::to_string(vp->spaceMode);
+        if (vp->matrix) s += " matrix " + Matrix(*vp->matrix);
+        if (vp->camera)
+            s += " camera (" + Num(vp->camera->position[0]) + " " + Num(vp->camera->position[1]) + " " +
+                 Num(vp->camera->position[2]) + ") (" + Num(vp->camera->target[0]) + " " +
+                 Num(vp->camera->target[1]) + " " + Num(vp->camera->target[2]) + ")";
+        if (ExtentsValid(&vp->extents))
+            s += " extents " + Num(vp->extents.x1) + " " + Num(vp->extents.y1) + " " + Num(vp->extents.z1) +
+                 " " + Num(vp->extents.x2) + " " + Num(vp->extents.y2) + " " + Num(vp->extents.z2);
+        return s;
+    }
+
     void Run() {
         Line(0, "drawing paper " + std::to_string(d->paperWidth) + "x" + std::to_string(d->paperHeight) +
                     " space " + std::to_string(d->spaceMode) + " background " + Hex(d->background));
@@ -324,20 +338,11 @@ struct Dumper {
                 if (id) s += " " + std::to_string(id);
             return s;
         });
-        Table("views", d->views, [](TableEntryRec& e) {
-            ViewportStruct* vp = static_cast<ViewRec*>(e.payload.get())->viewport.get();
-            std::string s = " space " + std::to_string(vp->spaceMode);
-            if (vp->matrix) s += " matrix " + Matrix(*vp->matrix);
-            if (vp->camera)
-                s += " camera (" + Num(vp->camera->position[0]) + " " + Num(vp->camera->position[1]) + " " +
-                     Num(vp->camera->position[2]) + ") (" + Num(vp->camera->target[0]) + " " +
-                     Num(vp->camera->target[1]) + " " + Num(vp->camera->target[2]) + ")";
-            if (ExtentsValid(&vp->extents))
-                s += " extents " + Num(vp->extents.x1) + " " + Num(vp->extents.y1) + " " +
-                     Num(vp->extents.z1) + " " + Num(vp->extents.x2) + " " + Num(vp->extents.y2) + " " +
-                     Num(vp->extents.z2);
-            return s;
-        });
+        Table("views", d->views,
+              [](TableEntryRec& e) { return ViewText(*static_cast<ViewRec*>(e.payload.get())->viewport); });
+        // The view the drawing shows, once a camera looks at it (a named view activated, a view set).
+        if (const ViewportStruct* active = d->activeViewport.get(); active && active->camera)
+            Line(0, "active view" + ViewText(*active));
         Line(0, "blocks");
         for (auto& [serial_, e] : d->blocks->entries) {
             auto* b = static_cast<BlockRec*>(e.payload.get());

@@ -157,6 +157,7 @@ int64_t BlockMeasures::SizeOf(const GraphicStruct* g, int depth) {
 void BlockMeasures::AddExtents(const GraphicStruct* g, const MatrixStruct& frameIn, ExtentsStruct* e,
                                int depth) {
     if (depth > HOST_MAX_NESTING || g->kind == GRAPHIC_KIND_EED) return;
+    if (m_hiddenLayers && !DrawnByRedraw(g, *m_hiddenLayers)) return;
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's
     if (!(g->flags & GRAPHIC_FLAG_OUTLINE_HIDDEN)) {
@@ -287,6 +288,20 @@ int GraphicGetExactExtents(GraphicStruct* graphic, ExtentsStruct* extents, const
     MatrixStruct frame;
     if (matrix) frame = *matrix;
     hostdb::BlockMeasures measures;
+    measures.AddExtents(graphic, frame, extents, 0);
+    return ExtentsValid(extents) ? 1 : 0;
+}
+
+int GraphicGetDrawnExtents(GraphicStruct* graphic, ExtentsStruct* extents, const MatrixStruct* matrix) {
+    if (!extents) return 0;
+    ExtentsSetEmpty(extents);
+    if (!graphic) return 0;
+    MatrixStruct frame;
+    if (matrix) frame = *matrix;
+    std::unordered_set<TableEntry> hidden;
+    if (const DrawingStruct* d = hostdb::DrawingOfGraphic(graphic)) hostdb::CollectHiddenLayers(d, 0, hidden);
+    hostdb::BlockMeasures measures;
+    measures.MeasureDrawnOnly(&hidden);
     measures.AddExtents(graphic, frame, extents, 0);
     return ExtentsValid(extents) ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <hostapp.h>
 #include <hosttools.h>
 #include "tools/toolframe.h"
+#include "undo.h"
 
 #include <mutex>
 
@@ -35,16 +36,29 @@ void InvalidateViewWindows() {
     }
 }
 
-// The active viewport of the active drawing takes the camera and extents of a named view.
+// The active viewport of the active drawing takes the camera and extents of a named view (the drawing
+// without one gets one like it). The drawing keeps its active view: it is modified.
 void ShowNamedView(TableEntry view) {
     DrawingStruct* d = ActiveDrawing();
-    ViewportStruct* target = d ? DrawingGetActiveViewport(d) : nullptr;
     ViewportStruct* source = d ? ViewGetViewport(d, view) : nullptr;
-    if (!target || !source) return;
-    if (CameraStruct* camera = ViewportGetCamera(target))
-        if (const CameraStruct* named = ViewportGetCamera(source)) CameraCopyFrom(named, camera);
-    ViewportSetExtents(target, ViewportGetExtents(source), 7);
-    if (HWND window = ViewportGetWindow(target)) InvalidateRect(window, nullptr, TRUE);
+    if (!source) return;
+    ViewportStruct* target = DrawingGetActiveViewport(d);
+    if (!target) {
+        HostDrawingSetActiveViewport(d, source);
+    } else {
+        if (const CameraStruct* named = ViewportGetCamera(source)) {
+            if (CameraStruct* camera = ViewportGetCamera(target)) {
+                CameraCopyFrom(named, camera);
+            } else if (CameraStruct* copy = CameraNewEx()) {
+                CameraCopyFrom(named, copy);
+                ViewportSetCamera(target, copy);
+            }
+        }
+        ViewportSetExtents(target, ViewportGetExtents(source), 7);
+    }
+    hostdb::MarkDrawingModified(d);
+    if (target)
+        if (HWND window = ViewportGetWindow(target)) InvalidateRect(window, nullptr, TRUE);
 }
 
 } // namespace mainwindow

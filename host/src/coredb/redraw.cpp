@@ -142,13 +142,7 @@ Redrawer::Redrawer(HDC dc, DrawingStruct* drawing, ViewportStruct* viewport, con
     // A graphic in no drawing (a preview) has no layers to hide and no styles but the standard ones.
     // A viewport showing a layer set (one the drawing still has) shows exactly the set's layers;
     // otherwise the visible ones show.
-    const LONG set = drawing ? viewport->layerSetId : 0;
-    const bool bySet = set && hostdb::FindEntry(drawing->layerSets, set);
-    if (drawing)
-        for (const auto& [serial, entry] : drawing->layers->entries)
-            if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get());
-                layer && (bySet ? !IsLayerInLSet(drawing->layerSets, set, entry.id) : !layer->visible))
-                m_hiddenLayers.insert(entry.id);
+    if (drawing) CollectHiddenLayers(drawing, viewport->layerSetId, m_hiddenLayers);
     m_saved = SaveDC(m_dc);
     SetBkMode(m_dc, TRANSPARENT);
     m_invisibleStyle = drawing ? LineStyleInvisible(drawing->lineStyles, 0) : 0;
@@ -181,10 +175,6 @@ void Redrawer::ReleaseObjects() {
     m_pens.clear();
     m_brushes.clear();
     m_fonts.clear();
-}
-
-bool Redrawer::LayerShown(TableEntry layer) const {
-    return layer == 0 || !m_hiddenLayers.count(layer);
 }
 
 void Redrawer::SetGround(COLORREF ground) {
@@ -837,14 +827,26 @@ void Redrawer::ShowThroughViewport(GraphicStruct* g, const MatrixStruct& frame, 
     std::swap(hidden, m_hiddenLayers);
 }
 
-void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth) {
-    if (depth > HOST_MAX_NESTING || !(g->flags & GRAPHIC_FLAG_VISIBLE)) return;
+void CollectHiddenLayers(const DrawingStruct* drawing, LONG set, std::unordered_set<TableEntry>& hidden) {
+    const bool bySet = set && hostdb::FindEntry(drawing->layerSets, set);
+    for (const auto& [serial, entry] : drawing->layers->entries)
+        if (auto* layer = dynamic_cast<LayerRec*>(entry.payload.get());
+            layer && (bySet ? !IsLayerInLSet(drawing->layerSets, set, entry.id) : !layer->visible))
+            hidden.insert(entry.id);
+}
+
+bool DrawnByRedraw(const GraphicStruct* g, const std::unordered_set<TableEntry>& hiddenLayers) {
+    if (!(g->flags & GRAPHIC_FLAG_VISIBLE)) return false;
     if (g->kind == GRAPHIC_KIND_EED || g->kind == GRAPHIC_KIND_HIDDEN || g->kind == GRAPHIC_KIND_INTERNAL)
-        return;
-    if (!LayerShown(g->layer)) return;
-    if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return;
+        return false;
+    if (g->layer != 0 && hiddenLayers.count(g->layer)) return false;
+    if (g->text && (g->text->record.attributeFlags & TEXT_ATTRIBUTE_HIDDEN)) return false;
+    return !IsHiddenCamera(const_cast<GraphicStruct*>(g));
+}
+
+void Redrawer::Walk(GraphicStruct* g, const MatrixStruct& frameIn, const Attrs& inherited, int depth) {
+    if (depth > HOST_MAX_NESTING || !DrawnByRedraw(g, m_hiddenLayers)) return;
     if (m_viewport->cameraId && g->id == m_viewport->cameraId && g->idDrawing == m_drawing) return; // the eye itself
-    if (IsHiddenCamera(g)) return;
     if (m_insideBlocks) m_gate.Charge(g->vertices.size());
     MatrixStruct frame = frameIn;
     if (g->matrix) hostgeom::Multiply4(g->matrix->m, frameIn.m, frame.m); // own frame, then the parent's

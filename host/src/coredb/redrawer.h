@@ -23,9 +23,9 @@ struct RedrawIndexStruct {
         double low, high;
         uint32_t child;
     };
-    std::vector<Span> spans;     // by low; each no taller than `tallest`
+    std::vector<Span> spans; // by low; each no taller than `tallest`
     double tallest = 0.0;
-    std::vector<Span> tall;      // spans taller than a sixteenth of the whole, looked at by every part
+    std::vector<Span> tall;       // spans taller than a sixteenth of the whole, looked at by every part
     std::vector<uint32_t> always; // children without a box
     std::vector<uint32_t> picked; // a part's children, in their order
 };
@@ -54,7 +54,8 @@ public:
     void DrawSpace(const RECT& clip, Pass pass);
     // Draws one graphic and what it holds, clipped to `clip`, through the viewport and the matrices and
     // attributes of its parents (GraphicDrawEx2); a matrix given stands for the parents' matrices.
-    void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr, Pass pass = Pass::All);
+    void DrawGraphic(GraphicStruct* g, const RECT& clip, const MatrixStruct* matrix = nullptr,
+                     Pass pass = Pass::All);
     // Hidden line: the facet pass fills facets in the background colour and draws their visible edges
     // in the colour they are drawn in, where no nearer facet hides them.
     void SetHiddenLine(bool on) { m_hiddenLine = on; }
@@ -104,12 +105,12 @@ private:
     // A fill keeps the background's own colour (a white box hides what lies behind it on white);
     // lines and texts in it are drawn in the contrasting one.
     COLORREF ResolveColour(LONG colour, TableEntry layer, const Attrs& inherited, bool fill = false) const;
-    bool LayerShown(TableEntry layer) const;
 
     // Pixels of a point seen through a frame; false for a point that is no finite number.
     bool ToPixel(const MatrixStruct& frame, double x, double y, double z, double& px, double& py) const;
     // Runs of a graphic's outline as pixels into m_points / m_runs (closing a closed one).
-    // With `fill`, pen-up runs that come back to where they left are passed through (hostdb::FillExcursionEnd).
+    // With `fill`, pen-up runs that come back to where they left are passed through
+    // (hostdb::FillExcursionEnd).
     void OutlineRuns(const GraphicStruct* g, const MatrixStruct& frame, bool fill = false);
     void ArcRuns(const ArcData& arc, const MatrixStruct& frame);
     void AddPoint(double px, double py, bool drawn);
@@ -125,8 +126,8 @@ private:
     // Fills the runs' rings with the gradient of a gradient-fill style (when it has one the host can
     // draw) or else the colour or tiles, letting `transparency` percent of what lies below show
     // (redrawgradient.cpp). False when the style's gradient cannot be drawn and nothing was.
-    bool FillRunsBlended(COLORREF colour, int fillMode, HBRUSH tiles, LONG gradientStyle, const MatrixStruct& frame,
-                         int transparency);
+    bool FillRunsBlended(COLORREF colour, int fillMode, HBRUSH tiles, LONG gradientStyle,
+                         const MatrixStruct& frame, int transparency);
     // A bitmap style's brush: its DIB repeated at the brush scale (redrawbitmap.cpp); null when the
     // style has no bitmap it can draw. Kept for the walk, freed by ReleaseTiles.
     HBRUSH BitmapBrush(LONG style, double scale);
@@ -166,8 +167,8 @@ private:
     bool m_fillRuns = false; // the runs being made outline a fill (which covers the edge's pixels)
     double m_lastX = 0.0, m_lastY = 0.0; // the point added last
     bool m_lastNear = false;
-    bool m_inViewport = false; // drawing what a viewport graphic shows
-    std::vector<INT> m_dx;     // a text's advances
+    bool m_inViewport = false;   // drawing what a viewport graphic shows
+    std::vector<INT> m_dx;       // a text's advances
     std::vector<double> m_curve; // points of a curve being drawn
 
     // What the walk draws on: the clip box in pixels, the ground and the one colour drawn in its place.
@@ -179,7 +180,7 @@ private:
     uint64_t m_scopes = 0; // the scopes given out
     InsertGate m_gate;
     RedrawIndexStruct* m_index = nullptr; // the viewport's, filled for the root being walked
-    int m_insideBlocks = 0; // inserts being spelled out around the graphic drawn
+    int m_insideBlocks = 0;               // inserts being spelled out around the graphic drawn
 
     std::vector<Facet> m_facets;
     std::vector<POINT> m_facetPoints;

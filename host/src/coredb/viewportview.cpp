@@ -170,7 +170,7 @@ int RenderSceneGetExtents(RenderSceneStruct* scene, ExtentsStruct* extents, cons
     if (!scene) return 0;
     DrawingStruct* d = scene->drawing ? scene->drawing : (scene->target ? scene->target->drawing : nullptr);
     if (!d) return 0;
-    return GraphicGetExactExtents(DrawingGetModelRoot(d), extents, matrix, flags);
+    return GraphicGetDrawnExtents(DrawingGetModelRoot(d), extents, matrix);
 }
 
 } // extern "C"

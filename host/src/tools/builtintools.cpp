@@ -237,6 +237,8 @@ INT_PTR NextPoint(EDBaseDragger* d, VertexStruct* v, WORD) {
     } else {
         Follow(t, p);
     }
+    // A point where the line stands adds no segment of length zero: the tool waits for the next one.
+    if (p[0] == t.last[0] && p[1] == t.last[1] && p[2] == t.last[2]) return 0;
     AddLine(t, t.last, p);
     std::memcpy(t.last, p, sizeof p);
     FieldsChanged(t);

@@ -36,12 +36,12 @@ ViewportStruct* ViewportOf(HWND window) {
     return w && w->drawing ? DrawingGetActiveViewport(w->drawing) : nullptr;
 }
 
-// Extents for a viewport that has none: the model space's graphics seen through the view, grown by a
+// Extents for a viewport that has none: the model space's graphics drawn, seen through the view, grown by a
 // tenth on each side; 24 x 18 units about the origin when there are none.
 void DefaultExtents(DrawingStruct* drawing, ViewportStruct* vp) {
     ExtentsStruct* box = ExtentsNewEx();
     GraphicStruct* root = DrawingGetModelRoot(drawing);
-    if (root && GraphicGetExactExtents(root, box, ViewportGetMatrix(vp)) && ExtentsValid(box)) {
+    if (root && GraphicGetDrawnExtents(root, box, ViewportGetMatrix(vp)) && ExtentsValid(box)) {
         const double x1 = ExtentsGetX1(box), y1 = ExtentsGetY1(box), x2 = ExtentsGetX2(box),
                      y2 = ExtentsGetY2(box);
         const double mx = std::max((x2 - x1) / 10, 1e-6), my = std::max((y2 - y1) / 10, 1e-6);

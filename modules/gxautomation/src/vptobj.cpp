@@ -714,19 +714,20 @@ STDMETHODIMP CViewObject::ZoomToExtents() {
         if (GraphicStruct* root = GetViewRootGraphic(drawing, m_viewport, m_followDrawingSpace)) {
             extents = GraphicGetExtents(root, nullptr, nullptr, 1, 0, 0, 0);
             MatrixStruct* matrix = ViewportGetMatrix(m_viewport);
-            if (ViewportGetSpaceMode(m_viewport) == 1 && matrix && extents) {
-                exact = ExtentsNewEx();
-                if (exact) {
-                    ExtentsCopyFrom(exact, extents);
-                    if (IsRenderView())
-                        RenderSceneGetExtents(ViewportGetRenderScene(m_viewport), exact, matrix, 1);
-                    else
-                        GraphicGetExactExtents(root, exact, matrix, 1, 0, 0);
-                    if (ExtentsValid(exact))
-                        extents = exact;
-                    else
-                        ExtentsDispose(&exact);
-                }
+            const bool seen = ViewportGetSpaceMode(m_viewport) == 1 && matrix;
+            // What is drawn, seen through the view in model space: hidden graphics and layers that
+            // are off do not count.
+            exact = extents ? ExtentsNewEx() : nullptr;
+            if (exact) {
+                ExtentsCopyFrom(exact, extents);
+                if (seen && IsRenderView())
+                    RenderSceneGetExtents(ViewportGetRenderScene(m_viewport), exact, matrix, 1);
+                else
+                    GraphicGetDrawnExtents(root, exact, seen ? matrix : nullptr);
+                if (ExtentsValid(exact))
+                    extents = exact;
+                else
+                    ExtentsDispose(&exact);
             }
         }
     if (extents && ExtentsValid(extents)) {

@@ -9,7 +9,10 @@
 
 #include <gxole.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -343,6 +346,26 @@ BOOL CNamedView::OnActivate() {
         FireChangeValue(NOBJ_PROP_ACTIVE);
     }
     return result;
+}
+
+BOOL CNamedView::ShownIn(ViewportStruct* viewport) {
+    CameraStruct* shown = viewport ? ViewportGetCamera(viewport) : nullptr;
+    if (!shown || !CheckAttachment()) return FALSE;
+    ViewportStruct* copy = NamedViewGetCopyOfViewport(m_drawing, m_viewId);
+    SCameraParams mine, theirs;
+    const bool read =
+        copy && mine.ReadFromCamera(ViewportGetCamera(copy), copy) && theirs.ReadFromCamera(shown, viewport);
+    ViewportDispose(&copy);
+    if (!read) return FALSE;
+    const double a[] = {mine.positionX, mine.positionY, mine.positionZ, mine.targetX, mine.targetY,
+                        mine.targetZ,   mine.upX,       mine.upY,       mine.upZ,     mine.x1,
+                        mine.y1,        mine.x2,        mine.y2};
+    const double b[] = {theirs.positionX, theirs.positionY, theirs.positionZ, theirs.targetX, theirs.targetY,
+                        theirs.targetZ,   theirs.upX,       theirs.upY,       theirs.upZ,     theirs.x1,
+                        theirs.y1,        theirs.x2,        theirs.y2};
+    for (size_t i = 0; i < std::size(a); ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-9 * std::max({1.0, std::fabs(a[i]), std::fabs(b[i])})) return FALSE;
+    return TRUE;
 }
 
 BOOL CNamedView::OnDelete() {

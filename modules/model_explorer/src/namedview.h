@@ -92,6 +92,9 @@ public:
     // The member array of a property id (borrowed; null for another id or a missing array).
     SAFEARRAY* GetArray(UINT id) const;
     SCameraParams& CameraParams() { return m_cameraParams; }
+    // Whether the viewport shows the view as stored: its camera's position, target and up vector and
+    // its extents are the view's.
+    BOOL ShownIn(ViewportStruct* viewport);
     TableEntry GetViewId() const { return m_viewId; }
     void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly ? 1 : 0; }
     BOOL IsReadOnly() const { return m_readOnly; }

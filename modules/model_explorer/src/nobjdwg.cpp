@@ -339,6 +339,10 @@ int CNObjDwg::AddFromTableEntry(TableStruct* table, TableEntry id, LONG, BOOL) {
         return 0;
     }
     made->Attach(m_drawing, static_cast<DWORD>(id));
+    // A drawing opened showing one of its views has it active.
+    if (auto* view = dynamic_cast<CNamedView*>(made);
+        view && view->ShownIn(DrawingGetActiveViewport(m_drawing)))
+        view->SetActiveFlag(TRUE);
     Add(made);
     return 0;
 }
@@ -415,9 +419,16 @@ int CNObjDwg::RefreshViewStates(ViewportStruct* viewport, int skipFlag, CNamedOb
             case NOBJ_KIND_WORKPLANE:
                 nobjdwg::Reset(object, nobjdwg::kPropViewByWorkPlane, skip);
                 break;
-            case NOBJ_KIND_VIEW:
-                nobjdwg::Reset(object, NOBJ_PROP_ACTIVE, skip);
+            case NOBJ_KIND_VIEW: {
+                // The view the viewport shows as stored is the active one.
+                auto* view = dynamic_cast<CNamedView*>(object);
+                if (view && view->ShownIn(viewport)) {
+                    if (!object->IsActive()) nobjdwg::SetFlag(object, NOBJ_PROP_ACTIVE, true);
+                } else {
+                    nobjdwg::Reset(object, NOBJ_PROP_ACTIVE, skip);
+                }
                 break;
+            }
             case NOBJ_KIND_CAMERA: {
                 // The camera the viewport looks through is active in model space only.
                 auto* camera = dynamic_cast<CNamedCamera*>(object);

@@ -255,6 +255,51 @@ TEST_F(PaletteInDrawingFile, NamedObjectsOfADrawingWithTextsAndInsertsComeBack) 
     EXPECT_EQ(InsertGetBlockGraphic(back), BlockGetGraphic(BlocksFromDrawing(drawing_), block));
 }
 
+// A named view activated is the view the drawing shows and keeps: the drawing is modified and its dump
+// shows the active view; opened again in a fresh application, the palette finds that view active and
+// no other.
+TEST_F(PaletteInDrawingFile, AnActivatedViewIsKeptWithTheDrawing) {
+    const std::string path = (home_ / "views.gxd").string();
+    const auto newView = [&](const char* name, double x, double y, double z) {
+        ViewportStruct* settings = ViewportNewEx();
+        CameraStruct* camera = CameraNewEx();
+        VertexStruct position, target;
+        VertexSet(&position, x, y, z);
+        VertexSet(&target, 0, 0, 0);
+        CameraSetParameters(camera, &position, &target);
+        ViewportSetCamera(settings, camera);
+        ExtentsSet(ViewportGetExtents(settings), -x - 1, -1, 0, 2, 3, 0);
+        NamedViewNew(drawing_, name, settings);
+        ViewportDispose(&settings);
+    };
+    newView("Plan", 0, -30, 80);
+    newView("Side", 40, 0, 5);
+    AppRecSetActiveDrawing(AppGetCurrentApp(), drawing_);
+    CNObjDwg* collection = manager_->GetCollection(drawing_);
+    collection->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
+    ASSERT_NE(collection->FindByName(NOBJ_KIND_VIEW, "Plan"), nullptr);
+    DrawingRecSetFlags(drawing_, DrawingRecFlags(drawing_) & ~DWORD(DRAWING_FLAG_MODIFIED));
+    const std::string before = HostDumpDrawing(drawing_);
+    ASSERT_TRUE(collection->FindByName(NOBJ_KIND_VIEW, "Plan")->OnActivate());
+    EXPECT_TRUE(DrawingRecFlags(drawing_) & DRAWING_FLAG_MODIFIED);
+    const std::string dump = HostDumpDrawing(drawing_);
+    EXPECT_NE(dump, before);
+    const size_t active = dump.find("\nactive view space ");
+    ASSERT_NE(active, std::string::npos) << dump;
+    const std::string line = dump.substr(active + 1, dump.find('\n', active + 1) - active - 1);
+    EXPECT_NE(line.find(" camera (0 -30 80) (0 0 0)"), std::string::npos) << line;
+    ASSERT_TRUE(Save(path));
+    ASSERT_TRUE(Reopen(path));
+    EXPECT_EQ(HostDumpDrawing(drawing_), dump);
+    collection = manager_->GetCollection(drawing_);
+    collection->Reload(NOBJ_DIRTY_ALL | NOBJ_RELOAD_FULL);
+    for (const char* name : {"Plan", "Side"}) {
+        CNamedObject* view = collection->FindByName(NOBJ_KIND_VIEW, name);
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_EQ(bool(view->IsActive()), std::string(name) == "Plan") << name;
+    }
+}
+
 // A reload costs each graphic the same whatever its depth: groups nested 50,000 deep (deeper than a
 // file holds, as a drawing may be built) reload at once, and a named graphic at the bottom is found.
 TEST_F(PaletteInDrawingFile, AReloadCostsNoWorkPerLevelOfNesting) {

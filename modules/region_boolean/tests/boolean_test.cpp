@@ -225,53 +225,95 @@ TEST(RegionBoolean, RandomFiguresWithHolesMatchGeos) {
 
 // A touching or overlapping pair, and what each operation gives: GEOS's polygons (within 1000·eps
 // times the perimeter of the two figures), the refusal, or nothing made (an empty result).
-enum class Expect { Geos, Refused, Nothing };
+enum class Expect { Geos, Refused, Empty };
 
 struct DegenerateCase {
-    const char* name;
+    std::string name;
     Figure a, b;
     Expect add, subtract, intersect;
 };
 
+// A disc as a regular polygon of 64 vertices, one of them at angle `phase`.
+Contour Disc(double cx, double cy, double r, double phase = 0) {
+    return RegularPolygon(64, cx, cy, r, phase);
+}
+
+// The upper half of a disc about (cx, cy): its arc of 32 chords and its diameter.
+Contour HalfDisc(double cx, double cy, double r) {
+    std::vector<regionfigures::Pt> points;
+    for (int i = 0; i <= 32; ++i)
+        points.push_back({cx + r * std::cos(M_PI * i / 32), cy + r * std::sin(M_PI * i / 32)});
+    return Loop(points);
+}
+
+// Pairs that touch or coincide, straight and curved, against GEOS: figures whose boundaries meet at
+// points alone share nothing (refused by every operation); figures that meet along a stretch without
+// overlapping join and take nothing from each other, their intersection empty; a figure inside the
+// other leaves nothing of itself when subtracted. Every result is a valid polygon for GEOS.
 TEST(RegionBoolean, DegeneratePairsAsWritten) {
     REQUIRE_GEOS();
 #ifdef GX_HAVE_GEOS
     const Geos geos;
-    const Expect G = Expect::Geos, R = Expect::Refused, N = Expect::Nothing;
-    const std::vector<DegenerateCase> cases = {
-        // Side by side along a whole edge: the shared corners count as crossings, so the two are
-        // joined and subtracted; their intersection holds no area.
-        {"shared edge", {Square(0, 0, 2), {}}, {Square(2, 0, 2), {}}, G, G, N},
+    const Expect G = Expect::Geos, R = Expect::Refused, E = Expect::Empty;
+    std::vector<DegenerateCase> cases = {
+        // Side by side along a whole edge: joined, and subtracted to the first as it was.
+        {"shared edge", {Square(0, 0, 2), {}}, {Square(2, 0, 2), {}}, G, G, E},
         // Along part of an edge, overlapping elsewhere.
         {"collinear overlap", {Square(0, 0, 2), {}}, {Loop({{1, 0}, {3, 0}, {3, 1}, {1, 1}}), {}}, G, G, G},
-        {"touching corners", {Square(0, 0, 1), {}}, {Square(1, 1, 1), {}}, R, R, R},
-        {"identical", {Square(0, 0, 2), {}}, {Square(0, 0, 2), {}}, G, R, G},
+        {"identical", {Square(0, 0, 2), {}}, {Square(0, 0, 2), {}}, G, E, G},
         // Inside the other, touching its boundary along part of an edge.
         {"inside touching", {Square(0, 0, 4), {}}, {Loop({{0, 1}, {2, 1}, {2, 3}, {0, 3}}), {}}, G, G, G},
         {"inside", {Square(0, 0, 4), {}}, {Square(1, 1, 1), {}}, G, G, G},
-        {"outside enclosing", {Square(1, 1, 1), {}}, {Square(0, 0, 4), {}}, G, R, G},
+        {"outside enclosing", {Square(1, 1, 1), {}}, {Square(0, 0, 4), {}}, G, E, G},
         // A hole touching its outer contour at a corner, the other figure crossing both.
         {"hole touching outer",
          {Square(0, 0, 4), {Loop({{0, 1.5}, {1, 1}, {1, 2}})}},
          {Loop({{-1, 1.5}, {2, 1.5}, {2, 5}, {-1, 5}}), {}},
-         G, G, G},
+         G,
+         G,
+         G},
         // The second figure inside a hole of the first: they share nothing.
         {"inside a hole", {Square(0, 0, 6), {Square(1, 1, 4)}}, {Square(2, 2, 1), {}}, R, G, R},
+        // A half disc standing on the square's top edge.
+        {"half disc on an edge", {Square(0, 0, 2), {}}, {HalfDisc(1, 2, 1), {}}, G, G, E},
+        {"identical discs", {Disc(0, 0, 1), {}}, {Disc(0, 0, 1), {}}, G, E, G},
     };
+    // Contact at one point, each way round: corners, a corner on an edge, a disc on an edge, two discs.
+    const std::pair<const char*, std::pair<Contour, Contour>> points[] = {
+        {"corners", {Square(0, 0, 1), Square(1, 1, 1)}},
+        {"corner on an edge", {Square(0, 0, 2), Loop({{1, 2}, {2, 3}, {0, 3}})}},
+        {"disc on an edge", {Square(0, 0, 2), Disc(3, 1, 1, M_PI)}},
+        {"disc on a corner", {Square(0, 0, 2), Disc(2 + std::sqrt(0.5), 2 + std::sqrt(0.5), 1, 1.25 * M_PI)}},
+        {"discs", {Disc(0, 0, 1), Disc(2, 0, 1, M_PI)}},
+    };
+    for (const auto& [name, pair] : points)
+        for (const bool swapped : {false, true})
+            cases.push_back({std::string("touching at a point: ") + name + (swapped ? ", swapped" : ""),
+                             {swapped ? pair.second : pair.first, {}},
+                             {swapped ? pair.first : pair.second, {}},
+                             R,
+                             R,
+                             R});
     for (const DegenerateCase& c : cases) {
         const Expect expected[] = {c.add, c.subtract, c.intersect};
         const double tol = 1000 * kTol * (Perimeter(c.a.outer) + Perimeter(c.b.outer));
         for (const BooleanOp op : {BooleanOp::Add, BooleanOp::Subtract, BooleanOp::Intersect}) {
-            SCOPED_TRACE(std::string(c.name) + ", " + kOpNames[int(op)]);
+            SCOPED_TRACE(c.name + ", " + kOpNames[int(op)]);
             const BooleanResult result = Operate(op, c.a, c.b);
             if (expected[int(op)] != Expect::Geos) {
-                EXPECT_EQ(result.End, expected[int(op)] == Expect::Refused ? BooleanEnd::Refused : BooleanEnd::Failed);
+                EXPECT_EQ(result.End,
+                          expected[int(op)] == Expect::Refused ? BooleanEnd::Refused : BooleanEnd::Empty);
                 continue;
             }
             ASSERT_EQ(result.End, BooleanEnd::Done);
             const std::vector<Areas> ours = AreasOfGroups(result.Groups), theirs = GeosAreas(geos, op, c.a, c.b);
             EXPECT_TRUE(SamePolygons(ours, theirs, [&](double) { return tol; }))
                 << "ours  " << Show(ours) << "\nGEOS  " << Show(theirs);
+            for (const ResultGroup& g : result.Groups) {
+                const std::vector<Contour> holes(g.Loops.begin() + 1, g.Loops.end());
+                EXPECT_TRUE(geos.Valid(geos.Figure(g.Loops.front(), holes).get()))
+                    << Describe(Figure{g.Loops.front(), holes});
+            }
         }
     }
 #endif
@@ -300,8 +342,8 @@ TEST(RegionBoolean, FigureInsideTheOther) {
         ASSERT_EQ(r.Groups.size(), 1u);
         EXPECT_EQ(AreasOfGroups(r.Groups)[0], (Areas{4, 1}));
     }
-    // Subtract of the enclosing figure from the small one, and of disjoint figures: refused.
-    EXPECT_EQ(Operate(BooleanOp::Subtract, small, big).End, BooleanEnd::Refused);
+    // Subtract of the enclosing figure from the small one leaves nothing; of disjoint figures: refused.
+    EXPECT_EQ(Operate(BooleanOp::Subtract, small, big).End, BooleanEnd::Empty);
     EXPECT_EQ(Operate(BooleanOp::Subtract, small, Figure{Square(20, 0, 1), {}}).End, BooleanEnd::Refused);
     EXPECT_EQ(Operate(BooleanOp::Add, small, Figure{Square(20, 0, 1), {}}).End, BooleanEnd::Refused);
 }

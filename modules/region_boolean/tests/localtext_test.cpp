@@ -53,9 +53,9 @@ TEST_F(LocalText, OwnTablesInFiveLanguages) {
             EXPECT_FALSE(LoadLocalText(id).empty()) << id << " in " << std::hex << c.language;
     }
     SetThreadUILanguage(0x0409);
-    // The English texts as written, their spacing included.
-    EXPECT_EQ(LoadLocalText(117), u"Selected objects are on different WorkPlanes . The operation will be canceled.");
-    EXPECT_EQ(LoadLocalText(119), u"Contours of selected objects don't intersect.The operation is discarded.");
+    // The English texts as written, a space after each full stop.
+    EXPECT_EQ(LoadLocalText(117), u"Selected objects are on different WorkPlanes. The operation will be canceled.");
+    EXPECT_EQ(LoadLocalText(119), u"Contours of selected objects don't intersect. The operation is discarded.");
     EXPECT_EQ(LoadLocalText(120), u"Boolean2DAdd");
     EXPECT_EQ(LoadLocalText(121), u"Boolean2DIntersect");
     EXPECT_EQ(LoadLocalText(122), u"Boolean2DSubtract");

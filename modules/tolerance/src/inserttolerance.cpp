@@ -362,6 +362,19 @@ HRESULT CInsertTolerance::CreateTolerance(RegenMethod* method) {
 
 // ---- the outline under the cursor and the placement ---------------------------------------------------
 
+HRESULT CInsertTolerance::PlacedCorner(double& x, double& y) {
+    CComPtr<BoundingBox> box;
+    CComPtr<IVertex> low;
+    VARIANT transform = Omitted();
+    HRESULT hr = m_tolerance->CalcBoundingBox(&transform, &box);
+    if (SUCCEEDED(hr) && !box) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = box->get_Min(&low);
+    if (SUCCEEDED(hr) && !low) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = low->get_X(&x);
+    if (SUCCEEDED(hr)) hr = low->get_Y(&y);
+    return hr;
+}
+
 HRESULT CInsertTolerance::BeginDrag(double x, double y) {
     if (!m_view || !m_tolerance) return E_UNEXPECTED;
     m_outline.Clear();
@@ -375,22 +388,13 @@ HRESULT CInsertTolerance::BeginDrag(double x, double y) {
     if (FAILED(hr)) return hr;
     m_dragging = true;
     m_tolerance->put_Visible(VARIANT_FALSE);
-    CComPtr<BoundingBox> box;
-    CComPtr<IVertex> low, high;
-    VARIANT transform = Omitted();
-    hr = m_tolerance->CalcBoundingBox(&transform, &box);
-    if (SUCCEEDED(hr) && !box) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = box->get_Min(&low);
-    if (SUCCEEDED(hr)) hr = box->get_Max(&high);
-    if (SUCCEEDED(hr) && (!low || !high)) hr = E_FAIL;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (SUCCEEDED(hr)) hr = low->get_X(&x0);
-    if (SUCCEEDED(hr)) hr = low->get_Y(&y0);
-    if (SUCCEEDED(hr)) hr = high->get_X(&x1);
-    if (SUCCEEDED(hr)) hr = high->get_Y(&y1);
+    // The outline is held by the corner the placement puts on the pointer, so that it shows where the
+    // frame will go.
+    double x0 = 0, y0 = 0;
+    hr = PlacedCorner(x0, y0);
     double sx = 0, sy = 0;
     VARIANT_BOOL shown = VARIANT_FALSE;
-    if (SUCCEEDED(hr)) hr = m_view->ViewToScreen((x0 + x1) / 2, (y0 + y1) / 2, &sx, &sy, &shown);
+    if (SUCCEEDED(hr)) hr = m_view->ViewToScreen(x0, y0, &sx, &sy, &shown);
     CComVariant begin(LONG(0)), move(LONG(1));
     if (SUCCEEDED(hr)) hr = m_view->DragOutline(&m_outline, sx, sy, &begin);
     if (FAILED(hr)) {
@@ -429,7 +433,11 @@ HRESULT CInsertTolerance::FinishDrag(double x, double y) {
         if (SUCCEEDED(m_view->get_Drawing(&drawing)) && drawing && SUCCEEDED(drawing->get_UCS(&ucs)) && ucs)
             ucs->get__Handle(&ucsHandle);
     }
-    VARIANT rx = Omitted(), ry = Omitted(), rz = Omitted();
+    // The corner the outline was held by lands on the point.
+    double cx = 0, cy = 0;
+    hr = PlacedCorner(cx, cy);
+    if (FAILED(hr)) return hr;
+    CComVariant rx(cx), ry(cy), rz(0.0);
     CComPtr<IMatrix> moved;
     hr = m_tolerance->MoveAbsolute(wx, wy, 0, &rx, &ry, &rz, &moved);
     if (FAILED(hr)) return hr;
@@ -492,7 +500,8 @@ STDMETHODIMP CInsertTolerance::MouseDown(IDispatch* WhichDrawing, IDispatch* Whi
             }
         }
     } else {
-        FinishDrag(X, Y); // the tolerance is discarded
+        // The tolerance is discarded: its outline goes, and nothing is done to it or to the drawing.
+        AbandonDrag();
     }
     m_tolerance.Release();
     if (m_view) m_view->Refresh();

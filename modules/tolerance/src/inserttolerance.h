@@ -74,7 +74,9 @@ private:
     HRESULT CreateTolerance(RegenMethod* method);
     // The prompt line through the host's service (an empty text clears it).
     HRESULT Prompt(const std::u16string& text);
-    // Starts the outline of the tolerance under the cursor in the kept view.
+    // The corner of the tolerance's box that lands on the point where it is placed: its lower left.
+    HRESULT PlacedCorner(double& x, double& y);
+    // Starts the outline of the tolerance under the cursor in the kept view, its corner there.
     HRESULT BeginDrag(double x, double y);
     // Ends the drag at the screen point and moves the tolerance to it, visible.
     HRESULT FinishDrag(double x, double y);

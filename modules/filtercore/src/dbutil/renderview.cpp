@@ -209,11 +209,12 @@ public:
 
     // Steps up to the fitted extents: the temporary viewport with the active viewport's and the
     // drawing's display settings, its camera in model space, a device context to be compatible with,
-    // and the extents of the drawing fitted to width x height. False when one of them cannot be had.
+    // and the extents of what it draws of the drawing fitted to width x height. False when one of them
+    // cannot be had.
     // `fitted` (x1, y1, z1, x2, y2, z2), when given, are the fitted extents of an earlier band of the
     // same image: the drawing is not measured again.
     // With `emptyIsGround`, a space with nothing to measure is drawn as a unit square of background.
-    bool Prepare(int flags, int useViewExtents, int useRenderScene, double width, double height,
+    bool Prepare(int /*redrawFlags*/, int useViewExtents, int useRenderScene, double width, double height,
                  const double* fitted = nullptr, bool emptyIsGround = false) {
         m_viewport = ViewportNewEx(nullptr, 0);
         if (m_viewport == nullptr) return false;
@@ -251,7 +252,7 @@ public:
         if (useViewExtents && activeExtents != nullptr) {
             ExtentsCopyFrom(m_extents, activeExtents);
         } else {
-            GraphicGetExactExtents(root, m_extents, ViewportGetMatrix(m_viewport), flags);
+            GraphicGetDrawnExtents(root, m_extents, ViewportGetMatrix(m_viewport));
             if (!ExtentsValid(m_extents) && activeExtents != nullptr) ExtentsCopyFrom(m_extents, activeExtents);
         }
         if (!ExtentsValid(m_extents)) {

@@ -221,6 +221,11 @@ private:
 
 BooleanEnd BooleanRun::Add() {
     if (Rel(m_fo, 0) == Relation::NonIntersect || OuterInsideOtherHole()) return BooleanEnd::Refused;
+    // A figure without holes inside another without holes (or the same as it): the other is the union.
+    if (m_h1.empty() && m_h2.empty() && (Rel(m_fo, 0) == Relation::Internal || Rel(m_so, 0) == Relation::Internal)) {
+        Region({Rel(m_fo, 0) == Relation::Internal ? m_so : m_fo});
+        return BooleanEnd::Done;
+    }
     double x = 0, y = 0;
     Contour unionOuter;
     if (!FindTraceStart(m_fo, m_so, x, y, m_eps) || !Trace(m_e1.Outer, m_e2.Outer, x, y, unionOuter))
@@ -318,7 +323,9 @@ BooleanEnd BooleanRun::Intersect() {
 
 BooleanEnd BooleanRun::Subtract() {
     const Relation outer = Rel(m_fo, 0);
-    if (outer == Relation::Internal || outer == Relation::NonIntersect) return BooleanEnd::Refused;
+    if (outer == Relation::NonIntersect) return BooleanEnd::Refused;
+    // Inside the second figure (or the same as it), the first has nothing left.
+    if (outer == Relation::Internal) return BooleanEnd::Empty;
 
     // The second figure inside a hole of the first takes nothing from it.
     for (size_t i = 0; i < m_h1.size(); ++i)
@@ -637,7 +644,64 @@ bool BooleanRun::Assemble(std::span<const Contour> pieces) {
     return true;
 }
 
+// The middle of each part of a's edges, cut where b's edges cross them and where b's vertices lie on
+// them, located against b: Overlap at the first part inside b.
+Contact ContactFrom(const ContourEdges& a, const ContourEdges& b, double eps) {
+    const Contour& ca = a.Shape();
+    const Contour& cb = b.Shape();
+    const double margin = SearchMargin(eps, std::max(a.Scale(), b.Scale()));
+    std::vector<int32_t> near;
+    std::vector<double> cuts;
+    bool stretch = false;
+    for (int32_t i = 0; i < a.Count(); ++i) {
+        if (EdgeDegenerate(ca, i, eps)) continue;
+        const double x0 = ca.X[size_t(i)], y0 = ca.Y[size_t(i)];
+        const double dx = ca.X[size_t(i) + 1] - x0, dy = ca.Y[size_t(i) + 1] - y0;
+        const double length2 = dx * dx + dy * dy;
+        // Where a point lies along the edge, from 0 to 1, when it lies on it.
+        const auto along = [&](double x, double y) {
+            const double t = ((x - x0) * dx + (y - y0) * dy) / length2;
+            const double ox = x0 + t * dx - x, oy = y0 + t * dy - y;
+            if (t > 0 && t < 1 && std::fabs(ox) <= eps && std::fabs(oy) <= eps) cuts.push_back(t);
+        };
+        cuts.assign({0.0, 1.0});
+        b.Near(SegmentBox(x0, y0, x0 + dx, y0 + dy), margin, near);
+        for (const int32_t k : near) {
+            along(cb.X[size_t(k)], cb.Y[size_t(k)]);
+            along(cb.X[size_t(k) + 1], cb.Y[size_t(k) + 1]);
+            double px = 0, py = 0;
+            if (!EdgeDegenerate(cb, k, eps) &&
+                EdgesCross(x0, y0, x0 + dx, y0 + dy, cb.X[size_t(k)], cb.Y[size_t(k)], cb.X[size_t(k) + 1],
+                           cb.Y[size_t(k) + 1], eps, px, py))
+                along(px, py);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const double t = (cuts[c] + cuts[c + 1]) / 2;
+            if (std::fabs(cuts[c + 1] - cuts[c]) * std::sqrt(length2) <= eps) continue;
+            switch (LocatePoint(b, x0 + t * dx, y0 + t * dy, eps)) {
+            case PointLocation::Inside:
+                return Contact::Overlap;
+            case PointLocation::Boundary:
+                stretch = true;
+                break;
+            case PointLocation::Outside:
+                break;
+            }
+        }
+    }
+    return stretch ? Contact::Stretch : Contact::Points;
+}
+
 } // namespace
+
+Contact ContactOf(const ContourEdges& a, const ContourEdges& b, double eps) {
+    const Contact one = ContactFrom(a, b, eps);
+    if (one == Contact::Overlap) return one;
+    const Contact other = ContactFrom(b, a, eps);
+    if (other == Contact::Overlap) return other;
+    return one == Contact::Stretch || other == Contact::Stretch ? Contact::Stretch : Contact::Points;
+}
 
 bool FillRelations(FigureRef first, FigureRef second, double eps) {
     return FillFigureRelations(first, second, FigureEdges(first), FigureEdges(second), eps);
@@ -647,6 +711,19 @@ BooleanResult BooleanGeometry(BooleanOp op, FigureRef first, FigureRef second, d
     BooleanResult result;
     BooleanRun run(first, second, eps, tables);
     if (!run.FillRelations()) return result;
+    // Boundaries that meet: at points alone the figures share nothing; along a stretch without
+    // overlapping they have no common area.
+    if (first.Outer.Relations[0] == Relation::Intersect) {
+        const Contact contact = ContactOf(ContourEdges(first.Outer), ContourEdges(second.Outer), eps);
+        if (contact == Contact::Points) {
+            result.End = BooleanEnd::Refused;
+            return result;
+        }
+        if (contact == Contact::Stretch && op == BooleanOp::Intersect) {
+            result.End = BooleanEnd::Empty;
+            return result;
+        }
+    }
     switch (op) {
     case BooleanOp::Add: result.End = run.Add(); break;
     case BooleanOp::Subtract: result.End = run.Subtract(); break;

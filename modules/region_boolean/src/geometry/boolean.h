@@ -4,6 +4,7 @@
 #pragma once
 
 #include "contour.h"
+#include "edgesearch.h"
 #include "trace.h"
 
 #include <cstdint>
@@ -30,8 +31,18 @@ struct ResultGroup {
 enum class BooleanEnd {
     Done,    // the groups are the result
     Refused, // the figures do not lie as the operation needs: the user is told, nothing changes
+    Empty,   // the result would hold no area: the user is told, nothing changes
     Failed,  // a step failed: nothing changes, silently
 };
+
+// How two outer contours whose boundaries meet lie to each other: their insides overlap, or they only
+// touch, along a stretch of boundary (and maybe at points besides) or at points alone.
+enum class Contact { Overlap, Stretch, Points };
+
+// The contact of two contours that meet (their relation Intersect): each edge of one is cut where the
+// other's edges cross it and where its vertices lie on it, and the middle of each part is located
+// against the other contour.
+Contact ContactOf(const ContourEdges& a, const ContourEdges& b, double eps);
 
 struct BooleanResult {
     BooleanEnd End = BooleanEnd::Failed;
@@ -44,7 +55,10 @@ struct BooleanResult {
 // entry j its relation to the other figure's hole j - 1. False at the first Error.
 bool FillRelations(FigureRef first, FigureRef second, double eps);
 
-// Runs the operation on the two figures (relations filled here). Every list grows as needed; a loop
+// Runs the operation on the two figures (relations filled here). Outer contours that touch only at
+// points share nothing: every operation refuses them. Outer contours that touch along a stretch without
+// overlapping join (Add) and take nothing from each other (Subtract); their intersection is empty. The
+// subtraction of a figure from one that holds it is empty. Every list grows as needed; a loop
 // whose trace fails is left out, and a crossing no probe can leave is passed over.
 BooleanResult BooleanGeometry(BooleanOp op, FigureRef first, FigureRef second, double eps, TraceTables& tables);
 

@@ -16,6 +16,8 @@ namespace {
 // The failure endings' texts (the drawing stays as it was).
 constexpr const char16_t* kTraceFailedText =
     u"The outline of the result could not be traced along these contours. The operation is discarded.";
+constexpr const char16_t* kEmptyResultText =
+    u"The result of the operation would hold no area. The operation is discarded.";
 constexpr const char16_t* kDrawingRefusedText =
     u"The drawing did not take the result graphics. The operation is discarded.";
 
@@ -154,6 +156,10 @@ bool Run::Operate() {
         return Fail();
     }
     // A run that changes nothing says why.
+    if (result.End == BooleanEnd::Empty) {
+        Tell(kEmptyResultText);
+        return Fail();
+    }
     if (result.End != BooleanEnd::Done) {
         Tell(kTraceFailedText);
         return Fail();
