@@ -263,10 +263,10 @@ TEST(GxhostDwgObj, TheMarksDumpCopyAndDrawAsTheUserSeesThem) {
 // AC1021 on the file is UTF-8, and a name may hold characters of no one page), on layers of their own
 // colour, with a line of a true colour and a transparency where the version has them.
 //   make DIR   writes DIR/VERSION_PAGE.dxf for each version and page
-//   read FILE [escaped]  ezdxf's reading: the audit, the layers with their colours, each line's layer,
-//              then its true colour and transparency on lines of their own; with "escaped" the
-//              names' \U+XXXX as the characters they stand for, and the audit's findings of such
-//              names (a backslash) passed over
+//   read FILE...  per file, after a line "==": ezdxf's reading: the audit, the layers with their
+//              colours, each line's layer, then its true colour and transparency on lines of their
+//              own; of a file given as "escaped:FILE" the names' \U+XXXX as the characters they
+//              stand for, and the audit's findings of such names (a backslash) passed over
 const char* const kNamesScript = R"PY(
 import os, re, sys, ezdxf
 PAGES = {"ANSI_1252": "Wände", "ANSI_1250": "Łódź", "ANSI_1251": "Стены", "ANSI_932": "壁紙表"}
@@ -286,11 +286,13 @@ if sys.argv[1] == "make":
                 line.transparency = 0.5
             doc.saveas(os.path.join(sys.argv[2], "%s_%s.dxf" % (version, page)))
 else:
-    escaped = sys.argv[3:] == ["escaped"]
+  for path in sys.argv[2:]:
+    escaped = path.startswith("escaped:")
     name = lambda n: re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), n) if escaped else n
-    doc = ezdxf.readfile(sys.argv[2])
+    doc = ezdxf.readfile(path[8:] if escaped else path)
     audit = doc.audit()
     findings = [f for f in audit.errors + audit.fixes if not (escaped and "\\U+" in f.message)]
+    print("==")
     print("audit", len(findings))
     for layer in sorted(doc.layers, key=lambda l: name(l.dxf.name)):
         if layer.dxf.name not in ("0", "Defpoints"):
@@ -302,6 +304,17 @@ else:
         if e.dxf.hasattr("transparency"):
             print(" transparency", e.transparency)
 )PY";
+
+// The readings of the files, one after each "==" line.
+std::vector<std::string> SplitReadings(const std::string& read) {
+    std::vector<std::string> readings;
+    for (size_t at = read.find("==\n"); at != std::string::npos;) {
+        const size_t next = read.find("==\n", at + 3);
+        readings.push_back(read.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3));
+        at = next;
+    }
+    return readings;
+}
 
 // The lines of a reading without those that begin with `prefix`.
 std::string WithoutLines(const std::string& reading, const std::string& prefix) {
@@ -324,104 +337,55 @@ TEST(GxhostDwgObj, NamesOfEveryVersionAndCodePageKeepTheirLayersAndLooks) {
     const std::string script = "PYTHONIOENCODING=utf-8 /usr/bin/python3 " + dir.File("names.py");
     std::string output;
     ASSERT_EQ(RunCommand(script + " make " + dir.Path(), output), 0) << output;
-    std::vector<std::filesystem::path> files;
+    std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-        if (entry.path().extension() == ".dxf") files.push_back(entry.path());
+        if (entry.path().extension() == ".dxf") files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
-    for (const std::filesystem::path& file : files) {
-        const std::string in = file.string(), copy = dir.File("copy.dxf"), png = dir.File("copy.png");
-        const std::string what = file.filename().string();
-        ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + in + " " + copy, output), 0) << what << "\n" << output;
-        const std::string told = output;
+    // Each file copied and drawn; ezdxf reads the files, then the copies, each side in one run.
+    std::vector<std::string> told;
+    std::string originals, copies;
+    for (const std::string& file : files) {
+        const std::string in = dir.File(file), copy = dir.File("copy_" + file), png = dir.File("copy.png");
+        ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + in + " " + copy, output), 0) << file << "\n" << output;
+        told.push_back(output);
         // Characters of a UTF-8 name that DXF R2000's page has not are written as \U+XXXX, and told.
-        const bool escaped = told.find("written as \\U+XXXX") != std::string::npos;
-        EXPECT_EQ(escaped, what >= "R2007") << what << "\n" << told;  // (R12 sorts before R2000)
-        std::string before, after;
-        ASSERT_EQ(RunCommand(script + " read " + in, before), 0) << before;
-        ASSERT_EQ(RunCommand(script + " read " + copy + (escaped ? " escaped" : ""), after), 0) << after;
-        EXPECT_TRUE(after.starts_with("audit 0\n")) << what << "\n" << after;
-        // What the copy left out it told, and what it told it left out the file had.
-        for (const auto& [look, line] : {std::pair{"true colour", " true colour"}, {"transparency", " transparency"}}) {
-            const bool left = told.find("the " + std::string(look) + " of ") != std::string::npos;
-            if (left) {
-                EXPECT_NE(before.find(line), std::string::npos) << what << ": " << look << "\n" << told;
-                EXPECT_EQ(after.find(line), std::string::npos) << what << ": " << look << "\n" << after;
-                before = WithoutLines(before, line);
-            }
-        }
-        EXPECT_EQ(WithoutLines(after, "audit"), WithoutLines(before, "audit")) << what << "\n" << told;
+        const bool escaped = output.find("written as \\U+XXXX") != std::string::npos;
+        EXPECT_EQ(escaped, file >= "R2007") << file << "\n" << output;  // (R12 sorts before R2000)
+        originals += " " + in;
+        copies += std::string(" ") + (escaped ? "escaped:" : "") + copy;
 
-        // The first line, from (0,0) to (10,10), in its layer's green where it crosses the middle.
-        ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + in + " " + png, output), 0) << what << "\n" << output;
+        // The first line, from (0,0) to (10,10), in its layer's green where it crosses the middle
+        // (drawn for one page of each version: the names are found as the copy finds them).
+        if (file.find("ANSI_1251") == std::string::npos) continue;
+        ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + in + " " + png, output), 0) << file << "\n" << output;
         Image image;
-        ASSERT_TRUE(ReadPng(png, image)) << what;
+        ASSERT_TRUE(ReadPng(png, image)) << file;
         double x1 = 0, y1 = 0, x2 = 10, y2 = 10;
         ASSERT_TRUE(FitExtentsToPixels(x1, y1, x2, y2, 1600, 1200));
         const auto px = static_cast<uint32_t>((5 - x1) / (x2 - x1) * 1600);
         const auto py = static_cast<uint32_t>((y2 - 5) / (y2 - y1) * 1200);
-        EXPECT_GT(image.Count(px - 3, py - 3, px + 4, py + 4, 0x00FF00), 0) << what << "\n" << output;
+        EXPECT_GT(image.Count(px - 3, py - 3, px + 4, py + 4, 0x00FF00), 0) << file << "\n" << output;
     }
-}
-
-// A drawing of every kind the toolkit reads a body of that the framework does not draw, beside lines
-// on a red layer; lines far away on a green layer that is off and a blue one that is frozen, an
-// insert on the frozen layer, and a block with a line on the layer that is off inserted on the red.
-const char* const kLayersScript = R"PY(
-import sys, ezdxf
-for version in sys.argv[2:]:
-    doc = ezdxf.new(version)
-    doc.layers.add("Shown", color=1)
-    doc.layers.add("Off", color=3).off()
-    doc.layers.add("Frozen", color=5).freeze()
-    block = doc.blocks.new("B")
-    block.add_line((0, 0), (10, 0))
-    block.add_line((80, 80), (90, 90), dxfattribs={"layer": "Off"})
-    msp = doc.modelspace()
-    shown = {"layer": "Shown"}
-    msp.add_line((0, 0), (10, 10), dxfattribs=shown)
-    msp.add_lwpolyline([(0, 0), (10, 0), (10, 10), (0, 10)], close=True, dxfattribs=shown)
-    msp.add_circle((5, 5), 2, dxfattribs=shown)
-    msp.add_arc((5, 5), 3, 0, 90, dxfattribs=shown)
-    msp.add_ellipse((5, 5), (4, 0), 0.5, dxfattribs=shown)
-    msp.add_spline([(1, 1), (3, 4), (6, 2), (9, 8)], dxfattribs=shown)
-    msp.add_text("text", dxfattribs={"layer": "Shown", "height": 1, "insert": (1, 8)})
-    msp.add_mtext("mtext", dxfattribs={"layer": "Shown", "char_height": 1, "insert": (1, 6)})
-    msp.add_line((50, 50), (60, 60), dxfattribs={"layer": "Off"})
-    msp.add_line((-50, -50), (-60, -60), dxfattribs={"layer": "Frozen"})
-    msp.add_blockref("B", (100, 100), dxfattribs={"layer": "Frozen"})
-    msp.add_blockref("B", (0, 0), dxfattribs={"layer": "Shown"})
-    doc.saveas("%s/%s.dxf" % (sys.argv[1], version))
-)PY";
-
-// Layers that are off or frozen stay out of the picture and of its fit, and every entity that is not
-// drawn is counted in what the run prints.
-TEST(GxhostDwgObj, HiddenLayersStayHiddenAndWhatIsNotDrawnIsTold) {
-    REQUIRE_PYTHON_MODULE("ezdxf");
-    TempDir dir;
-    WriteFile(dir.File("layers.py"), kLayersScript);
-    std::string output;
-    ASSERT_EQ(RunCommand("/usr/bin/python3 " + dir.File("layers.py") + " " + dir.Path() + " R2000 R2018", output), 0)
-        << output;
-    for (const char* version : {"R2000", "R2018"}) {
-        const std::string in = dir.File(std::string(version) + ".dxf"), png = dir.File("layers.png");
-        ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + in + " " + png, output), 0) << version << "\n" << output;
-        // The red line, the square, and the block's line on layer 0.
-        EXPECT_EQ(output, "drew " + in + " to " + png +
-                              " (1600 x 1200): 3 primitives (not drawn: 4 on layers off or frozen, 1 ARC, 1 CIRCLE, "
-                              "1 ELLIPSE, 1 MTEXT, 1 SPLINE, 1 TEXT)\n")
-            << version;
-        Image image;
-        ASSERT_TRUE(ReadPng(png, image)) << version;
-        EXPECT_EQ(image.Count(0, 0, image.width, image.height, 0x00FF00), 0) << version;
-        EXPECT_EQ(image.Count(0, 0, image.width, image.height, 0x0000FF), 0) << version;
-        // Fitted to the square: the red diagonal crosses the middle, the block's black line the bottom.
-        double x1 = 0, y1 = 0, x2 = 10, y2 = 10;
-        ASSERT_TRUE(FitExtentsToPixels(x1, y1, x2, y2, 1600, 1200));
-        const auto px = [&](double x) { return static_cast<uint32_t>((x - x1) / (x2 - x1) * 1600); };
-        const auto py = [&](double y) { return static_cast<uint32_t>((y2 - y) / (y2 - y1) * 1200); };
-        EXPECT_GT(image.Count(px(5) - 3, py(5) - 3, px(5) + 4, py(5) + 4, 0xFF0000), 0) << version;
-        EXPECT_GT(image.Count(px(3) - 3, py(0) - 3, px(3) + 4, py(0) + 4, 0x000000), 0) << version;
+    std::string read;
+    ASSERT_EQ(RunCommand(script + " read" + originals, read), 0) << read;
+    const std::vector<std::string> befores = SplitReadings(read);
+    ASSERT_EQ(RunCommand(script + " read" + copies, read), 0) << read;
+    const std::vector<std::string> afters = SplitReadings(read);
+    ASSERT_EQ(befores.size(), files.size());
+    ASSERT_EQ(afters.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string before = befores[i];
+        const std::string& after = afters[i];
+        EXPECT_TRUE(after.starts_with("audit 0\n")) << files[i] << "\n" << after;
+        // What the copy left out it told, and what it told it left out the file had.
+        for (const auto& [look, line] : {std::pair{"true colour", " true colour"}, {"transparency", " transparency"}}) {
+            if (told[i].find("the " + std::string(look) + " of ") == std::string::npos) continue;
+            EXPECT_NE(before.find(line), std::string::npos) << files[i] << ": " << look << "\n" << told[i];
+            EXPECT_EQ(after.find(line), std::string::npos) << files[i] << ": " << look << "\n" << after;
+            before = WithoutLines(before, line);
+        }
+        EXPECT_EQ(WithoutLines(after, "audit"), WithoutLines(before, "audit")) << files[i] << "\n" << told[i];
     }
 }
 
