@@ -4,16 +4,97 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace gxhost {
 
-void RecordModelSpace(OdDbDatabase* db, OdGiRecordingDraw& draw, std::string* failures) {
+bool ShownLayersDraw::shown(const OdString& layer) const {
+    // Entities come in runs on one layer: the last answer is kept.
+    if (m_lastKnown && layer == m_lastLayer) return m_lastShown;
+    TkHandle h{};
+    TkTableRecord record{};
+    TkDatabase* tk = m_db->toolkitDatabase();
+    m_lastShown = !TkFindTableRecord(tk, TK_TABLE_LAYER, layer.toAnsi().c_str(), &h) ||
+                  !TkGetTableRecord(tk, h, &record) || (record.layer.color >= 0 && (record.flags & 1) == 0);
+    m_lastLayer = layer;
+    m_lastKnown = true;
+    return m_lastShown;
+}
+
+void ShownLayersDraw::emit(const Shape& shape) {
+    const OdUInt32 layer = layerIndex();
+    if (layer >= m_shown.size()) m_shown.resize(layer + 1, -1);
+    if (m_shown[layer] < 0) m_shown[layer] = shown(this->layer()) ? 1 : 0;
+    if (m_shown[layer]) OdGiRecordingDraw::emit(shape);
+}
+
+std::string LeftOutOfDrawing::describe() const {
+    std::string text;
+    if (hidden) text += std::to_string(hidden) + " on layers off or frozen";
+    for (const auto& [kind, count] : kinds) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
+    return text.empty() ? text : " (not drawn: " + text + ")";
+}
+
+namespace {
+
+// The DXF name of a record that has no object of the framework.
+std::string KindOf(OdDbDatabase* db, const OdDbObjectId& id, TkEntityBody& body) {
+    TkEntityHeader header{};
+    if (!TkGetEntity(db->toolkitDatabase(), TkMakeHandle(id.getHandle()), &header, &body)) return "?";
+    if (header.kind == TK_OTHER) return std::string(body.other.dxfName, strnlen(body.other.dxfName, sizeof body.other.dxfName));
+    const TkSchema* schema = TkEntitySchema(header.kind);
+    return schema && schema->dxfName ? schema->dxfName : "?";
+}
+
+// The entities of the blocks (and of the blocks their inserts name) that are not drawn: of a kind
+// without a drawing here, or on a layer that is off or frozen. Each block once.
+void TallyBlocks(OdDbDatabase* db, const ShownLayersDraw& draw, std::vector<OdDbObjectId>& blocks,
+                 std::unordered_set<OdUInt64>& seen, TkEntityBody& body, LeftOutOfDrawing& leftOut) {
+    while (!blocks.empty()) {
+        const OdDbObjectId block = blocks.back();
+        blocks.pop_back();
+        if (!seen.insert(block.getHandle()).second) continue;
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject().get());
+        if (record.isNull()) continue;
+        for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+            OdDbEntityPtr entity = it->entity();
+            if (entity.isNull()) {
+                ++leftOut.kinds[KindOf(db, it->objectId(), body)];
+            } else if (!draw.shown(entity->layer())) {
+                ++leftOut.hidden;
+            } else if (const auto insert = OdDbBlockReference::cast(entity.get()); !insert.isNull()) {
+                blocks.push_back(insert->blockTableRecord());
+            }
+        }
+    }
+}
+
+} // namespace
+
+void RecordModelSpace(OdDbDatabase* db, ShownLayersDraw& draw, std::string* failures, LeftOutOfDrawing* leftOut) {
     OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    LeftOutOfDrawing none;
+    LeftOutOfDrawing& tally = leftOut ? *leftOut : none;
+    auto body = std::make_unique<TkEntityBody>();
+    std::vector<OdDbObjectId> blocks;
+    std::unordered_set<OdUInt64> seen;
     for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
         try {
             OdDbEntityPtr entity = it->entity();
-            if (!entity.isNull()) draw.draw(entity.get());
+            if (entity.isNull()) {
+                ++tally.kinds[KindOf(db, it->objectId(), *body)];
+            } else if (!draw.shown(entity->layer())) {
+                ++tally.hidden;
+            } else {
+                draw.draw(entity.get());
+                if (const auto insert = OdDbBlockReference::cast(entity.get()); !insert.isNull()) {
+                    blocks.push_back(insert->blockTableRecord());
+                    TallyBlocks(db, draw, blocks, seen, *body, tally);
+                }
+            }
         } catch (const OdError& e) {
             if (failures) *failures += it->objectId().getHandle().ascii() + ": " + odResultName(e.code()) + "\n";
         }

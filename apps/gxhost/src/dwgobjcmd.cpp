@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
+#include <utility>
 
 namespace gxhost {
 
@@ -91,6 +93,29 @@ int Dump(const std::string& in, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+// The one DXF version the DWG toolkit writes.
+constexpr const char* kWrittenVersion = "AC1015";
+
+// " (AC1032)" of a known version, else nothing.
+std::string VersionNote(const char* version) {
+    return version && *version ? std::string(" (") + version + ")" : std::string();
+}
+
+// The names of table and block records that hold "\U+XXXX": the characters of a UTF-8 file (from
+// AC1021 on) that Windows-1252 has not, as DXF R2000 writes them.
+long EscapedNames(TkDatabase* db) {
+    const std::string version = TkLoadedVersion(db);
+    if (version.size() < 6 || version.compare(2, 4, "1021") < 0) return 0;
+    long escaped = 0;
+    auto count = [&](const char* name) { escaped += std::strstr(name, "\\U+") != nullptr; };
+    auto record = std::make_unique<TkTableRecord>();
+    for (int t = 0; t < TK_TABLE_COUNT; ++t)
+        for (size_t at = 0; TkNextTableRecordAt(db, static_cast<TkTable>(t), &at, record.get());) count(record->name);
+    auto block = std::make_unique<TkBlockRecord>();
+    for (size_t at = 0; TkNextBlockRecordAt(db, &at, block.get());) count(block->name);
+    return escaped;
+}
+
 int Copy(const std::string& in, const std::string& output, std::ostream& out, std::ostream& err) {
     OdDbDatabasePtr db = Load(in, err);
     if (db.isNull()) return kExitFailed;
@@ -112,8 +137,17 @@ int Copy(const std::string& in, const std::string& output, std::ostream& out, st
         err << "gxhost: dwgobj: " << why << "\n";
         return kExitFailed;
     }
-    out << "copied " << in << " to " << output << ": " << db->numClassRecords() - kept
+    out << "copied " << in << TerminalText(VersionNote(TkLoadedVersion(db->toolkitDatabase()))) << " to " << output
+        << VersionNote(kWrittenVersion) << ": " << db->numClassRecords() - kept
         << " records read through their classes, " << kept << " kept as read\n";
+    // What the file held that the version written has no room for, told as convert tells it.
+    for (const auto& [code, what] : {std::pair{420, "true colour"}, {430, "colour name"}, {440, "transparency"}})
+        if (const long n = TkLoadedEntitiesWith(db->toolkitDatabase(), code))
+            err << "gxhost: warning: " << output << ": the " << what << " of " << n << (n == 1 ? " entity" : " entities")
+                << " left out: DXF " << kWrittenVersion << ", the version the DWG toolkit writes, has none\n";
+    if (const long n = EscapedNames(db->toolkitDatabase()))
+        err << "gxhost: warning: " << output << ": " << n << (n == 1 ? " name holds" : " names hold")
+            << " characters Windows-1252 has not, written as \\U+XXXX as DXF " << kWrittenVersion << " writes them\n";
     return kExitOk;
 }
 
@@ -121,15 +155,16 @@ int Draw(const std::string& in, const std::string& output, unsigned width, unsig
          std::ostream& err) {
     OdDbDatabasePtr db = Load(in, err);
     if (db.isNull()) return kExitFailed;
-    OdGiRecordingDraw draw;
+    ShownLayersDraw draw(db.get());
     std::string failures;
-    RecordModelSpace(db.get(), draw, &failures);
+    LeftOutOfDrawing leftOut;
+    RecordModelSpace(db.get(), draw, &failures, &leftOut);
     if (!failures.empty()) err << "gxhost: dwgobj: entities that could not be drawn:\n" << failures;
     // Fitted as gxhost render fits a drawing: the box grown to the picture's aspect, 1 % margins.
     const OdGeExtents3d& box = draw.extents();
     double x1 = box.minPoint().x, y1 = box.minPoint().y, x2 = box.maxPoint().x, y2 = box.maxPoint().y;
     if (!box.isValidExtents() || !FitExtentsToPixels(x1, y1, x2, y2, width, height)) {
-        err << "gxhost: dwgobj: " << in << " has nothing to draw\n";
+        err << "gxhost: dwgobj: " << in << " has nothing to draw" << TerminalText(leftOut.describe()) << "\n";
         return kExitFailed;
     }
     HBITMAP picture = PaintPrimitives(db.get(), draw, x1, y1, x2, y2, static_cast<int>(width), static_cast<int>(height));
@@ -145,7 +180,7 @@ int Draw(const std::string& in, const std::string& output, unsigned width, unsig
         return kExitFailed;
     }
     out << "drew " << in << " to " << output << " (" << width << " x " << height << "): " << draw.size()
-        << " primitives\n";
+        << " primitives" << TerminalText(leftOut.describe()) << "\n";
     return kExitOk;
 }
 

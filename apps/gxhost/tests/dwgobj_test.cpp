@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,136 @@ TEST(GxhostDwgObj, TheMarksDumpCopyAndDrawAsTheUserSeesThem) {
                       "25 DRXMESHSAMP \n");
 }
 
+
+// Names in every DXF version ezdxf writes and in code pages of one and two bytes a character (from
+// AC1021 on the file is UTF-8, and a name may hold characters of no one page), on layers of their own
+// colour, with a line of a true colour and a transparency where the version has them.
+//   make DIR   writes DIR/VERSION_PAGE.dxf for each version and page
+//   read FILE...  per file, after a line "==": ezdxf's reading: the audit, the layers with their
+//              colours, each line's layer, then its true colour and transparency on lines of their
+//              own; of a file given as "escaped:FILE" the names' \U+XXXX as the characters they
+//              stand for, and the audit's findings of such names (a backslash) passed over
+const char* const kNamesScript = R"PY(
+import os, re, sys, ezdxf
+PAGES = {"ANSI_1252": "Wände", "ANSI_1250": "Łódź", "ANSI_1251": "Стены", "ANSI_932": "壁紙表"}
+if sys.argv[1] == "make":
+    for version in ["R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"]:
+        for page, name in PAGES.items():
+            doc = ezdxf.new(version)
+            doc.encoding = "cp" + page[5:]
+            names = [name] + (["Wände Стены 壁紙表"] if version >= "R2007" else [])
+            msp = doc.modelspace()
+            for i, n in enumerate(names):
+                doc.layers.add(n, color=3 + i)
+                msp.add_line((0, 0), (10, 10 - i), dxfattribs={"layer": n})
+            if version >= "R2004":
+                line = msp.add_line((0, 0), (10, 0))
+                line.rgb = (255, 128, 0)
+                line.transparency = 0.5
+            doc.saveas(os.path.join(sys.argv[2], "%s_%s.dxf" % (version, page)))
+else:
+  for path in sys.argv[2:]:
+    escaped = path.startswith("escaped:")
+    name = lambda n: re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), n) if escaped else n
+    doc = ezdxf.readfile(path[8:] if escaped else path)
+    audit = doc.audit()
+    findings = [f for f in audit.errors + audit.fixes if not (escaped and "\\U+" in f.message)]
+    print("==")
+    print("audit", len(findings))
+    for layer in sorted(doc.layers, key=lambda l: name(l.dxf.name)):
+        if layer.dxf.name not in ("0", "Defpoints"):
+            print("layer", name(layer.dxf.name), layer.dxf.color)
+    for e in doc.modelspace():
+        print(e.dxftype(), "on", name(e.dxf.layer))
+        if e.dxf.hasattr("true_color"):
+            print(" true colour", e.rgb)
+        if e.dxf.hasattr("transparency"):
+            print(" transparency", e.transparency)
+)PY";
+
+// The readings of the files, one after each "==" line.
+std::vector<std::string> SplitReadings(const std::string& read) {
+    std::vector<std::string> readings;
+    for (size_t at = read.find("==\n"); at != std::string::npos;) {
+        const size_t next = read.find("==\n", at + 3);
+        readings.push_back(read.substr(at + 3, next == std::string::npos ? std::string::npos : next - at - 3));
+        at = next;
+    }
+    return readings;
+}
+
+// The lines of a reading without those that begin with `prefix`.
+std::string WithoutLines(const std::string& reading, const std::string& prefix) {
+    std::string kept;
+    for (size_t at = 0; at < reading.size();) {
+        const size_t end = std::min(reading.find('\n', at), reading.size());
+        if (reading.compare(at, prefix.size(), prefix) != 0) kept.append(reading, at, end - at).append("\n");
+        at = end + 1;
+    }
+    return kept;
+}
+
+// A copy keeps each entity on its layer whatever the version and code page of its name, and keeps
+// what the version written holds of its look; what it cannot hold is told, and nothing else goes.
+// The picture draws each line in its layer's colour.
+TEST(GxhostDwgObj, NamesOfEveryVersionAndCodePageKeepTheirLayersAndLooks) {
+    REQUIRE_PYTHON_MODULE("ezdxf");
+    TempDir dir;
+    WriteFile(dir.File("names.py"), kNamesScript);
+    const std::string script = "PYTHONIOENCODING=utf-8 /usr/bin/python3 " + dir.File("names.py");
+    std::string output;
+    ASSERT_EQ(RunCommand(script + " make " + dir.Path(), output), 0) << output;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().extension() == ".dxf") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    // Each file copied and drawn; ezdxf reads the files, then the copies, each side in one run.
+    std::vector<std::string> told;
+    std::string originals, copies;
+    for (const std::string& file : files) {
+        const std::string in = dir.File(file), copy = dir.File("copy_" + file), png = dir.File("copy.png");
+        ASSERT_EQ(RunCommand(kGxhost + " dwgobj copy " + in + " " + copy, output), 0) << file << "\n" << output;
+        told.push_back(output);
+        // Characters of a UTF-8 name that DXF R2000's page has not are written as \U+XXXX, and told.
+        const bool escaped = output.find("written as \\U+XXXX") != std::string::npos;
+        EXPECT_EQ(escaped, file >= "R2007") << file << "\n" << output;  // (R12 sorts before R2000)
+        originals += " " + in;
+        copies += std::string(" ") + (escaped ? "escaped:" : "") + copy;
+
+        // The first line, from (0,0) to (10,10), in its layer's green where it crosses the middle
+        // (drawn for one page of each version: the names are found as the copy finds them).
+        if (file.find("ANSI_1251") == std::string::npos) continue;
+        ASSERT_EQ(RunCommand(kGxhost + " dwgobj draw " + in + " " + png, output), 0) << file << "\n" << output;
+        Image image;
+        ASSERT_TRUE(ReadPng(png, image)) << file;
+        double x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+        ASSERT_TRUE(FitExtentsToPixels(x1, y1, x2, y2, 1600, 1200));
+        const auto px = static_cast<uint32_t>((5 - x1) / (x2 - x1) * 1600);
+        const auto py = static_cast<uint32_t>((y2 - 5) / (y2 - y1) * 1200);
+        EXPECT_GT(image.Count(px - 3, py - 3, px + 4, py + 4, 0x00FF00), 0) << file << "\n" << output;
+    }
+    std::string read;
+    ASSERT_EQ(RunCommand(script + " read" + originals, read), 0) << read;
+    const std::vector<std::string> befores = SplitReadings(read);
+    ASSERT_EQ(RunCommand(script + " read" + copies, read), 0) << read;
+    const std::vector<std::string> afters = SplitReadings(read);
+    ASSERT_EQ(befores.size(), files.size());
+    ASSERT_EQ(afters.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string before = befores[i];
+        const std::string& after = afters[i];
+        EXPECT_TRUE(after.starts_with("audit 0\n")) << files[i] << "\n" << after;
+        // What the copy left out it told, and what it told it left out the file had.
+        for (const auto& [look, line] : {std::pair{"true colour", " true colour"}, {"transparency", " transparency"}}) {
+            if (told[i].find("the " + std::string(look) + " of ") == std::string::npos) continue;
+            EXPECT_NE(before.find(line), std::string::npos) << files[i] << ": " << look << "\n" << told[i];
+            EXPECT_EQ(after.find(line), std::string::npos) << files[i] << ": " << look << "\n" << after;
+            before = WithoutLines(before, line);
+        }
+        EXPECT_EQ(WithoutLines(after, "audit"), WithoutLines(before, "audit")) << files[i] << "\n" << told[i];
+    }
+}
 
 // ezdxf's reading of the optional data and the symbol: the audit, their classes, each record's groups
 // after its marker (binary chunks as hexadecimal), and each array value decoded from its chunks.

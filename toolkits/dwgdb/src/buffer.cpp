@@ -366,6 +366,43 @@ int TkReadDataItem(TkDataReader* reader, TkDataItem* item) {
     return Fail(TK_ERR_BUFFER_MISUSE);
 }
 
+namespace dwgdb {
+
+void MapApplicationHandles(TkDataBuffer* buffer, const TkHandleMap& to) {
+    if (!buffer) return;
+    TkDataReader reader;
+    reader.buffer = buffer;
+    reader.block = buffer->first;
+    TkDataItem item{};
+    for (;;) {
+        // Where the item begins: its code, then (1001) the handle's eight bytes.
+        auto* block = const_cast<TkBufferBlock*>(reader.block);
+        size_t position = reader.position;
+        if (TkReadDataItem(&reader, &item) != 1) return;
+        const uint64_t value = item.code == 1001 ? to.Find(TkHandleValue(item.handle)) : 0;
+        if (!value) continue;
+        const TkHandle handle = TkMakeHandle(value);
+        size_t skip = sizeof(int16_t), at = 0;
+        while (block && at < sizeof handle.bytes) {
+            if (position >= block->used) {
+                block = block->next;
+                position = 0;
+                continue;
+            }
+            const size_t n = std::min(skip ? skip : sizeof handle.bytes - at, block->used - position);
+            if (skip) {
+                skip -= n;
+            } else {
+                CopyInto(block->Data() + position, handle.bytes + at, n);
+                at += n;
+            }
+            position += n;
+        }
+    }
+}
+
+} // namespace dwgdb
+
 int TkWriteTag(TkDataWriter* writer, int code, const char* value, size_t length) {
     if (!Writable(writer)) return 0;
     if ((length && !value) || code < INT16_MIN || code > INT16_MAX) return Fail(TK_ERR_BAD_ARGUMENT);

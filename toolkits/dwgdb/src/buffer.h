@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dwgdb/dwgdb.h"
+#include "dwgdb/handlemap.h"
 
 #include <string>
 
@@ -37,5 +38,8 @@ namespace dwgdb {
 
 // Frees the buffer and its blocks whoever holds it (the database's own release).
 void DestroyBuffer(TkDataBuffer* buffer);
+// In an extended-data buffer, each application handle (1001) that `to` holds becomes its value there,
+// in place.
+void MapApplicationHandles(TkDataBuffer* buffer, const TkHandleMap& to);
 
 } // namespace dwgdb

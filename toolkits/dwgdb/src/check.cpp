@@ -32,10 +32,8 @@ private:
     TkHandle first_{};
 };
 
-bool NameAllowed(const char* name, bool starAllowed) {
-    if (!name) return false;
-    if (starAllowed && name[0] == '*') return name[1] != 0 && TkIsValidName(name + 1);
-    return TkIsValidName(name) != 0;
+bool NameAllowed(const TkDatabase* db, const char* name, bool starAllowed) {
+    return dwgdb::ValidName(name, starAllowed, db->codePage);
 }
 
 bool Finite(const double* values, int n) {
@@ -233,7 +231,7 @@ void CheckEntity(TkDatabase* db, const TkEntityHeader& h, const TkEntityBody& b,
         break;
     }
     case TK_BLOCK:
-        if (!NameAllowed(b.block.name, true)) f.Add(TK_CHECK_NAME, self);
+        if (!NameAllowed(db, b.block.name, true)) f.Add(TK_CHECK_NAME, self);
         break;
     case TK_HATCH: {
         bool finite = true;
@@ -360,7 +358,7 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
         const TkSchema* schema = TkTableSchema(static_cast<TkTable>(t));
         for (const dwgdb::TableSlot& slot : db->tables[t]) {
             const TkTableRecord& r = slot.record;
-            if (!NameAllowed(r.name, t == TK_TABLE_VPORT)) f.Add(TK_CHECK_NAME, r.handle);
+            if (!NameAllowed(db, r.name, t == TK_TABLE_VPORT)) f.Add(TK_CHECK_NAME, r.handle);
             if (!SchemaFinite(*schema, &r, nullptr)) f.Add(TK_CHECK_NOT_FINITE, r.handle);
             if (t == TK_TABLE_LTYPE) {
                 if (r.lineType.dashCount < 0 || r.lineType.dashCount > TK_MAX_DASHES)
@@ -379,7 +377,7 @@ size_t TkCheck(TkDatabase* db, TkCheckFinding* findings, size_t capacity) {
     TkEntityBody body;
     for (const dwgdb::BlockSlot& block : db->blocks) {
         if (!block.alive) continue;
-        if (!NameAllowed(block.name.c_str(), true)) f.Add(TK_CHECK_NAME, block.handle);
+        if (!NameAllowed(db, block.name.c_str(), true)) f.Add(TK_CHECK_NAME, block.handle);
         if (!TkIsNullHandle(block.layout) && !Resolves(db, block.layout, RefKind::Object))
             f.Add(TK_CHECK_DANGLING_HANDLE, block.handle);
         Sequence sequence(f);

@@ -346,19 +346,6 @@ bool Usable(TkDatabase* db) {
     return true;
 }
 
-bool ValidName(const char* name, bool starAllowed) {
-    if (!name || !*name) return false;
-    const char* p = name;
-    if (starAllowed && *p == '*') ++p;
-    if (!*p) return false;
-    size_t length = std::strlen(p);
-    if (p[0] == ' ' || p[length - 1] == ' ') return false;
-    for (; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 32 || std::strchr("<>/\\\":;?*|=`", c)) return false;
-    }
-    return true;
-}
 
 bool StarAllowed(int table) {
     return table == TK_TABLE_VPORT || table == TK_TABLE_COUNT;  // TK_TABLE_COUNT: block records
@@ -942,6 +929,15 @@ int TkGetCodePage(TkDatabase* db) {
     return db ? db->codePage : -1;
 }
 
+const char* TkLoadedVersion(TkDatabase* db) {
+    return db ? db->loadedVersion : "";
+}
+
+long TkLoadedEntitiesWith(TkDatabase* db, int code) {
+    if (!db || code < 420 || code > 440 || code % 10 != 0) return 0;
+    return db->loadedWith[(code - 420) / 10];
+}
+
 TkDataBuffer* TkHeaderTags(TkDatabase* db) {
     return db ? db->headerTags : nullptr;
 }
@@ -1132,7 +1128,7 @@ int TkAddBlockRecord(TkDatabase* db, TkBlockRecord* record) {
     if (!record) return Fail(TK_ERR_BAD_ARGUMENT);
     record->name[TK_MAX_NAME - 1] = 0;
     record->xrefPath[TK_MAX_PATH - 1] = 0;
-    if (!ValidName(record->name, true)) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (!dwgdb::ValidName(record->name, true, db->codePage)) return Fail(TK_ERR_BAD_ARGUMENT);
     std::string key = dwgdb::NameKey(record->name);
     if (db->blockNames.count(key)) return Fail(TK_ERR_DUPLICATE_NAME);
     if (!dwgdb::AddAllowed()) return 0;
@@ -1317,8 +1313,43 @@ int TkNextBlockRecordAt(TkDatabase* db, size_t* cursor, TkBlockRecord* record) {
 
 // --- public: tables ---------------------------------------------------------------------------
 int TkIsValidName(const char* name) {
-    return ValidName(name, false) ? 1 : 0;
+    return dwgdb::ValidName(name, false, -1) ? 1 : 0;
 }
+
+namespace dwgdb {
+
+bool ValidName(const char* name, bool starAllowed, int codePage) {
+    if (!name || !*name) return false;
+    const char* p = name;
+    if (starAllowed && *p == '*') ++p;
+    if (!*p) return false;
+    size_t length = std::strlen(p);
+    if (p[0] == ' ' || p[length - 1] == ' ') return false;
+    // The lead bytes of the pages of two bytes a character (932; 936, 949, 950): the byte after one
+    // is the character's second, whatever it is.
+    const unsigned page = TkCodePageName(codePage) ? kCodePages[codePage] : 1252;
+    const bool twoBytes = page == 932 || page == 936 || page == 949 || page == 950;
+    auto lead = [&](unsigned char c) {
+        return twoBytes && (page == 932 ? (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) : c >= 0x81 && c <= 0xFE);
+    };
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
+    for (; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (lead(c) && p[1]) {
+            ++p;
+            continue;
+        }
+        // "\U+XXXX": a character the page has not, as DXF writes it.
+        if (c == '\\' && p[1] == 'U' && p[2] == '+' && hex(p[3]) && hex(p[4]) && hex(p[5]) && hex(p[6])) {
+            p += 6;
+            continue;
+        }
+        if (c < 32 || std::strchr("<>/\\\":;?*|=`", c)) return false;
+    }
+    return true;
+}
+
+} // namespace dwgdb
 
 namespace {
 bool TableUsable(TkDatabase* db, int table) {
@@ -1350,7 +1381,7 @@ int TkAddTableRecord(TkDatabase* db, TkTableRecord* record) {
     if (!TableUsable(db, record->table)) return 0;
     record->name[TK_MAX_NAME - 1] = 0;
     const int table = record->table;
-    if (!ValidName(record->name, StarAllowed(table))) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (!dwgdb::ValidName(record->name, StarAllowed(table), db->codePage)) return Fail(TK_ERR_BAD_ARGUMENT);
     std::string key = dwgdb::NameKey(record->name);
     // Several VPORT records may share a name (a configuration of viewports).
     if (table != TK_TABLE_VPORT && db->tableNames[table].count(key)) return Fail(TK_ERR_DUPLICATE_NAME);
@@ -1375,7 +1406,7 @@ int TkReplaceTableRecord(TkDatabase* db, const TkTableRecord* record) {
     const int table = record->table;
     TkTableRecord copy = *record;
     copy.name[TK_MAX_NAME - 1] = 0;
-    if (!ValidName(copy.name, StarAllowed(table))) return Fail(TK_ERR_BAD_ARGUMENT);
+    if (!dwgdb::ValidName(copy.name, StarAllowed(table), db->codePage)) return Fail(TK_ERR_BAD_ARGUMENT);
     std::string oldKey = dwgdb::NameKey(slot->record.name);
     std::string newKey = dwgdb::NameKey(copy.name);
     auto index = static_cast<uint32_t>(slot - db->tables[table].data());

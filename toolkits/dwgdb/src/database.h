@@ -193,6 +193,10 @@ struct ObjectSlot {
     bool alive;
 };
 
+// Whether a table may hold the name (TkIsValidName) in the drawing code page of the index (-1:
+// Windows-1252): a character of two bytes keeps its second byte, and "\U+XXXX" is one character.
+bool ValidName(const char* name, bool starAllowed, int codePage);
+
 // Uppercase (ASCII) form of a name: the key of the name indexes.
 std::string NameKey(const char* name);
 
@@ -255,6 +259,10 @@ struct BlockSlot {
 struct TkDatabase {
     uint64_t seed = 1;
     int codePage = 0;
+    // The loaded file's $ACADVER, and its entities of kinds with a body that carried a true colour,
+    // a colour name or a transparency (420, 430, 440), which the version written has no room for.
+    char loadedVersion[16] = {};
+    long loadedWith[3] = {};
     TkDataBuffer* headerTags = nullptr;
 
     dwgdb::ChunkedVector<dwgdb::StoredEntity> entities;

@@ -17,6 +17,7 @@
 #include "schema.h"
 #include "state.h"
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <cmath>
@@ -179,6 +180,7 @@ private:
     void Section(std::string_view name);
     void Header();
     void Tables();
+    void KeepAppIdHandles();
     void TableRecord(std::string_view table, std::string_view name);
     void BlocksSection();
     void EntitiesSection();
@@ -230,6 +232,13 @@ private:
     int64_t recordLine_ = 0;
     HandleMap map_;       // file handle -> database handle
     HandleMap taken_;     // database handles a file handle stands for (the map gives them to no other)
+    // APPIDs made for a name extended data gave before the table's record, by name; and those whose
+    // record then came with a handle of its own, to that handle (given them once the file is read).
+    NameMap madeAppIds_;
+    HandleMap appIdHandles_;
+    // For each of those, in the order the records came: its handle now, and the table's size then
+    // (where the record would have gone).
+    std::vector<std::pair<uint64_t, size_t>> appIdPlaces_;
     NameMap layers_, blocks_, names_[TK_TABLE_COUNT];
     uint64_t lastLayer_ = 0;
     std::string lastLayerName_;
@@ -354,11 +363,14 @@ void Loader::Text(const G& g, std::string& out, bool carets) {
 
 uint64_t Loader::NamedRecord(int table, std::string_view name, const char* fallback) {
     NameMap& names = names_[table];
-    std::string key = Upper(name);
+    // The name as the table record's was read (a file from AC1021 on gives UTF-8): found by it.
+    std::string text;
+    DecodeText(name, utf8_, text);
+    std::string key = Upper(text);
     auto it = names.find(key);
     if (it != names.end()) return it->second;
     TkHandle h{};
-    if (TkFindTableRecord(db_, static_cast<TkTable>(table), std::string(name).c_str(), &h)) {
+    if (TkFindTableRecord(db_, static_cast<TkTable>(table), text.c_str(), &h)) {
         names.emplace(key, TkHandleValue(h));
         return TkHandleValue(h);
     }
@@ -366,13 +378,12 @@ uint64_t Loader::NamedRecord(int table, std::string_view name, const char* fallb
         // A name the file uses without defining it: the record is made with defaults.
         TkTableRecord record{};
         TkTableRecordDefaults(db_, static_cast<TkTable>(table), &record);
-        std::string text;
-        DecodeText(name, utf8_, text);
-        if (text.size() < TK_MAX_NAME && TkIsValidName(text.c_str())) {
+        if (text.size() < TK_MAX_NAME && ValidName(text.c_str(), false, db_->codePage)) {
             std::memcpy(record.name, text.c_str(), text.size() + 1);
             record.handle = TkHandle{};
             if (TkAddTableRecord(db_, &record)) {
                 names.emplace(key, TkHandleValue(record.handle));
+                if (table == TK_TABLE_APPID) madeAppIds_.emplace(key, TkHandleValue(record.handle));
                 return TkHandleValue(record.handle);
             }
             if (TkLastError() == TK_ERR_NO_MEMORY) Raise(TK_ERR_NO_MEMORY);
@@ -448,6 +459,9 @@ void Loader::Header() {
                 std::string name(v);
                 if (!Next(g) || g.code == 0 || g.code == 9) Raise(TK_ERR_DXF_SYNTAX, g.line);
                 if (name == "$ACADVER") {
+                    const size_t n = std::min(g.value.size(), sizeof db_->loadedVersion - 1);
+                    std::memcpy(db_->loadedVersion, g.value.data(), n);
+                    db_->loadedVersion[n] = 0;
                     utf8_ = g.value.size() >= 6 && g.value.substr(0, 2) == "AC" && g.value.substr(2, 4) >= "1021";
                 } else if (name == "$HANDSEED") {
                     uint64_t seed = 0;
@@ -474,6 +488,8 @@ void Loader::Header() {
     if (!ended) Raise(TK_ERR_DXF_SYNTAX, reader_.ErrorLine());
     if (tags.buffer) TkSetHeaderTags(db_, tags.Take());
     if (fileSeed_ > TkHandleValue(TkHandleSeed(db_))) TkSetHandleSeed(db_, TkMakeHandle(fileSeed_));
+    // The texts of a UTF-8 file become Windows-1252, whatever page the file names.
+    if (utf8_) TkSetCodePage(db_, TkCodePageIndex(1252));
 }
 
 void Loader::SkipSection() {
@@ -669,7 +685,18 @@ void Loader::TableRecord(std::string_view tableName, std::string_view recordName
     if (keepsTags) record->tags = tags.Finish();
     record->xdata = xdata.Finish();
     const bool exists = TkFindTableRecord(db_, t, record->name, &existing);
-    if (exists) {
+    const auto made = t == TK_TABLE_APPID ? madeAppIds_.find(Upper(record->name)) : madeAppIds_.end();
+    if (exists && made != madeAppIds_.end() && made->second == TkHandleValue(existing) && handle) {
+        // An APPID extended data named before its record: it takes the record's handle, so that the
+        // handle stays from load to save and back.
+        const uint64_t target = Map(handle);
+        if (!db_->Find(TkMakeHandle(target))) {
+            appIdHandles_.Set(TkHandleValue(existing), target);
+            appIdPlaces_.emplace_back(TkHandleValue(existing), db_->tables[TK_TABLE_APPID].size());
+        }
+        madeAppIds_.erase(made);
+        record->handle = existing;
+    } else if (exists) {
         // A record the new database has (or a name given twice): the file's values replace it.
         Prefer(handle, TkHandleValue(existing));
         record->handle = existing;
@@ -1123,6 +1150,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
     }
     const TkSchema* headerSchema = TkEntityHeaderSchema();
     seen_.reset();
+    unsigned carried = 0; // a true colour, colour name, transparency (bits 0, 1, 2)
     BufferHold xdata, data, data2;
     uint64_t handle = 0;
     bool paper = false, owner = false;
@@ -1160,6 +1188,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
             if (c == 8) header_.layer = TkMakeHandle(LayerHandle(Value(g)));
             continue;
         }
+        if (c == 420 || c == 430 || c == 440) carried |= 1u << (c - 420) / 10;
         if (c == 330 && !owner) {
             owner = true;
             continue;
@@ -1273,6 +1302,7 @@ void Loader::Entity(std::string_view name, TkEntityList* list, bool inEntitiesSe
         }
         // Other groups of a known kind are not kept.
     }
+    for (int k = 0; k < 3; ++k) db_->loadedWith[k] += (carried >> k) & 1;
 
     if (inEntitiesSection && paper) {
         TkHandle space{};
@@ -1598,6 +1628,51 @@ void Loader::ObjectsSection() {
     }
 }
 
+void Loader::KeepAppIdHandles() {
+    if (appIdHandles_.Size() == 0) return;
+    // The extended data read so far names them by the handles they were made with.
+    ForEachLiveEntity(*db_, [&](StoredEntity& e) { MapApplicationHandles(e.xdata, appIdHandles_); });
+    for (auto& table : db_->tables)
+        for (TableSlot& slot : table) MapApplicationHandles(slot.record.xdata, appIdHandles_);
+    // Each record goes where the file has it: before those that came after it (an order key of
+    // 2 x place, the others 2 x index + 1), with the file's handle.
+    std::vector<TableSlot>& appIds = db_->tables[TK_TABLE_APPID];
+    HandleMap place;
+    for (const auto& [handle, at] : appIdPlaces_) place.Set(handle, 2 * at + 1);  // + 1: 0 means none
+    std::vector<std::pair<size_t, uint32_t>> order;
+    order.reserve(appIds.size());
+    for (uint32_t i = 0; i < appIds.size(); ++i) {
+        const uint64_t at = place.Find(TkHandleValue(appIds[i].record.handle));
+        order.emplace_back(at ? at - 1 : 2 * size_t{i} + 1, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A record whose handle another record holds (a handle the file gave twice) stays out of the index.
+    auto holds = [&](uint32_t i) {
+        const Ref* ref = db_->Find(appIds[i].record.handle);
+        return ref && ref->kind == RefKind::Table && ref->table == TK_TABLE_APPID && ref->index == i;
+    };
+    std::vector<TableSlot> sorted;
+    std::vector<bool> indexed;
+    sorted.reserve(appIds.size());
+    for (const auto& o : order) {
+        sorted.push_back(appIds[o.second]);
+        indexed.push_back(holds(o.second));
+    }
+    for (uint32_t i = 0; i < appIds.size(); ++i)
+        if (holds(i)) db_->handles.Erase(TkHandleValue(appIds[i].record.handle));
+    appIds.swap(sorted);
+    for (uint32_t i = 0; i < appIds.size(); ++i) {
+        TkTableRecord& record = appIds[i].record;
+        if (const uint64_t to = appIdHandles_.Find(TkHandleValue(record.handle))) record.handle = TkMakeHandle(to);
+        if (indexed[i]) db_->handles.Insert(TkHandleValue(record.handle), Ref{RefKind::Table, TK_TABLE_APPID, i});
+        db_->tableNames[TK_TABLE_APPID][NameKey(record.name)] = i;
+    }
+    // The handles they were made with are given back when nothing above them was taken since.
+    while (db_->seed > 1 && appIdHandles_.Find(db_->seed - 1) && !db_->Find(TkMakeHandle(db_->seed - 1)) &&
+           !taken_.Find(db_->seed - 1))
+        --db_->seed;
+}
+
 void Loader::Section(std::string_view name) {
     if (name == "HEADER") Header();
     else if (name == "TABLES") Tables();
@@ -1636,6 +1711,7 @@ TkDatabase* Loader::Run(const char* path) {
         sections = true;
     }
     if (!sections) Raise(TK_ERR_NOT_A_DRAWING);
+    KeepAppIdHandles();
     if (fileSeed_ > TkHandleValue(TkHandleSeed(db_))) TkSetHandleSeed(db_, TkMakeHandle(fileSeed_));
     if (progress_) progress_(100);
     TkDatabase* db = db_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -154,6 +155,11 @@ TEST_P(DxfLoadSave, AnUnknownKindAndUnknownObjectsSurvive) {
 }
 
 // A DXF text from lines of a group code and its value.
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string Groups(std::string_view lines) {
     std::string dxf;
     while (!lines.empty()) {
@@ -466,6 +472,11 @@ TEST_P(DxfLoadSave, EveryRecordOfAFileKeepsAHandleOfItsOwn) {
 0 EOF
 )"),
          {{0x3FFFFFFFFFFFFFFF, "LINE"}}},
+        // Extended data that names applications before the APPID table (an entity's, the ENTITIES
+        // section coming first, and a layer's): the records keep the file's handles, and the data
+        // names them.
+        {"applications named before their records", ReadBytes(GX_TEST_DATA_DIR "/dxf_appid_named_before_its_table.dxf"),
+         {{0x2A, "APPID GXAPP"}, {0x2B, "APPID GXLAYERAPP"}, {0x30, "LINE GXAPP"}, {0x31, "LAYER GXLAYERAPP"}}},
     };
     for (const Case& c : cases) {
         dxftest::MemoryFiles()["mem:handles.dxf"] = c.file;
@@ -483,10 +494,30 @@ TEST_P(DxfLoadSave, EveryRecordOfAFileKeepsAHandleOfItsOwn) {
             TkObject object{};
             TkEntityHeader header{};
             auto body = std::make_unique<TkEntityBody>();
-            if (std::string(k.what) == "LINE") {
-                EXPECT_TRUE(TkGetEntity(db.get(), TkMakeHandle(k.handle), &header, body.get()) &&
-                            header.kind == TK_LINE)
+            const std::string what = k.what;
+            TkTableRecord record{};
+            if (what.starts_with("APPID ")) {
+                // The application of the name.
+                EXPECT_TRUE(TkGetTableRecord(db.get(), TkMakeHandle(k.handle), &record) &&
+                            record.table == TK_TABLE_APPID && what.substr(6) == record.name)
                     << c.what << ": " << std::hex << k.handle;
+            } else if (what.starts_with("LINE") || what.starts_with("LAYER ")) {
+                // The record, and the application its extended data names first.
+                const bool line = what.starts_with("LINE");
+                const bool found = line ? TkGetEntity(db.get(), TkMakeHandle(k.handle), &header, body.get()) &&
+                                              header.kind == TK_LINE
+                                        : TkGetTableRecord(db.get(), TkMakeHandle(k.handle), &record) &&
+                                              record.table == TK_TABLE_LAYER;
+                EXPECT_TRUE(found) << c.what << ": " << std::hex << k.handle;
+                const size_t space = what.find(' ');
+                if (!found || space == std::string::npos) continue;
+                TkDataReader* reader = TkOpenDataBufferForReading(line ? header.xdata : record.xdata);
+                TkDataItem item{};
+                TkTableRecord app{};
+                EXPECT_TRUE(reader && TkReadDataItem(reader, &item) && item.code == 1001 &&
+                            TkGetTableRecord(db.get(), item.handle, &app) && what.substr(space + 1) == app.name)
+                    << c.what << ": " << std::hex << k.handle;
+                if (reader) TkCloseDataBuffer(reader);
             } else {
                 EXPECT_TRUE(TkGetObject(db.get(), TkMakeHandle(k.handle), &object) &&
                             std::string(object.dxfName) == k.what)
@@ -725,6 +756,51 @@ TEST_P(DxfLoadSave, TextOfUtf8FilesBecomesWindows1252) {
         std::string saved = dxftest::SaveBytes(db.get(), "mem:utf8-saved.dxf");
         EXPECT_NE(saved.find("  1\n\x80 5 \\U+4E2D\n"), std::string::npos) << version;
         EXPECT_NE(saved.find("$DWGCODEPAGE\n  3\nANSI_1252\n"), std::string::npos) << version;
+    }
+}
+
+// A layer's name in the file's code page (bytes of one page, two bytes a character of another; UTF-8
+// from AC1021 on): the record is made under the name as the database keeps it, and the entity that
+// names it stands on it, also after a save and a load.
+TEST_P(DxfLoadSave, NamesOfEveryCodePageKeepTheirRecords) {
+    struct Case {
+        const char* version;
+        const char* page;
+        const char* name;  // as the file gives it
+        const char* kept;  // as the database keeps it
+    } cases[] = {
+        {"AC1009", "ANSI_1252", "W\xE4nde", "W\xE4nde"},
+        {"AC1015", "ANSI_1250", "\xA3\xF3\x64\x9F", "\xA3\xF3\x64\x9F"},
+        {"AC1015", "ANSI_1251", "\xD1\xF2\xE5\xED\xFB", "\xD1\xF2\xE5\xED\xFB"},
+        // Second bytes that are a backslash and a bar elsewhere.
+        {"AC1018", "ANSI_932", "\x95\xC7\x8E\x86\x95\x5C", "\x95\xC7\x8E\x86\x95\x5C"},
+        {"AC1015", "ANSI_950", "\xA5\x5C\xAE\x7C", "\xA5\x5C\xAE\x7C"},
+        {"AC1021", "ANSI_1252", "W\xC3\xA4nde", "W\xE4nde"},
+        {"AC1024", "ANSI_1251", "\xD0\xA1\xD1\x82", "\\U+0421\\U+0442"},
+        {"AC1032", "ANSI_932", "\xE5\xA3\x81 \xE2\x82\xAC", "\\U+58C1 \x80"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.version) + " " + c.page + " " + c.kept;
+        dxftest::MemoryFiles()["mem:names.dxf"] =
+            std::string("  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n") + c.version + "\n  9\n$DWGCODEPAGE\n  3\n" +
+            c.page + "\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  5\n2F\n  2\n" +
+            c.name + "\n 70\n0\n 62\n3\n  6\nContinuous\n  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+            "  0\nLINE\n  5\n30\n  8\n" + c.name + "\n 10\n0\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n0\n  0\nENDSEC\n  0\nEOF\n";
+        Db db(TkLoadFile("mem:names.dxf", 1, 0));
+        ASSERT_TRUE(db) << what << ": " << TkLastError() << " line " << TkErrorLine();
+        for (int round = 0; round < 2; ++round) {
+            TkHandle layer{};
+            EXPECT_TRUE(TkFindTableRecord(db.get(), TK_TABLE_LAYER, c.kept, &layer)) << what << " round " << round;
+            TkEntityHeader h{};
+            auto body = std::make_unique<TkEntityBody>();
+            ASSERT_TRUE(TkGetEntity(db.get(), TkMakeHandle(0x30), &h, body.get())) << what;
+            EXPECT_EQ(TkHandleValue(h.layer), TkHandleValue(layer)) << what << " round " << round;
+            EXPECT_EQ(TkLayerCount(db.get()), 2) << what << " round " << round;
+            const std::string saved = dxftest::SaveBytes(db.get(), "mem:names-saved.dxf");
+            ASSERT_FALSE(saved.empty()) << what << ": " << TkLastError();
+            db.reset(TkLoadFile("mem:names-saved.dxf", 1, 0));
+            ASSERT_TRUE(db) << what << ": " << TkLastError() << " line " << TkErrorLine();
+        }
     }
 }
 

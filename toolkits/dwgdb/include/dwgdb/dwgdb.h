@@ -153,6 +153,13 @@ DWGDB_API const char* TkCodePageName(int index);          // "ANSI_1252"; null w
 DWGDB_API void TkSetCodePage(TkDatabase* db, int index);
 DWGDB_API int TkGetCodePage(TkDatabase* db);
 
+// What a loaded file held that the DXF the toolkit writes (R2000, "AC1015") has no room for: the
+// file's version ($ACADVER as the file gives it, "" for a drawing not loaded from a file), and the
+// entities of kinds with a body that carried a true colour (420), a colour name (430) or a
+// transparency (440) (0 for another code).
+DWGDB_API const char* TkLoadedVersion(TkDatabase* db);
+DWGDB_API long TkLoadedEntitiesWith(TkDatabase* db, int code);
+
 // Header variables other than $HANDSEED and $DWGCODEPAGE, kept as a tag list (TkWriteTag) for the
 // DXF reader and writer; the database owns the buffer (setting replaces and frees the old one).
 DWGDB_API TkDataBuffer* TkHeaderTags(TkDatabase* db);
@@ -829,7 +836,9 @@ DWGDB_API TkHandle TkBlockTableHandle(TkDatabase* db);
 DWGDB_API int TkSetTableHandle(TkDatabase* db, TkTable table, const TkHandle& handle);
 DWGDB_API int TkSetBlockTableHandle(TkDatabase* db, const TkHandle& handle);
 // Is the name one a table may hold (not empty, none of < > / \ " : ; ? * | = `, no control bytes,
-// no leading or trailing space)? Block and VPORT names may also begin with one '*'.
+// no leading or trailing space)? Block and VPORT names may also begin with one '*'. "\U+XXXX" (a
+// character the code page has not) is one character; in a drawing of a code page of two bytes a
+// character (ANSI_932, 936, 949, 950) the second byte of a character may be any.
 DWGDB_API int TkIsValidName(const char* name);
 
 // The names the callers use.
