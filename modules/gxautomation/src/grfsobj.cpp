@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "dbapiex.h"
+#include "editscope.h"
 #include "drawing.h"
 #include "grfobj.h"
 #include "layerobj.h"
@@ -547,7 +548,13 @@ STDMETHODIMP CGraphicsObject::Add(VARIANT* GraphicType, VARIANT* RegenMethod, VA
     if (FAILED(hr) && !reached) return hr;
     const INT32 handle = HostHandleToI4(made);
     IDispatch* object = nullptr;
-    if (SUCCEEDED(hr) && !GraphicInsert(parent, after, made)) hr = E_FAIL;
+    if (SUCCEEDED(hr)) {
+        // Inserted as an added graphic of the drawing: one undo step, and the drawing is modified.
+        DrawingStruct* drawing = GraphicGetDrawing(parent);
+        const gxauto::DrawingEdit edit(drawing);
+        if (!GraphicInsert(parent, after, made)) hr = E_FAIL;
+        else if (drawing) kvNotifyEngineAddGraphicAddNotify(drawing, made, nullptr, 0);
+    }
     if (SUCCEEDED(hr)) hr = GraphicDispatchFromHost(made, &object, TRUE, m_application, nullptr);
     if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(pVal));
     if (SUCCEEDED(hr)) return S_OK;
