@@ -579,10 +579,12 @@ std::string ParameterName(IDispatch* disp, DISPID id, size_t position) {
     std::string found = std::to_string(position + 1);
     ITypeInfo* info = nullptr;
     UINT n = 0;
-    if (FAILED(disp->GetTypeInfoCount(&n)) || n == 0 || FAILED(disp->GetTypeInfo(0, 0, &info)) || !info) return found;
+    if (FAILED(disp->GetTypeInfoCount(&n)) || n == 0 || FAILED(disp->GetTypeInfo(0, 0, &info)) || !info)
+        return found;
     BSTR names[32] = {};
     UINT got = 0;
-    if (SUCCEEDED(info->GetNames(id, names, 32, &got)) && position + 1 < got) found = Utf8(names[position + 1]);
+    if (SUCCEEDED(info->GetNames(id, names, 32, &got)) && position + 1 < got)
+        found = Utf8(names[position + 1]);
     for (UINT k = 0; k < got; ++k)
         SysFreeString(names[k]);
     info->Release();

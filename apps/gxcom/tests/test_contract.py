@@ -1086,8 +1086,10 @@ def drawing_bound(interface):
 
 # ---- the test ------------------------------------------------------------------------------------------
 
-def test_the_contract_of_every_member(gx, model, tmp_path, capsys):
+def test_the_contract_of_every_member(gx, model, tmp_path, capsys, monkeypatch):
     libraries, interfaces, enums = model
+    # Members that write files by a name write them here.
+    monkeypatch.chdir(tmp_path)
     unreached = sorted(name for name in interfaces if name not in REACH and not interfaces[name].events
                        and (name, "*") not in EXCLUDED)
     assert not unreached, "interfaces no scene reaches; add them to REACH or EXCLUDED: %s" % unreached

@@ -17,7 +17,11 @@ public:
         if (m_drawing) kvNotifyEngineStartNotifyRecord(m_drawing, nullptr, 0);
     }
     ~DrawingEdit() {
-        if (m_drawing) m_failed ? HostEndFailedNotifyRecord(m_drawing) : kvNotifyEngineEndNotifyRecord(m_drawing);
+        if (!m_drawing) return;
+        if (m_failed)
+            HostEndFailedNotifyRecord(m_drawing);
+        else
+            kvNotifyEngineEndNotifyRecord(m_drawing);
     }
     DrawingEdit(const DrawingEdit&) = delete;
     DrawingEdit& operator=(const DrawingEdit&) = delete;

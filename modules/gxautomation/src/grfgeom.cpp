@@ -203,7 +203,8 @@ STDMETHODIMP CGraphicObject::ArcSet(VARIANT* XCenter, VARIANT* YCenter, VARIANT*
             done = ArcSetXYRSE(g, x, y, z, major, start, end, 0);
         }
     } else {
-        if (!read(MinorAxis, &minor) || !read(StartAngle, &start) || !read(EndAngle, &end)) return edit.Failed(Unexpected());
+        if (!read(MinorAxis, &minor) || !read(StartAngle, &start) || !read(EndAngle, &end))
+            return edit.Failed(Unexpected());
         if (IsMissing(RotationAngle)) {
             done = ArcSetXYRRSE(g, x, y, z, major, minor, start, end, 0);
         } else {

@@ -239,10 +239,13 @@ void MarkModified(DrawingStruct* drawing) {
 
 } // namespace
 
-void CPageLayout::ReloadPage(DrawingStruct* drawing, const PageSetupStruct& unrecorded) {
+void CPageLayout::ReloadPage(DrawingStruct* drawing, const PageSetupStruct* unrecorded) {
     DrawingGetPaperMargins(drawing, &leftMargin, &topMargin, &rightMargin, &bottomMargin);
-    PageSetupStruct record = unrecorded;
-    HostDrawingPageSetup(drawing, &record);
+    PageSetupStruct record{};
+    if (!HostDrawingPageSetup(drawing, &record)) {
+        if (!unrecorded) return;
+        record = *unrecorded;
+    }
     landscape = record.landscape;
     paperWidth = record.paperWidth;
     paperHeight = record.paperHeight;

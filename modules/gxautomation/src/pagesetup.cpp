@@ -44,7 +44,8 @@ DrawingStruct* CPageSetupObject::HostDrawing() const {
 bool CPageSetupObject::Synced() const {
     if (!m_layout) return false;
     // The drawing's page may have changed under the layout (an undo or redo of a page edit).
-    if (DrawingStruct* drawing = m_drawing ? HostDrawing() : nullptr) m_layout->ReloadPage(drawing, m_loaded);
+    if (DrawingStruct* drawing = m_drawing ? HostDrawing() : nullptr)
+        m_layout->ReloadPage(drawing, m_handedOver ? &m_loaded : nullptr);
     return true;
 }
 
@@ -58,6 +59,7 @@ HRESULT CPageSetupObject::Apply() {
         m_layout->FillPageSetupStruct(&record);
         host->SetPageSetup(&record);
         host->Release();
+        m_handedOver = true;
         // The host's record holds no margins: the drawing keeps them, or they would be lost.
         m_layout->StoreMargins(HostDrawing());
         return S_OK;

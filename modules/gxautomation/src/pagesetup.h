@@ -84,4 +84,5 @@ private:
     IDrawing* m_drawing = nullptr;               // not counted
     std::unique_ptr<CPageLayout> m_layout;
     PageSetupStruct m_loaded{}; // the page as the drawing gave it, before any page-setup record
+    bool m_handedOver = false;  // the host's drawing object took a page-setup record of this layout
 };

@@ -289,7 +289,8 @@ HRESULT CVertexObject::PutFlag(ZEMO_BOOL value, WORD bit) {
     GraphicStruct* owner = VertexGetOwner(m_vertex);
     const gxauto::VertexEdit edit(owner);
     // A line that becomes a wide polyline changes as a graphic: its whole state is kept for undo.
-    if (widens && edit.Drawing()) kvNotifyEngineAddGraphicChangeNotify(edit.Drawing(), owner, nullptr, nullptr, 1);
+    if (widens && edit.Drawing())
+        kvNotifyEngineAddGraphicChangeNotify(edit.Drawing(), owner, nullptr, nullptr, 1);
     edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);
     VertexSetFlags(m_vertex, on ? WORD(flags | bit) : WORD(flags & ~bit));
     if (widens) gxauto::PromoteToWidePolyline(m_vertex);
