@@ -135,6 +135,7 @@ KNOWN = {
     ('GraphicSet', 'AddText', 'text'): 'takes a text of 70000 characters and keeps less',
     ('GraphicSets', '*', 'gone:closed'): "held past its target's end, 7 members answer other than gone: 'success'",
     ('GraphicSets', '*', 'gone:quit'): "held past its target's end, 7 members answer other than gone: 'success'",
+    ('Filter', '*', 'gone:quit'): "held past its target's end, 19 members answer other than gone: 'success'",
     ('Graphics', 'MoveAbsolute', 'edit'): 'an edit that Undo does not take back whole',
     ('Graphics', 'RotateAxis', 'edit'): 'an edit that Undo does not take back whole',
     ('Graphics', 'Transform', 'edit'): 'changes nothing the dump reads yet marks the drawing',
@@ -228,7 +229,6 @@ KNOWN = {
     ('IVertex', 'Application', 'gone:quit'): "answers 'success'",
     ('IVertex', 'Y=put', 'number'): 'refuses nan without naming Y: 0x80070057 One or more arguments are invalid',
     ('IVertex', 'Z=put', 'number'): 'refuses nan without naming Z: 0x80070057 One or more arguments are invalid',
-    ('Layer', 'AddGraphic', 'edit'): 'an edit that does not mark the drawing',
     ('Layer', 'Clear', 'edit'): 'changes nothing the dump reads yet marks the drawing',
     ('Layer', 'LineStyle=put', 'edit'): 'changes nothing the dump reads yet marks the drawing',
     ('Layer', '*', 'gone:closed'):
