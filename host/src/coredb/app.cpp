@@ -48,9 +48,9 @@ AppStruct* MakeApp() {
     app->variables = hostdb::NewTable(TableKind::Variables, app, nullptr);
     TableSetIntVar(app->variables, APP_VAR_IGES_READ_FLAG, 0);
     hostdb::FillPaletteVariableDefaults(app);
-    // The profiles folder, as an installed host has it: profile files are written there.
-    std::error_code ignored;
-    std::filesystem::create_directories(HostGetHomeDir() + "/Profiles", ignored);
+    // The profiles folder, as an installed host has it: profile files are written there. It is made by
+    // the first write, so that a run that writes nothing leaves no home behind.
+    gx::CreateFolderOnWrite(HostGetHomeDir() + "/Profiles");
     return app;
 }
 
