@@ -464,7 +464,7 @@ TEST_F(ViewTest, LifeOfTheWrapper) {
     EXPECT_EQ(Code(Call(u"Refresh")), kDeleted);
     EXPECT_EQ(Code(Call(u"ZoomToExtents")), kDeleted);
     EXPECT_EQ(Code(Put(u"ViewLeft", R8(1))), kDeleted);
-    EXPECT_EQ(Put(u"Name", varianttest::Text(u"kept")).hr, S_OK);
+    EXPECT_EQ(Code(Put(u"Name", varianttest::Text(u"kept"))), kDeleted);
     auto name = DispatchGet(view_, u"Name");
     EXPECT_EQ(std::u16string(name.value.bstrVal), u"kept");
     EXPECT_EQ(Put(u"AutoRedraw", Bool(false)).hr, S_OK);
