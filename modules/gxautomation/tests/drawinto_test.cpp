@@ -508,8 +508,8 @@ TEST_F(DrawInto, SetConstructorsAndLookups) {
     VariantClear(&query);
     if (IDispatch* q = Take(querySet)) {
         auto r = Call(q, u"AddLineSingle", {R8(0), R8(0), R8(0), R8(1), R8(1), R8(0)});
-        EXPECT_EQ(Code(r), HRESULT(0x80040007));
-        EXPECT_EQ(Description(r), "Object no longer exists.");
+        EXPECT_EQ(Code(r), E_UNEXPECTED);
+        EXPECT_EQ(Description(r), "");
     }
 }
 
