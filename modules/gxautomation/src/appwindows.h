@@ -3,12 +3,14 @@
 // Unimplemented. No member hands out a Window: WindowObjectFromHost makes or finds one for a handle.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 
 class CApplicationObject;
 
 class CWindowObject : public CGXRoot,
-                      public IDispatchImpl<Window, &IID_Window, &LIBID_ZEMOGX, 4, 0>,
+                      public GxDispatchImpl<Window, &IID_Window>,
                       public ISupportErrorInfoImpl<&IID_Window> {
 public:
     BEGIN_COM_MAP(CWindowObject)
@@ -71,7 +73,7 @@ private:
 };
 
 class CWindowsObject : public CGXRoot,
-                       public IDispatchImpl<Windows, &IID_Windows, &LIBID_ZEMOGX, 4, 0>,
+                       public GxDispatchImpl<Windows, &IID_Windows>,
                        public ISupportErrorInfoImpl<&IID_Windows> {
 public:
     BEGIN_COM_MAP(CWindowsObject)

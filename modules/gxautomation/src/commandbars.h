@@ -3,6 +3,8 @@
 // lookup of one record gives one object; the host tells it (SetObject(null)) when the record goes.
 #pragma once
 
+#include "callcheck.h"
+
 #include "application.h"
 #include "gxtempl.h"
 
@@ -49,7 +51,7 @@ protected:
 };
 
 class CCommandBarsObject : public CGXRoot,
-                           public IDispatchImpl<CommandBars, &IID_CommandBars, &LIBID_ZEMOGX, 4, 0>,
+                           public GxDispatchImpl<CommandBars, &IID_CommandBars>,
                            public ISupportErrorInfoImpl<&IID_CommandBars>,
                            public CBarRecordSink<CCommandBarsObject, CommandBars> {
 public:
@@ -86,7 +88,7 @@ private:
 };
 
 class CCommandBarObject : public CGXRoot,
-                          public IDispatchImpl<CommandBar, &IID_CommandBar, &LIBID_ZEMOGX, 4, 0>,
+                          public GxDispatchImpl<CommandBar, &IID_CommandBar>,
                           public ISupportErrorInfoImpl<&IID_CommandBar>,
                           public CBarOwner<CCommandBarObject, CommandBar> {
 public:
@@ -142,7 +144,7 @@ private:
 };
 
 class CCommandBarControlObject : public CGXRoot,
-                                 public IDispatchImpl<CommandBarControl, &IID_CommandBarControl, &LIBID_ZEMOGX, 4, 0>,
+                                 public GxDispatchImpl<CommandBarControl, &IID_CommandBarControl>,
                                  public ISupportErrorInfoImpl<&IID_CommandBarControl>,
                                  public CBarOwner<CCommandBarControlObject, CommandBarControl> {
 public:
@@ -207,7 +209,7 @@ private:
 };
 
 class CCommandBarControlsObject : public CGXRoot,
-                                  public IDispatchImpl<CommandBarControls, &IID_CommandBarControls, &LIBID_ZEMOGX, 4, 0>,
+                                  public GxDispatchImpl<CommandBarControls, &IID_CommandBarControls>,
                                   public ISupportErrorInfoImpl<&IID_CommandBarControls>,
                                   public IWrapperNotifySink {
 public:

@@ -4,10 +4,12 @@
 // and change the graphic inside one notify record of its drawing.
 #pragma once
 
+#include "callcheck.h"
+
 #include "matobj.h"
 
 class CCsMatrixObject : public CGXRoot,
-                        public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
+                        public GxDispatchImpl<IMatrix, &IID_IMatrix>,
                         public ISupportErrorInfoImpl<&IID_IMatrix> {
 public:
     BEGIN_COM_MAP(CCsMatrixObject)

@@ -5,6 +5,8 @@
 // drawingmembers.cpp.
 #pragma once
 
+#include "callcheck.h"
+
 #include "application.h"
 #include "extensions.h"
 #include "grfsobj.h"
@@ -49,7 +51,7 @@ using CRootGraphicObject = CGraphicObject;
 class CUndoRecordObject;
 
 class CDrawingObject : public CGXRoot,
-                       public IDispatchImpl<IDrawing, &IID_IDrawing, &LIBID_ZEMOGX, 4, 0>,
+                       public GxDispatchImpl<IDrawing, &IID_IDrawing>,
                        public ISupportErrorInfoImpl<&IID_IDrawing>,
                        public IWrapperNotifySink {
 public:
@@ -84,6 +86,10 @@ public:
     GX_EXTENSION_ENTRY(gxauto::IID_PaperSpacesExtension, m_paperSpaces, gxauto::CLSID_XPaperSpaces)
     GX_EXTENSION_ENTRY(gxauto::IID_NamedUCSsExtension, m_namedUCSs, gxauto::CLSID_XNamedUCSs)
     END_COM_MAP()
+
+    // The call checks' view of the object (callcheck.h).
+    HRESULT TargetHeld() override;
+    DrawingStruct* TargetDrawing() override;
 
     // Binds the object to a host drawing (null: a new one of the application, from the pending template)
     // and the Application (null: the process's).

@@ -2,12 +2,14 @@
 // reports Unimplemented after writing its out value.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 
 class CApplicationObject;
 
 class CKeyBindingsObject : public CGXRoot,
-                           public IDispatchImpl<KeyBindings, &IID_KeyBindings, &LIBID_ZEMOGX, 4, 0>,
+                           public GxDispatchImpl<KeyBindings, &IID_KeyBindings>,
                            public ISupportErrorInfoImpl<&IID_KeyBindings> {
 public:
     BEGIN_COM_MAP(CKeyBindingsObject)
@@ -37,7 +39,7 @@ private:
 };
 
 class CKeyBindingObject : public CGXRoot,
-                          public IDispatchImpl<KeyBinding, &IID_KeyBinding, &LIBID_ZEMOGX, 4, 0>,
+                          public GxDispatchImpl<KeyBinding, &IID_KeyBinding>,
                           public ISupportErrorInfoImpl<&IID_KeyBinding> {
 public:
     BEGIN_COM_MAP(CKeyBindingObject)

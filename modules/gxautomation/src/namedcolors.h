@@ -3,13 +3,15 @@
 // brightness.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxtempl.h"
 
 class CNamedColorObject;
 
 class CNamedColorsObject
     : public CGXRoot,
-      public IDispatchImpl<NamedColors, &IID_NamedColors, &LIBID_ZEMOGX, 4, 0>,
+      public GxDispatchImpl<NamedColors, &IID_NamedColors>,
       public ISupportErrorInfoImpl<&IID_NamedColors>,
       public CTableObjectImpl<IApplication, CNamedColorsObject, CNamedColorObject, &CLSID_XApplication, 0> {
 public:
@@ -20,13 +22,14 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(NamedColor)
+    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(NamedColor)
     STDMETHODIMP Add(BSTR Name, ZEMO_COLOR Color, NamedColor** pVal) override;
 };
 
 class CNamedColorObject
     : public CGXRoot,
-      public IDispatchImpl<NamedColor, &IID_NamedColor, &LIBID_ZEMOGX, 4, 0>,
+      public GxDispatchImpl<NamedColor, &IID_NamedColor>,
       public ISupportErrorInfoImpl<&IID_NamedColor>,
       public CTableEntryObjectImpl<CNamedColorsObject::TableImpl, CNamedColorObject, &CLSID_XApplication, 0> {
 public:
@@ -37,6 +40,7 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
+    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP put_Name(BSTR value) override { return EntryImpl::put_Name(value); }
     STDMETHODIMP Delete() override { return EntryImpl::Delete(); }

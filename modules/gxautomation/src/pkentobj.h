@@ -3,13 +3,15 @@
 // clears that pointer when it goes, and the entry then answers as one without a result.
 #pragma once
 
+#include "callcheck.h"
+
 #include "application.h"
 #include "gxobject.h"
 
 class CPickResultObject;
 
 class CPickEntryObject : public CGXRoot,
-                         public IDispatchImpl<PickEntry, &IID_PickEntry, &LIBID_ZEMOGX, 4, 0>,
+                         public GxDispatchImpl<PickEntry, &IID_PickEntry>,
                          public ISupportErrorInfoImpl<&IID_PickEntry> {
 public:
     CPickEntryObject() = default;

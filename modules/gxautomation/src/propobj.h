@@ -4,10 +4,12 @@
 // goes.
 #pragma once
 
+#include "callcheck.h"
+
 #include "propsobj.h"
 
 class CGrfPropertyObject : public CGXRoot,
-                           public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
+                           public GxDispatchImpl<Property, &IID_Property>,
                            public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CGrfPropertyObject)
@@ -15,6 +17,10 @@ public:
     COM_INTERFACE_ENTRY(Property)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
+
+    // The call checks' view of the object (callcheck.h).
+    HRESULT TargetHeld() override;
+    DrawingStruct* TargetDrawing() override;
 
     CGrfPropertyObject();
     ~CGrfPropertyObject();

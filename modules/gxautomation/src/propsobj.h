@@ -4,6 +4,8 @@
 // Property object per graphic, kept in the registry of the graphic's Properties collection.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 #include "propertymembers.h"
 
@@ -32,7 +34,7 @@ struct PropertyRegistryEntry {
 using PropertyRegistry = std::vector<PropertyRegistryEntry>;
 
 class CGrfPropertiesObject : public CGXRoot,
-                             public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
+                             public GxDispatchImpl<Properties, &IID_Properties>,
                              public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CGrfPropertiesObject)
@@ -40,6 +42,10 @@ public:
     COM_INTERFACE_ENTRY(Properties)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
+
+    // The call checks' view of the object (callcheck.h).
+    HRESULT TargetHeld() override;
+    DrawingStruct* TargetDrawing() override;
 
     ~CGrfPropertiesObject();
 

@@ -5,6 +5,8 @@
 // graphic's reference point.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 #include "vrtobj.h"
 
@@ -14,7 +16,7 @@ class CGraphicObject;
 
 class CRefPointObject : public CGXRoot,
                         public CVertexHolder,
-                        public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
+                        public GxDispatchImpl<IVertex, &IID_IVertex>,
                         public IWrapperNotifySink,
                         public ISupportErrorInfoImpl<&IID_IVertex> {
 public:

@@ -3,13 +3,15 @@
 // drawing's current default, and the active style of each kind is recorded by name.
 #pragma once
 
+#include "callcheck.h"
+
 #include "dwgtables.h"
 #include "stlprops.h"
 
 class CStyleObject;
 
 class CStylesObject : public CGXRoot,
-                      public IDispatchImpl<Styles, &IID_Styles, &LIBID_ZEMOGX, 4, 0>,
+                      public GxDispatchImpl<Styles, &IID_Styles>,
                       public ISupportErrorInfoImpl<&IID_Styles>,
                       public CTableObjectImpl<IDrawing, CStylesObject, CStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -20,11 +22,12 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Style)
+    GX_TABLE_COLLECTION_TARGET
     STDMETHODIMP Add(BSTR Name, VARIANT* BasedOn, VARIANT* Properties, Style** pVal) override;
 };
 
 class CStyleObject : public CGXRoot,
-                     public IDispatchImpl<Style, &IID_Style, &LIBID_ZEMOGX, 4, 0>,
+                     public GxDispatchImpl<Style, &IID_Style>,
                      public ISupportErrorInfoImpl<&IID_Style>,
                      public CTableEntryObjectImpl<CStylesObject::TableImpl, CStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -37,6 +40,7 @@ public:
     ~CStyleObject();
 
     GX_TABLE_ENTRY_MEMBERS
+    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP get_Active(ZEMO_BOOL* pVal) override;
     STDMETHODIMP get_Properties(Properties** pVal) override;

@@ -3,6 +3,8 @@
 // with a cache of the Property objects it handed out, by name.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 #include "propertymembers.h"
 
@@ -15,7 +17,7 @@ class CStyleObject;
 class CStlPropertyObject;
 
 class CStlPropertiesObject : public CGXRoot,
-                             public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
+                             public GxDispatchImpl<Properties, &IID_Properties>,
                              public ISupportErrorInfoImpl<&IID_Properties> {
 public:
     BEGIN_COM_MAP(CStlPropertiesObject)
@@ -64,7 +66,7 @@ private:
 };
 
 class CStlPropertyObject : public CGXRoot,
-                           public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
+                           public GxDispatchImpl<Property, &IID_Property>,
                            public ISupportErrorInfoImpl<&IID_Property> {
 public:
     BEGIN_COM_MAP(CStlPropertyObject)

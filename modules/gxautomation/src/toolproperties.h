@@ -3,6 +3,8 @@
 // host and is reached through IHostApplication.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 #include "propertymembers.h"
 #include "gxobject.h"
@@ -15,7 +17,7 @@
 class CToolPropertyObject;
 
 class CToolPropertiesObject : public CGXRoot,
-                              public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
+                              public GxDispatchImpl<Properties, &IID_Properties>,
                               public ISupportErrorInfoImpl<&IID_Properties> {
 public:
     BEGIN_COM_MAP(CToolPropertiesObject)
@@ -42,7 +44,7 @@ private:
 };
 
 class CToolPropertyObject : public CGXRoot,
-                            public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
+                            public GxDispatchImpl<Property, &IID_Property>,
                             public ISupportErrorInfoImpl<&IID_Property> {
 public:
     BEGIN_COM_MAP(CToolPropertyObject)

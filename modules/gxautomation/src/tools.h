@@ -3,11 +3,13 @@
 // the Application's tool map, one object per pair.
 #pragma once
 
+#include "callcheck.h"
+
 #include "application.h"
 #include "gxtempl.h"
 
 class CToolObject : public CGXRoot,
-                    public IDispatchImpl<Tool, &IID_Tool, &LIBID_ZEMOGX, 4, 0>,
+                    public GxDispatchImpl<Tool, &IID_Tool>,
                     public ISupportErrorInfoImpl<&IID_Tool> {
 public:
     BEGIN_COM_MAP(CToolObject)
@@ -66,7 +68,7 @@ private:
 };
 
 class CToolsObject : public CGXRoot,
-                     public IDispatchImpl<Tools, &IID_Tools, &LIBID_ZEMOGX, 4, 0>,
+                     public GxDispatchImpl<Tools, &IID_Tools>,
                      public ISupportErrorInfoImpl<&IID_Tools> {
 public:
     BEGIN_COM_MAP(CToolsObject)

@@ -4,13 +4,15 @@
 // Drawing's interfaces.
 #pragma once
 
+#include "callcheck.h"
+
 #include "gxmodule.h"
 #include "gxobject.h"
 
 class CDrawingObject;
 
 class CUndoRecordObject : public CGXRoot,
-                          public IDispatchImpl<UndoRecord, &IID_UndoRecord, &LIBID_ZEMOGX, 4, 0>,
+                          public GxDispatchImpl<UndoRecord, &IID_UndoRecord>,
                           public ISupportErrorInfoImpl<&IID_UndoRecord> {
 public:
     BEGIN_COM_MAP(CUndoRecordObject)
