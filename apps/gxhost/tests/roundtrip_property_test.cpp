@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -183,8 +184,8 @@ rc::Gen<Drawing> DrawingGen() {
 // What each format holds of a drawing, written once: the kinds it keeps and what each comes back as,
 // whether it keeps what is on hidden layers, whether the export moves the drawing into the positive
 // octant, and its resolution: relative to the drawing's reach (its largest coordinate) for a file of
-// numbers, relative to its span for a DGN design (32-bit units of resolution, a global origin holding
-// large coordinates).
+// numbers; a DGN design's is half a unit of resolution, as the written file's header gives it (the
+// export chooses units that keep the drawing within 32 bits from its global origin).
 struct Format {
     const char* extension;
     bool holds[kKinds];
@@ -195,7 +196,7 @@ struct Format {
     bool tellsTexts;     // tells the texts it leaves out (STL, a format of solids, leaves out all but facets)
     bool shifts;
     double resolution; // of the reach
-    double ofSpan;
+    bool designUnits;  // the resolution is the written design's unit of resolution
 };
 
 using K = Kind;
@@ -212,10 +213,9 @@ const Format kFormats[] = {
      false,
      false,
      0,
-     0},
+     false},
     // A region goes out as a cell of its rings; the import joins facets that follow one another into
-    // one surface. A drawing of no design's header gets no global origin and units of resolution
-    // that keep 16 times its largest coordinate within 32 bits.
+    // one surface.
     {".dgn",
      {true, true, true, true, true, true, true, true},
      {K::Polyline, K::Outline, K::Polyline, K::Arc, K::Text, K::Facets, K::Curve, K::Body},
@@ -224,8 +224,8 @@ const Format kFormats[] = {
      true,
      false,
      false,
-     16.0 / 2147483648.0,
-     1e-7},
+     0,
+     true},
     // IGES holds a closed outline as a closed planar curve, OBJ as a polyline ending where it starts;
     // both each ring of a region as a polyline ending where it starts; IGES facets as trimmed planes,
     // OBJ an arc as a spline.
@@ -238,7 +238,7 @@ const Format kFormats[] = {
      false,
      false,
      1e-12,
-     0},
+     false},
     // STL's surfaces come back as one solid.
     {".stl",
      {false, false, false, false, false, true, false, false},
@@ -249,7 +249,7 @@ const Format kFormats[] = {
      false,
      true,
      1.2e-7,
-     0},
+     false},
     // A closed outline, and each ring of a region, is a line that ends where it starts: closed again.
     {".obj",
      {true, true, true, true, false, true, true, true},
@@ -260,7 +260,7 @@ const Format kFormats[] = {
      true,
      false,
      1e-12,
-     0},
+     false},
 };
 
 // Builds the drawing in a new host drawing, or in the host's own file at `base` (a design's header
@@ -705,11 +705,6 @@ protected:
         RC_TAG(drawing.scale, drawing.far, drawing.planar, drawing.figures.size());
         const std::string source = work_.File("drawing.gxd");
         Save(drawing, source);
-        // A design's units are chosen for the whole drawing, what it leaves out included.
-        const Seen whole = Read(source);
-        double span = 0;
-        for (int i = 0; i < 3; ++i)
-            if (std::isfinite(whole.box[i])) span = std::max(span, whole.box[i + 3] - whole.box[i]);
         for (const Format& format : kFormats) {
             const std::string copy = work_.File(std::string("copy") + format.extension);
             const std::string back = work_.File("back.gxd");
@@ -727,11 +722,23 @@ protected:
                 for (int i = 0; i < 3; ++i)
                     shift[i] = std::isfinite(held.box[i]) ? std::max(0.0, -held.box[i]) : 0.0;
             const double moved = std::max({shift[0], shift[1], shift[2]});
-            const double tolerance = format.resolution * (reach + moved) + format.ofSpan * span + 1e-12;
+            double tolerance = format.resolution * (reach + moved) + 1e-12;
             // A format whose resolution at this reach puts the drawing's grid points on one another
-            // cannot hold the drawing (STL's floats far from the origin).
+            // cannot hold the drawing (STL's floats far from the origin; a design's units, below).
             if (tolerance >= drawing.Step() / 2) continue;
             const Result out = Gxhost({"convert", source, copy});
+            if (format.designUnits && out.exit == 0) {
+                // Half a unit of the resolution the export chose, and the rounding of a double at the
+                // reach.
+                const DesignHeader header = HeaderOf(copy);
+                RC_ASSERT(header.is3D >= 0 && header.subunits > 0 && header.uor > 0);
+                tolerance = 0.5 / (static_cast<double>(header.subunits) * header.uor) +
+                            8 * std::numeric_limits<double>::epsilon() * reach;
+                RC_LOG() << "design units: " << header.subunits << " x " << header.uor << " per " << header.master
+                         << ", origin (" << header.origin[0] << " " << header.origin[1] << " " << header.origin[2]
+                         << ")\n";
+            }
+            if (tolerance >= drawing.Step() / 2) continue;
             if (!holdsAny) {
                 // Nothing of the drawing goes out: the export refuses, or its copy holds nothing.
                 if (out.exit != 0 || Gxhost({"convert", copy, back}).exit != 0) continue;
