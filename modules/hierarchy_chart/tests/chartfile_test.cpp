@@ -368,8 +368,8 @@ TEST(ChartFile, LargeFilesLoadWithinBounds) {
     };
     const gxtest::Cost plain =
         load({"plain", true, 2u << 20, [](int i) { return std::to_string(i) + ",0,n\n"; }});
-    EXPECT_LT(plain.seconds, 3.0);
-    EXPECT_LT(plain.megabytes, 250.0);
+    EXPECT_LT(plain.seconds, gxtest::kSanitized ? 10.0 : 2.0);
+    EXPECT_LT(plain.megabytes, gxtest::kSanitized ? 750.0 : 250.0);
     const Case cases[] = {
         {"repeated", true, 2u << 20, [](int) { return std::string("5,0,Node five,,\n"); }},
         // A number held at the foot of the chain, then again and again at the top level: which one
