@@ -9,6 +9,16 @@
 
 namespace gxtest {
 
+// Whether the build runs under the address sanitizer, which costs several times the CPU time and
+// memory of a plain build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Cost {
     double seconds = 0;   // CPU time, user and system
     double megabytes = 0; // growth of the peak resident set

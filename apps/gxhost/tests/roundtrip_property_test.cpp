@@ -1,8 +1,12 @@
-// Round trips over generated drawings: polylines, closed outlines, regions with holes, arcs, texts and
-// surfaces of horizontal and sloped facets, on shown and hidden layers, 2D and 3D, small and large,
-// near the origin and far from it. Each drawing goes out through every export that holds it (the
+// Round trips over generated drawings: polylines and closed outlines (short, and longer than a DGN
+// element holds), regions with holes, arcs and circles, texts of every class of the ANSI page, and
+// surfaces of horizontal and sloped facets with facets of no area, slivers and facets finer than a
+// format's resolution among them, on shown and hidden layers, 2D and 3D, small and large, near the
+// origin and far from it. Each drawing goes out through every export that holds it (the
 // host's own file, DGN, IGES, STL, OBJ) and comes back through gxhost; what comes back is what the
-// format holds of it, by kind, with its extents and coordinates to the format's resolution. Drawings
+// format holds of it, by kind, with its extents, each outline's corners in order and closed or open,
+// each facet's corners in order (its winding), each arc's centre, start and end, and each text's
+// string, to the format's resolution. Drawings
 // placed in designs with a global origin and units go out as design files and are copied DGN -> DGN
 // twice, each copy with the design's header.
 #include "gxhostrun.h"
@@ -32,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -64,7 +69,21 @@ struct Figure {
     int size = 1;                           // arc: radius; text: height; facets: cells along each side
     int sweep = 0; // arc: 0 a circle, else the end angle in eighths of a turn from its start 0
     int slope = 0; // facets: rise per cell along x (0: horizontal)
+    int text = 0;  // text: its string in kTexts
+    int odd = 0;   // facets: the odd facets added to the grid's (kOddFacets)
 };
+
+// Texts of each class of the host's ANSI page (Windows-1252): ASCII, letters it shares with Latin-1,
+// characters of its own (0x80-0x9F: the euro sign, curly quotes, an ellipsis), and characters that
+// other formats' texts use as codes.
+const char* const kTexts[] = {"Lot 12", "Zo\xEB \xC5ngstr\xF6m \xB0" "C", "\x80 5 \x93q\x94 \x85",
+                              "50%% 1/2 {\\P} ^I"};
+constexpr int kTextCount = sizeof kTexts / sizeof *kTexts;
+
+// The odd facets a surface may have besides its grid's: none; facets of no area (two corners on one
+// point, and three); a sliver (its third corner a millionth of a step off its long edge); a facet a
+// ten-millionth of a step wide, finer than most formats' resolution.
+enum Odd { kNoOdd, kNoArea, kSliver, kTiny, kOddFacets };
 
 struct Drawing {
     int scale = 0;      // the step is 10^scale
@@ -88,7 +107,8 @@ std::ostream& operator<<(std::ostream& os, const Drawing& d) {
        << (d.planar ? "2D" : "3D") << ":\n";
     for (const Figure& f : d.figures) {
         os << "  " << kKindNames[static_cast<int>(f.kind)] << (f.hidden ? " hidden" : "") << " size "
-           << f.size << " sweep " << f.sweep << " slope " << f.slope << ":";
+           << f.size << " sweep " << f.sweep << " slope " << f.slope << " text " << f.text << " odd " << f.odd
+           << ":";
         for (const auto& p : f.points)
             os << " (" << p[0] << " " << p[1] << " " << p[2] << ")";
         os << "\n";
@@ -118,9 +138,10 @@ rc::Gen<Figure> FigureGen() {
         f.hidden = *Uniform(0, 4) == 0;
         switch (f.kind) {
         case Kind::Polyline: {
-            // A walk whose every step goes right: no corner on the one before it.
+            // A walk whose every step goes right: no corner on the one before it; one in four longer
+            // than a DGN element holds.
             std::array<int, 3> p = *GridPoint();
-            const int n = *Uniform(2, 7);
+            const int n = *Uniform(0, 4) == 0 ? *Uniform(102, 160) : *Uniform(2, 7);
             for (int i = 0; i < n; ++i) {
                 f.points.push_back(p);
                 p = {p[0] + *Uniform(1, 20), p[1] + *Uniform(-20, 21), p[2] + *Uniform(-20, 21)};
@@ -128,14 +149,25 @@ rc::Gen<Figure> FigureGen() {
             break;
         }
         case Kind::Outline: {
-            // A convex outline of n corners round a centre, in the plane z = the centre's.
+            // In the plane z = its first corner's, either way round: a convex outline of n corners
+            // round a centre, or one in four a comb of more corners than a DGN element holds (a
+            // walk right above the corner and back left below it).
             const auto c = *GridPoint();
-            const int n = *Uniform(3, 7), r = *Uniform(3, 30);
-            for (int i = 0; i < n; ++i) {
-                const double a = 2 * M_PI * i / n;
-                f.points.push_back({c[0] + static_cast<int>(std::lround(r * std::cos(a))),
-                                    c[1] + static_cast<int>(std::lround(r * std::sin(a))), c[2]});
+            if (*Uniform(0, 4) == 0) {
+                const int n = *Uniform(51, 80);
+                for (int i = 0; i < n; ++i)
+                    f.points.push_back({c[0] + 2 * i, c[1] + *Uniform(0, 10), c[2]});
+                for (int i = n - 1; i >= 0; --i)
+                    f.points.push_back({c[0] + 2 * i + 1, c[1] - 1 - *Uniform(0, 10), c[2]});
+            } else {
+                const int n = *Uniform(3, 7), r = *Uniform(3, 30);
+                for (int i = 0; i < n; ++i) {
+                    const double a = 2 * M_PI * i / n;
+                    f.points.push_back({c[0] + static_cast<int>(std::lround(r * std::cos(a))),
+                                        c[1] + static_cast<int>(std::lround(r * std::sin(a))), c[2]});
+                }
             }
+            if (*Uniform(0, 2) == 1) std::reverse(f.points.begin(), f.points.end());
             break;
         }
         case Kind::Region: {
@@ -147,18 +179,22 @@ rc::Gen<Figure> FigureGen() {
             break;
         }
         case Kind::Arc:
+            // A circle, or an arc from one of eight starts sweeping one to seven eighths of a turn.
             f.points = {*GridPoint()};
             f.size = *Uniform(1, 30);
             f.sweep = *Uniform(0, 8);
+            f.slope = *Uniform(0, 8);
             break;
         case Kind::Text:
             f.points = {*GridPoint()};
             f.size = *Uniform(1, 10);
+            f.text = *Uniform(0, kTextCount);
             break;
         case Kind::Facets:
             f.points = {*GridPoint()};
             f.size = *Uniform(1, 5);
             f.slope = *Uniform(0, 4) == 0 ? 1 : 0;
+            f.odd = *Uniform(0, 2) == 0 ? kNoOdd : *Uniform(1, kOddFacets);
             break;
         case Kind::Curve:
         case Kind::Body:
@@ -183,8 +219,8 @@ rc::Gen<Drawing> DrawingGen() {
 // What each format holds of a drawing, written once: the kinds it keeps and what each comes back as,
 // whether it keeps what is on hidden layers, whether the export moves the drawing into the positive
 // octant, and its resolution: relative to the drawing's reach (its largest coordinate) for a file of
-// numbers, relative to its span for a DGN design (32-bit units of resolution, a global origin holding
-// large coordinates).
+// numbers; a DGN design's is half a unit of resolution, as the written file's header gives it (the
+// export chooses units that keep the drawing within 32 bits from its global origin).
 struct Format {
     const char* extension;
     bool holds[kKinds];
@@ -195,7 +231,7 @@ struct Format {
     bool tellsTexts;     // tells the texts it leaves out (STL, a format of solids, leaves out all but facets)
     bool shifts;
     double resolution; // of the reach
-    double ofSpan;
+    bool designUnits;  // the resolution is the written design's unit of resolution
 };
 
 using K = Kind;
@@ -212,10 +248,9 @@ const Format kFormats[] = {
      false,
      false,
      0,
-     0},
+     false},
     // A region goes out as a cell of its rings; the import joins facets that follow one another into
-    // one surface. A drawing of no design's header gets no global origin and units of resolution
-    // that keep 16 times its largest coordinate within 32 bits.
+    // one surface.
     {".dgn",
      {true, true, true, true, true, true, true, true},
      {K::Polyline, K::Outline, K::Polyline, K::Arc, K::Text, K::Facets, K::Curve, K::Body},
@@ -224,8 +259,8 @@ const Format kFormats[] = {
      true,
      false,
      false,
-     16.0 / 2147483648.0,
-     1e-7},
+     0,
+     true},
     // IGES holds a closed outline as a closed planar curve, OBJ as a polyline ending where it starts;
     // both each ring of a region as a polyline ending where it starts; IGES facets as trimmed planes,
     // OBJ an arc as a spline.
@@ -238,7 +273,7 @@ const Format kFormats[] = {
      false,
      false,
      1e-12,
-     0},
+     false},
     // STL's surfaces come back as one solid.
     {".stl",
      {false, false, false, false, false, true, false, false},
@@ -249,7 +284,7 @@ const Format kFormats[] = {
      false,
      true,
      1.2e-7,
-     0},
+     false},
     // A closed outline, and each ring of a region, is a line that ends where it starts: closed again.
     {".obj",
      {true, true, true, true, false, true, true, true},
@@ -260,7 +295,7 @@ const Format kFormats[] = {
      true,
      false,
      1e-12,
-     0},
+     false},
 };
 
 // Builds the drawing in a new host drawing, or in the host's own file at `base` (a design's header
@@ -318,7 +353,7 @@ void Save(const Drawing& drawing, const std::string& path, const std::string& ba
             if (f.sweep == 0)
                 ArcSetXYR(g, c[0], c[1], c[2], f.size * step);
             else
-                ArcSetXYRSE(g, c[0], c[1], c[2], f.size * step, 0, f.sweep * M_PI / 4);
+                ArcSetXYRSE(g, c[0], c[1], c[2], f.size * step, f.slope * M_PI / 4, (f.slope + f.sweep) * M_PI / 4);
             GraphicAdd(model, g);
             break;
         }
@@ -326,7 +361,7 @@ void Save(const Drawing& drawing, const std::string& path, const std::string& ba
             g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
             const Point p = drawing.At(f.points[0]);
             VertexSet(v, p[0], p[1], p[2]);
-            TextSetVWHAEx(g, v, 0, f.size * step, 0, "Lot 12", 0);
+            TextSetVWHAEx(g, v, 0, f.size * step, 0, kTexts[f.text], 0);
             TextUpdate(g);
             GraphicAdd(model, g);
             break;
@@ -345,6 +380,32 @@ void Save(const Drawing& drawing, const std::string& path, const std::string& ba
                     FacetSet(SurfaceFacetAdd(g, nullptr), a, 3);
                     FacetSet(SurfaceFacetAdd(g, nullptr), b, 3);
                 }
+            // The odd facets lie on the grid's first row, beside its corner.
+            const int corner = 0, along = 1, across = n + 1, k = (n + 1) * (n + 1);
+            const Point o = drawing.At(c);
+            switch (f.odd) {
+            case kNoArea: {
+                const int two[3] = {corner, corner, along}, three[3] = {across, across, across};
+                FacetSet(SurfaceFacetAdd(g, nullptr), two, 3);
+                FacetSet(SurfaceFacetAdd(g, nullptr), three, 3);
+                break;
+            }
+            case kSliver: {
+                add(g, {o[0] + 0.5 * step, o[1] + 1e-6 * step, drawing.planar ? 0 : o[2] + f.slope * 0.5 * step});
+                const int sliver[3] = {corner, along, k};
+                FacetSet(SurfaceFacetAdd(g, nullptr), sliver, 3);
+                break;
+            }
+            case kTiny: {
+                add(g, {o[0] + 1e-7 * step, o[1], o[2]});
+                add(g, {o[0], o[1] + 1e-7 * step, o[2]});
+                const int tiny[3] = {corner, k, k + 1};
+                FacetSet(SurfaceFacetAdd(g, nullptr), tiny, 3);
+                break;
+            }
+            default:
+                break;
+            }
             GraphicAdd(model, g);
             break;
         }
@@ -363,14 +424,31 @@ void Save(const Drawing& drawing, const std::string& path, const std::string& ba
 }
 
 // A drawing as it came back, or as a format holds it: counts by kind, points and extents.
+// A run of corners: a polyline, an outline or a region's ring; closed when it is marked so or ends where
+// it starts (the corner that closes it left out), corners repeated one after another once.
+struct CornerRun {
+    bool closed = false;
+    std::vector<Point> corners;
+};
+// An arc by its centre (z the height of its plane), radius, start and end point, and whether it is a
+// whole circle (whose start is any point of it).
+struct ArcSeen {
+    Point centre;
+    double radius = 0;
+    Point start, end;
+    bool circle = false;
+};
+using Triangle = std::array<Point, 3>;
+
 struct Seen {
     int counts[kKinds] = {};
     long facets = 0;
-    int rings = 0;              // of the regions
-    std::vector<Point> corners; // of polylines, outlines and regions' rings
-    std::vector<Point> arcs;    // centre x and y, and the radius
-    std::vector<Point> texts;   // insertion points
-    std::vector<Point> facetCorners; // of each facet of the surfaces
+    int rings = 0;                // of the regions
+    std::vector<CornerRun> runs;        // of polylines, outlines and regions' rings
+    std::vector<ArcSeen> arcs;
+    std::vector<Point> texts;     // insertion points
+    std::vector<std::string> strings; // of the texts, sorted
+    std::vector<Triangle> triangles;  // the corners of each facet of the surfaces, in order
     // Of the geometry, a text by its insertion point and height (the extents of its characters are the
     // font's).
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -381,6 +459,18 @@ void Grow(double (&box)[6], const Point& p) {
         box[i] = std::min(box[i], p[i]);
         box[i + 3] = std::max(box[i + 3], p[i]);
     }
+}
+
+// Whether every vertex of the graphic is one point: a figure of one point, open and closed alike (a
+// facet of no area in a 2D design, its corners on one point, goes out closed and comes back open).
+bool OnePoint(GraphicStruct* g) {
+    HostPosition pos = 0;
+    VertexStruct* first = GraphicVertexFirst(g, &pos);
+    for (VertexStruct* v = first; v; v = GraphicVertexNext(g, &pos))
+        if (VertexGetX(v) != VertexGetX(first) || VertexGetY(v) != VertexGetY(first) ||
+            VertexGetZ(v) != VertexGetZ(first))
+            return false;
+    return true;
 }
 
 // The generator's kind of a graphic; false for what it never makes (groups, roots).
@@ -407,7 +497,7 @@ bool KindOf(GraphicStruct* g, Kind& kind) {
         [[fallthrough]];
     case GRAPHIC_KIND_PLAIN: {
         if (GraphicVertexCount(g) == 0) return false;
-        if (!(GraphicRecClosed(g) & GRAPHIC_CLOSED)) {
+        if (!(GraphicRecClosed(g) & GRAPHIC_CLOSED) || OnePoint(g)) {
             kind = Kind::Polyline;
             return true;
         }
@@ -459,10 +549,15 @@ void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, 
             }
             switch (kind) {
             case Kind::Arc: {
-                double x = 0, y = 0, z = 0;
-                ArcGetCenter(g, &x, &y, &z);
-                const Point c = world(x, y, z);
-                seen.arcs.push_back({c[0], c[1], ArcGetMajor(g)});
+                ArcRecord r{};
+                ArcGetCRRSERotF(g, nullptr, &r);
+                ArcSeen arc;
+                arc.centre = world(r.cx, r.cy, r.cz);
+                arc.radius = ArcGetMajor(g);
+                arc.start = world(r.sx, r.sy, r.cz);
+                arc.end = world(r.ex, r.ey, r.cz);
+                arc.circle = r.closed != 0;
+                seen.arcs.push_back(arc);
                 ExtentsStruct* e = ExtentsNewEx();
                 if (GraphicGetExactExtents(g, e, toWorld)) {
                     Grow(seen.box, {ExtentsGetX1(e), ExtentsGetY1(e), ExtentsGetZ1(e)});
@@ -473,6 +568,9 @@ void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, 
             }
             case Kind::Text:
                 if (!points.empty()) {
+                    char text[512] = "";
+                    GraphicGetInfoString(g, text, sizeof text);
+                    seen.strings.push_back(text);
                     seen.texts.push_back(points[0]);
                     Grow(seen.box, points[0]);
                     Grow(seen.box, {points[0][0], points[0][1] + TextGetH(g), points[0][2]});
@@ -495,8 +593,9 @@ void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, 
                 int idx[3];
                 for (FacetStruct* f = SurfaceFacetFirst(g, &fp); f; f = SurfaceFacetNext(g, &fp))
                     if (FacetGetIndexes(f, idx, 3) == 3)
-                        for (int i : idx)
-                            seen.facetCorners.push_back(points[static_cast<size_t>(i)]);
+                        seen.triangles.push_back({points[static_cast<size_t>(idx[0])],
+                                                  points[static_cast<size_t>(idx[1])],
+                                                  points[static_cast<size_t>(idx[2])]});
                 for (const Point& p : points)
                     Grow(seen.box, p);
                 break;
@@ -504,19 +603,42 @@ void Walk(DrawingStruct* d, GraphicStruct* parent, const MatrixStruct* toWorld, 
             default: {
                 // The corners of each run (a pen-up vertex starts one), without a last one on its first:
                 // a closed figure may repeat its first corner at its end (a DGN shape, an IGES curve).
-                for (size_t i = 0, first = 0; i < points.size(); ++i) {
-                    if (penUp[i]) first = i;
-                    seen.rings += kind == Kind::Region && penUp[i];
-                    const bool endsRun = i + 1 == points.size() || penUp[i + 1];
+                const bool marked = (GraphicRecClosed(g) & GRAPHIC_CLOSED) != 0;
+                for (size_t i = 0; i < points.size(); ++i) {
+                    if (i == 0 || penUp[i]) {
+                        seen.runs.push_back({marked, {}});
+                        seen.rings += kind == Kind::Region && penUp[i];
+                    }
                     Grow(seen.box, points[i]);
-                    if (!(endsRun && i > first && points[i] == points[first]))
-                        seen.corners.push_back(points[i]);
+                    std::vector<Point>& corners = seen.runs.back().corners;
+                    if (corners.empty() || corners.back() != points[i]) corners.push_back(points[i]);
                 }
             }
             }
         }
-        if (GraphicStruct* block = insert ? InsertGetBlockGraphic(g) : nullptr)
+        if (GraphicStruct* block = insert ? InsertGetBlockGraphic(g) : nullptr) {
+            const size_t before = seen.runs.size();
+            const int pieces = seen.counts[static_cast<int>(Kind::Polyline)];
             Walk(d, block, matrix, format, seen);
+            // A DGN import's complex chain or shape (a polyline longer than one element holds): the
+            // insert of a block of line strings, each running on from the one before it; one run.
+            bool chain = seen.runs.size() - before > 1 &&
+                         seen.counts[static_cast<int>(Kind::Polyline)] - pieces ==
+                             static_cast<int>(seen.runs.size() - before);
+            for (size_t i = before + 1; chain && i < seen.runs.size(); ++i)
+                chain = !seen.runs[i - 1].closed && seen.runs[i - 1].corners.back() == seen.runs[i].corners.front();
+            if (chain) {
+                CornerRun joined;
+                for (size_t i = before; i < seen.runs.size(); ++i)
+                    for (const Point& p : seen.runs[i].corners)
+                        if (joined.corners.empty() || joined.corners.back() != p) joined.corners.push_back(p);
+                seen.counts[static_cast<int>(Kind::Polyline)] = pieces;
+                const bool closed = joined.corners.size() > 2 && joined.corners.back() == joined.corners.front();
+                ++seen.counts[static_cast<int>(closed ? Kind::Outline : Kind::Polyline)];
+                seen.runs.resize(before);
+                seen.runs.push_back(joined);
+            }
+        }
         Walk(d, g, matrix, format, seen);
         if (matrix) MatrixDispose(&matrix);
     }
@@ -532,9 +654,15 @@ Seen Read(const std::string& gxd, const Format* format = nullptr) {
     if (opened) Walk(d, DrawingGetModelRoot(d), nullptr, format, seen);
     HostDrawingClose(&d);
     RC_ASSERT(opened != 0);
-    std::sort(seen.corners.begin(), seen.corners.end());
-    std::sort(seen.arcs.begin(), seen.arcs.end());
+    for (CornerRun& run : seen.runs) {
+        if (run.corners.size() > 2 && run.corners.back() == run.corners.front()) {
+            run.corners.pop_back();
+            run.closed = true;
+        }
+        if (run.corners.size() == 1) run.closed = false;
+    }
     std::sort(seen.texts.begin(), seen.texts.end());
+    std::sort(seen.strings.begin(), seen.strings.end());
     return seen;
 }
 
@@ -543,33 +671,74 @@ std::string Describe(const Seen& s) {
     os.precision(17);
     for (int k = 0; k < kKinds; ++k)
         os << kKindNames[k] << " " << s.counts[k] << "; ";
-    os << "facets " << s.facets << "; box (" << s.box[0] << " " << s.box[1] << " " << s.box[2] << ") - ("
+    os << "facets " << s.facets << "; runs " << s.runs.size() << "; texts";
+    for (const std::string& t : s.strings)
+        os << " \"" << t << "\"";
+    os << "; box (" << s.box[0] << " " << s.box[1] << " " << s.box[2] << ") - ("
        << s.box[3] << " " << s.box[4] << " " << s.box[5] << ")";
     return os.str();
 }
 
-// Each of `expected` has a point of `seen` within `tolerance` on every axis, and the counts agree.
-bool SamePoints(const std::vector<Point>& expected, const std::vector<Point>& seen, double tolerance,
-                const Point& shift, std::string& why) {
+bool Near(const Point& expected, const Point& seen, double tolerance, const Point& shift) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(seen[i] - expected[i] - shift[i]) <= tolerance)) return false;
+    return true;
+}
+
+// Whether `seen` holds `expected`'s corners in the same order within `tolerance` (a closed run from any
+// of its corners, never the other way round), and is closed or open as it is.
+bool SameRun(const CornerRun& expected, const CornerRun& seen, double tolerance, const Point& shift) {
+    const size_t n = expected.corners.size();
+    if (expected.closed != seen.closed || seen.corners.size() != n) return false;
+    for (size_t from = 0; from < (expected.closed ? n : 1); ++from) {
+        size_t i = 0;
+        while (i < n && Near(expected.corners[i], seen.corners[(from + i) % n], tolerance, shift)) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+std::string Print(const Point& p) {
+    std::ostringstream os;
+    os.precision(17);
+    os << "(" << p[0] << " " << p[1] << " " << p[2] << ")";
+    return os.str();
+}
+std::string Print(const CornerRun& r) {
+    std::string s = std::string(r.closed ? "closed" : "open") + " " + std::to_string(r.corners.size()) + ":";
+    for (const Point& p : r.corners)
+        s += " " + Print(p);
+    return s;
+}
+std::string Print(const Triangle& t) {
+    return Print(t[0]) + " " + Print(t[1]) + " " + Print(t[2]);
+}
+std::string Print(const ArcSeen& a) {
+    std::ostringstream os;
+    os.precision(17);
+    os << "centre " << Print(a.centre) << " r " << a.radius << (a.circle ? " circle" : "") << " from "
+       << Print(a.start) << " to " << Print(a.end);
+    return os.str();
+}
+
+// Each of `expected` matched by its own one of `seen` (`same`), and as many of each.
+template <class T, class Same>
+bool Matched(const std::vector<T>& expected, const std::vector<T>& seen, Same same, std::string& why) {
     if (expected.size() != seen.size()) {
-        why = std::to_string(seen.size()) + " points for " + std::to_string(expected.size());
+        why = std::to_string(seen.size()) + " for " + std::to_string(expected.size());
         return false;
     }
-    for (const Point& e : expected) {
-        const bool found = std::any_of(seen.begin(), seen.end(), [&](const Point& p) {
-            for (int i = 0; i < 3; ++i)
-                if (!(std::fabs(p[i] - e[i] - shift[i]) <= tolerance)) return false;
-            return true;
-        });
-        if (!found) {
-            std::ostringstream os;
-            os.precision(17);
-            os << "(" << e[0] << " " << e[1] << " " << e[2] << ") is not among";
-            for (const Point& p : seen)
-                os << " (" << p[0] << " " << p[1] << " " << p[2] << ")";
-            why = os.str();
+    std::vector<bool> used(seen.size());
+    for (const T& e : expected) {
+        size_t k = 0;
+        while (k < seen.size() && (used[k] || !same(e, seen[k]))) ++k;
+        if (k == seen.size()) {
+            why = Print(e) + " is not among";
+            for (const T& t : seen)
+                why += "\n    " + Print(t);
             return false;
         }
+        used[k] = true;
     }
     return true;
 }
@@ -602,12 +771,29 @@ void Compare(const Format& format, const Seen& held, const Seen& seen, double to
         for (int i = 0; i < 6; ++i)
             RC_ASSERT(std::fabs(seen.box[i] - held.box[i] - shift[i % 3]) <= tolerance);
     std::string why;
-    if (!SamePoints(held.corners, seen.corners, tolerance, shift, why)) RC_FAIL("corners: " + why);
-    const std::vector<Point> arcs =
-        format.back[static_cast<int>(Kind::Arc)] == Kind::Arc ? held.arcs : std::vector<Point>{};
-    if (!SamePoints(arcs, seen.arcs, tolerance, {shift[0], shift[1], 0}, why))
-        RC_FAIL("arcs: " + why);
-    if (!SamePoints(held.texts, seen.texts, tolerance, shift, why)) RC_FAIL("texts: " + why);
+    if (!Matched(held.runs, seen.runs, [&](const CornerRun& e, const CornerRun& s) { return SameRun(e, s, tolerance, shift); },
+                 why))
+        RC_FAIL("outlines: " + why);
+    const std::vector<ArcSeen> arcs =
+        format.back[static_cast<int>(Kind::Arc)] == Kind::Arc ? held.arcs : std::vector<ArcSeen>{};
+    const auto sameArc = [&](const ArcSeen& e, const ArcSeen& s) {
+        return e.circle == s.circle && std::fabs(e.radius - s.radius) <= tolerance &&
+               Near(e.centre, s.centre, tolerance, shift) &&
+               (e.circle || (Near(e.start, s.start, tolerance, shift) && Near(e.end, s.end, tolerance, shift)));
+    };
+    if (!Matched(arcs, seen.arcs, sameArc, why)) RC_FAIL("arcs: " + why);
+    if (!Matched(held.texts, seen.texts, [&](const Point& e, const Point& s) { return Near(e, s, tolerance, shift); },
+                 why))
+        RC_FAIL("texts: " + why);
+    RC_ASSERT(held.strings == seen.strings);
+    // Each facet's corners in order, where facets come back as facets.
+    if (format.back[static_cast<int>(Kind::Facets)] == Kind::Facets &&
+        !Matched(held.triangles, seen.triangles,
+                 [&](const Triangle& e, const Triangle& s) {
+                     return SameRun({true, {e.begin(), e.end()}}, {true, {s.begin(), s.end()}}, tolerance, shift);
+                 },
+                 why))
+        RC_FAIL("facets: " + why);
 }
 
 // The count a warning of convert tells: "N graphics on hidden layers left out", "N texts left out".
@@ -705,15 +891,10 @@ protected:
         RC_TAG(drawing.scale, drawing.far, drawing.planar, drawing.figures.size());
         const std::string source = work_.File("drawing.gxd");
         Save(drawing, source);
-        // A design's units are chosen for the whole drawing, what it leaves out included.
-        const Seen whole = Read(source);
-        double span = 0;
-        for (int i = 0; i < 3; ++i)
-            if (std::isfinite(whole.box[i])) span = std::max(span, whole.box[i + 3] - whole.box[i]);
         for (const Format& format : kFormats) {
             const std::string copy = work_.File(std::string("copy") + format.extension);
             const std::string back = work_.File("back.gxd");
-            const Seen held = Read(source, &format);
+            Seen held = Read(source, &format);
             const bool holdsAny =
                 std::any_of(std::begin(held.counts), std::end(held.counts), [](int n) { return n > 0; });
             double reach = 0;
@@ -727,11 +908,37 @@ protected:
                 for (int i = 0; i < 3; ++i)
                     shift[i] = std::isfinite(held.box[i]) ? std::max(0.0, -held.box[i]) : 0.0;
             const double moved = std::max({shift[0], shift[1], shift[2]});
-            const double tolerance = format.resolution * (reach + moved) + format.ofSpan * span + 1e-12;
+            double tolerance = format.resolution * (reach + moved) + 1e-12;
             // A format whose resolution at this reach puts the drawing's grid points on one another
-            // cannot hold the drawing (STL's floats far from the origin).
+            // cannot hold the drawing (STL's floats far from the origin; a design's units, below).
             if (tolerance >= drawing.Step() / 2) continue;
             const Result out = Gxhost({"convert", source, copy});
+            if (format.designUnits && out.exit == 0) {
+                // Half a unit of the resolution the export chose, and the rounding of a double at the
+                // reach.
+                const DesignHeader header = HeaderOf(copy);
+                RC_ASSERT(header.is3D >= 0 && header.subunits > 0 && header.uor > 0);
+                tolerance = 0.5 / (static_cast<double>(header.subunits) * header.uor) +
+                            8 * std::numeric_limits<double>::epsilon() * reach;
+                RC_LOG() << "design units: " << header.subunits << " x " << header.uor << " per " << header.master
+                         << ", origin (" << header.origin[0] << " " << header.origin[1] << " " << header.origin[2]
+                         << ")\n";
+            }
+            if (tolerance >= drawing.Step() / 2) continue;
+            if (format.shifts) {
+                // STL holds floats, and its import leaves out a facet whose three corners are one point
+                // there (told).
+                auto onePoint = [&](const Triangle& t) {
+                    for (int i = 0; i < 3; ++i)
+                        if (static_cast<float>(t[1][i] + shift[i]) != static_cast<float>(t[0][i] + shift[i]) ||
+                            static_cast<float>(t[2][i] + shift[i]) != static_cast<float>(t[0][i] + shift[i]))
+                            return false;
+                    return true;
+                };
+                held.triangles.erase(std::remove_if(held.triangles.begin(), held.triangles.end(), onePoint),
+                                     held.triangles.end());
+                held.facets = static_cast<long>(held.triangles.size());
+            }
             if (!holdsAny) {
                 // Nothing of the drawing goes out: the export refuses, or its copy holds nothing.
                 if (out.exit != 0 || Gxhost({"convert", copy, back}).exit != 0) continue;
@@ -765,11 +972,18 @@ protected:
         if (!design.is3D) {
             // A 2D design holds no surface: each facet goes out as a shape of its corners and comes back
             // as a closed outline.
-            held.counts[static_cast<int>(Kind::Outline)] += static_cast<int>(held.facets);
             held.counts[static_cast<int>(Kind::Facets)] = 0;
             held.facets = 0;
-            held.corners.insert(held.corners.end(), held.facetCorners.begin(), held.facetCorners.end());
-            std::sort(held.corners.begin(), held.corners.end());
+            for (const Triangle& t : held.triangles) {
+                CornerRun run{true, {}};
+                for (const Point& p : t)
+                    if (run.corners.empty() || (p != run.corners.back() && p != run.corners.front()))
+                        run.corners.push_back(p);
+                run.closed = run.corners.size() > 1;
+                ++held.counts[static_cast<int>(run.closed ? Kind::Outline : Kind::Polyline)];
+                held.runs.push_back(run);
+            }
+            held.triangles.clear();
         }
         if (std::all_of(std::begin(held.counts), std::end(held.counts), [](int n) { return n == 0; })) return;
         double reach = 0;

@@ -319,9 +319,9 @@ TEST(RoundTripsThroughDgn, EveryFacetOfALargeMeshComesBackAsAFacet) {
         const char* name;
         std::vector<Facet> facets;
     } meshes[] = {
-        {"terraces at 109 and 90", grid(40, 1, 0, 0, terrace)},
-        {"terraces of tiny facets away from the origin", grid(40, 1e-3f, 1000, -2000, [&](int a, int b) { return 1e-3f * terrace(a, b); })},
-        {"terraces far from the origin", grid(30, 2.5f, 2.5e5f, 4.0e5f, terrace)},
+        {"flat facets at two heights between slopes, facing up and down", grid(40, 1, 0, 0, terrace)},
+        {"the same, a thousandth the size, away from the origin", grid(40, 1e-3f, 1000, -2000, [&](int a, int b) { return 1e-3f * terrace(a, b); })},
+        {"the same, larger, far from the origin", grid(30, 2.5f, 2.5e5f, 4.0e5f, terrace)},
         {"facets finer than the design's resolution", [&] {
              // A mesh as wide as 10^6 needs coarse units: the 10^-5 cells of its terraces fall on
              // one another there.

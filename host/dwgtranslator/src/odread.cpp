@@ -1586,7 +1586,8 @@ bool ReadHatch(Reader& r, const TkEntityHeader& header, const TkEntityBody& body
             header.fileColor == r.polyHeader.fileColor && SameRing(points, outline, 1) &&
             MakeFacet(r, joinable, parent))
             return true;
-        if (SameRing(points, outline)) {
+        // A filled shape of no area (a 2D design's facet with two corners on one point) is one too.
+        if (SameRing(points, outline, 1)) {
             if (const LONG brush = SolidBrush(r)) {
                 GraphicStruct* filled = r.precedingPolyline;
                 GraphicRecSetClosed(filled, static_cast<WORD>(GraphicRecClosed(filled) | GRAPHIC_CLOSED));

@@ -339,45 +339,57 @@ TEST(ChartFile, SavesReadBackInTheirOwnPage) {
 }
 
 // Work and memory follow the file's bytes: two megabytes of nodes whose parents come later, of a
-// number repeated (each one told), and of pairs. The CPU time is weighed against a plain file of the
-// same size read in the same run (each case costs about as much), so that the bound holds under the
-// sanitizers and on a loaded machine alike, while a load that walks the chart for each record costs
-// far more.
+// number repeated (each one told), and of pairs, and four of a chain 150,000 deep whose foot and top
+// hold one number again and again. A plain file of two megabytes has a bound of its own, generous
+// enough for the sanitizers; each other case's CPU time is weighed against it, read in the same run
+// (each costs about as much for its size), so that the bound holds on a loaded machine too, while a
+// load that walks the chain for each record (one parent at a time) costs about a hundred times more
+// than a plain one, more than the bound allows even at the plain load's own bound.
+constexpr int kChainDepth = 150000;
+
 TEST(ChartFile, LargeFilesLoadWithinBounds) {
     struct Case {
         const char* name;
         bool ok;
+        size_t bytes;
         std::string (*line)(int i);
     };
-    const auto load = [](const char* name, bool ok, std::string (*line)(int i)) {
+    const auto load = [](const Case& c) {
         std::string text = "0,0,Big\n";
         int i = 1;
-        while (text.size() < (2u << 20)) text += line(i++);
-        if (std::string(name) == "later parents") text += std::to_string(i) + ",0,top\n";
+        while (text.size() < c.bytes) text += c.line(i++);
+        if (std::string(c.name) == "later parents") text += std::to_string(i) + ",0,top\n";
         const std::string path = TempPath("bound.csv");
         WriteBytes(path, text);
         return gxtest::CostOf([&] {
             ChartNode root;
-            EXPECT_EQ(LoadChart(path.c_str(), root).ok, ok) << name;
+            EXPECT_EQ(LoadChart(path.c_str(), root).ok, c.ok) << c.name;
         });
     };
-    const gxtest::Cost plain = load("plain", true, [](int i) { return std::to_string(i) + ",0,n\n"; });
+    const gxtest::Cost plain =
+        load({"plain", true, 2u << 20, [](int i) { return std::to_string(i) + ",0,n\n"; }});
+    EXPECT_LT(plain.seconds, gxtest::kSanitized ? 10.0 : 2.0);
+    EXPECT_LT(plain.megabytes, gxtest::kSanitized ? 750.0 : 250.0);
     const Case cases[] = {
-        {"repeated", true, [](int) { return std::string("5,0,Node five,,\n"); }},
-        // A number repeated deep in a chain and near its top, in turn: which one comes first in the
-        // chart's order is found without walking the chain.
-        {"repeated deep and high", true,
+        {"repeated", true, 2u << 20, [](int) { return std::string("5,0,Node five,,\n"); }},
+        // A number held at the foot of the chain, then again and again at the top level: which one
+        // comes first in the chart's order is found without walking the chain.
+        {"repeated deep and high", true, 4u << 20,
          [](int i) {
-             if (i < 60000) return std::to_string(i) + "," + std::to_string(i - 1) + ",c\n";
-             return std::string(i % 2 ? "2000000000,59999,d\n" : "2000000000,1,d\n");
+             if (i <= kChainDepth) return std::to_string(i) + "," + std::to_string(i - 1) + ",c\n";
+             if (i == kChainDepth + 1) return "2000000000," + std::to_string(kChainDepth) + ",d\n";
+             return std::string("2000000000,0,d\n");
          }},
-        {"later parents", true, [](int i) { return std::to_string(i) + "," + std::to_string(i + 1) + ",n\n"; }},
-        {"pairs", true, [](int i) { return std::to_string(i) + "," + std::to_string(i % 2 ? 0 : i - 1) + ",Pair,x,y\n"; }},
+        {"later parents", true, 2u << 20,
+         [](int i) { return std::to_string(i) + "," + std::to_string(i + 1) + ",n\n"; }},
+        {"pairs", true, 2u << 20,
+         [](int i) { return std::to_string(i) + "," + std::to_string(i % 2 ? 0 : i - 1) + ",Pair,x,y\n"; }},
     };
     for (const Case& c : cases) {
-        const gxtest::Cost cost = load(c.name, c.ok, c.line);
-        EXPECT_LT(cost.seconds, 4 * plain.seconds + 0.25) << c.name << " against " << plain.seconds << " s";
-        EXPECT_LT(cost.megabytes, 200.0) << c.name;
+        const gxtest::Cost cost = load(c);
+        const double share = static_cast<double>(c.bytes) / (2u << 20);
+        EXPECT_LT(cost.seconds, share * (4 * plain.seconds + 0.25)) << c.name << " against " << plain.seconds << " s";
+        EXPECT_LT(cost.megabytes, share * 200.0) << c.name;
     }
 }
 
