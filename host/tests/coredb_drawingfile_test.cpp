@@ -495,8 +495,6 @@ TEST_F(DrawingFileTest, WhatItCannotHoldIsRefusedByName) {
          "nested deeper than 8"},
         {"a graphic of a class the application does not have",
          [](GraphicStruct* g) { GraphicSetRegenMethod(g, 987654); }, "unregistered class"},
-        {"a graphic on a layer the drawing does not have",
-         [](GraphicStruct* g) { GraphicSetLayer(g, 987654); }, "lies on layer 987654, which the drawing does not have"},
         // What no reader takes back.
         {"a mesh size below zero", [](GraphicStruct* g) { GraphicRecSetMeshSize(g, -2, -2); }, "mesh size below zero"},
         {"a point that is no number",

@@ -32,11 +32,7 @@ for special in (dwg.Layers._ObjectFromID(1), dwg.Layers.Add("$constraints")):
     except gxcom.ComError as e:
         print("refused", e.description)
 walls.Delete()
-try:
-    walls._TableEntryID
-except gxcom.ComError as e:
-    print(e.description)
-print(s.Count, dwg.Graphics.Count, [g.Layer.Name for g in dwg.Graphics][:1])
+print(walls._TableEntryID, s.Count, dwg.Graphics.Count, [g.Layer.Name for g in dwg.Graphics][:1])
 """
 
 
@@ -49,6 +45,5 @@ def test_a_script_draws_on_layers_and_shows_a_set(tmp_path):
         "0x80070057",                          # a set of that name is there already
         "refused The object cannot be deleted because other objects have references to it.",
         "refused The object cannot be deleted because other objects have references to it.",
-        "Object no longer exists.",            # Walls gone: it answers so to every member
-        "0 4 ['0']",                           # out of the set, its graphics on layer 1
+        "0 0 4 ['0']",                         # Walls gone: unbound, out of the set, its graphics on layer 1
     ]

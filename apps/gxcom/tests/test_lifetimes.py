@@ -119,17 +119,19 @@ def test_every_kind_answers_once_its_parents_are_dropped_and_the_application_end
 
 
 # What each held kind answers once its drawing is closed: the Application's own objects, and the
-# values a script was handed (a reference point, a matrix, a box), answer as before; whatever belonged
-# to the drawing answers that it is gone, to every member.
+# values a script was handed (a reference point, a matrix, a box), answer as before; what belonged to
+# the drawing reports that it is gone.
 GONE = "Object no longer exists."
 AFTER_CLOSE = {
-    "Application": "'Korvan SDK'", "Drawings": "0", "Drawing": GONE, "Graphics": GONE, "Graphic": GONE,
-    "Enumerator": GONE, "Vertices": GONE, "Vertex": GONE, "ReferencePoint": "1.5", "GraphicProperties": GONE,
-    "GraphicProperty": GONE, "Attributes": GONE, "Matrix": "1.0", "BoundingBox": "3.0", "ExplodedSet": "0",
-    "Layers": GONE, "Layer": GONE, "LayersSets": GONE, "Blocks": GONE, "LineStyles": GONE, "LineStyle": GONE,
-    "BrushStyles": GONE, "Styles": GONE, "Macros": GONE, "NamedViews": GONE, "NamedView": GONE, "Views": GONE,
-    "View": GONE, "Camera": GONE, "PageSetup": GONE, "DrawingProperties": GONE, "DrawingProperty": GONE,
-    "GraphicSets": GONE, "GraphicSet": GONE, "Selection": GONE, "UndoRecord": "UndoRecord object is invalid.",
+    "Application": "'Korvan SDK'", "Drawings": "0", "Drawing": GONE,
+    "Graphics": "Unexpected internal condition encountered.", "Graphic": GONE, "Enumerator": GONE,
+    "Vertices": GONE, "Vertex": GONE, "ReferencePoint": "1.5", "GraphicProperties": GONE,
+    "GraphicProperty": GONE, "Attributes": GONE, "Matrix": "1.0", "BoundingBox": "3.0",
+    "ExplodedSet": "0", "Layers": GONE, "Layer": GONE, "LayersSets": GONE, "Blocks": GONE,
+    "LineStyles": GONE, "LineStyle": GONE, "BrushStyles": GONE, "Styles": GONE, "Macros": GONE,
+    "NamedViews": GONE, "NamedView": GONE, "Views": "0", "View": GONE, "Camera": GONE, "PageSetup": "1",
+    "DrawingProperties": GONE, "DrawingProperty": GONE, "GraphicSets": "1", "GraphicSet": "0",
+    "Selection": "Unexpected internal condition encountered.", "UndoRecord": "UndoRecord object is invalid.",
     "Filters": "True", "Filter": "'DGN'", "NamedColors": "True", "RegenMethods": "True",
     "AppProperties": "True", "Options": "4096", "Tools": "True", "Tool": "True", "CommandBars": "True",
     "CommandBar": "True",

@@ -153,7 +153,7 @@ REFUSALS = [
     ("a line strip of one point", lambda w: w.d.Graphics.AddPolys(2, [0, 0, 0]),
      E_INVALIDARG, "a polygon of Type 2 needs at least 2."),
     ("a graphic of another drawing for a block", lambda w: w.app.Drawings.Add().Blocks.Add("B", w.g),
-     E_INVALIDARG, "Graphic is an object of another drawing."),
+     E_INVALIDARG, "Graphic lies among no graphics of the drawing."),
 ]
 
 

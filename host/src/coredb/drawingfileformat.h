@@ -211,8 +211,6 @@ public:
 
 private:
     bool Written(const GraphicStruct* g) const;
-    // A graphic as a refusal names it: by its ID in the drawing, else by its kind.
-    std::string Named(const GraphicStruct* g) const;
     bool One(const GraphicStruct* g);
     RareMore More(const GraphicStruct* g) const;
     void Text(const TextData& t);

@@ -102,11 +102,6 @@ std::map<const GraphicStruct*, LONG> TreeEntries(DrawingStruct* d) {
     return ids;
 }
 
-std::string GraphicWriter::Named(const GraphicStruct* g) const {
-    if (g->id && g->idDrawing == d_) return "the graphic of ID " + std::to_string(g->id);
-    return "a graphic of kind " + std::to_string(g->kind) + " without an ID";
-}
-
 bool GraphicWriter::Tree(const GraphicStruct* root, Children children) {
     struct Frame {
         const GraphicStruct* next;
@@ -149,13 +144,6 @@ bool GraphicWriter::One(const GraphicStruct* g) {
     }
     if (const char* value = NonFiniteValue(g)) {
         why_ = std::string("cannot hold a graphic whose ") + value + " is no finite number";
-        return false;
-    }
-    // A reference the reader could not settle is refused here, before anything is written: the file
-    // would never open again.
-    if (g->layer && !hostdb::FindEntry(d_->layers, g->layer)) {
-        why_ = "cannot hold " + Named(g) + ": it lies on layer " + std::to_string(g->layer) +
-               ", which the drawing does not have";
         return false;
     }
     uint32_t children = 0;

@@ -265,10 +265,9 @@ private:
     bool m_tellsNothingMade = false;
     int64_t m_made = 0;
     // Graphics left out on purpose, told to the user when the export succeeds: those on layers that
-    // are not visible (unless the writer exports them) or that the drawing does not have, texts of a format that holds none, and graphics
+    // are not visible (unless the writer exports them), texts of a format that holds none, and graphics
     // taken of which the writer made nothing (when it tells them).
     int64_t m_leftOutHiddenLayers = 0;
-    int64_t m_leftOutNoLayer = 0;
     int64_t m_leftOutTexts = 0;
     int64_t m_leftOutNothingMade = 0;
     bool m_insideLeaf = false; // while a graphic counted so is exported

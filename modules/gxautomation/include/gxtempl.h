@@ -314,7 +314,6 @@ public:
         try {
             TableStruct* table = Table();
             if (m_id && TableEntryGetWrapper(table, m_id) == Sink()) TableEntrySetWrapper(table, m_id, nullptr);
-            if (m_id && !record) m_goneId = m_id;
             m_id = static_cast<TableEntry>(reinterpret_cast<intptr_t>(record));
             if (m_id) TableEntrySetWrapper(table, m_id, Sink());
         } catch (...) {
@@ -422,7 +421,6 @@ public:
 
     CTable* m_pCollection = nullptr; // counted
     TableEntry m_id = 0;             // 0: no entry
-    TableEntry m_goneId = 0;         // the entry the object was bound to when it went (ids are never reused)
 
 protected:
     // Detaches from the entry, and lets the collection go.

@@ -3,8 +3,6 @@
 // its members in application.cpp and appmembers.cpp (the members not built yet).
 #pragma once
 
-#include "callcheck.h"
-
 #include "extensions.h"
 #include "gxmodule.h"
 #include "gxobject.h"
@@ -34,7 +32,7 @@ struct DetachedGraphicKeyHash {
 } // namespace gxauto
 
 class CApplicationObject : public CComObjectRootEx<CComMultiThreadModel>,
-                           public GxDispatchImpl<IApplication, &IID_IApplication>,
+                           public IDispatchImpl<IApplication, &IID_IApplication, &LIBID_ZEMOGX, 4, 0>,
                            public IDispatchImpl<IGlobal, &IID_IGlobal, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_IApplication>,
                            public IWrapperNotifySink {

@@ -2,14 +2,12 @@
 // is wired to the host (bits 0xF000 of its mode word); every other option reports Unimplemented.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 class CApplicationObject;
 
 class CAppOptionsObject : public CGXRoot,
-                          public GxDispatchImpl<ApplicationOptions, &IID_ApplicationOptions>,
+                          public IDispatchImpl<ApplicationOptions, &IID_ApplicationOptions, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_ApplicationOptions> {
 public:
     BEGIN_COM_MAP(CAppOptionsObject)

@@ -3,14 +3,12 @@
 // Unimplemented. No member hands out a Window: WindowObjectFromHost makes or finds one for a handle.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 class CApplicationObject;
 
 class CWindowObject : public CGXRoot,
-                      public GxDispatchImpl<Window, &IID_Window>,
+                      public IDispatchImpl<Window, &IID_Window, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Window> {
 public:
     BEGIN_COM_MAP(CWindowObject)
@@ -73,7 +71,7 @@ private:
 };
 
 class CWindowsObject : public CGXRoot,
-                       public GxDispatchImpl<Windows, &IID_Windows>,
+                       public IDispatchImpl<Windows, &IID_Windows, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_Windows> {
 public:
     BEGIN_COM_MAP(CWindowsObject)

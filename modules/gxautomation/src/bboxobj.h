@@ -3,8 +3,6 @@
 // every call, so a corner deleted through its object counts as a missing corner.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <coredb.h>
@@ -12,7 +10,7 @@
 class CVertexObject;
 
 class CBoundingBoxObject : public CGXRoot,
-                           public GxDispatchImpl<BoundingBox, &IID_BoundingBox>,
+                           public IDispatchImpl<BoundingBox, &IID_BoundingBox, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_BoundingBox> {
 public:
     ~CBoundingBoxObject();

@@ -2,14 +2,12 @@
 // that inserts place, and external references that take their graphics from another drawing file.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CBlockObject;
 
 class CBlocksObject : public CGXRoot,
-                      public GxDispatchImpl<Blocks, &IID_Blocks>,
+                      public IDispatchImpl<Blocks, &IID_Blocks, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Blocks>,
                       public CTableObjectImpl<IDrawing, CBlocksObject, CBlockObject, &CLSID_XDrawing, 0> {
 public:
@@ -20,7 +18,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Block)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(Block)
     STDMETHODIMP Add(BSTR Name, IGraphic* Graphic, VARIANT* XRef, VARIANT* YRef, VARIANT* ZRef, VARIANT* CopyGraphic,
                      VARIANT* InsertBlock, VARIANT* Insert, Block** pVal) override;
@@ -28,7 +25,7 @@ public:
 };
 
 class CBlockObject : public CGXRoot,
-                     public GxDispatchImpl<Block, &IID_Block>,
+                     public IDispatchImpl<Block, &IID_Block, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Block>,
                      public CTableEntryObjectImpl<CBlocksObject::TableImpl, CBlockObject, &CLSID_XDrawing, 0> {
 public:
@@ -39,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP get_Anchor(IVertex** pVal) override;
     STDMETHODIMP put_Anchor(IVertex* value) override;

@@ -3,15 +3,13 @@
 // keeps.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CBrushStyleObject;
 
 class CBrushStylesObject
     : public CGXRoot,
-      public GxDispatchImpl<BrushStyles, &IID_BrushStyles>,
+      public IDispatchImpl<BrushStyles, &IID_BrushStyles, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_BrushStyles>,
       public CTableObjectImpl<IDrawing, CBrushStylesObject, CBrushStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -22,7 +20,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(BrushStyle)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(BrushStyle)
     STDMETHODIMP Add(BSTR Name, VARIANT* HatchStyle, VARIANT* BitmapFileName, VARIANT* Patterns,
                      VARIANT* Description, BrushStyle** pVal) override;
@@ -30,7 +27,7 @@ public:
 
 class CBrushStyleObject
     : public CGXRoot,
-      public GxDispatchImpl<BrushStyle, &IID_BrushStyle>,
+      public IDispatchImpl<BrushStyle, &IID_BrushStyle, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_BrushStyle>,
       public CTableEntryObjectImpl<CBrushStylesObject::TableImpl, CBrushStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -41,7 +38,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP get_Bitmap(BSTR* pVal) override;
     STDMETHODIMP put_Bitmap(BSTR value) override;

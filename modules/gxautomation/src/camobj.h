@@ -5,8 +5,6 @@
 // answers the interfaces it does not), one per host camera while a client holds it.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "gxobject.h"
 
@@ -20,7 +18,7 @@ DEFINE_GUID(IID_CameraImplementation, 0x2E6C1D4B, 0x8F53, 0x4A7E, 0x9B, 0x0C, 0x
 } // namespace gxauto
 
 class CCameraObject : public CGXRoot,
-                      public GxDispatchImpl<ICamera, &IID_ICamera>,
+                      public IDispatchImpl<ICamera, &IID_ICamera, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_ICamera>,
                       public CComCoClass<CCameraObject, &CLSID_XCamera>,
                       public IWrapperNotifySink {

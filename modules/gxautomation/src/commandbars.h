@@ -3,8 +3,6 @@
 // lookup of one record gives one object; the host tells it (SetObject(null)) when the record goes.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "gxtempl.h"
 
@@ -51,7 +49,7 @@ protected:
 };
 
 class CCommandBarsObject : public CGXRoot,
-                           public GxDispatchImpl<CommandBars, &IID_CommandBars>,
+                           public IDispatchImpl<CommandBars, &IID_CommandBars, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_CommandBars>,
                            public CBarRecordSink<CCommandBarsObject, CommandBars> {
 public:
@@ -88,7 +86,7 @@ private:
 };
 
 class CCommandBarObject : public CGXRoot,
-                          public GxDispatchImpl<CommandBar, &IID_CommandBar>,
+                          public IDispatchImpl<CommandBar, &IID_CommandBar, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_CommandBar>,
                           public CBarOwner<CCommandBarObject, CommandBar> {
 public:
@@ -144,7 +142,7 @@ private:
 };
 
 class CCommandBarControlObject : public CGXRoot,
-                                 public GxDispatchImpl<CommandBarControl, &IID_CommandBarControl>,
+                                 public IDispatchImpl<CommandBarControl, &IID_CommandBarControl, &LIBID_ZEMOGX, 4, 0>,
                                  public ISupportErrorInfoImpl<&IID_CommandBarControl>,
                                  public CBarOwner<CCommandBarControlObject, CommandBarControl> {
 public:
@@ -209,7 +207,7 @@ private:
 };
 
 class CCommandBarControlsObject : public CGXRoot,
-                                  public GxDispatchImpl<CommandBarControls, &IID_CommandBarControls>,
+                                  public IDispatchImpl<CommandBarControls, &IID_CommandBarControls, &LIBID_ZEMOGX, 4, 0>,
                                   public ISupportErrorInfoImpl<&IID_CommandBarControls>,
                                   public IWrapperNotifySink {
 public:

@@ -4,12 +4,10 @@
 // and change the graphic inside one notify record of its drawing.
 #pragma once
 
-#include "callcheck.h"
-
 #include "matobj.h"
 
 class CCsMatrixObject : public CGXRoot,
-                        public GxDispatchImpl<IMatrix, &IID_IMatrix>,
+                        public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_IMatrix> {
 public:
     BEGIN_COM_MAP(CCsMatrixObject)

@@ -1,8 +1,6 @@
 // The drawing database helpers the automation objects share.
 #include "dbapiex.h"
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <appapi.h>
@@ -232,8 +230,6 @@ HRESULT VarGetLineStyleID(DrawingStruct* drawing, VARIANT* value, BOOL required,
     }
     case VT_DISPATCH: {
         if (!arg.v.pdispVal) return InvalidArg();
-        hr = RefuseGraphicAs(arg.v.pdispVal, "LineStyle", "a line style, its name or its ID", CLSID_XDrawing);
-        if (FAILED(hr)) return hr;
         CComPtr<LineStyle> style;
         hr = arg.v.pdispVal->QueryInterface(IID_LineStyle, reinterpret_cast<void**>(&style));
         if (FAILED(hr)) return hr;

@@ -5,8 +5,6 @@
 // drawingmembers.cpp.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "extensions.h"
 #include "grfsobj.h"
@@ -51,7 +49,7 @@ using CRootGraphicObject = CGraphicObject;
 class CUndoRecordObject;
 
 class CDrawingObject : public CGXRoot,
-                       public GxDispatchImpl<IDrawing, &IID_IDrawing>,
+                       public IDispatchImpl<IDrawing, &IID_IDrawing, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_IDrawing>,
                        public IWrapperNotifySink {
 public:
@@ -86,10 +84,6 @@ public:
     GX_EXTENSION_ENTRY(gxauto::IID_PaperSpacesExtension, m_paperSpaces, gxauto::CLSID_XPaperSpaces)
     GX_EXTENSION_ENTRY(gxauto::IID_NamedUCSsExtension, m_namedUCSs, gxauto::CLSID_XNamedUCSs)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     // Binds the object to a host drawing (null: a new one of the application, from the pending template)
     // and the Application (null: the process's).

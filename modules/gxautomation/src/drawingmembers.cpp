@@ -228,9 +228,7 @@ STDMETHODIMP CDrawingObject::Close(VARIANT* SaveChanges, VARIANT* Filename, VARI
     if (!IsMissing(Filename) && !VarGetBSTR(Filename, &named))
         return Err_Report_WrongVariantType(gxauto::kDwgSource, __LINE__, __FILE__);
     int save = named.Length() > 0 ? 1 : 0;
-    if (!IsMissing(SaveChanges) && !VarGetBoolean(SaveChanges, &save))
-        return gxauto::Said(Err_Report_WrongVariantType(gxauto::kDwgSource, __LINE__, __FILE__),
-                            "SaveChanges takes True or False, not " + gxauto::ShownValue(SaveChanges) + ".");
+    if (!IsMissing(SaveChanges)) VarGetBoolean(SaveChanges, &save);
     // A file named gets the drawing, which takes its name (as SaveAs); the drawing's own file is not
     // touched. A drawing that cannot be saved stays open.
     HRESULT told = S_OK; // kSavedWithNotices when the save told what it left out
@@ -435,13 +433,4 @@ STDMETHODIMP CDrawingObject::get_LayersSets(LayersSets** pVal) {
     IDrawing* self = this;
     return KeptChildObject(m_layersSets, [self](LayersSets** made) { return CreateLayersSetsObject(self, made); },
                            pVal);
-}
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CDrawingObject::TargetHeld() {
-    return gxauto::DrawingHeld(m_drawing, gxauto::kDwgSource);
-}
-DrawingStruct* CDrawingObject::TargetDrawing() {
-    return m_drawing;
 }

@@ -4,12 +4,10 @@
 // when the Application lives in one, else through coredb alone.
 #pragma once
 
-#include "callcheck.h"
-
 #include "drawing.h"
 
 class CDrawingsObject : public CGXRoot,
-                        public GxDispatchImpl<Drawings, &IID_Drawings>,
+                        public IDispatchImpl<Drawings, &IID_Drawings, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_Drawings> {
 public:
     BEGIN_COM_MAP(CDrawingsObject)

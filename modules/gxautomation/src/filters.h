@@ -3,14 +3,12 @@
 // capability and the hidden flag. Running a filter from automation is not offered.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxtempl.h"
 
 class CFilterObject;
 
 class CFiltersObject : public CGXRoot,
-                       public GxDispatchImpl<Filters, &IID_Filters>,
+                       public IDispatchImpl<Filters, &IID_Filters, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfoImpl<&IID_Filters>,
                        public CTableObjectImpl<IApplication, CFiltersObject, CFilterObject, &CLSID_XApplication, 0> {
 public:
@@ -21,14 +19,13 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Filter)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(Filter)
     STDMETHODIMP Add(BSTR Filename, VARIANT* FiltersAdded) override;
 };
 
 class CFilterObject
     : public CGXRoot,
-      public GxDispatchImpl<Filter, &IID_Filter>,
+      public IDispatchImpl<Filter, &IID_Filter, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Filter>,
       public CTableEntryObjectImpl<CFiltersObject::TableImpl, CFilterObject, &CLSID_XApplication, 0> {
 public:
@@ -39,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
 
     STDMETHODIMP get_Description(BSTR* pVal) override;

@@ -4,8 +4,6 @@
 // that `source` gives.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 namespace gxauto {
@@ -19,7 +17,7 @@ inline const GUID& SetsSource() {
 } // namespace gxauto
 
 template <class Itf, const IID* piid, const GUID& (*source)()>
-class CGraphicListImpl : public GxDispatchImpl<Itf, piid> {
+class CGraphicListImpl : public IDispatchImpl<Itf, piid, &LIBID_ZEMOGX, 4, 0> {
 public:
     STDMETHODIMP get_Application(IApplication** pVal) override { return Unprovided(pVal); }
     STDMETHODIMP get_Count(LONG* pVal) override { return Unprovided(pVal); }

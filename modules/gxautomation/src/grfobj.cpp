@@ -334,13 +334,3 @@ HRESULT CGraphicObject::GetDrawingObject(IDrawing** out) {
     if (!d) return Err_Report_Unexpected(gxauto::GraphicSource(), __LINE__, __FILE__);
     return gxauto::DrawingObjectOf(d, m_ref.App(), out);
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGraphicObject::TargetHeld() {
-    GraphicStruct* g = nullptr;
-    return Resolve(&g);
-}
-DrawingStruct* CGraphicObject::TargetDrawing() {
-    return m_ref.GetDrawing();
-}

@@ -4,8 +4,6 @@
 // its Graphics and Vertices collections and its coordinate-system matrix as aggregates.
 #pragma once
 
-#include "callcheck.h"
-
 #include "extensions.h"
 #include "gxmodule.h"
 #include "gxobject.h"
@@ -53,7 +51,7 @@ bool IsOpenDrawing(DrawingStruct* drawing);
 
 
 class CGraphicObject : public CGXRoot,
-                       public GxDispatchImpl<IGraphic, &IID_IGraphic>,
+                       public IDispatchImpl<IGraphic, &IID_IGraphic, &LIBID_ZEMOGX, 4, 0>,
                        public ISupportErrorInfo,
                        public IWrapperNotifySink {
 public:
@@ -81,10 +79,6 @@ public:
     COM_INTERFACE_ENTRY_FUNC(IID_IVertex, 0, (&CGraphicObject::ReferencePointEntry))
     GX_EXTENSION_ENTRY(gxauto::IID_SurfaceExtension, m_extension, gxauto::CLSID_XSurface)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     // Binds the object to `graphic` (a new empty polyline outside every drawing without one) for
     // `application` (the process's, made when missing, without), and makes the aggregates.

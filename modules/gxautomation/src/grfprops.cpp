@@ -258,13 +258,6 @@ STDMETHODIMP CGraphicObject::put_ID(LONG value) {
     const HRESULT hr = Resolve(&g);
     if (FAILED(hr)) return hr;
     DrawingStruct* d = GraphicGetDrawing(g);
-    // An ID names one graphic of the drawing: one another graphic has, or none at all, is refused.
-    if (value < 1)
-        return gxauto::Said(Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__),
-                            "ID is " + std::to_string(value) + "; a graphic's ID is 1 or more.");
-    if (GraphicStruct* other = d ? DrawingGetGraphicFromID(d, value) : nullptr; other && other != g)
-        return gxauto::Said(Err_Report_InvalidArg(gxauto::GraphicSource(), __LINE__, __FILE__),
-                            "ID " + std::to_string(value) + " is another graphic's in the drawing.");
     NotifyScope scope(d);
     kvNotifyEngineAddGraphicIDChangeNotify(d, g, 0);
     GraphicSetID(g, value);
@@ -518,9 +511,7 @@ STDMETHODIMP CGraphicObject::put_BrushStyle(VARIANT* value) {
             }
         }
     } else if (arg.v.vt == VT_DISPATCH) {
-        hr = gxauto::RefuseGraphicAs(arg.v.pdispVal, "BrushStyle", "a brush style, its name or its ID",
-                                     gxauto::GraphicSource());
-        if (SUCCEEDED(hr)) hr = EntryIdOf<BrushStyle>(arg.v.pdispVal, IID_BrushStyle, &id);
+        hr = EntryIdOf<BrushStyle>(arg.v.pdispVal, IID_BrushStyle, &id);
         if (FAILED(hr)) return hr;
     } else {
         return Err_Report_WrongVariantType(gxauto::GraphicSource(), __LINE__, __FILE__);
@@ -549,8 +540,7 @@ STDMETHODIMP CGraphicObject::put_Layer(VARIANT* value) {
                                 "Layer takes no " + gxauto::ShownValue(value) +
                                     ": no layer of the drawing has that name or number.");
     } else if (arg.v.vt == VT_DISPATCH) {
-        hr = gxauto::RefuseGraphicAs(arg.v.pdispVal, "Layer", "a layer, its name or its ID", gxauto::GraphicSource());
-        if (SUCCEEDED(hr)) hr = EntryIdOf<Layer>(arg.v.pdispVal, IID_Layer, &id);
+        hr = EntryIdOf<Layer>(arg.v.pdispVal, IID_Layer, &id);
         if (FAILED(hr)) return hr;
     } else {
         return Err_Report_WrongVariantType(gxauto::GraphicSource(), __LINE__, __FILE__);

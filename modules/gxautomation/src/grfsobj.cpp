@@ -777,12 +777,3 @@ STDMETHODIMP CEnumGraphics::Clone(IEnumVARIANT** out) {
     *out = e;
     return S_OK;
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGraphicsObject::TargetHeld() {
-    return ParentGraphic() ? S_OK : grfs::ObjectDeleted();
-}
-DrawingStruct* CGraphicsObject::TargetDrawing() {
-    return GetDrawing();
-}

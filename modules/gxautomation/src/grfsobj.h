@@ -44,10 +44,6 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
-
     // The owner (the Graphic object the collection lives in, not counted) and its application.
     HRESULT Init(CGraphicObject* owner);
     // A new enumerator over the children, without a reference.

@@ -59,7 +59,6 @@ HRESULT CGraphicSetObject::Init(CGraphicSetsObject* owner, BSTR name, BOOL tempo
     m_owner = owner;
     if (owner) {
         m_drawing = owner->m_drawing;
-        m_bound = m_drawing != nullptr;
         m_dependentOf = owner;
         owner->m_dependents.insert(this);
     }
@@ -313,15 +312,4 @@ HRESULT gxauto::NewUnownedGraphicSet(GraphicSet** out) {
     }
     *out = set;
     return S_OK;
-}
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGraphicSetObject::TargetHeld() {
-    // A set of a drawing goes with it; a set of no drawing (Explode's) has nothing that can go.
-    if (!m_bound) return S_OK;
-    return gxauto::DrawingHeld(m_drawing ? m_drawing->HostDrawing() : nullptr, gxauto::SetsSource());
-}
-DrawingStruct* CGraphicSetObject::TargetDrawing() {
-    return m_drawing ? m_drawing->HostDrawing() : nullptr;
 }

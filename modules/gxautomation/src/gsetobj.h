@@ -37,10 +37,6 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
-
     ~CGraphicSetObject();
     // The destruction of the object: its own Delete first.
     void FinalRelease();
@@ -95,7 +91,6 @@ private:
     BOOL m_beingDestroyed = FALSE;
     CApplicationObject* m_application = nullptr; // not counted
     CDrawingObject* m_drawing = nullptr;         // not counted; cleared when it goes
-    bool m_bound = false;                        // made for a drawing's collection
     CGraphicSetsObject* m_owner = nullptr;       // not counted; null without owner and after Delete
     CGraphicSetsObject* m_dependentOf = nullptr; // the collection whose dependents list holds the set
     // Takes every member out, releasing each.

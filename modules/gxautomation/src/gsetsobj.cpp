@@ -152,12 +152,3 @@ STDMETHODIMP CGraphicSetsObject::Add(VARIANT* Name, VARIANT* Temporary, GraphicS
     }
     return S_OK;
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGraphicSetsObject::TargetHeld() {
-    return gxauto::DrawingHeld(m_drawing ? m_drawing->HostDrawing() : nullptr, gxauto::SetsSource());
-}
-DrawingStruct* CGraphicSetsObject::TargetDrawing() {
-    return m_drawing ? m_drawing->HostDrawing() : nullptr;
-}

@@ -2,8 +2,6 @@
 // (the states of a set are drawn in gsetobj.h).
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <unordered_set>
@@ -14,7 +12,7 @@ class CDrawingObject;
 class CGraphicSetObject;
 
 class CGraphicSetsObject : public CGXRoot,
-                           public GxDispatchImpl<GraphicSets, &IID_GraphicSets>,
+                           public IDispatchImpl<GraphicSets, &IID_GraphicSets, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_GraphicSets> {
 public:
     BEGIN_COM_MAP(CGraphicSetsObject)
@@ -22,10 +20,6 @@ public:
     COM_INTERFACE_ENTRY(GraphicSets)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     ~CGraphicSetsObject();
     // The first step of the destruction: every set made for the collection loses its owner and

@@ -2,14 +2,12 @@
 // reports Unimplemented after writing its out value.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 class CApplicationObject;
 
 class CKeyBindingsObject : public CGXRoot,
-                           public GxDispatchImpl<KeyBindings, &IID_KeyBindings>,
+                           public IDispatchImpl<KeyBindings, &IID_KeyBindings, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_KeyBindings> {
 public:
     BEGIN_COM_MAP(CKeyBindingsObject)
@@ -39,7 +37,7 @@ private:
 };
 
 class CKeyBindingObject : public CGXRoot,
-                          public GxDispatchImpl<KeyBinding, &IID_KeyBinding>,
+                          public IDispatchImpl<KeyBinding, &IID_KeyBinding, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_KeyBinding> {
 public:
     BEGIN_COM_MAP(CKeyBindingObject)

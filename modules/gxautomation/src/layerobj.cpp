@@ -1,8 +1,7 @@
 // The Layer object's own members: the drawing it finds through its collection, its display settings
 // (each change one notify record of the drawing), the drawing's current brush style, and Delete. An
-// object without an entry answers S_FALSE and touches no layer; a script's call meets the call checks
-// first (callcheck.h), which answer "Object no longer exists." and give the object back its layer when
-// an undo brings the layer back (its id is never another layer's).
+// object without an entry (never bound, or after its layer was deleted) answers S_FALSE and touches
+// no layer, so that a stale object cannot change a layer that later gets its id.
 #include "layerobj.h"
 
 #include "dbapiex.h"

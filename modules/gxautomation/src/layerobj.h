@@ -36,7 +36,6 @@ public:
 
     // ---- the template's members and the layer's own (layerobj.cpp) ----
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP put_Name(BSTR value) override { return EntryImpl::put_Name(value); }
     STDMETHODIMP get_Count(LONG* pVal) override;

@@ -2,14 +2,12 @@
 // settings in one host call. Its entries are Layer objects (layerobj.h).
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CLayerObject;
 
 class CLayersObject : public CGXRoot,
-                      public GxDispatchImpl<Layers, &IID_Layers>,
+                      public IDispatchImpl<Layers, &IID_Layers, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Layers>,
                       public CTableObjectImpl<IDrawing, CLayersObject, CLayerObject, &CLSID_XDrawing, 0> {
 public:
@@ -20,7 +18,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Layer)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(Layer)
     STDMETHODIMP Add(BSTR Name, VARIANT* Visible, VARIANT* Editable, VARIANT* Frozen, VARIANT* Color,
                      VARIANT* LineStyle, VARIANT* BrushStyle, VARIANT* GraphicStyle, VARIANT* ZOrder,

@@ -2,12 +2,10 @@
 // objects; a view can be told to show it.
 #pragma once
 
-#include "callcheck.h"
-
 #include "lsetsobj.h"
 
 class CLayersSetObject : public CGXRoot,
-                         public GxDispatchImpl<LayersSet, &IID_LayersSet>,
+                         public IDispatchImpl<LayersSet, &IID_LayersSet, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_LayersSet>,
                          public CTableEntryObjectImpl<CLayersSetsObject::TableImpl, CLayersSetObject,
                                                       &CLSID_XDrawing, 0> {

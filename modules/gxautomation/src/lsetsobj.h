@@ -2,8 +2,6 @@
 // named lists of layers (LayersSet objects, lsetobj.h).
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CLayersSetObject;
@@ -27,7 +25,7 @@ HRESULT DrawingInvalid();
 
 class CLayersSetsObject
     : public CGXRoot,
-      public GxDispatchImpl<LayersSets, &IID_LayersSets>,
+      public IDispatchImpl<LayersSets, &IID_LayersSets, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LayersSets>,
       public CTableObjectImpl<IDrawing, CLayersSetsObject, CLayersSetObject, &CLSID_XDrawing, 0> {
 public:
@@ -38,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(LayersSet)
-    GX_TABLE_COLLECTION_TARGET
     STDMETHODIMP Add(BSTR Name, LayersSet** pVal) override;
     STDMETHODIMP Clear() override;
 };

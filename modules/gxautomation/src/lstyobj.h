@@ -2,15 +2,13 @@
 // dash array, read back as one, with a description the object keeps.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CLineStyleObject;
 
 class CLineStylesObject
     : public CGXRoot,
-      public GxDispatchImpl<LineStyles, &IID_LineStyles>,
+      public IDispatchImpl<LineStyles, &IID_LineStyles, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LineStyles>,
       public CTableObjectImpl<IDrawing, CLineStylesObject, CLineStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -21,14 +19,13 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(LineStyle)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(LineStyle)
     STDMETHODIMP Add(BSTR Name, VARIANT* Dashes, VARIANT* Description, LineStyle** pVal) override;
 };
 
 class CLineStyleObject
     : public CGXRoot,
-      public GxDispatchImpl<LineStyle, &IID_LineStyle>,
+      public IDispatchImpl<LineStyle, &IID_LineStyle, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_LineStyle>,
       public CTableEntryObjectImpl<CLineStylesObject::TableImpl, CLineStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -39,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP get_Description(BSTR* pVal) override { return m_description.Get(pVal); }
     STDMETHODIMP put_Description(BSTR value) override { return m_description.Put(value); }

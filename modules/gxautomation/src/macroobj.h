@@ -2,15 +2,13 @@
 // path of its project file, which the entry's data holds.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CMacroObject;
 
 class CMacrosObject
     : public CGXRoot,
-      public GxDispatchImpl<Macros, &IID_Macros>,
+      public IDispatchImpl<Macros, &IID_Macros, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Macros>,
       public CTableObjectImpl<IDrawing, CMacrosObject, CMacroObject, &CLSID_XDrawing, 0> {
 public:
@@ -21,13 +19,12 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Macro)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(Macro)
     STDMETHODIMP Add(BSTR Name, BSTR Path, Macro** pVal) override;
 };
 
 class CMacroObject : public CGXRoot,
-                     public GxDispatchImpl<Macro, &IID_Macro>,
+                     public IDispatchImpl<Macro, &IID_Macro, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Macro>,
                      public CTableEntryObjectImpl<CMacrosObject::TableImpl, CMacroObject, &CLSID_XDrawing, 0> {
 public:
@@ -38,7 +35,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP put_Name(BSTR value) override { return EntryImpl::put_Name(value); }
     STDMETHODIMP Delete() override { return EntryImpl::Delete(); }

@@ -4,8 +4,6 @@
 // array and argument readers here serve the coordinate-system matrix as well.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <coredb/drawingdb.h>
@@ -40,7 +38,7 @@ class CApplicationObject;
     STDMETHODIMP IsEqual(IDispatch* pIDisp, ZEMO_BOOL* pVal) override;
 
 class CMatrixObject : public CGXRoot,
-                      public GxDispatchImpl<IMatrix, &IID_IMatrix>,
+                      public IDispatchImpl<IMatrix, &IID_IMatrix, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IMatrix> {
 public:
     ~CMatrixObject();

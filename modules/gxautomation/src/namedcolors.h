@@ -3,15 +3,13 @@
 // brightness.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxtempl.h"
 
 class CNamedColorObject;
 
 class CNamedColorsObject
     : public CGXRoot,
-      public GxDispatchImpl<NamedColors, &IID_NamedColors>,
+      public IDispatchImpl<NamedColors, &IID_NamedColors, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedColors>,
       public CTableObjectImpl<IApplication, CNamedColorsObject, CNamedColorObject, &CLSID_XApplication, 0> {
 public:
@@ -22,14 +20,13 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(NamedColor)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(NamedColor)
     STDMETHODIMP Add(BSTR Name, ZEMO_COLOR Color, NamedColor** pVal) override;
 };
 
 class CNamedColorObject
     : public CGXRoot,
-      public GxDispatchImpl<NamedColor, &IID_NamedColor>,
+      public IDispatchImpl<NamedColor, &IID_NamedColor, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedColor>,
       public CTableEntryObjectImpl<CNamedColorsObject::TableImpl, CNamedColorObject, &CLSID_XApplication, 0> {
 public:
@@ -40,7 +37,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP put_Name(BSTR value) override { return EntryImpl::put_Name(value); }
     STDMETHODIMP Delete() override { return EntryImpl::Delete(); }

@@ -2,15 +2,13 @@
 // viewport whose extents are the saved view rectangle.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 
 class CNamedViewObject;
 
 class CNamedViewsObject
     : public CGXRoot,
-      public GxDispatchImpl<NamedViews, &IID_NamedViews>,
+      public IDispatchImpl<NamedViews, &IID_NamedViews, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedViews>,
       public CTableObjectImpl<IDrawing, CNamedViewsObject, CNamedViewObject, &CLSID_XDrawing, 0> {
 public:
@@ -21,14 +19,13 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(NamedView)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(NamedView)
     STDMETHODIMP Add(BSTR Name, DOUBLE XMin, DOUBLE YMin, DOUBLE XMax, DOUBLE YMax, NamedView** pVal) override;
 };
 
 class CNamedViewObject
     : public CGXRoot,
-      public GxDispatchImpl<NamedView, &IID_NamedView>,
+      public IDispatchImpl<NamedView, &IID_NamedView, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_NamedView>,
       public CTableEntryObjectImpl<CNamedViewsObject::TableImpl, CNamedViewObject, &CLSID_XDrawing, 0> {
 public:
@@ -39,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP Delete() override { return EntryImpl::Delete(); }
     STDMETHODIMP get_Drawing(IDrawing** pVal) override;

@@ -29,7 +29,6 @@ HRESULT CPageSetupObject::Init(IDrawing* drawing, CApplicationObject* applicatio
     m_application = application ? application : GetApplicationObject(TRUE);
     if (!m_application) return Err_Report_DbapiFail(kPageSetupSource, __LINE__, __FILE__);
     m_drawing = drawing;
-    m_bound = drawing != nullptr;
     m_layout = std::make_unique<CPageLayout>();
     if (m_drawing) m_layout->LoadFromDrawing(HostDrawing());
     m_layout->FillPageSetupStruct(&m_loaded);

@@ -4,8 +4,6 @@
 // into the host drawing directly.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "pagelayout.h"
 
@@ -14,7 +12,7 @@
 class CApplicationObject;
 
 class CPageSetupObject : public CGXRoot,
-                         public GxDispatchImpl<PageSetup, &IID_PageSetup>,
+                         public IDispatchImpl<PageSetup, &IID_PageSetup, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_PageSetup> {
 public:
     BEGIN_COM_MAP(CPageSetupObject)
@@ -29,13 +27,6 @@ public:
     HRESULT Init(IDrawing* drawing, CApplicationObject* application);
     // The Drawing lets the object go: the object stays, without it.
     void ClearDrawing() { m_drawing = nullptr; }
-    // Bound to a drawing, the object goes with it.
-    HRESULT TargetHeld() override {
-        return !m_bound || IsOpenDrawing(HostDrawing())
-                   ? S_OK
-                   : Err_Report_ObjectDeleted(CLSID_XDrawing, __LINE__, __FILE__);
-    }
-    DrawingStruct* TargetDrawing() override { return HostDrawing(); }
     // Writes the layout back (IHostDrawing's page-setup slot, else the host drawing); Unexpected
     // without a Drawing.
     HRESULT Apply();
@@ -91,7 +82,6 @@ private:
 
     CApplicationObject* m_application = nullptr; // not counted
     IDrawing* m_drawing = nullptr;               // not counted
-    bool m_bound = false;                        // made for a drawing
     std::unique_ptr<CPageLayout> m_layout;
     PageSetupStruct m_loaded{}; // the page as the drawing gave it, before any page-setup record
     bool m_handedOver = false;  // the host's drawing object took a page-setup record of this layout

@@ -3,15 +3,13 @@
 // clears that pointer when it goes, and the entry then answers as one without a result.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "gxobject.h"
 
 class CPickResultObject;
 
 class CPickEntryObject : public CGXRoot,
-                         public GxDispatchImpl<PickEntry, &IID_PickEntry>,
+                         public IDispatchImpl<PickEntry, &IID_PickEntry, &LIBID_ZEMOGX, 4, 0>,
                          public ISupportErrorInfoImpl<&IID_PickEntry> {
 public:
     CPickEntryObject() = default;

@@ -2,8 +2,6 @@
 // (a one-vertex polyline for a point, the rectangle for a rectangle) and the pick point.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "gxobject.h"
 
@@ -13,7 +11,7 @@ class CPickEntryObject;
 class CViewObject;
 
 class CPickResultObject : public CGXRoot,
-                          public GxDispatchImpl<PickResult, &IID_PickResult>,
+                          public IDispatchImpl<PickResult, &IID_PickResult, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_PickResult> {
 public:
     CPickResultObject() = default;

@@ -2,41 +2,6 @@
 // host's header variables by their public names.
 #include "properties.h"
 
-#include <cstdio>
-
-namespace {
-
-// A drawing's variable keeps a real as ten significant digits and a text in 255 bytes: a value it would
-// not keep whole is refused, saying so.
-constexpr int kVariableDigits = 10;
-constexpr size_t kVariableText = 255;
-
-HRESULT HeldByVariable(const GUID& source, const VARIANT* value) {
-    CComVariant v;
-    if (FAILED(VariantCopyInd(&v, value))) return S_OK; // the host's put answers what is wrong
-    if (v.vt == VT_R4) v.ChangeType(VT_R8);
-    if (v.vt == VT_R8) {
-        char text[32];
-        DoubleToString('.', v.dblVal, kVariableDigits, text, 0, 0, 1);
-        if (StringToDouble('.', text, nullptr) == v.dblVal) return S_OK;
-        char given[40];
-        std::snprintf(given, sizeof given, "%.17g", v.dblVal);
-        return gxauto::Said(Err_Report_InvalidArg(source, __LINE__, __FILE__),
-                            std::string("Value ") + given + " has more digits than the drawing keeps (" +
-                                std::to_string(kVariableDigits) + " significant digits).");
-    }
-    if (v.vt == VT_BSTR) {
-        const size_t length = gxauto::AnsiText(v.bstrVal).str().size();
-        if (length > kVariableText)
-            return gxauto::Said(Err_Report_InvalidArg(source, __LINE__, __FILE__),
-                                "Value has " + std::to_string(length) + " characters; the drawing holds " +
-                                    std::to_string(kVariableText) + " at most.");
-    }
-    return S_OK;
-}
-
-} // namespace
-
 HRESULT CreateAppPropertiesObject(IApplication*, Properties** out) {
     return CreateTableCollection<CAppPropertiesObject>(
         CLSID_XApplication, AppGetTableEx(AppGetCurrentApp(), APP_TABLE_VARIABLES), out);
@@ -76,7 +41,6 @@ STDMETHODIMP CPropertyObjectT<IOwner, pclsid, domain>::put_Value(LONG, VARIANT* 
     if (!Table()) return Err_Report_ObjectDeleted(*pclsid, __LINE__, __FILE__);
     HRESULT hr;
     if constexpr (domain == zemoDomainDrawing) {
-        if (const HRESULT refused = HeldByVariable(*pclsid, value); FAILED(refused)) return refused;
         // A drawing's value is one undo step of the drawing.
         const gxauto::DrawingEdit edit(gxauto::TableDrawing(Table()));
         hr = ImplTableEntryPutValue(Table(), UINT(m_id), *value);

@@ -6,8 +6,6 @@
 // scripting types when read and handed to the host unchanged when put.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxtempl.h"
 
 // The alias table of the property names: pairs of public name and host name.
@@ -19,7 +17,7 @@ class CPropertyObjectT;
 template <class IOwner, const CLSID* pclsid, ZemoDomain domain>
 class CPropertiesObjectT
     : public CGXRoot,
-      public GxDispatchImpl<Properties, &IID_Properties>,
+      public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Properties>,
       public CTableObjectImpl<IOwner, CPropertiesObjectT<IOwner, pclsid, domain>,
                               CPropertyObjectT<IOwner, pclsid, domain>, pclsid, kPropertyAliases> {
@@ -35,7 +33,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Property)
-    GX_TABLE_COLLECTION_TARGET
     STDMETHODIMP Add(BSTR, VARIANT*, VARIANT*, VARIANT*, Property** pVal) override {
         if (!pVal) return Err_Report_InvalidPointer(*pclsid, __LINE__, __FILE__);
         *pVal = nullptr;
@@ -51,7 +48,7 @@ public:
 template <class IOwner, const CLSID* pclsid, ZemoDomain domain>
 class CPropertyObjectT
     : public CGXRoot,
-      public GxDispatchImpl<Property, &IID_Property>,
+      public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_Property>,
       public CTableEntryObjectImpl<typename CPropertiesObjectT<IOwner, pclsid, domain>::TableImpl,
                                    CPropertyObjectT<IOwner, pclsid, domain>, pclsid, kPropertyAliases> {
@@ -69,7 +66,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     STDMETHODIMP get_ID(LONG* pVal) override { return EntryImpl::get__TableEntryID(pVal); }
     STDMETHODIMP get_Builtin(ZEMO_BOOL* pVal) override { return Fixed<ZEMO_BOOL>(pVal, VARIANT_TRUE); }
     STDMETHODIMP get_Domain(ZemoDomain* pVal) override { return Fixed(pVal, domain); }

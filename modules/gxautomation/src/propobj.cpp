@@ -260,13 +260,3 @@ STDMETHODIMP CGrfPropertyObject::get_IsAttribute(ZEMO_BOOL* pVal) {
     *pVal = VARIANT_TRUE;
     return S_OK;
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGrfPropertyObject::TargetHeld() {
-    return GetGraphic() ? S_OK : Err_Report_ObjectDeleted(GraphicSource(), __LINE__, __FILE__);
-}
-DrawingStruct* CGrfPropertyObject::TargetDrawing() {
-    GraphicStruct* g = GetGraphic();
-    return g ? GraphicGetDrawing(g) : nullptr;
-}

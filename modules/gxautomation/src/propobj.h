@@ -4,12 +4,10 @@
 // goes.
 #pragma once
 
-#include "callcheck.h"
-
 #include "propsobj.h"
 
 class CGrfPropertyObject : public CGXRoot,
-                           public GxDispatchImpl<Property, &IID_Property>,
+                           public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CGrfPropertyObject)
@@ -17,10 +15,6 @@ public:
     COM_INTERFACE_ENTRY(Property)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     CGrfPropertyObject();
     ~CGrfPropertyObject();

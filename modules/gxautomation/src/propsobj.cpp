@@ -503,13 +503,3 @@ STDMETHODIMP CGraphicObject::get_Attributes(Properties** pVal) {
     *pVal = nullptr;
     return KeptPropertiesObject(this, m_attributes, TRUE, pVal);
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CGrfPropertiesObject::TargetHeld() {
-    return GetGraphic() ? S_OK : Err_Report_ObjectDeleted(GraphicSource(), __LINE__, __FILE__);
-}
-DrawingStruct* CGrfPropertiesObject::TargetDrawing() {
-    GraphicStruct* g = GetGraphic();
-    return g ? GraphicGetDrawing(g) : nullptr;
-}

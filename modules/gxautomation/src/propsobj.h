@@ -4,8 +4,6 @@
 // Property object per graphic, kept in the registry of the graphic's Properties collection.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "propertymembers.h"
 
@@ -34,7 +32,7 @@ struct PropertyRegistryEntry {
 using PropertyRegistry = std::vector<PropertyRegistryEntry>;
 
 class CGrfPropertiesObject : public CGXRoot,
-                             public GxDispatchImpl<Properties, &IID_Properties>,
+                             public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                              public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CGrfPropertiesObject)
@@ -42,10 +40,6 @@ public:
     COM_INTERFACE_ENTRY(Properties)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     ~CGrfPropertiesObject();
 

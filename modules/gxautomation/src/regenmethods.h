@@ -2,15 +2,13 @@
 // entries: description and type; the rest of their interfaces is not offered.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxtempl.h"
 
 class CRegenMethodObject;
 
 class CRegenMethodsObject
     : public CGXRoot,
-      public GxDispatchImpl<RegenMethods, &IID_RegenMethods>,
+      public IDispatchImpl<RegenMethods, &IID_RegenMethods, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_RegenMethods>,
       public CTableObjectImpl<IApplication, CRegenMethodsObject, CRegenMethodObject, &CLSID_XApplication, 0> {
 public:
@@ -21,14 +19,13 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(RegenMethod)
-    GX_TABLE_COLLECTION_TARGET
     GX_TABLE_LOOKUP_MEMBERS(RegenMethod)
     STDMETHODIMP Add(BSTR Filename, VARIANT* RegensAdded) override;
 };
 
 class CRegenMethodObject
     : public CGXRoot,
-      public GxDispatchImpl<RegenMethod, &IID_RegenMethod>,
+      public IDispatchImpl<RegenMethod, &IID_RegenMethod, &LIBID_ZEMOGX, 4, 0>,
       public ISupportErrorInfoImpl<&IID_RegenMethod>,
       public CTableEntryObjectImpl<CRegenMethodsObject::TableImpl, CRegenMethodObject, &CLSID_XApplication, 0> {
 public:
@@ -39,7 +36,6 @@ public:
     END_COM_MAP()
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
 
     STDMETHODIMP get_BasedOn(RegenMethod** pVal) override;

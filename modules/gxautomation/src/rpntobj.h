@@ -5,8 +5,6 @@
 // graphic's reference point.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "vrtobj.h"
 
@@ -16,7 +14,7 @@ class CGraphicObject;
 
 class CRefPointObject : public CGXRoot,
                         public CVertexHolder,
-                        public GxDispatchImpl<IVertex, &IID_IVertex>,
+                        public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                         public IWrapperNotifySink,
                         public ISupportErrorInfoImpl<&IID_IVertex> {
 public:

@@ -248,12 +248,3 @@ STDMETHODIMP CSelectionObject::GraphicFromID(LONG ID, IGraphic** pVal) {
     if (FAILED(hr)) return hr;
     return object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(pVal));
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CSelectionObject::TargetHeld() {
-    return gxauto::DrawingHeld(HostDrawing(), gxauto::SetsSource());
-}
-DrawingStruct* CSelectionObject::TargetDrawing() {
-    return HostDrawing();
-}

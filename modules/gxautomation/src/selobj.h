@@ -20,10 +20,6 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
-
     // The Drawing object that owns the selection (not counted) and its application.
     HRESULT Init(CDrawingObject* drawing);
     // The root graphic of the host drawing; null without Drawing object or host drawing.

@@ -3,15 +3,13 @@
 // drawing's current default, and the active style of each kind is recorded by name.
 #pragma once
 
-#include "callcheck.h"
-
 #include "dwgtables.h"
 #include "stlprops.h"
 
 class CStyleObject;
 
 class CStylesObject : public CGXRoot,
-                      public GxDispatchImpl<Styles, &IID_Styles>,
+                      public IDispatchImpl<Styles, &IID_Styles, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_Styles>,
                       public CTableObjectImpl<IDrawing, CStylesObject, CStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -22,12 +20,11 @@ public:
     END_COM_MAP()
 
     GX_TABLE_COLLECTION_MEMBERS(Style)
-    GX_TABLE_COLLECTION_TARGET
     STDMETHODIMP Add(BSTR Name, VARIANT* BasedOn, VARIANT* Properties, Style** pVal) override;
 };
 
 class CStyleObject : public CGXRoot,
-                     public GxDispatchImpl<Style, &IID_Style>,
+                     public IDispatchImpl<Style, &IID_Style, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Style>,
                      public CTableEntryObjectImpl<CStylesObject::TableImpl, CStyleObject, &CLSID_XDrawing, 0> {
 public:
@@ -40,7 +37,6 @@ public:
     ~CStyleObject();
 
     GX_TABLE_ENTRY_MEMBERS
-    GX_TABLE_ENTRY_TARGET
     GX_TABLE_ENTRY_ID
     STDMETHODIMP get_Active(ZEMO_BOOL* pVal) override;
     STDMETHODIMP get_Properties(Properties** pVal) override;

@@ -3,8 +3,6 @@
 // with a cache of the Property objects it handed out, by name.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "propertymembers.h"
 
@@ -17,7 +15,7 @@ class CStyleObject;
 class CStlPropertyObject;
 
 class CStlPropertiesObject : public CGXRoot,
-                             public GxDispatchImpl<Properties, &IID_Properties>,
+                             public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                              public ISupportErrorInfoImpl<&IID_Properties> {
 public:
     BEGIN_COM_MAP(CStlPropertiesObject)
@@ -66,7 +64,7 @@ private:
 };
 
 class CStlPropertyObject : public CGXRoot,
-                           public GxDispatchImpl<Property, &IID_Property>,
+                           public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                            public ISupportErrorInfoImpl<&IID_Property> {
 public:
     BEGIN_COM_MAP(CStlPropertyObject)

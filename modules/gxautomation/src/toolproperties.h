@@ -3,8 +3,6 @@
 // host and is reached through IHostApplication.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "propertymembers.h"
 #include "gxobject.h"
@@ -17,7 +15,7 @@
 class CToolPropertyObject;
 
 class CToolPropertiesObject : public CGXRoot,
-                              public GxDispatchImpl<Properties, &IID_Properties>,
+                              public IDispatchImpl<Properties, &IID_Properties, &LIBID_ZEMOGX, 4, 0>,
                               public ISupportErrorInfoImpl<&IID_Properties> {
 public:
     BEGIN_COM_MAP(CToolPropertiesObject)
@@ -44,7 +42,7 @@ private:
 };
 
 class CToolPropertyObject : public CGXRoot,
-                            public GxDispatchImpl<Property, &IID_Property>,
+                            public IDispatchImpl<Property, &IID_Property, &LIBID_ZEMOGX, 4, 0>,
                             public ISupportErrorInfoImpl<&IID_Property> {
 public:
     BEGIN_COM_MAP(CToolPropertyObject)

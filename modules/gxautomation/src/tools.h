@@ -3,13 +3,11 @@
 // the Application's tool map, one object per pair.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "gxtempl.h"
 
 class CToolObject : public CGXRoot,
-                    public GxDispatchImpl<Tool, &IID_Tool>,
+                    public IDispatchImpl<Tool, &IID_Tool, &LIBID_ZEMOGX, 4, 0>,
                     public ISupportErrorInfoImpl<&IID_Tool> {
 public:
     BEGIN_COM_MAP(CToolObject)
@@ -68,7 +66,7 @@ private:
 };
 
 class CToolsObject : public CGXRoot,
-                     public GxDispatchImpl<Tools, &IID_Tools>,
+                     public IDispatchImpl<Tools, &IID_Tools, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Tools> {
 public:
     BEGIN_COM_MAP(CToolsObject)

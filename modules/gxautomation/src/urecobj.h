@@ -4,15 +4,13 @@
 // Drawing's interfaces.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 #include "gxobject.h"
 
 class CDrawingObject;
 
 class CUndoRecordObject : public CGXRoot,
-                          public GxDispatchImpl<UndoRecord, &IID_UndoRecord>,
+                          public IDispatchImpl<UndoRecord, &IID_UndoRecord, &LIBID_ZEMOGX, 4, 0>,
                           public ISupportErrorInfoImpl<&IID_UndoRecord> {
 public:
     BEGIN_COM_MAP(CUndoRecordObject)

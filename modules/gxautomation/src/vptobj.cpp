@@ -1072,12 +1072,3 @@ STDMETHODIMP CApplicationObject::_VDispatch(LONG hViewport, View** ppView, IDraw
     }
     return hr;
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CViewObject::TargetHeld() {
-    return m_viewport ? S_OK : Err_Report_ObjectDeleted(kViewSource, __LINE__, __FILE__);
-}
-DrawingStruct* CViewObject::TargetDrawing() {
-    return m_viewport ? ViewportGetDrawing(m_viewport) : nullptr;
-}

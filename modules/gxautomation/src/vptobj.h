@@ -6,8 +6,6 @@
 // viewport (ViewportSetWrapper), so every road to a viewport finds the same object.
 #pragma once
 
-#include "callcheck.h"
-
 #include "application.h"
 #include "drawing.h"
 #include "gxobject.h"
@@ -50,7 +48,7 @@ inline constexpr char kDrawingWindowClass[] = "KV25Drawing";
 } // namespace gxauto
 
 class CViewObject : public CGXRoot,
-                    public GxDispatchImpl<View, &IID_View>,
+                    public IDispatchImpl<View, &IID_View, &LIBID_ZEMOGX, 4, 0>,
                     public ISupportErrorInfoImpl<&IID_View>,
                     public IWrapperNotifySink {
 public:
@@ -65,10 +63,6 @@ public:
     COM_INTERFACE_ENTRY_FUNC(IID_ICamera, 0, CameraEntry)
     COM_INTERFACE_ENTRY_FUNC(gxauto::IID_IRenderView, 0, RenderViewEntry)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     // Binds the View to `viewport` (null: a new host viewport) for `application` (null: the process's).
     HRESULT Init(ViewportStruct* viewport, CApplicationObject* application);

@@ -274,12 +274,3 @@ STDMETHODIMP CEnumViews::Clone(IEnumVARIANT** out) {
     if (!m_views) return E_FAIL;
     return m_views->CreateEnumerator(out);
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CViewsObject::TargetHeld() {
-    return gxauto::DrawingHeld(m_drawing ? m_drawing->HostDrawing() : nullptr, CLSID_XDrawing);
-}
-DrawingStruct* CViewsObject::TargetDrawing() {
-    return m_drawing ? m_drawing->HostDrawing() : nullptr;
-}

@@ -2,12 +2,10 @@
 // order, with Add, Refresh and InvalidateObject over all of them, and its enumerator.
 #pragma once
 
-#include "callcheck.h"
-
 #include "drawing.h"
 
 class CViewsObject : public CGXRoot,
-                     public GxDispatchImpl<Views, &IID_Views>,
+                     public IDispatchImpl<Views, &IID_Views, &LIBID_ZEMOGX, 4, 0>,
                      public ISupportErrorInfoImpl<&IID_Views> {
 public:
     BEGIN_COM_MAP(CViewsObject)
@@ -15,10 +13,6 @@ public:
     COM_INTERFACE_ENTRY(Views)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     // Binds the collection to its Drawing (not counted: the Drawing owns the collection).
     HRESULT Init(CDrawingObject* drawing);

@@ -402,14 +402,3 @@ STDMETHODIMP CVertexObject::put_ID(LONG value) {
     if (mapIn) DrawingMapAddVertex(mapIn, m_vertex);
     return S_OK;
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CVertexObject::TargetHeld() {
-    // A free-standing vertex has nothing that can go; a vertex of a graphic goes with the graphic.
-    return Attached();
-}
-DrawingStruct* CVertexObject::TargetDrawing() {
-    GraphicStruct* graphic = m_vertex ? VertexGetOwner(m_vertex) : nullptr;
-    return graphic ? GraphicGetDrawing(graphic) : nullptr;
-}

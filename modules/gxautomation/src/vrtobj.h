@@ -4,8 +4,6 @@
 // vertex's graphic, or world coordinates while the graphic's Vertices collection has UseWorldCS set.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <gxsupport.h>
@@ -80,7 +78,7 @@ protected:
 
 class CVertexObject : public CGXRoot,
                       public CVertexHolder,
-                      public GxDispatchImpl<IVertex, &IID_IVertex>,
+                      public IDispatchImpl<IVertex, &IID_IVertex, &LIBID_ZEMOGX, 4, 0>,
                       public ISupportErrorInfoImpl<&IID_IVertex>,
                       public IWrapperNotifySink {
 public:
@@ -92,12 +90,6 @@ public:
     COM_INTERFACE_ENTRY(IWrapperNotifySink)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
-    // A vertex given is a point: taken as its value.
-    bool GivenAsValue() override { return true; }
 
     // Binds the object to the vertex (none: a new free-standing one) for the application (none: the
     // process's).

@@ -423,13 +423,3 @@ STDMETHODIMP CEnumVertices::Clone(IEnumVARIANT** ppEnum) {
     if (FAILED(hr)) return hr;
     return e->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(ppEnum));
 }
-
-// ---- the call checks' view ---------------------------------------------------------------------------
-
-HRESULT CVerticesObject::TargetHeld() {
-    GraphicStruct* g = nullptr;
-    return Resolve(&g);
-}
-DrawingStruct* CVerticesObject::TargetDrawing() {
-    return m_graphic ? m_graphic->Ref().GetDrawing() : nullptr;
-}

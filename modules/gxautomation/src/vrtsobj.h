@@ -3,8 +3,6 @@
 // vertex list; it decides whether the Vertex objects of the graphic show world coordinates.
 #pragma once
 
-#include "callcheck.h"
-
 #include "gxmodule.h"
 
 #include <coredb.h>
@@ -13,7 +11,7 @@ class CApplicationObject;
 class CGraphicObject;
 
 class CVerticesObject : public CGXRoot,
-                        public GxDispatchImpl<Vertices, &IID_Vertices>,
+                        public IDispatchImpl<Vertices, &IID_Vertices, &LIBID_ZEMOGX, 4, 0>,
                         public ISupportErrorInfoImpl<&IID_Vertices> {
 public:
     BEGIN_COM_MAP(CVerticesObject)
@@ -21,10 +19,6 @@ public:
     COM_INTERFACE_ENTRY(Vertices)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
-
-    // The call checks' view of the object (callcheck.h).
-    HRESULT TargetHeld() override;
-    DrawingStruct* TargetDrawing() override;
 
     // The Graphic object the collection lives in (its outer object).
     HRESULT Init(CGraphicObject* graphic);

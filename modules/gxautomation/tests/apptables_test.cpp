@@ -477,11 +477,11 @@ TEST_F(AppColors, ColorWritesAddAndDuplicate) {
     EXPECT_EQ(Obj(colors_, u"Item", {s_("Umber")}), copy);
     EXPECT_EQ(ScriptCode(Get(copy, u"Delete")), S_OK);
     EXPECT_EQ(Num(copy, u"_TableEntryID"), 0);
-    // Deleted, it answers that it no longer exists to every member.
-    for (const char16_t* member : {u"Delete", u"Red"})
-        EXPECT_EQ(ScriptCode(Get(copy, member)), HRESULT(0x80040007));
-    EXPECT_EQ(Put(copy, u"Red", Real(1)), HRESULT(0x80040007));
-    EXPECT_EQ(ScriptCode(Get(copy, u"Duplicate", {s_("Again")})), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(copy, u"Delete")), S_FALSE);
+    // Without an entry only Color answers.
+    EXPECT_EQ(ScriptCode(Get(copy, u"Red")), E_FAIL);
+    EXPECT_EQ(Put(copy, u"Red", Real(1)), E_FAIL);
+    EXPECT_EQ(ScriptCode(Get(copy, u"Duplicate", {s_("Again")})), E_FAIL);
     EXPECT_EQ(Num(copy, u"Color"), 0);
 }
 
@@ -523,10 +523,9 @@ TEST_F(AppTables, RegenMethodsDescriptionsTypesAndAdd) {
     // An id the host does not know: type 0xFFFF.
     IDispatch* unknown = Obj(methods, u"_ObjectFromID", {Var(VT_I4, 99999)});
     ASSERT_NE(unknown, nullptr);
-    // An entry the table does not have answers that it no longer exists to every member.
-    for (const char16_t* member :
-         {u"Type", u"WizardCount", u"PropertyPageCount", u"Detail", u"BasedOn", u"Properties"})
-        EXPECT_EQ(ScriptCode(Get(unknown, member)), HRESULT(0x80040007));
+    EXPECT_EQ(ScriptCode(Get(unknown, u"Type")), E_FAIL);
+    for (const char16_t* member : {u"WizardCount", u"PropertyPageCount", u"Detail", u"BasedOn", u"Properties"})
+        EXPECT_EQ(ScriptCode(Get(unknown, member)), E_NOTIMPL);
 
     VARIANT added = Var(VT_BSTR);
     added.bstrVal = SysAllocString(u"left over");

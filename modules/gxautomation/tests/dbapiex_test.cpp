@@ -304,7 +304,7 @@ TEST_F(Dbapiex, LineStyleArguments) {
     EXPECT_EQ(gxauto::VarGetLineStyleID(drawing_, &none, TRUE, &id), E_INVALIDARG);
     GraphicDouble notAStyle;
     VARIANT wrong = Object(&notAStyle);
-    EXPECT_EQ(gxauto::VarGetLineStyleID(drawing_, &wrong, TRUE, &id), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(gxauto::VarGetLineStyleID(drawing_, &wrong, TRUE, &id), E_NOINTERFACE);
 
     // A number is an index into the drawing's LineStyles, found through its automation object.
     VARIANT index = Long(2);

@@ -197,12 +197,12 @@ TEST_F(BlockTables, PlainBlockIsNoReferenceAndItsLookupsFailBare) {
     EXPECT_EQ(ErrorText(path), "");
     Args file{BstrArg("elsewhere.stl")};
     EXPECT_EQ(Put(block, u"XRefPath", static_cast<const std::vector<VARIANT>&>(file)[0]), HRESULT(E_FAIL));
-    // A block object without its entry answers that it no longer exists to every member.
+    // A block object without its entry: every lookup is a bare E_FAIL.
     ASSERT_EQ(ScriptCode(Call(block, u"Delete")), S_OK);
     for (const char16_t* member : {u"XRef", u"XRefPath", u"Graphics", u"Anchor"}) {
         gx::ole::DispatchResult r = Call(block, member);
-        EXPECT_EQ(ScriptCode(r), HRESULT(0x80040007)) << gx::WideToAnsi(member);
-        EXPECT_EQ(ErrorText(r), "Object no longer exists.") << gx::WideToAnsi(member);
+        EXPECT_EQ(ScriptCode(r), HRESULT(E_FAIL)) << gx::WideToAnsi(member);
+        EXPECT_EQ(ErrorText(r), "") << gx::WideToAnsi(member);
     }
 }
 
@@ -587,11 +587,11 @@ TEST_F(DrawingTables, MacrosNameAndLocateTheirProjects) {
     gx::ole::DispatchResult taken = Call(macros, u"Add", tools);
     EXPECT_EQ(ScriptCode(taken), HRESULT(E_FAIL));
     EXPECT_EQ(ErrorText(taken), "Internal DBAPI failure. The drawing has a macro named \"Tools\" already.");
-    // A deleted macro answers that it no longer exists, to a put as to a get.
+    // A deleted macro: Path put changes nothing and succeeds; Path get is Unexpected.
     EXPECT_EQ(ScriptCode(Call(added, u"Delete")), S_OK);
     EXPECT_EQ(Long(macros, u"Count"), 1);
-    EXPECT_EQ(Put(added, u"Path", static_cast<const std::vector<VARIANT>&>(newPath)[0]), HRESULT(0x80040007));
-    EXPECT_EQ(ScriptCode(Call(added, u"Path")), HRESULT(0x80040007));
+    EXPECT_EQ(Put(added, u"Path", static_cast<const std::vector<VARIANT>&>(newPath)[0]), S_OK);
+    EXPECT_EQ(ScriptCode(Call(added, u"Path")), HRESULT(E_UNEXPECTED));
 }
 
 } // namespace drawingtables_test

@@ -155,8 +155,8 @@ TEST_F(DrawInto, LineSingleAndRefusals) {
     IDispatch* inner = Take(Call(Wrap(group), u"Graphics"));
     GraphicSetNormal(group, 0);
     auto gone = Call(inner, u"AddLineSingle", {R8(0), R8(0), R8(0), R8(1), R8(1), R8(0)});
-    EXPECT_EQ(Code(gone), HRESULT(0x80040007));
-    EXPECT_EQ(Description(gone), "Object no longer exists.");
+    EXPECT_EQ(Code(gone), E_UNEXPECTED);
+    EXPECT_EQ(Description(gone), "");
 }
 
 // ---- AddPolys and AddPolylines ---------------------------------------------------------------------------
@@ -310,8 +310,8 @@ TEST_F(DrawInto, Polylines) {
     IDispatch* inner = Take(Call(Wrap(group), u"Graphics"));
     GraphicSetNormal(group, 0);
     auto none = Call(inner, u"AddPolylines", {I4(2), twelve, varianttest::Boolean(false)});
-    EXPECT_EQ(Code(none), HRESULT(0x80040007));
-    EXPECT_EQ(Description(none), "Object no longer exists.");
+    EXPECT_EQ(Code(none), E_UNEXPECTED);
+    EXPECT_EQ(Description(none), "");
     EXPECT_EQ(Dispatch(none), nullptr);
     VariantClear(&twelve);
 }

@@ -157,7 +157,7 @@ TEST_F(GraphicTest, DeletionAndUndo) {
         EXPECT_EQ(Code(r), HRESULT(0x80040007)) << gx::WideToAnsi(member);
         EXPECT_EQ(Description(r), "Object no longer exists.");
     }
-    EXPECT_EQ(Code(DispatchGet(graphic, u"Application")), HRESULT(0x80040007));
+    EXPECT_EQ(DispatchGet(graphic, u"Application").hr, S_OK);
     GraphicSetNormal(g, 1);
     // The same variable works again, on the same graphic.
     auto name = DispatchGet(graphic, u"Name");
@@ -248,10 +248,10 @@ TEST_F(GraphicTest, AccessorsByState) {
         {u"FixCS", {S_OK, gone, S_OK}, VARIANT_FALSE},
         {u"TypeByValue", {S_OK, gone, S_OK}, GRAPHIC_KIND_CUSTOM},
         {u"ID", {S_OK, gone, S_OK}, GraphicGetID(attached)},
-        {u"Application", {S_OK, gone, S_OK}, 0},
+        {u"Application", {S_OK, S_OK, S_OK}, 0},
         {u"Style", {E_NOTIMPL, gone, E_NOTIMPL}, 0},
         {u"ZOrder", {E_NOTIMPL, gone, E_NOTIMPL}, 0},
-        {u"Callbacks", {E_NOTIMPL, gone, E_NOTIMPL}, 0},
+        {u"Callbacks", {E_NOTIMPL, E_NOTIMPL, E_NOTIMPL}, 0},
         {u"RegenType", {DISP_E_BADINDEX, gone, DISP_E_BADINDEX}, 0}, // no regen method
         {u"Block", {E_FAIL, gone, E_FAIL}, 0},                      // not an insert
         {u"Layer", {E_UNEXPECTED, gone, E_UNEXPECTED}, 0},          // no layer / no drawing

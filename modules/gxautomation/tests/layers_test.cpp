@@ -416,7 +416,7 @@ TEST_F(LayersTest, DeleteRefusesLayerOneTheSpecialLayersAndBlockedDrawings) {
     }
 }
 
-TEST_F(LayersTest, DeleteDisposesOfTheLayerUndoBringsItBackWithItsObject) {
+TEST_F(LayersTest, DeleteDisposesOfTheLayerUndoBringsItBackAndTheOldObjectLeavesItAlone) {
     IDispatch* walls = Add("Walls", {VarMissing(), VarMissing(), VarMissing(), VarI4(0xFF)});
     const TableEntry id = LayerGetID(host_, "Walls");
     GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_PLAIN, 0, 1);
@@ -428,24 +428,25 @@ TEST_F(LayersTest, DeleteDisposesOfTheLayerUndoBringsItBackWithItsObject) {
     EXPECT_EQ(LayerGetID(host_, "Walls"), 0);
     EXPECT_EQ(GraphicGetLayer(g), TableEntry(1));
     EXPECT_EQ(UndoSteps(), steps + 1);
-    // The object let its entry go: it answers that it no longer exists, to every member.
-    for (const char16_t* member : {u"_TableEntryID", u"Name", u"Color"})
-        EXPECT_EQ(ScriptCode(Call(walls, member)), HRESULT(0x80040007)) << gx::WideToAnsi(member);
+    // The object let its entry go: it answers as an object without an entry.
+    EXPECT_EQ(Long(walls, u"_TableEntryID"), 0);
+    char noEntry[260] = {};
+    DBAPILoadString(HOST_STRING_NO_ENTRY, noEntry, sizeof noEntry);
+    EXPECT_EQ(TextOf(walls, u"Name"), noEntry);
 
     Undo();
     ASSERT_EQ(LayerGetID(host_, "Walls"), id) << "the same id again";
     EXPECT_EQ(GraphicGetLayer(g), id);
-    // The layer is back with its id (a table never gives a gone entry's id to another): the held object
-    // comes back with it, as a held graphic does.
-    EXPECT_EQ(TextOf(walls, u"Name"), "Walls");
-    EXPECT_EQ(Put(walls, u"Color", VarI4(0x00FF00)), S_OK);
-    EXPECT_EQ(LayerGetColor(host_, id), 0x00FF00);
+    // The stale object does not reach the layer that has its old id now.
+    EXPECT_EQ(Put(walls, u"Color", VarI4(0x00FF00)), S_FALSE);
+    EXPECT_EQ(ScriptCode(Call(walls, u"Delete")), S_FALSE);
+    EXPECT_EQ(LayerGetColor(host_, id), 0xFF);
     EXPECT_TRUE(IsTableEntryExists(LayerGetHandle(host_), id));
-    // The collection hands out the object that came back.
+    // A new object of the layer works.
     IDispatch* again = Item("Walls");
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again, walls);
-    EXPECT_EQ(Long(again, u"Color"), 0x00FF00);
+    EXPECT_NE(again, walls);
+    EXPECT_EQ(Long(again, u"Color"), 0xFF);
 }
 
 } // namespace layers_test

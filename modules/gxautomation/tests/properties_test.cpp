@@ -323,8 +323,8 @@ TEST_F(PropertiesTest, AddDeleteAndDetached) {
     const auto gone = DispatchGet(label, u"Value");
     EXPECT_EQ(Code(gone), HRESULT(0x80040007));
     EXPECT_EQ(Description(gone), "Object no longer exists.");
-    EXPECT_EQ(Code(DispatchGet(label, u"Name")), HRESULT(0x80040007));
-    EXPECT_EQ(Code(DispatchGet(label, u"Parent")), HRESULT(0x80040007));
+    EXPECT_EQ(Name(label), "Label");
+    EXPECT_EQ(Code(DispatchGet(label, u"Parent")), E_UNEXPECTED);
 
     // A name that stops resolving detaches its object for good, even when it comes back.
     VARIANT one = I4(1);

@@ -143,7 +143,7 @@ TEST_P(ViewRoads, AViewHeldPastItsDrawingAnswersDeleted) {
     HostDrawingClose(&record_drawing_);
     EXPECT_EQ(ScriptCode(Get(view_, u"ViewLeft")), kDeleted);
     EXPECT_EQ(ScriptCode(gx::ole::DispatchCall(view_, u"Refresh", DISPATCH_METHOD, {})), kDeleted);
-    EXPECT_EQ(ScriptCode(Get(view_, u"Name")), kDeleted);
+    EXPECT_EQ(Get(view_, u"Name").hr, S_OK);
     view_->Release();
 }
 

@@ -270,8 +270,8 @@ TEST_F(ViewsTest, ACollectionKeptLongerThanItsDrawing) {
     views_ = nullptr;
     CDrawingObject* object = static_cast<CDrawingObject*>(dwg_);
     object->FinalRelease();
-    EXPECT_EQ(Code(Get(kept, u"Count")), HRESULT(0x80040007));
-    EXPECT_EQ(Code(Get(kept, u"Parent")), HRESULT(0x80040007));
+    EXPECT_EQ(Code(Get(kept, u"Count")), E_UNEXPECTED);
+    EXPECT_EQ(Code(Get(kept, u"Parent")), E_FAIL);
     kept->Release();
 }
 

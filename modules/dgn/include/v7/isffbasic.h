@@ -115,9 +115,7 @@ public:
     CDispHeader* Clone() const override { return new CIsffText(*this); }
     void Read(CIsffStream& in);
 
-    // The most characters a text element holds: its count is one byte.
-    static constexpr int kMaxChars = 255;
-    // The text and its character count (at most kMaxChars characters are written).
+    // The text and its character count (at most 255 characters are written).
     void SetText(const CString& text);
     void SetFontNumber(int font) { m_fontNumber = static_cast<unsigned char>(font); }
     void SetJustification(int justification) { m_justification = static_cast<unsigned char>(justification); }

@@ -434,14 +434,12 @@ void CDgnExport::EndExport() {
     if (m_textTooLarge) throw new CExceptionKvw(kErrorResolutionRedo);
     WriteTermination();
     Flush();
-    const CString& file = GetMeter()->GetTitle();
-    const std::string where = file.IsEmpty() ? std::string() : std::string(file.GetString()) + ": ";
-    if (m_attributeTexts > 0)
-        HostNotice(where + std::to_string(m_attributeTexts) + (m_attributeTexts == 1 ? " attribute" : " attributes") +
+    if (m_attributeTexts > 0) {
+        const CString& file = GetMeter()->GetTitle();
+        HostNotice((file.IsEmpty() ? std::string() : std::string(file.GetString()) + ": ") +
+                   std::to_string(m_attributeTexts) + (m_attributeTexts == 1 ? " attribute" : " attributes") +
                    " written as texts (the writer makes no tags)");
-    if (m_cutTexts > 0)
-        HostNotice(where + std::to_string(m_cutTexts) + (m_cutTexts == 1 ? " text" : " texts") + " cut to " +
-                   std::to_string(CIsffText::kMaxChars) + " characters (a text element holds no more)");
+    }
 }
 
 BYTE* CDgnExport::ReadStoredHeader(GraphicStruct* root, int is3D, int& length, bool& sameDimension) {

@@ -303,8 +303,6 @@ private:
     bool m_textTooLarge = false;
     // Attributes written as texts (each counted once, also when it has several lines), told at the end.
     long long m_attributeTexts = 0;
-    // Texts longer than a text element holds, written cut to its length and told at the end.
-    long long m_cutTexts = 0;
     GraphicStruct* m_lastAttribute = nullptr;
     std::vector<OpenComplex> m_open;
     // Reference attachments written, which number them.

@@ -420,7 +420,6 @@ void CDgnExport::ExportText(CText3D& text) {
         return;
     }
     element.SetRotation(text.GetMatrix(), text.GetAngle());
-    if (text.GetText().GetLength() > CIsffText::kMaxChars) ++m_cutTexts;
     element.SetText(text.GetText());
     element.SetFontNumber(GetFontNumber(text.GetFontName(), text.GetSourceGraphic()));
     element.SetJustification(MapJustification(text.GetJustification()));

@@ -248,7 +248,7 @@ CIsffText::CIsffText(const CRecHeader& header) : CDispHeader(header) {}
 void CIsffText::SetText(const CString& text) {
     m_text = text;
     // The count is one byte: a longer text is cut rather than wrapped.
-    m_charCount = static_cast<unsigned char>(text.GetLength() > kMaxChars ? kMaxChars : text.GetLength());
+    m_charCount = static_cast<unsigned char>(text.GetLength() > 255 ? 255 : text.GetLength());
 }
 
 void CIsffText::SetRotation(const CHMatrix& matrix, double angle) {

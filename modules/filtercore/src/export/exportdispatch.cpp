@@ -114,13 +114,6 @@ bool CExport::EnterGraphic(CParserContext& context) {
     }
 
     if (!context.IsVisible() && !support->ExportsHiddenGraphics()) return false;
-    // A graphic on a layer the drawing does not have (a reference left dangling) is left out as such,
-    // never as one on a hidden layer.
-    if (const TableEntry layer = context.GetLayer();
-        layer && !IsTableEntryExists(LayerGetHandle(drawing), layer)) {
-        ++m_leftOutNoLayer;
-        return false;
-    }
     if (!support->ExportsHiddenLayers() && !LayerGetVisible(drawing, context.GetLayer())) {
         ++m_leftOutHiddenLayers;
         return false;

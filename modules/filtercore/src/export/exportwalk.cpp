@@ -219,7 +219,6 @@ void CExport::Walk() {
     m_takenLeaves = 0;
     m_made = 0;
     m_leftOutHiddenLayers = 0;
-    m_leftOutNoLayer = 0;
     m_leftOutTexts = 0;
     m_leftOutNothingMade = 0;
     m_leftOutFacets = 0;
@@ -363,11 +362,6 @@ std::vector<std::string> CExport::LeftOut() const {
     if (m_leftOutHiddenLayers > 0)
         out.push_back(std::to_string(m_leftOutHiddenLayers) +
                       (m_leftOutHiddenLayers == 1 ? " graphic on a hidden layer" : " graphics on hidden layers") +
-                      " left out");
-    if (m_leftOutNoLayer > 0)
-        out.push_back(std::to_string(m_leftOutNoLayer) +
-                      (m_leftOutNoLayer == 1 ? " graphic on a layer the drawing does not have"
-                                             : " graphics on layers the drawing does not have") +
                       " left out");
     if (m_leftOutTexts > 0)
         out.push_back(std::to_string(m_leftOutTexts) + (m_leftOutTexts == 1 ? " text" : " texts") +

@@ -264,27 +264,6 @@ TEST_F(WritersTest, GraphicsOnHiddenLayersAreLeftOutOfEveryFileAndTold) {
     }
 }
 
-// A graphic on a layer the drawing does not have (a reference left dangling) is left out as such: never
-// told as one on a hidden layer.
-TEST_F(WritersTest, AGraphicOnALayerTheDrawingDoesNotHaveIsToldAsSuch) {
-    for (const WriterCase& w : kWriters) {
-        SCOPED_TRACE(w.name);
-        ClearModel();
-        Triangle(0);
-        std::string good;
-        HostTakeNotices();
-        ASSERT_EQ(Write(w, good), w.success);
-        ClearModel();
-        Triangle(0);
-        GraphicSetLayer(Triangle(0), 987654);
-        std::string dangling;
-        ASSERT_EQ(Write(w, dangling), w.success);
-        EXPECT_TRUE(Comparable(w, dangling) == Comparable(w, good));
-        EXPECT_EQ(HostTakeNotices(),
-                  std::vector<std::string>{Path(w) + ": 1 graphic on a layer the drawing does not have left out"});
-    }
-}
-
 TEST_F(WritersTest, AFormatThatHoldsNoTextLeavesTextsOutAndTellsHowMany) {
     auto text = [this](double x, GraphicStruct* parent) {
         GraphicStruct* g = GraphicNewEx(nullptr, -1, GRAPHIC_KIND_TEXT, 0, 1);
