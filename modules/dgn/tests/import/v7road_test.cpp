@@ -564,8 +564,10 @@ std::string Comparable(const std::string& dump) {
             views.push_back(Rounded(std::regex_replace(line, view, "  view ")));
             continue;
         }
+        // The design's views come back (compared above), but which one the copy's reader makes active
+        // is its own choice.
         if (line.find(" info \"") == std::string::npos && line.rfind("extents:", 0) != 0 &&
-            line.rfind("blocks:", 0) != 0)
+            line.rfind("blocks:", 0) != 0 && line.rfind("active view ", 0) != 0)
             out += line + "\n";
     }
     flushViews();
