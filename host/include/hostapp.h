@@ -149,10 +149,6 @@ constexpr size_t HostDbCallCapacity = 1u << 20;
 GX_API void HostSetDbCallLog(bool on);
 // The nesting depth of open notify records of a drawing (0 when none is open).
 GX_API int HostNotifyRecordDepth(DrawingStruct* drawing);
-// Closes a notify record of an edit that failed having changed nothing, as
-// kvNotifyEngineEndNotifyRecord does; when it is the outermost, it leaves no undo step and the drawing's
-// modified mark as it was before.
-GX_API int HostEndFailedNotifyRecord(DrawingStruct* drawing);
 // Marks the drawing as worked on through a paper-space viewport (DrawingStateIsFloatingModelSpace).
 GX_API void HostDrawingSetFloatingModelSpace(DrawingStruct* drawing, bool on);
 

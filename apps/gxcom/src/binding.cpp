@@ -597,23 +597,6 @@ DISPID IdOf(IDispatch* disp, const std::string& name) {
 }
 
 // Invokes with positional and named arguments; Ref arguments go by reference and come back.
-// The name of a member's parameter by its position, from the type information (else its number from 1).
-std::string ParameterName(IDispatch* disp, DISPID id, size_t position) {
-    std::string found = std::to_string(position + 1);
-    ITypeInfo* info = nullptr;
-    UINT n = 0;
-    if (FAILED(disp->GetTypeInfoCount(&n)) || n == 0 || FAILED(disp->GetTypeInfo(0, 0, &info)) || !info)
-        return found;
-    BSTR names[32] = {};
-    UINT got = 0;
-    if (SUCCEEDED(info->GetNames(id, names, 32, &got)) && position + 1 < got)
-        found = Utf8(names[position + 1]);
-    for (UINT k = 0; k < got; ++k)
-        SysFreeString(names[k]);
-    info->Release();
-    return found;
-}
-
 py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& args, const py::dict& named,
                   const std::string& name) {
     const size_t npos = py::len(args), nnamed = py::len(named);
@@ -701,19 +684,7 @@ py::object Invoke(IDispatch* disp, DISPID id, WORD flags, const py::sequence& ar
                 SysFreeString(e.bstrHelpFile);
             }
         } cleanup{excep};
-        std::string what = name;
-        // A value the server could not take as its parameter's type: say which argument it was
-        // (rgvarg order: the named ones first, then the positional ones from the last).
-        if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) && argErr < count) {
-            std::string argument;
-            if (argErr < nnamed) {
-                argument = py::str(py::list(named.attr("keys")())[argErr]).cast<std::string>();
-            } else {
-                argument = ParameterName(disp, id, npos - 1 - (argErr - nnamed));
-            }
-            what += ": argument " + argument;
-        }
-        Fail(hr, what, hr == DISP_E_EXCEPTION ? &excep : nullptr);
+        Fail(hr, name, hr == DISP_E_EXCEPTION ? &excep : nullptr);
     }
     if (hr != S_OK) TellSuccess(hr, name);
     return out;

@@ -55,25 +55,6 @@ EDITS = [
     ("Attribute value", "a.Select(); d.Graphics.CreateBlock('Tag').AddAttributeDefinition('PART', 0, 0, 0, 0.2); "
      "d.UnselectAll(); i = d.Graphics.AddBlockInsertion('Tag', 5, 5, 0)", "i.Attributes('PART').Value = 42",
      "i.Attributes('PART').Value"),
-    ("Graphics.Add", "", "d.Graphics.Add()", "d.Graphics.Count"),
-    ("Graphics.Add type 1", "", "d.Graphics.Add(1)", "d.Graphics.Count"),
-    ("Graphics.Add type 7", "", "d.Graphics.Add(7)", "d.Graphics.Count"),
-    ("Graphics.Add sphere", "", "d.Graphics.Add(11, 'KVW40SPHERE')", "d.Graphics.Count"),
-    ("Graphics.Add multiline", "", "d.Graphics.Add(11, 'KV_Multiline')", "d.Graphics.Count"),
-    ("group's Graphics.Add", "i = d.Graphics.AddGroup('G')", "i.Graphics.Add()", "i.Graphics.Count"),
-    ("Layer.AddGraphic", "", "d.Layers('Walls').AddGraphic(b)", "b.Properties('Layer').Value"),
-    ("PageSetup.LeftMargin", "", "d.PageSetup.LeftMargin = 2.5", "d.PageSetup.LeftMargin"),
-    ("PageSetup.Columns", "", "d.PageSetup.Columns = 2", "(d.PageSetup.Columns, d.PageSetup.SheetWidth)"),
-    ("PageSetup.PrinterHeight", "", "d.PageSetup.PrinterHeight = 300", "d.PageSetup.PrinterHeight"),
-    # a flag that widens a vertex makes the line a polyline; Undo makes it the line again
-    ("Vertex.Bulge", "", "b.Vertices(0).Bulge = True", "(b.Type, b.Vertices(0).Bulge)"),
-    ("Vertex.StartWidth", "", "b.Vertices(0).StartWidth = True", "(b.Type, b.Vertices(0).StartWidth)"),
-    ("Vertex.EndWidth", "", "b.Vertices(1).EndWidth = True", "(b.Type, b.Vertices(1).EndWidth)"),
-    # the construction layer comes and goes with the first construction graphic
-    ("AddConstructionHorizontalLine", "", "d.Graphics.AddConstructionHorizontalLine(0, 3, 0)",
-     "[x.Name for x in d.Layers]"),
-    ("AddConstructionCenterAndPointCircle", "", "d.Graphics.AddConstructionCenterAndPointCircle(0, 0, 0, 1, 0, 0)",
-     "[x.Name for x in d.Layers]"),
 ]
 
 for name, setup, edit, value in EDITS:
@@ -182,34 +163,6 @@ def test_a_block_needs_graphics_and_goes_once_nothing_shows_it(tmp_path):
         "1 Unit 1",  # the block comes back first
         "2",  # then its insert
     ]
-
-
-# An edit that fails changes nothing and records nothing: the drawing stays saved and the first Undo
-# takes back the edit before it.
-FAILING = ["b.ArcSet(0, 0, 0, 1, 0, 0)", "b.ArcSet(0, 0, 0, 1)", "c.ArcSet(0, 0, 0, -1)",
-           "c.ArcSet(0, 0, 0, 1, 1, 0)"]
-
-
-def test_an_edit_that_fails_records_nothing(tmp_path):
-    lines = script_lines(tmp_path, textwrap.dedent("""\
-        import gxcom
-        app = gxcom.CreateObject("ZEMOGX.Application")
-        for edit in %r:
-            d = app.Drawings.Add()
-            b = d.Graphics.AddLineSingle(0, 0, 0, 1, 1, 0)
-            c = d.Graphics.AddArcCenterAndPoint(5, 0, 0, 6, 0, 0, 0, 1.5)
-            d.Saved = True
-            try:
-                exec(edit)
-                answer = "done"
-            except gxcom.ComError as e:
-                answer = "refused"
-            saved = d.Saved
-            d.Undo()  # the arc, not the refused edit
-            print(edit, answer, saved, d.Graphics.Count, b.Type)
-            d.Close(False)
-        """ % FAILING))
-    assert lines == [f"{edit} refused True 1 GRAPHIC" for edit in FAILING]
 
 
 # What a script still holds of a graphic that is gone refuses every edit, as the graphic does, and records

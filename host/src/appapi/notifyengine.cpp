@@ -52,12 +52,6 @@ int HostNotifyRecordDepth(DrawingStruct* drawing) {
     return s ? s->notifyDepth : 0;
 }
 
-int HostEndFailedNotifyRecord(DrawingStruct* drawing) {
-    if (hostdb::NotifyDrawingState* s = hostdb::NotifyStateOf(drawing, false))
-        hostdb::UndoForgetFailedAction(drawing, *s);
-    return kvNotifyEngineEndNotifyRecord(drawing);
-}
-
 HostUndoLists HostGetUndoLists(DrawingStruct* drawing) {
     HostUndoLists lists;
     char title[64];

@@ -3,7 +3,6 @@
 #include "records.h"
 #include "viewobjects.h"
 #include "undo.h"
-#include "mementos.h"
 
 #include "appapi/dbnotifications.h"
 
@@ -179,49 +178,6 @@ void HostDrawingClose(DrawingStruct** drawing) {
     *drawing = nullptr;
 }
 
-namespace {
-
-// The page of a drawing (the page-setup record, paper size and margins) as it was before an edit,
-// swapped with the live one on undo and redo.
-class PageSwap final : public hostdb::CountedMemento {
-public:
-    explicit PageSwap(DrawingStruct* d) : m_drawing(d), m_kept(Of(d)) {}
-    void Swap() override {
-        const Page live = Of(m_drawing);
-        m_drawing->pageSetup = m_kept.setup;
-        m_drawing->pageSetupRecorded = m_kept.recorded;
-        m_drawing->paperWidth = m_kept.width;
-        m_drawing->paperHeight = m_kept.height;
-        std::copy(std::begin(m_kept.margins), std::end(m_kept.margins), m_drawing->paperMargins);
-        m_kept = live;
-    }
-
-private:
-    struct Page {
-        PageSetupStruct setup;
-        bool recorded;
-        LONG width, height;
-        double margins[4];
-    };
-    static Page Of(const DrawingStruct* d) {
-        Page p{d->pageSetup, d->pageSetupRecorded, d->paperWidth, d->paperHeight, {}};
-        std::copy(std::begin(d->paperMargins), std::end(d->paperMargins), p.margins);
-        return p;
-    }
-    DrawingStruct* m_drawing; // the history that holds the swap is the drawing's own
-    Page m_kept;
-};
-
-} // namespace
-
-namespace hostdb {
-
-void KeepPageForUndo(DrawingStruct* d) {
-    if (d && UndoRecordingEdits(d)) UndoAnnounceMemento(d, new PageSwap(d));
-}
-
-} // namespace hostdb
-
 extern "C" {
 
 GraphicStruct* DrawingGetModelRoot(DrawingStruct* d) {
@@ -282,7 +238,6 @@ void DrawingGetPaperSize(DrawingStruct* d, LONG* width, LONG* height) {
 
 void DrawingSetPaperSize(DrawingStruct* d, LONG width, LONG height) {
     if (!d) return;
-    if (d->paperWidth != width || d->paperHeight != height) hostdb::KeepPageForUndo(d);
     d->paperWidth = width;
     d->paperHeight = height;
 }
@@ -295,8 +250,6 @@ void DrawingGetPaperMargins(DrawingStruct* d, double* left, double* top, double*
 
 void DrawingSetPaperMargins(DrawingStruct* d, double left, double top, double right, double bottom) {
     if (!d) return;
-    const double next[4] = {left, top, right, bottom};
-    if (!std::equal(std::begin(next), std::end(next), d->paperMargins)) hostdb::KeepPageForUndo(d);
     d->paperMargins[0] = left;
     d->paperMargins[1] = top;
     d->paperMargins[2] = right;

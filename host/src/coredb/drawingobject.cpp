@@ -5,7 +5,6 @@
 // holds another as its owner until the record goes and lets go of it.
 #include "hookedowner.h"
 #include "records.h"
-#include "undo.h"
 #include "regengeometry.h"
 
 #include "hostcom.h"
@@ -162,7 +161,6 @@ public:
         const auto& next = *static_cast<const PageSetupStruct*>(record);
         // A page setup that changes is a change of the drawing, which its file keeps.
         if (!m_record->pageSetupRecorded || std::memcmp(&m_record->pageSetup, &next, sizeof next) != 0) {
-            hostdb::KeepPageForUndo(m_record);
             m_record->flags |= DRAWING_FLAG_MODIFIED;
             m_record->modTick = GetTickCount();
         }

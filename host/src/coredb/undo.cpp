@@ -236,8 +236,7 @@ uint32_t GraphicSerialsMade() {
     return g_graphicSerials.load();
 }
 
-void UndoActionOpened(DrawingStruct* d, NotifyDrawingState& s) {
-    s.modifiedAtOpen = d && (d->flags & DRAWING_FLAG_MODIFIED);
+void UndoActionOpened(DrawingStruct*, NotifyDrawingState& s) {
     s.deletedSerials.clear();
     s.deletesRecorded.clear();
     s.title[0] = 0;
@@ -259,12 +258,6 @@ void UndoDropOpenAction(NotifyDrawingState& s) {
     s.matrices.resize(matrices);
     s.deletesRecorded.clear();
     DisposeUndoOrphans(named);
-}
-
-void UndoForgetFailedAction(DrawingStruct* d, NotifyDrawingState& s) {
-    if (s.notifyDepth != 1 || s.undoDepth != 0) return;
-    UndoDropOpenAction(s);
-    if (d && !s.modifiedAtOpen) d->flags &= ~DWORD(DRAWING_FLAG_MODIFIED);
 }
 
 void UndoActionClosed(DrawingStruct*, NotifyDrawingState& s) {

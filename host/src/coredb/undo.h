@@ -50,7 +50,6 @@ struct NotifyDrawingState {
     bool replaying = false;
     char title[64] = {};
     uint8_t actionSpaces = 0;
-    bool modifiedAtOpen = false; // the drawing's modified mark when the open action started
     std::vector<UndoEntry> entries;
     std::vector<MatrixStruct> matrices;
     std::vector<UndoStep> steps;
@@ -65,9 +64,6 @@ NotifyDrawingState* NotifyStateOf(const DrawingStruct* d, bool make);
 // what was announced in between.
 void UndoActionOpened(DrawingStruct* d, NotifyDrawingState& s);
 void UndoActionClosed(DrawingStruct* d, NotifyDrawingState& s);
-// An edit that failed having changed nothing: when its record is the outermost one, the open action's
-// entries are forgotten and the drawing's modified mark is as it was when the action started.
-void UndoForgetFailedAction(DrawingStruct* d, NotifyDrawingState& s);
 // Titles the open action with the first `keep` characters of `title` (null: untitled).
 void UndoSetTitle(NotifyDrawingState& s, const char* title, size_t keep);
 // Announces a change: recorded into the open action (a step of its own when none is open).
@@ -82,8 +78,6 @@ bool UndoRecording(const DrawingStruct* d);
 // Whether the drawing's edits are recorded now: a notify or undo record is open (each outermost one
 // is an undo step) and no step is replayed.
 bool UndoRecordingEdits(const DrawingStruct* d);
-// Keeps the drawing's page (page-setup record, paper size, margins) for undo before it changes.
-void KeepPageForUndo(DrawingStruct* d);
 // An edit of the drawing: its modified bit is set and its modification tick taken.
 void MarkDrawingModified(DrawingStruct* d);
 // The recorders of the changes that are undone while a notify or undo record is open (propertyundo.cpp,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <appapi.h>
-#include <hostapp.h>
 #include <coredb.h>
 #include <coredb/drawings.h>
 
@@ -17,26 +16,15 @@ public:
         if (m_drawing) kvNotifyEngineStartNotifyRecord(m_drawing, nullptr, 0);
     }
     ~DrawingEdit() {
-        if (!m_drawing) return;
-        if (m_failed)
-            HostEndFailedNotifyRecord(m_drawing);
-        else
-            kvNotifyEngineEndNotifyRecord(m_drawing);
+        if (m_drawing) kvNotifyEngineEndNotifyRecord(m_drawing);
     }
     DrawingEdit(const DrawingEdit&) = delete;
     DrawingEdit& operator=(const DrawingEdit&) = delete;
 
     DrawingStruct* Drawing() const { return m_drawing; }
-    // The edit failed having changed nothing: the scope leaves no undo step and the drawing's
-    // modified mark as it was. Answers `hr`.
-    HRESULT Failed(HRESULT hr) {
-        m_failed = true;
-        return hr;
-    }
 
 private:
     DrawingStruct* m_drawing;
-    bool m_failed = false;
 };
 
 // The drawing that owns a table, or null for a table of the application.

@@ -193,27 +193,25 @@ STDMETHODIMP CGraphicObject::ArcSet(VARIANT* XCenter, VARIANT* YCenter, VARIANT*
     const auto read = [](VARIANT* v, double* out) { return VarGetDouble(v, out, FALSE) != FALSE; };
     if (!read(XCenter, &x) || !read(YCenter, &y) || !read(ZCenter, &z) || !read(MajorAxis, &major))
         return Unexpected();
-    gxauto::GraphicEdit edit(g);
+    const gxauto::GraphicEdit edit(g);
     int done = 0;
     if (IsMissing(MinorAxis)) {
         if (IsMissing(StartAngle)) {
             done = ArcSetXYR(g, x, y, z, major, 0);
         } else {
-            if (!read(StartAngle, &start) || !read(EndAngle, &end)) return edit.Failed(Unexpected());
+            if (!read(StartAngle, &start) || !read(EndAngle, &end)) return Unexpected();
             done = ArcSetXYRSE(g, x, y, z, major, start, end, 0);
         }
     } else {
-        if (!read(MinorAxis, &minor) || !read(StartAngle, &start) || !read(EndAngle, &end))
-            return edit.Failed(Unexpected());
+        if (!read(MinorAxis, &minor) || !read(StartAngle, &start) || !read(EndAngle, &end)) return Unexpected();
         if (IsMissing(RotationAngle)) {
             done = ArcSetXYRRSE(g, x, y, z, major, minor, start, end, 0);
         } else {
-            if (!read(RotationAngle, &rotation)) return edit.Failed(Unexpected());
+            if (!read(RotationAngle, &rotation)) return Unexpected();
             done = ArcSetXYRRSERot(g, x, y, z, major, minor, start, end, rotation, 0);
         }
     }
-    // The host refuses an arc it cannot make before it changes anything.
-    return done ? S_OK : edit.Failed(Unexpected());
+    return done ? S_OK : Unexpected();
 }
 
 STDMETHODIMP CGraphicObject::TextSet(VARIANT* Text, VARIANT* X, VARIANT* Y, VARIANT* Z, VARIANT* Width,

@@ -7,7 +7,6 @@
 //   HRESULT get_Drawing(IDrawing**);                         the drawing whose Blocks an insert names
 #pragma once
 
-#include "editscope.h"
 #include "gxmodule.h"
 
 #include <appapi.h>
@@ -82,8 +81,6 @@ HRESULT BuildWith(Owner* owner, IGraphic** pVal, Call call) {
     DwgContext context{};
     HRESULT hr = owner->GetDwgContext(&context);
     if (FAILED(hr)) return hr;
-    // What the constructor makes beside the graphic (a construction layer) is of the same undo step.
-    const DrawingEdit edit(context.drawing);
     GraphicStruct* made = nullptr;
     std::string reason;
     {

@@ -5,7 +5,6 @@
 
 #include "application.h"
 #include "dbapiex.h"
-#include "editscope.h"
 #include "drawing.h"
 #include "grfobj.h"
 #include "layerobj.h"
@@ -511,16 +510,6 @@ STDMETHODIMP CGraphicsObject::Unselect() {
     return SetSelected(0);
 }
 
-// Inserts a graphic after `after` (null: first) as an added graphic of the drawing: one undo step, and
-// the drawing is modified.
-static bool InsertAdded(GraphicStruct* parent, GraphicStruct* after, GraphicStruct* graphic) {
-    DrawingStruct* drawing = GraphicGetDrawing(parent);
-    const gxauto::DrawingEdit edit(drawing);
-    if (!GraphicInsert(parent, after, graphic)) return false;
-    if (drawing) kvNotifyEngineAddGraphicAddNotify(drawing, graphic, nullptr, 0);
-    return true;
-}
-
 STDMETHODIMP CGraphicsObject::AddGraphic(IGraphic* Graphic, VARIANT* Before, VARIANT* After) {
     if (!Graphic) return grfs::InvalidPointer();
     GraphicStruct* graphic = nullptr;
@@ -533,7 +522,7 @@ STDMETHODIMP CGraphicsObject::AddGraphic(IGraphic* Graphic, VARIANT* Before, VAR
     hr = gxauto::ResolveGraphicInsertPosition(parent, this, Before, After, &after);
     if (hr == E_INVALIDARG) return Err_Report_InvalidArg(GraphicsSource(), __LINE__, __FILE__);
     if (FAILED(hr)) return hr;
-    InsertAdded(parent, after, graphic);
+    GraphicInsert(parent, after, graphic);
     return S_OK;
 }
 
@@ -558,7 +547,7 @@ STDMETHODIMP CGraphicsObject::Add(VARIANT* GraphicType, VARIANT* RegenMethod, VA
     if (FAILED(hr) && !reached) return hr;
     const INT32 handle = HostHandleToI4(made);
     IDispatch* object = nullptr;
-    if (SUCCEEDED(hr) && !InsertAdded(parent, after, made)) hr = E_FAIL;
+    if (SUCCEEDED(hr) && !GraphicInsert(parent, after, made)) hr = E_FAIL;
     if (SUCCEEDED(hr)) hr = GraphicDispatchFromHost(made, &object, TRUE, m_application, nullptr);
     if (SUCCEEDED(hr)) hr = object->QueryInterface(IID_IGraphic, reinterpret_cast<void**>(pVal));
     if (SUCCEEDED(hr)) return S_OK;

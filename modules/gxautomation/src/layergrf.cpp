@@ -246,7 +246,6 @@ STDMETHODIMP CLayerObject::AddGraphic(IGraphic* Graphic, VARIANT*, VARIANT*) {
     GraphicStruct* graphic = nullptr;
     const HRESULT hr = GraphicFromDispatch(Graphic, &graphic);
     if (FAILED(hr)) return hr;
-    const gxauto::GraphicEdit edit(graphic); // the graphic's layer changes in place: one undo step
     GraphicSetLayer(graphic, m_id);
     return S_OK;
 }

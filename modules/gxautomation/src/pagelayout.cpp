@@ -4,8 +4,6 @@
 
 #include <commdlg.h>
 #include <coredb/layouts.h>
-#include <coredb/pagesetup.h>
-#include <hostapp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -238,24 +236,6 @@ void MarkModified(DrawingStruct* drawing) {
 }
 
 } // namespace
-
-void CPageLayout::ReloadPage(DrawingStruct* drawing, const PageSetupStruct* unrecorded) {
-    DrawingGetPaperMargins(drawing, &leftMargin, &topMargin, &rightMargin, &bottomMargin);
-    PageSetupStruct record{};
-    if (!HostDrawingPageSetup(drawing, &record)) {
-        if (!unrecorded) return;
-        record = *unrecorded;
-    }
-    landscape = record.landscape;
-    paperWidth = record.paperWidth;
-    paperHeight = record.paperHeight;
-    columns = record.columns;
-    rows = record.rows;
-    sheetWidth = record.sheetWidth;
-    sheetHeight = record.sheetHeight;
-    scale = record.scale;
-    unitFactor = record.unitFactor;
-}
 
 void CPageLayout::StoreMargins(DrawingStruct* drawing) const {
     if (!drawing) return;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <coredb.h>
-#include <coredb/pagesetup.h>
 #include <windows.h>
 
 #include <string>
@@ -59,9 +58,6 @@ public:
     void LoadFromDrawing(DrawingStruct* drawing);
     void LoadScale(DrawingStruct* drawing);
     void LoadUnitFactor(DrawingStruct* drawing, int variable);
-    // The margins and the page-setup record the drawing holds now, `unrecorded` (when given) while it
-    // holds none (the rest stays as it is).
-    void ReloadPage(DrawingStruct* drawing, const PageSetupStruct* unrecorded);
     // Writes what differs from the drawing back into it, marking it modified.
     void StoreToDrawing(DrawingStruct* drawing) const;
     // The margins alone into the drawing, marking it modified when they differ (the host's drawing

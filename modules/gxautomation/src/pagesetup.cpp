@@ -3,7 +3,6 @@
 #include "pagesetup.h"
 
 #include "application.h"
-#include "editscope.h"
 
 #include <cmath>
 
@@ -31,7 +30,6 @@ HRESULT CPageSetupObject::Init(IDrawing* drawing, CApplicationObject* applicatio
     m_drawing = drawing;
     m_layout = std::make_unique<CPageLayout>();
     if (m_drawing) m_layout->LoadFromDrawing(HostDrawing());
-    m_layout->FillPageSetupStruct(&m_loaded);
     return S_OK;
 }
 
@@ -41,25 +39,14 @@ DrawingStruct* CPageSetupObject::HostDrawing() const {
     return static_cast<DrawingStruct*>(I4ToHostHandle(handle));
 }
 
-bool CPageSetupObject::Synced() const {
-    if (!m_layout) return false;
-    // The drawing's page may have changed under the layout (an undo or redo of a page edit).
-    if (DrawingStruct* drawing = m_drawing ? HostDrawing() : nullptr)
-        m_layout->ReloadPage(drawing, m_handedOver ? &m_loaded : nullptr);
-    return true;
-}
-
 HRESULT CPageSetupObject::Apply() {
     if (!m_drawing) return Unexpected();
-    // One undo step of the drawing for the page's change.
-    const gxauto::DrawingEdit edit(HostDrawing());
     IHostDrawing* host = nullptr;
     if (SUCCEEDED(m_drawing->QueryInterface(IID_IHostDrawing, reinterpret_cast<void**>(&host))) && host) {
         PageSetupStruct record{};
         m_layout->FillPageSetupStruct(&record);
         host->SetPageSetup(&record);
         host->Release();
-        m_handedOver = true;
         // The host's record holds no margins: the drawing keeps them, or they would be lost.
         m_layout->StoreMargins(HostDrawing());
         return S_OK;
@@ -77,7 +64,7 @@ template <class T, class F>
 HRESULT CPageSetupObject::Read(T* out, F value) const {
     if (!out) return Err_Report_InvalidPointer(kPageSetupSource, __LINE__, __FILE__);
     *out = T{};
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     *out = static_cast<T>(value(*m_layout));
     return S_OK;
 }
@@ -114,7 +101,7 @@ HRESULT CPageSetupObject::GetMargin(double CPageLayout::*margin, DOUBLE* out) co
 }
 
 HRESULT CPageSetupObject::PutMargin(double CPageLayout::*margin, DOUBLE value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (!std::isfinite(value) || value < 0) return InvalidArg();
     m_layout.get()->*margin = value * 10;
     m_layout->RecomputeTiles(10, 10);
@@ -149,7 +136,7 @@ STDMETHODIMP CPageSetupObject::put_TopMargin(DOUBLE value) {
 // ---- columns and rows ---------------------------------------------------------------------------
 
 HRESULT CPageSetupObject::PutTiles(int CPageLayout::*count, SHORT value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (value < 1 || value > kMaxTiles) return InvalidArg();
     m_layout.get()->*count = value;
     m_layout->SheetFromTiles();
@@ -172,7 +159,7 @@ STDMETHODIMP CPageSetupObject::put_Rows(SHORT value) {
 // ---- the printer paper --------------------------------------------------------------------------
 
 HRESULT CPageSetupObject::PutPaperSize(bool width, DOUBLE value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (!std::isfinite(value) || value < 0 || value > kMaxPaper) return InvalidArg();
     const LONG tenths = static_cast<LONG>(value * 10);
     if (tenths < 1) return InvalidArg();
@@ -198,7 +185,7 @@ STDMETHODIMP CPageSetupObject::get_PrinterOrientation(ZemoOrientation* pVal) {
     return Read(pVal, [](const CPageLayout& l) { return l.landscape ? zemoLandscape : zemoPortrait; });
 }
 STDMETHODIMP CPageSetupObject::put_PrinterOrientation(ZemoOrientation value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     m_layout->SetOrientation(value, 1);
     return Apply();
 }
@@ -220,7 +207,7 @@ STDMETHODIMP CPageSetupObject::get_SheetHeight(DOUBLE* pVal) {
     return Read(pVal, [](const CPageLayout& l) { return l.sheetHeight * l.ScaleFactor(); });
 }
 STDMETHODIMP CPageSetupObject::put_SheetHeight(DOUBLE value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (!std::isfinite(value)) return InvalidArg();
     m_layout->SetSheetSize(m_layout->sheetWidth, value / GetScaleFactor(), 1);
     return Apply();
@@ -229,7 +216,7 @@ STDMETHODIMP CPageSetupObject::get_SheetWidth(DOUBLE* pVal) {
     return Read(pVal, [](const CPageLayout& l) { return l.sheetWidth * l.ScaleFactor(); });
 }
 STDMETHODIMP CPageSetupObject::put_SheetWidth(DOUBLE value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (!std::isfinite(value)) return InvalidArg();
     m_layout->SetSheetSize(value / GetScaleFactor(), m_layout->sheetHeight, 1);
     return Apply();
@@ -241,7 +228,7 @@ STDMETHODIMP CPageSetupObject::get_SheetOrientation(ZemoOrientation* pVal) {
     });
 }
 STDMETHODIMP CPageSetupObject::put_SheetOrientation(ZemoOrientation value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     m_layout->SetSheetOrientation(value, 1);
     return Apply();
 }
@@ -255,7 +242,7 @@ STDMETHODIMP CPageSetupObject::get_Scale(DOUBLE* pVal) {
 // A number, or a scale text the drawing evaluates. The sheet keeps its size on paper; the layout's
 // scale text stays as it was.
 STDMETHODIMP CPageSetupObject::put_Scale(VARIANT* value) {
-    if (!Synced()) return Unexpected();
+    if (!m_layout) return Unexpected();
     if (!value) return InvalidArg();
     VARIANT v;
     VariantInit(&v);

@@ -30,8 +30,6 @@ public:
     // Writes the layout back (IHostDrawing's page-setup slot, else the host drawing); Unexpected
     // without a Drawing.
     HRESULT Apply();
-    // The layout, brought up to the drawing's page; false without one.
-    bool Synced() const;
     // scale x unit factor, 1 without a layout or when it is not positive.
     double GetScaleFactor() const;
     const CPageLayout* Layout() const { return m_layout.get(); }
@@ -83,6 +81,4 @@ private:
     CApplicationObject* m_application = nullptr; // not counted
     IDrawing* m_drawing = nullptr;               // not counted
     std::unique_ptr<CPageLayout> m_layout;
-    PageSetupStruct m_loaded{}; // the page as the drawing gave it, before any page-setup record
-    bool m_handedOver = false;  // the host's drawing object took a page-setup record of this layout
 };

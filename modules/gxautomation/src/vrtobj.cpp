@@ -285,16 +285,11 @@ HRESULT CVertexObject::PutFlag(ZEMO_BOOL value, WORD bit) {
     if (FAILED(hr)) return hr;
     const WORD flags = VertexGetFlags(m_vertex);
     const bool on = value != 0; // the 16-bit value: a wider one counts by its low 16 bits
-    constexpr WORD kWide = VERTEX_FLAG_BULGE | VERTEX_FLAG_START_WIDTH | VERTEX_FLAG_END_WIDTH;
-    const bool widens = on && (bit & kWide) && !(flags & bit);
-    GraphicStruct* owner = VertexGetOwner(m_vertex);
-    const gxauto::VertexEdit edit(owner);
-    // A line that becomes a wide polyline changes as a graphic: its whole state is kept for undo.
-    if (widens && edit.Drawing())
-        kvNotifyEngineAddGraphicChangeNotify(edit.Drawing(), owner, nullptr, nullptr, 1);
+    const gxauto::VertexEdit edit(VertexGetOwner(m_vertex));
     edit.Announce(m_vertex, VERTEX_NOTIFY_CHANGE);
     VertexSetFlags(m_vertex, on ? WORD(flags | bit) : WORD(flags & ~bit));
-    if (widens) gxauto::PromoteToWidePolyline(m_vertex);
+    constexpr WORD kWide = VERTEX_FLAG_BULGE | VERTEX_FLAG_START_WIDTH | VERTEX_FLAG_END_WIDTH;
+    if (on && (bit & kWide) && !(flags & bit)) gxauto::PromoteToWidePolyline(m_vertex);
     return S_OK;
 }
 
