@@ -599,8 +599,10 @@ TEST(BrushEditorRun, GxhostToolShowsTheDockedPane) {
     ASSERT_EQ(RunCommand(Quote(std::string(GX_BIN_DIR) + "/gxhost") + " --modules " + Quote(GX_MODULE_DIR) +
                              " tool " + Quote(sample) + " 'Tools|BrushStyles' --snapshot " + Quote(png),
                          output),
-              0)
+              1 << 8)
         << output;
+    // Showing the pane changes nothing, which the run says; the snapshot is still taken.
+    EXPECT_NE(output.find("left the drawing as it was"), std::string::npos) << output;
     EXPECT_NE(output.find("CMD_BRUSHEDITOR (Tools|BrushStyles)"), std::string::npos) << output;
     EXPECT_NE(output.find("prompt: Use palette to edit brush."), std::string::npos) << output;
     EXPECT_NE(output.find("no tool runs"), std::string::npos) << output; // it ended with the run
