@@ -76,7 +76,7 @@ struct Figure {
 // Texts of each class of the host's ANSI page (Windows-1252): ASCII, letters it shares with Latin-1,
 // characters of its own (0x80-0x9F: the euro sign, curly quotes, an ellipsis), and characters that
 // other formats' texts use as codes.
-const char* const kTexts[] = {"Lot 12", "Zo\xEB \xC5ngstr\xF6m \xB0" "C", "\x80 5 \x93q\x94 \x85",
+const char* const kTexts[] = {"Lot 12", "Zo\xEB \xC5ngstr\xF6m \xB0\x43", "\x80 5 \x93q\x94 \x85",
                               "50%% 1/2 {\\P} ^I"};
 constexpr int kTextCount = sizeof kTexts / sizeof *kTexts;
 
